@@ -1,0 +1,47 @@
+// Colours, folders and the prompt service.
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "platform/color.h"
+#include "platform/folders.h"
+#include "platform/named_mutex.h"
+#include "platform/prompt.h"
+#include "support/test_support.h"
+
+TEST(Color, RedIsTheLowByteAndSystemColoursResolve) {
+  EXPECT_EQ(TColor::fromRGB(255, 0, 0).value, 0x0000FF);
+  EXPECT_EQ(toQRgb(TColor(0x0000FF)), qRgb(255, 0, 0));
+  EXPECT_EQ(ColorToRGB(syscolor::BtnFace), TColor::fromRGB(240, 240, 240));
+  EXPECT_EQ(ColorToRGB(syscolor::BtnHighlight), clr::White);
+  EXPECT_EQ(fromQRgb(qRgb(1, 2, 3)), TColor::fromRGB(1, 2, 3));
+}
+
+TEST(Folders, TempDirectoryIsPrivateAndEndsWithSeparator) {
+  const QString t = TempDirectory();
+  ASSERT_TRUE(t.endsWith('/'));
+  QFileInfo info(t);
+  EXPECT_TRUE(info.isDir());
+  EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+            QFileDevice::Permissions());
+  EXPECT_TRUE(ProgramDirectory().endsWith('/'));
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
+}
+
+TEST(NamedMutex, TwoHoldersCoexist) {
+  TNamedMutex a("QuorvexTest9"), b("QuorvexTest9");
+  EXPECT_TRUE(a.valid());
+  EXPECT_TRUE(b.valid());
+}
+
+TEST(Prompt, QuestionsReachTheAnswererAsPlainText) {
+  testsupport::clearPrompts();
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  EXPECT_EQ(prompt::MessageBox("Quorvex", "<b>Save?</b>", mbYesNoCancel), mrNo);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text, "<b>Save?</b>");
+  EXPECT_EQ(testsupport::prompts()[0].buttons, mbYesNoCancel);
+  prompt::ShowMessage("done");
+  EXPECT_EQ(testsupport::prompts().back().text, "done");
+}

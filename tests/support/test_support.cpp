@@ -1,0 +1,89 @@
+// Shared test helpers: data folders, the recording prompt, and running outside tools.
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testsupport {
+
+QString testdataDir() { return QStringLiteral(QUORVEX_TESTDATA); }
+
+QString outputDir() {
+  const QString dir = QStringLiteral(QUORVEX_TEST_OUTPUT);
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString scratchDir() {
+  static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+  dirs.push_back(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quorvex-scratch-XXXXXX"));
+  return dirs.back()->path();
+}
+
+std::vector<PromptRequest>& prompts() {
+  static std::vector<PromptRequest> p;
+  return p;
+}
+
+std::deque<PromptAnswer>& queuedAnswers() {
+  static std::deque<PromptAnswer> q;
+  return q;
+}
+
+void clearPrompts() {
+  prompts().clear();
+  queuedAnswers().clear();
+}
+
+void installRecordingPrompt() {
+  prompt::setAnswerer([](const PromptRequest& r) -> PromptAnswer {
+    prompts().push_back(r);
+    if (!queuedAnswers().empty()) {
+      PromptAnswer a = queuedAnswers().front();
+      queuedAnswers().pop_front();
+      return a;
+    }
+    if (r.buttons & mbOK) return {mrOk, r.value};
+    if (r.buttons & mbYes) return {mrYes, r.value};
+    return {mrCancel, r.value};
+  });
+}
+
+int run(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) return -1;
+  p.closeWriteChannel();
+  if (!p.waitForFinished(300000)) {
+    p.kill();
+    return -2;
+  }
+  if (out) *out = p.readAllStandardOutput();
+  if (err) *err = p.readAllStandardError();
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+}
+
+bool haveTool(const QString& program) {
+  return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QString writeRecordingTool(const QString& folder, const QString& name, const QString& logFile,
+                           int exitCode) {
+  const QString path = folder + "/" + name;
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(QStringLiteral("#!/bin/sh\n: > '%1'\nfor a in \"$@\"; do printf '%%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
+              .arg(logFile)
+              .arg(exitCode)
+              .toUtf8());
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,36 @@
+// Helpers shared by the tests: where the outside test data and the output folder are,
+// and the recording prompt answerer.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "platform/prompt.h"
+
+namespace testsupport {
+// ../shared/testdata beside the project.
+QString testdataDir();
+// A folder in the build tree where tests leave files for a reviewer to look at.
+QString outputDir();
+// A new empty folder for one test, removed when the process ends.
+QString scratchDir();
+
+// Every question asked through the prompt service, oldest first.
+std::vector<PromptRequest>& prompts();
+// Answers given to the next questions, in order; when empty the first offered button is taken.
+std::deque<PromptAnswer>& queuedAnswers();
+void installRecordingPrompt();
+void clearPrompts();
+
+// Runs a program with arguments (no shell); returns its exit code, and its stdout in `out`.
+int run(const QString& program, const QStringList& args, QByteArray* out = nullptr,
+        QByteArray* err = nullptr);
+// True when the program can be found on PATH.
+bool haveTool(const QString& program);
+
+// Writes a small executable script that records its arguments (one per line) into `logFile`.
+QString writeRecordingTool(const QString& folder, const QString& name, const QString& logFile,
+                           int exitCode = 0);
+}  // namespace testsupport
