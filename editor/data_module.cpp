@@ -1,0 +1,4 @@
+// The data module's global instance.
+#include "editor/data_module.h"
+
+TDataModule1* DataModule1 = nullptr;
