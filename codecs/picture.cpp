@@ -1,0 +1,112 @@
+// The picture registry and the plain bitmap picture.
+#include "codecs/picture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <mutex>
+
+#include "codecs/picture_formats.h"
+
+namespace {
+std::vector<PictureFormat>& registry() {
+  static std::vector<PictureFormat> formats;
+  return formats;
+}
+
+void ensureRegistered() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterPictureFormats(); });
+}
+
+constexpr qint64 kMaxPixels = qint64(1) << 26;
+constexpr int kMaxSide = 32767;
+}  // namespace
+
+void TGraphic::Draw(QPainter& painter, const QRect& rect) const {
+  if (Empty() || rect.isEmpty()) return;
+  const QImage image = ToImage();
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(rect, image);
+  painter.restore();
+}
+
+void TGraphic::LoadFromFile(const QString& fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly))
+    throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\".").arg(fileName).toStdString());
+  LoadFromStream(f);
+}
+
+void TGraphic::SaveToFile(const QString& fileName) const {
+  QSaveFile f(fileName);
+  if (!f.open(QIODevice::WriteOnly))
+    throw EInvalidGraphic(
+        QStringLiteral("Cannot create file \"%1\".").arg(fileName).toStdString());
+  SaveToStream(f);
+  if (!f.commit())
+    throw EInvalidGraphic(
+        QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, f.errorString()).toStdString());
+}
+
+void RegisterFileFormat(const QString& extension, const QString& description,
+                        GraphicFactory factory) {
+  auto& formats = registry();
+  const QString ext = extension.toLower();
+  for (auto& f : formats) {
+    if (f.extension == ext) {
+      f.description = description;
+      f.create = std::move(factory);
+      return;
+    }
+  }
+  formats.push_back({ext, description, std::move(factory)});
+}
+
+const std::vector<PictureFormat>& PictureFormats() {
+  ensureRegistered();
+  return registry();
+}
+
+std::unique_ptr<TGraphic> CreateGraphicForFile(const QString& fileName) {
+  const QString ext = QFileInfo(fileName).suffix().toLower();
+  for (const auto& f : PictureFormats())
+    if (f.extension == ext) return f.create();
+  return nullptr;
+}
+
+void TPicture::LoadFromFile(const QString& fileName) {
+  std::unique_ptr<TGraphic> g = CreateGraphicForFile(fileName);
+  if (!g)
+    throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)")
+                              .arg(QFileInfo(fileName).suffix())
+                              .toStdString());
+  g->LoadFromFile(fileName);
+  graphic_ = std::move(g);  // only a picture that loaded replaces the old one
+}
+
+void TPicture::SaveToFile(const QString& fileName) const {
+  if (graphic_) graphic_->SaveToFile(fileName);
+}
+
+void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
+  QImageReader reader(&stream);
+  const QSize size = reader.size();
+  if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide ||
+                         qint64(size.width()) * size.height() > kMaxPixels))
+    throw EInvalidGraphic("Invalid image dimensions");
+  QImage image = reader.read();
+  if (image.isNull())
+    throw EInvalidGraphic(
+        QStringLiteral("Bitmap image is not valid (%1)").arg(reader.errorString()).toStdString());
+  image_ = std::move(image);
+}
+
+void TBitmapGraphic::SaveToStream(QIODevice& stream) const {
+  QImageWriter writer(&stream, "bmp");
+  if (!writer.write(image_))
+    throw EInvalidGraphic(writer.errorString().toStdString());
+}

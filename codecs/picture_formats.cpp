@@ -1,0 +1,8 @@
+// The list of picture classes by extension. Each codec adds its own line here.
+#include "codecs/picture_formats.h"
+
+#include "codecs/picture.h"
+
+void RegisterPictureFormats() {
+  RegisterFileFormat("bmp", "Bitmaps", [] { return std::make_unique<TBitmapGraphic>(); });
+}
