@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace shell {
 
@@ -17,6 +18,20 @@ bool OpenDocument(const QString& target) {
   // A relative name starting with "-" would be read as an option.
   const QString arg = target.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + target : target;
   return StartDetached(QStringLiteral("xdg-open"), {arg});
+}
+
+bool IsWebAddress(const QString& address) {
+  // Tolerant parsing: the address is passed on exactly as given, blanks and quotes included.
+  const QUrl url(address, QUrl::TolerantMode);
+  if (!url.isValid()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("file")) return true;
+  return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+bool OpenWebAddress(const QString& address) {
+  return IsWebAddress(address) && StartDetached(QStringLiteral("xdg-open"), {address});
 }
 
 bool MailToolAvailable() {

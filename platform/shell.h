@@ -13,6 +13,12 @@ bool StartDetached(const QString& program, const QStringList& args);
 // Opens a file or address with the default program ("xdg-open" with it as one argument).
 bool OpenDocument(const QString& target);
 
+// True for http, https and file addresses, the only ones handed to the browser.
+bool IsWebAddress(const QString& address);
+// Opens a web address in the default browser; false when it is no web address or the opener
+// does not start.
+bool OpenWebAddress(const QString& address);
+
 // True when the desktop's mail composer ("xdg-email") is installed.
 bool MailToolAvailable();
 
