@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/raster.h"
+
 namespace {
 
-int rnd(double v) { return int(std::nearbyint(v)); }
+int rnd(double v) { return raster::RoundHalfEven(v); }
 
 // Sets brush and one-pixel pen to a band's colour, as GDI's solid brush and pen per band.
 void UseColor(QPainter& p, TColor c) {

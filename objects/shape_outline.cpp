@@ -2,11 +2,13 @@
 #include "objects/shape_outline.h"
 
 #include <cmath>
+
 #include <numbers>
+#include "objects/raster.h"
 
 namespace {
 
-int rnd(double v) { return int(std::nearbyint(v)); }
+int rnd(double v) { return raster::RoundHalfEven(v); }
 
 void Polygon(ShapeOutline& o, const std::vector<QPoint>& pts) {
   for (std::size_t i = 0; i < pts.size(); ++i)

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/raster.h"
+
 namespace {
 
-int rnd(double v) { return int(std::nearbyint(v)); }
+int rnd(double v) { return raster::RoundHalfEven(v); }
 
 double Tent(double t) { return t <= 1 ? t : 2 - t; }
 
@@ -43,15 +45,24 @@ int FadePercent(const TransSettings& t, int x, int y, int w, int h, int s) {
   if (w <= 0 || h <= 0) return s;
   const double u = double(x) / w, v = double(y) / h;
   switch (t.fade) {
-    case tfNone: return s;
-    case tfLeft: return Faded(t, s, u);
-    case tfRight: return Faded(t, s, 1 - u);
-    case tfUp: return Faded(t, s, v);
-    case tfDown: return Faded(t, s, 1 - v);
-    case tfLeftDown: return std::min(100, Faded(t, s, u * (1 - v)));
-    case tfRightDown: return std::min(100, Faded(t, s, (1 - u) * (1 - v)));
-    case tfLeftUp: return std::min(100, Faded(t, s, u * v));
-    case tfRightUp: return std::min(100, Faded(t, s, (1 - u) * v));
+    case tfNone:
+      return s;
+    case tfLeft:
+      return Faded(t, s, u);
+    case tfRight:
+      return Faded(t, s, 1 - u);
+    case tfUp:
+      return Faded(t, s, v);
+    case tfDown:
+      return Faded(t, s, 1 - v);
+    case tfLeftDown:
+      return std::min(100, Faded(t, s, u * (1 - v)));
+    case tfRightDown:
+      return std::min(100, Faded(t, s, (1 - u) * (1 - v)));
+    case tfLeftUp:
+      return std::min(100, Faded(t, s, u * v));
+    case tfRightUp:
+      return std::min(100, Faded(t, s, (1 - u) * v));
     case tfCenter: {
       const int hy = h / 2;
       if (hy < 1) return s;  // under 2 px high there is no centre to fade from
@@ -68,8 +79,10 @@ int FadePercent(const TransSettings& t, int x, int y, int w, int h, int s) {
     case tfVertical:
       if (w / 2 < 1) return s;
       return Faded(t, s, Tent(double(x) / (w / 2)));
-    case tfButton: return ButtonShare(x, y, w, h);
-    case tfRoundButton: return RoundButtonShare(x, y, w, h, t.frameWidth);
+    case tfButton:
+      return ButtonShare(x, y, w, h);
+    case tfRoundButton:
+      return RoundButtonShare(x, y, w, h, t.frameWidth);
   }
   return s;
 }
@@ -77,19 +90,21 @@ int FadePercent(const TransSettings& t, int x, int y, int w, int h, int s) {
 int ColorShare(const TransSettings& t, QRgb pic) {
   switch (t.transType) {
     case ttNone:
-    case ttAlpha: return t.transPercent;
+    case ttAlpha:
+      return t.transPercent;
     case ttKey: {
       const TColor key = ColorToRGB(t.keyColor);
-      const bool match = qRed(pic) == key.red() && qGreen(pic) == key.green() &&
-                         qBlue(pic) == key.blue();
+      const bool match =
+          qRed(pic) == key.red() && qGreen(pic) == key.green() && qBlue(pic) == key.blue();
       return match ? 100 : t.transPercent;
     }
     case ttRed:
     case ttGreen:
     case ttBlue: {
       const int sum = qRed(pic) + qGreen(pic) + qBlue(pic);
-      const int ch = t.transType == ttRed ? qRed(pic) : t.transType == ttGreen ? qGreen(pic)
-                                                                                : qBlue(pic);
+      const int ch = t.transType == ttRed     ? qRed(pic)
+                     : t.transType == ttGreen ? qGreen(pic)
+                                              : qBlue(pic);
       int s = sum == 0 ? 0 : ch * 100 / sum;
       s = rnd(BiasCurve(t.screenBias, s / 100.0) * 100);
       if (s < t.minCutoff) s = 0;

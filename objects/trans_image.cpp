@@ -1,6 +1,8 @@
 // The transparent picture control: captures the banner below, draws, mixes.
 #include "objects/trans_image.h"
 
+#include "objects/picture_copy.h"
+
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
@@ -156,20 +158,12 @@ int FirstTile(int start, int size) {
 TTransImage::TTransImage(QWidget* parent) : TCustomTransCanvas(parent) {}
 
 void TTransImage::SetPicture(const TPicture& picture) {
-  if (picture.Empty() || !picture.Graphic()) {
-    picture_.SetGraphic(nullptr);
-  } else {
-    auto copy = std::make_unique<TBitmapGraphic>();
-    copy->AssignImage(picture.Graphic()->ToImage());
-    picture_.SetGraphic(std::move(copy));
-  }
+  AssignPicture(picture_, picture);
   PictureChanged();
 }
 
 void TTransImage::SetPictureImage(const QImage& image) {
-  auto g = std::make_unique<TBitmapGraphic>();
-  g->AssignImage(image);
-  picture_.SetGraphic(std::move(g));
+  AssignPictureImage(picture_, image);
   PictureChanged();
 }
 
