@@ -115,6 +115,7 @@ void TArtPanel::PaintSurface(QPainter& p) const {
 }
 
 QImage TArtPanel::RenderUpTo(const QWidget* stop) const {
+  AlignChildren();  // a hidden canvas gets no resize events
   QImage image(qMax(width(), 1), qMax(height(), 1), QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   {
@@ -153,6 +154,10 @@ void TArtPanel::paintEvent(QPaintEvent*) {
 
 void TArtPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  AlignChildren();
+}
+
+void TArtPanel::AlignChildren() const {
   for (QObject* o : children()) {
     auto* w = qobject_cast<QWidget*>(o);
     if (w && w->property(kAlignClient).toBool()) w->setGeometry(rect());

@@ -68,6 +68,7 @@ class TArtPanel : public QWidget {
 
  private:
   QImage RenderUpTo(const QWidget* stop) const;
+  void AlignChildren() const;
   template <typename T>
   void Store(T& field, const T& value);
 
