@@ -19,7 +19,8 @@ struct ProgramWindow {
 
 template <typename T>
 ProgramWindow window(const char* name, T*& global) {
-  return {name, [&global] { global = new T; }, [&global] {
+  return {name, [&global] { global = new T; },
+          [&global] {
             delete global;
             global = nullptr;
           }};

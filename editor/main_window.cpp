@@ -110,7 +110,8 @@ void TForm1::BuildWindow() {
   suiPanel6 = addInstructions(suiTabSheet7, "suiPanel6", QStringLiteral("Text Instructions"));
   suiPanel7 = addInstructions(suiTabSheet8, "suiPanel7", QStringLiteral("Text+ Instructions"));
   suiPanel9 = addInstructions(suiTabSheet10, "suiPanel9", QStringLiteral("Save Instructions"));
-  suiPanel10 = addInstructions(suiTabSheet11, "suiPanel10", QStringLiteral("Animation Instructions"));
+  suiPanel10 =
+      addInstructions(suiTabSheet11, "suiPanel10", QStringLiteral("Animation Instructions"));
 
   suiButton15 = new QPushButton(QStringLiteral("Begin"), suiTabSheet1);
   suiButton15->setObjectName(QStringLiteral("suiButton15"));
@@ -145,7 +146,8 @@ void TForm1::BuildWindow() {
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();
-  resize(kPageControlWidth + kToolMenuWidth + 30, kPageControlHeight + kWorkAreaHeight + menuAndStatus + 10);
+  resize(kPageControlWidth + kToolMenuWidth + 30,
+         kPageControlHeight + kWorkAreaHeight + menuAndStatus + 10);
   LayoutWindow();
 }
 
@@ -203,7 +205,8 @@ void TForm1::FormCreate() {
   OptionsOnBackgroundTab = false;
   ChangesMade = false;
   FirstShow = true;
-  for (TFoldPanel* p : {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
+  for (TFoldPanel* p :
+       {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
     p->SetUnfoldedHeight(kInstructionPanelHeight);
   LoadRulers();
 }
@@ -251,7 +254,8 @@ void TForm1::LoadRulers() {
 
 void TForm1::CenterPreview() {
   if (!Preview || !Panel1) return;
-  Preview->move((Panel1->width() - Preview->width()) / 2, (Panel1->height() - Preview->height()) / 2);
+  Preview->move((Panel1->width() - Preview->width()) / 2,
+                (Panel1->height() - Preview->height()) / 2);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -267,7 +271,8 @@ void TForm1::FormShow() {
   for (TFoldPanel* p : {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9,
                         suiPanel10, suiPanel11})
     p->SetCaptionColor(clr::White);
-  for (TFoldPanel* p : {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
+  for (TFoldPanel* p :
+       {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
     p->SetFolded(true);
   for (QWidget* sheet : TabSheets()) SetSkinColor(sheet);
   SetSkinColor(suiForm1);

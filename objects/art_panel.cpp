@@ -38,9 +38,7 @@ void bevel(QPainter& p, QRect& r, TBevelCut cut, TColor highlight, TColor shadow
 }
 }  // namespace
 
-TArtPanel::TArtPanel(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
+TArtPanel::TArtPanel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 template <typename T>
 void TArtPanel::Store(T& field, const T& value) {

@@ -32,7 +32,8 @@ void TImage::SetAutoSize(bool value) {
 void TImage::PaintCanvasObject(QPainter& painter, const QImage&) {
   const TGraphic* g = picture_.Graphic();
   if (!g || g->Empty()) return;
-  const QRect target = stretch_ ? QRect(0, 0, width(), height()) : QRect(0, 0, g->Width(), g->Height());
+  const QRect target =
+      stretch_ ? QRect(0, 0, width(), height()) : QRect(0, 0, g->Width(), g->Height());
   // A plain bitmap has no alpha of its own: transparency takes its bottom-left colour as the key.
   // Pictures that carry transparency (GIF, PNG) draw through their own alpha.
   if (transparent_ && !g->Transparent() && dynamic_cast<const TBitmapGraphic*>(g)) {

@@ -1,7 +1,7 @@
 // The canvas panel's surface painting, its repaint rule, and the banner render over children.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -173,7 +173,8 @@ TEST(ArtPanel, CaptionFollowsItsAlignment) {
       for (int x = 0; x < 300; ++x)
         if (image.pixel(x, y) != qRgb(255, 255, 255)) {
           ++ink;
-          ASSERT_TRUE(c.inside.contains(x, y)) << "alignment " << c.horz << "/" << c.vert << " at " << x << "," << y;
+          ASSERT_TRUE(c.inside.contains(x, y))
+              << "alignment " << c.horz << "/" << c.vert << " at " << x << "," << y;
         }
     EXPECT_GT(ink, 10);
   }
