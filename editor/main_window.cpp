@@ -63,6 +63,10 @@ std::array<QWidget*, 9> TForm1::TabSheets() const {
           suiTabSheet7, suiTabSheet8, suiTabSheet10, suiTabSheet11};
 }
 
+std::array<TFoldPanel*, 7> TForm1::FoldingInstructionPanels() const {
+  return {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9};
+}
+
 void TForm1::BuildWindow() {
   setWindowTitle(QStringLiteral("Quorvex"));
   suiForm1 = new QWidget(this);
@@ -205,9 +209,7 @@ void TForm1::FormCreate() {
   OptionsOnBackgroundTab = false;
   ChangesMade = false;
   FirstShow = true;
-  for (TFoldPanel* p :
-       {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
-    p->SetUnfoldedHeight(kInstructionPanelHeight);
+  for (TFoldPanel* p : FoldingInstructionPanels()) p->SetUnfoldedHeight(kInstructionPanelHeight);
   LoadRulers();
 }
 
@@ -271,9 +273,7 @@ void TForm1::FormShow() {
   for (TFoldPanel* p : {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9,
                         suiPanel10, suiPanel11})
     p->SetCaptionColor(clr::White);
-  for (TFoldPanel* p :
-       {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
-    p->SetFolded(true);
+  for (TFoldPanel* p : FoldingInstructionPanels()) p->SetFolded(true);
   for (QWidget* sheet : TabSheets()) SetSkinColor(sheet);
   SetSkinColor(suiForm1);
   SetSkinColor(suiPageControl1);

@@ -68,6 +68,8 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   TFoldPanel* suiPanel9 = nullptr;     // Save
   TFoldPanel* suiPanel10 = nullptr;    // Animation
   TFoldPanel* suiPanel11 = nullptr;    // "Tool Menu"
+  // The instruction panels that start folded (all but the Animation tab's).
+  std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
   QPushButton* suiButton15 = nullptr;  // Home: "Begin"
   QLineEdit* TntEdit1 = nullptr;       // Text: the current text object's text
   QWidget* Panel1 = nullptr;           // the work area

@@ -31,7 +31,8 @@ class TArtPanel : public QWidget {
   void SetBorderWidth(int value);
   QString Caption() const { return caption_; }
   void SetCaption(const QString& value);
-  QFont Font() const { return font(); }
+  // The caption's font; kept apart from QWidget::font so the objects do not inherit it.
+  QFont Font() const { return font_; }
   void SetFont(const QFont& value);
   TColor FontColor() const { return fontColor_; }
   void SetFontColor(TColor value);
@@ -78,6 +79,7 @@ class TArtPanel : public QWidget {
   int bevelWidth_ = 1;
   int borderWidth_ = 0;
   QString caption_;
+  QFont font_;
   TColor fontColor_ = syscolor::WindowText;
   TAlignment alignmentHorz_ = taCenter;
   TAlignmentVert alignmentVert_ = tavCenter;
