@@ -21,6 +21,7 @@ class QStatusBar;
 class QTabWidget;
 class TArtPanel;
 class TFoldPanel;
+class TGradientFill;
 class TImage;
 class TNamedMutex;
 
@@ -70,12 +71,12 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   TFoldPanel* suiPanel11 = nullptr;  // "Tool Menu"
   // The instruction panels that start folded (all but the Animation tab's).
   std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
-  QPushButton* suiButton15 = nullptr;  // Home: "Begin"
-  QLineEdit* TntEdit1 = nullptr;       // Text: the current text object's text
-  QWidget* Panel1 = nullptr;           // the work area
-  TArtPanel* Preview = nullptr;        // the canvas; replaced by every New
-  TImage* Image2 = nullptr;            // background picture, lowest child of the canvas
-  QWidget* LMDGradientFill = nullptr;  // background gradient, named "gradient"
+  QPushButton* suiButton15 = nullptr;        // Home: "Begin"
+  QLineEdit* TntEdit1 = nullptr;             // Text: the current text object's text
+  QWidget* Panel1 = nullptr;                 // the work area
+  TArtPanel* Preview = nullptr;              // the canvas; replaced by every New
+  TImage* Image2 = nullptr;                  // background picture, lowest child of the canvas
+  TGradientFill* LMDGradientFill = nullptr;  // background gradient, named "gradient"
   TImage* HeightRuler = nullptr;
   TImage* WidthRuler = nullptr;
   QStatusBar* suiStatusBar1 = nullptr;
@@ -103,9 +104,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
 
   // Steps whose work belongs to other parts of the editor (main_window_stubs.cpp).
   void CreateUndoManager();
-  void EmptyRecentFilesAndLogin();
   void SetupHelp();
-  void LoadSettings();
   void ApplyUndoCapacity();
   void ApplySaveTabBoxes();
   void FillTextureList();
@@ -113,7 +112,6 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void NewDocumentUndoReset();
   void UpdateRecentFilesMenu();
   void SetupDocking();
-  void CheckUpdateDate();
   void FillFontList();
   void ApplySettings();
   void SelectArialFont();
@@ -131,6 +129,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
  private:
   void BuildWindow();
   void LayoutWindow();
+  void EmptyRecentFilesAndLogin();
   void CheckTextureDirectory();
   void CheckBackgroundDirectory();
   void LoadRulers();
@@ -143,5 +142,5 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
 extern TForm1* Form1;
 
 // Builds the background gradient child of a new canvas: named "gradient", filling the canvas,
-// hidden. A plain placeholder until the gradient fill control exists.
-QWidget* CreateGradientFill(TArtPanel* canvas);
+// hidden. The Background tab's style list follows it when that tab exists.
+TGradientFill* CreateGradientFill(TArtPanel* canvas);

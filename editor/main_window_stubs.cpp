@@ -6,14 +6,8 @@
 // Undo manager: create UndoRedo, clear it, bind its snapshot write/restore/change events.
 void TForm1::CreateUndoManager() {}
 
-// Settings: empty File1..File4 and the saved social-network login before they are read.
-void TForm1::EmptyRecentFilesAndLogin() {}
-
 // Help routing: the help file in the program folder, help requests to ShowHelpTopic.
 void TForm1::SetupHelp() {}
-
-// Settings: read every stored value into the fields.
-void TForm1::LoadSettings() {}
 
 // Undo manager: capacity from the Undo setting.
 void TForm1::ApplyUndoCapacity() {}
@@ -35,9 +29,6 @@ void TForm1::UpdateRecentFilesMenu() {}
 
 // Docking: Panel1 floats in a tool window when undocked.
 void TForm1::SetupDocking() {}
-
-// Settings: write today's date as LastDateChecked when the update interval has passed.
-void TForm1::CheckUpdateDate() {}
 
 // Text tab: fill the font tree.
 void TForm1::FillFontList() {}
