@@ -36,7 +36,7 @@ inline TGIFSubImage& AddFrame(TGIFImage& gif, int left, int top, int width, int 
                               const std::vector<std::uint8_t>& pixels, int colors = 0) {
   auto frame = std::make_unique<TGIFSubImage>(&gif);
   frame->SetBounds(left, top, width, height);
-  frame->PixelData() = pixels;
+  if (!pixels.empty()) frame->PixelData() = pixels;
   if (colors > 0) FillTable(frame->LocalColorMap(), colors);
   TGIFSubImage& ref = *frame;
   gif.Add(std::move(frame));
