@@ -200,28 +200,6 @@ void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
 
 // --- encoders -------------------------------------------------------------------------------
 
-int THashTable::Lookup(std::uint32_t key) const {
-  int i = Hash(key);
-  const int step = Step(i);
-  for (;;) {
-    const std::uint32_t slot = slots_[size_t(i)];
-    if (IsEmpty(slot)) return NotFound;
-    if ((slot >> 12) == key) return int(slot & 0xFFF);
-    i -= step;
-    if (i < 0) i += Size;
-  }
-}
-
-void THashTable::Insert(std::uint32_t key, int code) {
-  int i = Hash(key);
-  const int step = Step(i);
-  while (!IsEmpty(slots_[size_t(i)])) {
-    i -= step;
-    if (i < 0) i += Size;
-  }
-  slots_[size_t(i)] = (key << 12) | std::uint32_t(code & 0xFFF);
-}
-
 void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
 
 void TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
@@ -283,27 +261,27 @@ bool TGIFEncoder::NextRow() {
   return true;
 }
 
-void TGIFEncoder::Output(int code) {
-  bucket_ |= std::uint32_t(code) << bucketBits_;
-  bucketBits_ += codeWidth_;
-  while (bucketBits_ >= 8) {
-    writer_->WriteByte(std::uint8_t(bucket_));
-    bucket_ >>= 8;
-    bucketBits_ -= 8;
+bool TGIFEncoder::NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end) {
+  if (rowPos_ == rowEnd_ && !NextRow()) return false;
+  begin = rowPos_;
+  end = rowEnd_;
+  rowPos_ = rowEnd_;
+  if (colorCount_ < 256) {
+    std::uint8_t top = 0;
+    for (const std::uint8_t* p = begin; p != end; ++p) top = std::max(top, *p);
+    if (top >= colorCount_) ColorError();
   }
+  return true;
 }
 
-void TLZWEncoder::Output(int code) {
-  TGIFEncoder::Output(code);
-  if (nextFree_ > maxCode_ || justCleared_) {
-    if (justCleared_) {
-      codeWidth_ = initCodeWidth_;
-      maxCode_ = (1 << codeWidth_) - 1;
-      justCleared_ = false;
-    } else {
-      ++codeWidth_;
-      maxCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
-    }
+void TLZWEncoder::AdjustWidth() {
+  if (justCleared_) {
+    codeWidth_ = initCodeWidth_;
+    maxCode_ = (1 << codeWidth_) - 1;
+    justCleared_ = false;
+  } else {
+    ++codeWidth_;
+    maxCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
   }
 }
 
@@ -318,24 +296,30 @@ void TLZWEncoder::DoCompress() {
   table_ = std::make_unique<THashTable>();
   nextFree_ = firstFree_;
   Clear();
-  int prefix = NextPixel();
-  for (int p = NextPixel(); p >= 0; p = NextPixel()) {
-    const std::uint32_t key = (std::uint32_t(prefix) << 8) | std::uint32_t(p);
-    const int code = table_->Lookup(key);
-    if (code != THashTable::NotFound) {
-      prefix = code;
-      continue;
+  const std::uint8_t* p;
+  const std::uint8_t* end;
+  if (!NextSpan(p, end)) return;
+  int prefix = *p++;
+  do {
+    for (; p != end; ++p) {
+      const std::uint32_t key = (std::uint32_t(prefix) << 8) | *p;
+      int slot;
+      const int code = table_->Find(key, slot);
+      if (code != THashTable::NotFound) {
+        prefix = code;
+        continue;
+      }
+      TLZWEncoder::Output(prefix);
+      prefix = *p;
+      if (nextFree_ > 4094) {
+        Clear();
+      } else {
+        table_->Put(slot, key, nextFree_);
+        ++nextFree_;
+      }
     }
-    Output(prefix);
-    prefix = p;
-    if (nextFree_ > 4094) {
-      Clear();
-    } else {
-      table_->Insert(key, nextFree_);
-      ++nextFree_;
-    }
-  }
-  Output(prefix);
+  } while (NextSpan(p, end));
+  TLZWEncoder::Output(prefix);
 }
 
 // --- run-length codes -------------------------------------------------------------------------

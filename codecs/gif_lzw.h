@@ -48,8 +48,35 @@ class THashTable {
   static constexpr std::uint32_t Empty = 0xFFFFFFFFu;
   static constexpr int NotFound = 0xFFFF;
   void Clear() { slots_.fill(Empty); }
-  int Lookup(std::uint32_t key) const;
-  void Insert(std::uint32_t key, int code);
+  int Lookup(std::uint32_t key) const {
+    int slot;
+    return Find(key, slot);
+  }
+  void Insert(std::uint32_t key, int code) {
+    int slot;
+    if (Find(key, slot) == NotFound) Put(slot, key, code);
+  }
+  // The key's code, or NotFound with `slot` at the free slot where it belongs.
+  int Find(std::uint32_t key, int& slot) const {
+    int i = Hash(key);
+    std::uint32_t v = slots_[size_t(i)];
+    // An empty slot never matches: no key has all 20 bits set.
+    if ((v >> 12) == key) return int(v & 0xFFF);
+    if (!IsEmpty(v)) {
+      const int step = Step(i);
+      do {
+        i -= step;
+        if (i < 0) i += Size;
+        v = slots_[size_t(i)];
+        if ((v >> 12) == key) return int(v & 0xFFF);
+      } while (!IsEmpty(v));
+    }
+    slot = i;
+    return NotFound;
+  }
+  void Put(int slot, std::uint32_t key, int code) {
+    slots_[size_t(slot)] = (key << 12) | std::uint32_t(code & 0xFFF);
+  }
 
  private:
   static int Hash(std::uint32_t key) { return int((key ^ (key >> 4)) % Size); }
@@ -68,10 +95,22 @@ class TGIFEncoder {
                 bool interlaced, int height, int width);
 
  protected:
-  virtual void Output(int code);
+  virtual void Output(int code) { PutCode(code); }
+  void PutCode(int code) {
+    bucket_ |= std::uint32_t(code) << bucketBits_;
+    bucketBits_ += codeWidth_;
+    while (bucketBits_ >= 8) {
+      writer_->WriteByte(std::uint8_t(bucket_));
+      bucket_ >>= 8;
+      bucketBits_ -= 8;
+    }
+  }
   virtual void Clear() = 0;
   virtual void DoCompress() = 0;
   // The next pixel in file order, or -1 after the last.
+  // The next stretch of pixels in file order (all of them, or one row when interlaced),
+  // checked against the colour count; false after the last.
+  bool NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end);
   int NextPixel() {
     if (rowPos_ == rowEnd_ && !NextRow()) return -1;
     const int p = *rowPos_++;
@@ -104,11 +143,15 @@ class TGIFEncoder {
 
 class TLZWEncoder : public TGIFEncoder {
  protected:
-  void Output(int code) override;
+  void Output(int code) override {
+    PutCode(code);
+    if (nextFree_ > maxCode_ || justCleared_) AdjustWidth();
+  }
   void Clear() override;
   void DoCompress() override;
 
  private:
+  void AdjustWidth();
   std::unique_ptr<THashTable> table_;
   int nextFree_ = 0;
 };
