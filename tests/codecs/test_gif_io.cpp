@@ -289,6 +289,7 @@ TEST(GifRead, BrokenAndHostileInputIsRefusedWithTheMessage) {
        "Invalid image dimensions"},
       {"no signature", QByteArray("GIX89a") + header(1, 1).mid(6), "Invalid GIF signature"},
       {"short header", QByteArray("GIF89a\x01"), "Premature end of data"},
+      {"short non-GIF", QByteArray("PNG\r\n\x1a\x0a", 7), "Invalid GIF signature"},
       {"code size 12", header(2, 1) + frame(2, 1, QByteArray("\x0C\x01\x00\x00", 4)) + ";",
        "Invalid LZW code size"},
       {"undefined code after clear",
