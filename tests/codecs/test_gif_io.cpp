@@ -385,6 +385,17 @@ TEST(GifRead, EveryTruncationOfAnAnimationIsReadOrRefusedCleanly) {
   }
 }
 
+TEST(GifRead, SequentialSourceIsReadToItsEnd) {
+  const QString path = testsupport::testdataDir() + "/gif-suite/animated_loop.gif";
+  QProcess cat;
+  cat.start("cat", {path});
+  ASSERT_TRUE(cat.waitForStarted());
+  TGIFImage gif;
+  gif.LoadFromStream(cat);
+  cat.waitForFinished();
+  giforacle::ExpectSame(gif, giforacle::Decode(giforacle::ReadFile(path)), "through a pipe");
+}
+
 TEST(GifPicture, RegisteredForGifFiles) {
   auto g = CreateGraphicForFile("banner.GIF");
   ASSERT_NE(dynamic_cast<TGIFImage*>(g.get()), nullptr);
