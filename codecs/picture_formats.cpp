@@ -2,7 +2,9 @@
 #include "codecs/picture_formats.h"
 
 #include "codecs/picture.h"
+#include "codecs/png_object.h"
 
 void RegisterPictureFormats() {
+  RegisterFileFormat("png", "Portable Network Graphics", [] { return std::make_unique<TPNGObject>(); });
   RegisterFileFormat("bmp", "Bitmaps", [] { return std::make_unique<TBitmapGraphic>(); });
 }
