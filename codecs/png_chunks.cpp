@@ -29,7 +29,8 @@ const std::array<QRgb, 256>& halftonePalette() {
     for (int r = 0; r < 6; ++r)
       for (int g = 0; g < 6; ++g)
         for (int b = 0; b < 6; ++b) p[std::size_t(n++)] = qRgb(r * 51, g * 51, b * 51);
-    for (int i = 0; n < 256; ++i) p[std::size_t(n++)] = qRgb(i * 255 / 39, i * 255 / 39, i * 255 / 39);
+    for (int i = 0; n < 256; ++i)
+      p[std::size_t(n++)] = qRgb(i * 255 / 39, i * 255 / 39, i * 255 / 39);
     return p;
   }();
   return pal;
@@ -42,7 +43,8 @@ bool readExactly(QIODevice& stream, void* dst, qint64 size) {
 template <class T>
 const T* sameClass(const TChunk& source, bool mustMatch) {
   const T* s = dynamic_cast<const T*>(&source);
-  if (mustMatch && (!s || typeid(source) != typeid(T))) throw EPngError(pngmsg::kIncompatibleChunks);
+  if (mustMatch && (!s || typeid(source) != typeid(T)))
+    throw EPngError(pngmsg::kIncompatibleChunks);
   return s;
 }
 }  // namespace
@@ -50,22 +52,32 @@ const T* sameClass(const TChunk& source, bool mustMatch) {
 std::size_t BytesForPixels(std::size_t n, std::uint8_t colorType, std::uint8_t bitDepth) {
   switch (colorType) {
     case COLOR_GRAYSCALE:
-    case COLOR_PALETTE: return (n * bitDepth + 7) / 8;
-    case COLOR_RGB: return n * bitDepth * 3 / 8;
-    case COLOR_GRAYSCALEALPHA: return n * bitDepth * 2 / 8;
-    case COLOR_RGBALPHA: return n * bitDepth * 4 / 8;
-    default: return 0;
+    case COLOR_PALETTE:
+      return (n * bitDepth + 7) / 8;
+    case COLOR_RGB:
+      return n * bitDepth * 3 / 8;
+    case COLOR_GRAYSCALEALPHA:
+      return n * bitDepth * 2 / 8;
+    case COLOR_RGBALPHA:
+      return n * bitDepth * 4 / 8;
+    default:
+      return 0;
   }
 }
 
 int FilterDistance(std::uint8_t colorType, std::uint8_t bitDepth) {
   const int wide = bitDepth == 16 ? 2 : 1;
   switch (colorType) {
-    case COLOR_GRAYSCALE: return wide;
-    case COLOR_RGB: return 3 * wide;
-    case COLOR_GRAYSCALEALPHA: return 2 * wide;
-    case COLOR_RGBALPHA: return 4 * wide;
-    default: return 1;
+    case COLOR_GRAYSCALE:
+      return wide;
+    case COLOR_RGB:
+      return 3 * wide;
+    case COLOR_GRAYSCALEALPHA:
+      return 2 * wide;
+    case COLOR_RGBALPHA:
+      return 4 * wide;
+    default:
+      return 1;
   }
 }
 
@@ -93,8 +105,10 @@ bool DecompressZLIB(const std::uint8_t* data, std::size_t size, std::size_t limi
     r = inflate(&z, Z_NO_FLUSH);
     if (r != Z_OK && r != Z_STREAM_END) break;
     out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
-    if (out.size() > limit) r = Z_MEM_ERROR;
-    else if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) r = Z_BUF_ERROR;  // cut short
+    if (out.size() > limit)
+      r = Z_MEM_ERROR;
+    else if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0)
+      r = Z_BUF_ERROR;  // cut short
   }
   inflateEnd(&z);
   if (r != Z_STREAM_END) out.clear();
@@ -164,6 +178,7 @@ void TChunkIHDR::Assign(const TChunk& source) {
   bytesPerRow_ = s->bytesPerRow_;
   pixels_ = s->pixels_;
   alpha_ = s->alpha_;
+  keyMask_ = s->keyMask_;
   palette_ = s->palette_;
 }
 
@@ -186,12 +201,19 @@ bool TChunkIHDR::LoadFromStream(QIODevice& stream, const ChunkName& name, std::u
   if (InterlaceMethod > 1) throw EPNGUnknownInterlace();
   bool depthOk = false;
   switch (ColorType) {
-    case COLOR_GRAYSCALE: depthOk = BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8 || BitDepth == 16; break;
-    case COLOR_PALETTE: depthOk = BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8; break;
+    case COLOR_GRAYSCALE:
+      depthOk = BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8 || BitDepth == 16;
+      break;
+    case COLOR_PALETTE:
+      depthOk = BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8;
+      break;
     case COLOR_RGB:
     case COLOR_GRAYSCALEALPHA:
-    case COLOR_RGBALPHA: depthOk = BitDepth == 8 || BitDepth == 16; break;
-    default: break;
+    case COLOR_RGBALPHA:
+      depthOk = BitDepth == 8 || BitDepth == 16;
+      break;
+    default:
+      break;
   }
   if (!depthOk) throw EPngInvalidIHDR();
   owner_->InterlaceMethod = InterlaceMethod;
@@ -202,10 +224,13 @@ bool TChunkIHDR::LoadFromStream(QIODevice& stream, const ChunkName& name, std::u
 int TChunkIHDR::PlaneBits() const {
   if (ColorType == COLOR_RGB || ColorType == COLOR_RGBALPHA) return 24;
   switch (BitDepth) {
-    case 1: return 1;
+    case 1:
+      return 1;
     case 2:
-    case 4: return 4;
-    default: return 8;
+    case 4:
+      return 4;
+    default:
+      return 8;
   }
 }
 
@@ -222,15 +247,21 @@ void TChunkIHDR::PrepareImageData() {
   const int bits = PlaneBits();
   bytesPerRow_ = std::uint32_t(((std::uint64_t(bits) * Width + 31) / 32) * 4);
   pixels_.assign(std::size_t(bytesPerRow_) * Height, 0);
-  if (HasAlpha()) alpha_.assign(std::size_t(Width) * Height, 0);
-  else alpha_.clear();
-  if (ColorType == COLOR_PALETTE) palette_ = halftonePalette();
-  else if (bits <= 8) BuildGreyPalette();
+  if (HasAlpha())
+    alpha_.assign(std::size_t(Width) * Height, 0);
+  else
+    alpha_.clear();
+  keyMask_.clear();
+  if (ColorType == COLOR_PALETTE)
+    palette_ = halftonePalette();
+  else if (bits <= 8)
+    BuildGreyPalette();
 }
 
 void TChunkIHDR::FreeImageData() {
   pixels_ = {};
   alpha_ = {};
+  keyMask_ = {};
   bytesPerRow_ = 0;
 }
 
@@ -335,14 +366,16 @@ bool TChunktRNS::LoadFromStream(QIODevice& stream, const ChunkName& name, std::u
   std::copy(data_.begin(), data_.end(), PaletteValues.begin());
   const std::uint8_t type = Header().ColorType;
   if (type == COLOR_PALETTE)
-    BitTransparency = std::count_if(data_.begin(), data_.end(), [](std::uint8_t a) { return a < 255; }) == 1;
+    BitTransparency =
+        std::count_if(data_.begin(), data_.end(), [](std::uint8_t a) { return a < 255; }) == 1;
   else
     BitTransparency = true;
   return ok;
 }
 
 std::uint16_t TChunktRNS::Sample(int i) const {
-  return std::uint16_t(PaletteValues[std::size_t(2 * i)] << 8 | PaletteValues[std::size_t(2 * i + 1)]);
+  return std::uint16_t(PaletteValues[std::size_t(2 * i)] << 8 |
+                       PaletteValues[std::size_t(2 * i + 1)]);
 }
 
 std::optional<std::vector<std::uint8_t>> TChunktRNS::DataToSave() const {
@@ -407,8 +440,8 @@ bool TChunktIME::LoadFromStream(QIODevice& stream, const ChunkName& name, std::u
 }
 
 std::optional<std::vector<std::uint8_t>> TChunktIME::DataToSave() const {
-  return std::vector<std::uint8_t>{std::uint8_t(Year >> 8), std::uint8_t(Year), Month, Day,
-                                   Hour, Minute, Second};
+  return std::vector<std::uint8_t>{
+      std::uint8_t(Year >> 8), std::uint8_t(Year), Month, Day, Hour, Minute, Second};
 }
 
 // ---- tEXt, zTXt
@@ -474,16 +507,26 @@ std::unique_ptr<TChunk> CreateChunkByName(TPNGObject& owner, const ChunkName& na
   };
   // RegisterKnownChunks, in registration order.
   static const Known known[] = {
-      {TChunkIEND::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkIEND>(o); }},
-      {TChunkIHDR::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkIHDR>(o); }},
-      {TChunkIDAT::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkIDAT>(o); }},
-      {TChunkPLTE::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkPLTE>(o); }},
-      {TChunkgAMA::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkgAMA>(o); }},
-      {TChunktRNS::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunktRNS>(o); }},
-      {TChunkpHYs::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkpHYs>(o); }},
-      {TChunktIME::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunktIME>(o); }},
-      {TChunktEXt::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunktEXt>(o); }},
-      {TChunkzTXt::kName, [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkzTXt>(o); }},
+      {TChunkIEND::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkIEND>(o); }},
+      {TChunkIHDR::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkIHDR>(o); }},
+      {TChunkIDAT::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkIDAT>(o); }},
+      {TChunkPLTE::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkPLTE>(o); }},
+      {TChunkgAMA::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkgAMA>(o); }},
+      {TChunktRNS::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunktRNS>(o); }},
+      {TChunkpHYs::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkpHYs>(o); }},
+      {TChunktIME::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunktIME>(o); }},
+      {TChunktEXt::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunktEXt>(o); }},
+      {TChunkzTXt::kName,
+       [](TPNGObject& o) -> std::unique_ptr<TChunk> { return std::make_unique<TChunkzTXt>(o); }},
   };
   for (const Known& k : known)
     if (k.name == name) return k.create(owner);

@@ -68,12 +68,12 @@ class TChunk {
 };
 
 // Each known class: its name, its factory and a trivial copy constructor of the class.
-#define QUORVEX_PNG_CHUNK_CLASS(Cls, Tag)                                          \
- public:                                                                          \
-  static constexpr ChunkName kName = MakeChunkName(Tag);                          \
-  explicit Cls(TPNGObject& owner) : TChunk(owner, kName) {}                       \
-  std::unique_ptr<TChunk> CreateSameClass(TPNGObject& owner) const override {     \
-    return std::make_unique<Cls>(owner);                                          \
+#define QUORVEX_PNG_CHUNK_CLASS(Cls, Tag)                                     \
+ public:                                                                      \
+  static constexpr ChunkName kName = MakeChunkName(Tag);                      \
+  explicit Cls(TPNGObject& owner) : TChunk(owner, kName) {}                   \
+  std::unique_ptr<TChunk> CreateSameClass(TPNGObject& owner) const override { \
+    return std::make_unique<Cls>(owner);                                      \
   }
 
 class TChunkIEND : public TChunk {
@@ -112,13 +112,15 @@ class TChunkIHDR : public TChunk {
   // Empty unless the colour type has an alpha channel.
   std::vector<std::uint8_t>& Alpha() { return alpha_; }
   const std::vector<std::uint8_t>& Alpha() const { return alpha_; }
-  bool HasAlpha() const {
-    return ColorType == COLOR_GRAYSCALEALPHA || ColorType == COLOR_RGBALPHA;
-  }
+  bool HasAlpha() const { return ColorType == COLOR_GRAYSCALEALPHA || ColorType == COLOR_RGBALPHA; }
   // The palette of a palette plane (2^PlaneBits entries), also its colour table.
   std::array<QRgb, 256>& Palette() { return palette_; }
   const std::array<QRgb, 256>& Palette() const { return palette_; }
   int PaletteEntries() const { return PlaneBits() <= 8 ? 1 << PlaneBits() : 0; }
+  // For grey and RGB images read with a tRNS chunk: 1 where the file's sample equals the key
+  // in all its bits, before gamma. Empty once pixels or key are set otherwise.
+  std::vector<std::uint8_t>& KeyMask() { return keyMask_; }
+  const std::vector<std::uint8_t>& KeyMask() const { return keyMask_; }
   // Installs the grey ramp through the owner's gamma table.
   void BuildGreyPalette();
 
@@ -133,6 +135,7 @@ class TChunkIHDR : public TChunk {
   std::uint32_t bytesPerRow_ = 0;
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> alpha_;
+  std::vector<std::uint8_t> keyMask_;
   std::array<QRgb, 256> palette_{};
 };
 

@@ -11,10 +11,10 @@ class EPngError : public EInvalidGraphic {
   using EInvalidGraphic::EInvalidGraphic;
 };
 
-#define QUORVEX_PNG_ERROR(Name, Text)      \
-  class Name : public EPngError {          \
-   public:                                 \
-    Name() : EPngError(Text) {}            \
+#define QUORVEX_PNG_ERROR(Name, Text) \
+  class Name : public EPngError {     \
+   public:                            \
+    Name() : EPngError(Text) {}       \
   };
 
 QUORVEX_PNG_ERROR(EPNGInvalidFileHeader,
@@ -30,8 +30,7 @@ QUORVEX_PNG_ERROR(EPNGIHDRNotFirst,
 QUORVEX_PNG_ERROR(EPNGUnknownCriticalChunk,
                   "This \"Portable Network Graphics\" image contains an unknown critical part "
                   "which could not be decoded.")
-QUORVEX_PNG_ERROR(EPNGNoImageData,
-                  "This \"Portable Network Graphics\" image contains no data.")
+QUORVEX_PNG_ERROR(EPNGNoImageData, "This \"Portable Network Graphics\" image contains no data.")
 QUORVEX_PNG_ERROR(EPngInvalidCRC,
                   "This \"Portable Network Graphics\" image is not valid because it contains "
                   "invalid pieces of data (crc error)")
@@ -61,8 +60,7 @@ QUORVEX_PNG_ERROR(EPNGCannotChangeTransparent,
 QUORVEX_PNG_ERROR(EPNGHeaderNotPresent,
                   "This operation is not valid because the current image contains no valid "
                   "header.")
-QUORVEX_PNG_ERROR(EPNGInvalidNewSize,
-                  "The new size provided for image resizing is invalid.")
+QUORVEX_PNG_ERROR(EPNGInvalidNewSize, "The new size provided for image resizing is invalid.")
 
 #undef QUORVEX_PNG_ERROR
 
@@ -70,20 +68,28 @@ QUORVEX_PNG_ERROR(EPNGInvalidNewSize,
 class EPNGZLIBError : public EPngError {
  public:
   explicit EPNGZLIBError(int zlibResult)
-      : EPngError("Could not decompress the image because it contains invalid compressed "
-                  "data.\r\n Description: " +
-                  ResultName(zlibResult)),
+      : EPngError(
+            "Could not decompress the image because it contains invalid compressed "
+            "data.\r\n Description: " +
+            ResultName(zlibResult)),
         result_(zlibResult) {}
   int Result() const { return result_; }
   static std::string ResultName(int zlibResult) {
     switch (zlibResult) {
-      case -6: return "incompatible version (-6)";
-      case -5: return "buffer error (-5)";
-      case -4: return "insufficient memory (-4)";
-      case -3: return "data error (-3)";
-      case -2: return "stream error (-2)";
-      case -1: return "file error (-1)";
-      default: return "data error (-3)";
+      case -6:
+        return "incompatible version (-6)";
+      case -5:
+        return "buffer error (-5)";
+      case -4:
+        return "insufficient memory (-4)";
+      case -3:
+        return "data error (-3)";
+      case -2:
+        return "stream error (-2)";
+      case -1:
+        return "file error (-1)";
+      default:
+        return "data error (-3)";
     }
   }
 

@@ -65,8 +65,10 @@ class IdatSource {
         z_.avail_in = uInt(got);
       }
       int r = inflate(&z_, Z_NO_FLUSH);
-      if (r == Z_STREAM_END) ended_ = true;
-      else if (r == Z_NEED_DICT) r = Z_DATA_ERROR;
+      if (r == Z_STREAM_END)
+        ended_ = true;
+      else if (r == Z_NEED_DICT)
+        r = Z_DATA_ERROR;
       if (r < 0) throw EPNGZLIBError(r);
     }
     return n - z_.avail_out;
@@ -121,7 +123,8 @@ void unfilter(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::s
       for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
       break;
     case 3:
-      for (std::size_t i = 0; i < std::min(dist, n); ++i) row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
+      for (std::size_t i = 0; i < std::min(dist, n); ++i)
+        row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
       for (std::size_t i = dist; i < n; ++i)
         row[i] = std::uint8_t(row[i] + ((row[i - dist] + prev[i]) >> 1));
       break;
@@ -130,7 +133,8 @@ void unfilter(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::s
       for (std::size_t i = dist; i < n; ++i)
         row[i] = std::uint8_t(row[i] + paeth(row[i - dist], prev[i], prev[i - dist]));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -180,7 +184,8 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, const st
       break;
     default:  // grey and palette
       if (depth == 16 || depth == 8) {
-        for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) plane[x] = raw[std::size_t(k) * wide];
+        for (std::uint32_t k = 0, x = start; k < count; ++k, x += step)
+          plane[x] = raw[std::size_t(k) * wide];
       } else if (depth == 2) {
         // Held at 4 bits: a grey level 0-3 widens to 0, 5, 10, 15 so that white stays white.
         const unsigned scale = h.ColorType == COLOR_GRAYSCALE ? 5 : 1;
@@ -193,6 +198,24 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, const st
           setPacked(plane, x, depth, getPacked(raw, k, depth));
       }
       break;
+  }
+}
+
+// Marks the pixels of a file row whose samples equal the tRNS key.
+void markKeys(const TChunkIHDR& h, const std::uint8_t* raw, const int* key, std::uint8_t* mask,
+              std::uint32_t start, std::uint32_t step, std::uint32_t count) {
+  const int depth = h.BitDepth;
+  auto sample = [&](std::size_t i) -> int {  // i-th sample of the row
+    if (depth == 16) return raw[2 * i] << 8 | raw[2 * i + 1];
+    if (depth == 8) return raw[i];
+    return int(getPacked(raw, std::uint32_t(i), depth));
+  };
+  for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) {
+    if (h.ColorType == COLOR_RGB)
+      mask[x] =
+          sample(3 * k) == key[0] && sample(3 * k + 1) == key[1] && sample(3 * k + 2) == key[2];
+    else
+      mask[x] = sample(k) == key[0];
   }
 }
 
@@ -229,7 +252,8 @@ void writeRow(const TChunkIHDR& h, int depth, const std::array<std::uint8_t, 256
     default:
       if (depth == 16 || depth == 8) {
         if (wide == 2) std::memset(raw, 0, std::size_t(count) * 2);
-        for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) raw[std::size_t(k) * wide] = plane[x];
+        for (std::uint32_t k = 0, x = start; k < count; ++k, x += step)
+          raw[std::size_t(k) * wide] = plane[x];
       } else if (step == 1) {
         std::memcpy(raw, plane, BytesForPixels(count, h.ColorType, std::uint8_t(depth)));
       } else {
@@ -264,14 +288,17 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
       break;
     case 3:
       for (std::size_t i = 0; i < head; ++i) o[i] = std::uint8_t(raw[i] - (prev[i] >> 1));
-      for (std::size_t i = dist; i < n; ++i) o[i] = std::uint8_t(raw[i] - ((raw[i - dist] + prev[i]) >> 1));
+      for (std::size_t i = dist; i < n; ++i)
+        o[i] = std::uint8_t(raw[i] - ((raw[i - dist] + prev[i]) >> 1));
       break;
     case 4:
       for (std::size_t i = 0; i < head; ++i) o[i] = std::uint8_t(raw[i] - prev[i]);
       for (std::size_t i = dist; i < n; ++i)
         o[i] = std::uint8_t(raw[i] - paeth(raw[i - dist], prev[i], prev[i - dist]));
       break;
-    default: std::memcpy(o, raw, n); break;
+    default:
+      std::memcpy(o, raw, n);
+      break;
   }
 }
 
@@ -279,7 +306,8 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
 class IdatSink {
  public:
   IdatSink(QIODevice& stream, int level, int chunkSize) : s_(stream), out_(std::size_t(chunkSize)) {
-    if (deflateInit(&z_, level) != Z_OK) throw EInvalidGraphic("Cannot compress the PNG image data.");
+    if (deflateInit(&z_, level) != Z_OK)
+      throw EInvalidGraphic("Cannot compress the PNG image data.");
     z_.next_out = out_.data();
     z_.avail_out = uInt(out_.size());
   }
@@ -329,6 +357,13 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
   const bool adam7 = h.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
+  int key[3] = {-1, -1, -1};
+  const TChunktRNS* trns = Owner().Chunks().ItemFromClass<TChunktRNS>();
+  const bool keyed = trns && (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_RGB);
+  if (keyed) {
+    for (int i = 0; i < 3; ++i) key[i] = trns->Sample(i);
+    h.KeyMask().assign(std::size_t(h.Width) * h.Height, 0);
+  }
   bool more = true;
   for (int p = 0; p < passTotal && more; ++p) {
     const Pass& pass = passes[p];
@@ -348,6 +383,9 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
       }
       unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
       readRow(h, gamma, cur.data() + 1, y, pass.colStart, pass.colStep, count);
+      if (keyed)
+        markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
+                 pass.colStart, pass.colStep, count);
       if (!more) break;
       std::swap(cur, prev);
     }
@@ -388,14 +426,17 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
       int chosen = 0;
       if (only >= 0) {
         chosen = only;
-        if (chosen) filterRow(std::uint8_t(chosen), raw.data() + 1, prev.data() + 1, n, dist, filtered[chosen].data());
+        if (chosen)
+          filterRow(std::uint8_t(chosen), raw.data() + 1, prev.data() + 1, n, dist,
+                    filtered[chosen].data());
       } else {
         std::size_t best = 0;
         for (int t = 0; t < 5; ++t) {
           if (!(set & (1 << t))) continue;
           const std::uint8_t* row = raw.data() + 1;
           if (t) {
-            filterRow(std::uint8_t(t), raw.data() + 1, prev.data() + 1, n, dist, filtered[t].data());
+            filterRow(std::uint8_t(t), raw.data() + 1, prev.data() + 1, n, dist,
+                      filtered[t].data());
             row = filtered[t].data() + 1;
           }
           const std::size_t c = repeats(row, n);

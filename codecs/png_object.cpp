@@ -81,9 +81,12 @@ TChunk& TPNGList::AddChunk(std::unique_ptr<TChunk> chunk) {
   if (dynamic_cast<TChunkgAMA*>(c) || dynamic_cast<TChunkpHYs*>(c)) {
     at = IndexOf(ihdr) + 1;
   } else if (dynamic_cast<TChunktRNS*>(c)) {
-    if (const TChunk* plte = ItemFromClass<TChunkPLTE>()) at = IndexOf(plte) + 1;
-    else if (const TChunk* idat = ItemFromClass<TChunkIDAT>()) at = IndexOf(idat);
-    else at = IndexOf(ihdr) + 1;
+    if (const TChunk* plte = ItemFromClass<TChunkPLTE>())
+      at = IndexOf(plte) + 1;
+    else if (const TChunk* idat = ItemFromClass<TChunkIDAT>())
+      at = IndexOf(idat);
+    else
+      at = IndexOf(ihdr) + 1;
   }
   Insert(at, std::move(chunk));
   return *c;
@@ -96,7 +99,8 @@ TPNGObject::TPNGObject() : chunks_(*this) { ResetGamma(); }
 TPNGObject::~TPNGObject() { ClearChunks(); }
 
 void TPNGObject::ResetGamma() {
-  for (int i = 0; i < 256; ++i) GammaTable[std::size_t(i)] = InverseGamma[std::size_t(i)] = std::uint8_t(i);
+  for (int i = 0; i < 256; ++i)
+    GammaTable[std::size_t(i)] = InverseGamma[std::size_t(i)] = std::uint8_t(i);
 }
 
 bool TPNGObject::GammaIsIdentity() const {
@@ -119,8 +123,10 @@ void TPNGObject::SetGamma(std::uint32_t value) {
   // Values the table never yields map to the nearest lower one that it does.
   std::uint8_t last = 0;
   for (int v = 0; v < 256; ++v) {
-    if (hit[std::size_t(v)]) last = InverseGamma[std::size_t(v)];
-    else InverseGamma[std::size_t(v)] = last;
+    if (hit[std::size_t(v)])
+      last = InverseGamma[std::size_t(v)];
+    else
+      InverseGamma[std::size_t(v)] = last;
   }
 }
 
@@ -189,7 +195,8 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
       const std::uint32_t size = be32(head);
       const ChunkName name{char(head[4]), char(head[5]), char(head[6]), char(head[7])};
       if (first && name != TChunkIHDR::kName) throw EPNGIHDRNotFirst();
-      if (size > 0x7FFFFFFFu || qint64(size) + 4 > in->size() - in->pos()) throw EPngUnexpectedEnd();
+      if (size > 0x7FFFFFFFu || qint64(size) + 4 > in->size() - in->pos())
+        throw EPngUnexpectedEnd();
       if (name == MakeChunkName("cHRM") || (name == TChunkIDAT::kName && haveData)) {
         in->seek(in->pos() + qint64(size) + 4);
         continue;
@@ -222,7 +229,8 @@ void TPNGObject::SaveToStream(QIODevice& stream) const {
 
 void TPNGObject::BuildHeader(const QImage& bitmap) {
   TChunkIHDR& h = Header();
-  const bool mono = bitmap.format() == QImage::Format_Mono || bitmap.format() == QImage::Format_MonoLSB;
+  const bool mono =
+      bitmap.format() == QImage::Format_Mono || bitmap.format() == QImage::Format_MonoLSB;
   const int bpp = mono ? 1 : bitmap.format() == QImage::Format_Indexed8 ? 8 : 24;
   h.Width = std::uint32_t(bitmap.width());
   h.Height = std::uint32_t(bitmap.height());
@@ -257,7 +265,8 @@ void TPNGObject::AssignHandle(const QImage& bitmap, bool transparent, TColor tra
   if (bitmap.isNull()) return;
   checkSize(bitmap.width(), bitmap.height());
   const QImage::Format f = bitmap.format();
-  const bool palette = f == QImage::Format_Mono || f == QImage::Format_MonoLSB || f == QImage::Format_Indexed8;
+  const bool palette =
+      f == QImage::Format_Mono || f == QImage::Format_MonoLSB || f == QImage::Format_Indexed8;
   chunks_.Append(std::make_unique<TChunkIHDR>(*this));
   if (palette) {
     auto plte = std::make_unique<TChunkPLTE>(*this);
@@ -301,7 +310,8 @@ void TPNGObject::AssignTo(QImage& dest, bool* transparent, TColor* transparentCo
     for (int y = 0; y < ht; ++y) {
       const std::uint8_t* s = h.Scanline(std::uint32_t(y));
       std::uint8_t* d = dest.scanLine(y);
-      if (bits == 1) std::memcpy(d, s, std::size_t((w + 7) / 8));
+      if (bits == 1)
+        std::memcpy(d, s, std::size_t((w + 7) / 8));
       else
         for (int x = 0; x < w; ++x) d[x] = std::uint8_t(packedAt(s, x, bits));
     }
@@ -329,11 +339,16 @@ int TPNGObject::GetTransparencyMode() const {
 int TPNGObject::TransparentGreyIndex(const TChunktRNS& trns) const {
   const std::uint16_t s = trns.Sample(0);
   switch (Header().BitDepth) {
-    case 16: return s >> 8;
-    case 2: return (s & 3) * 5;  // the plane holds 2-bit grey at 4 bits, widened x5
-    case 1: return s & 1;
-    case 4: return s & 0xF;
-    default: return s & 0xFF;
+    case 16:
+      return s >> 8;
+    case 2:
+      return (s & 3) * 5;  // the plane holds 2-bit grey at 4 bits, widened x5
+    case 1:
+      return s & 1;
+    case 4:
+      return s & 0xF;
+    default:
+      return s & 0xFF;
   }
 }
 
@@ -342,7 +357,8 @@ TColor TPNGObject::GetTransparentColor() const {
   if (!trns || !HeaderPresent()) return TColor();
   const TChunkIHDR& h = Header();
   switch (h.ColorType) {
-    case COLOR_GRAYSCALE: return fromRgb(h.Palette()[std::size_t(TransparentGreyIndex(*trns))]);
+    case COLOR_GRAYSCALE:
+      return fromRgb(h.Palette()[std::size_t(TransparentGreyIndex(*trns))]);
     case COLOR_RGB: {
       auto key = [&](int i) {
         const std::uint16_t s = trns->Sample(i);
@@ -357,7 +373,8 @@ TColor TPNGObject::GetTransparentColor() const {
         if (trns->PaletteValues[std::size_t(i)] < 255) return fromRgb(h.Palette()[std::size_t(i)]);
       return TColor();
     }
-    default: return TColor();
+    default:
+      return TColor();
   }
 }
 
@@ -366,12 +383,15 @@ void TPNGObject::SetTransparentColor(TColor color) {
   TChunkIHDR& h = Header();
   if (h.HasAlpha()) throw EPNGCannotChangeTransparent();
   TChunktRNS* trns = chunks_.ItemFromClass<TChunktRNS>();
+  h.KeyMask().clear();  // the new key is matched against the pixels as they are
   if (h.ColorType == COLOR_PALETTE) {
     const TChunkPLTE* plte = chunks_.ItemFromClass<TChunkPLTE>();
-    const int n = plte && plte->Count > 0 ? std::min(plte->Count, h.PaletteEntries()) : h.PaletteEntries();
+    const int n =
+        plte && plte->Count > 0 ? std::min(plte->Count, h.PaletteEntries()) : h.PaletteEntries();
     int found = -1;
     for (int i = 0; i < n && found < 0; ++i)
-      if (fromRgb(h.Palette()[std::size_t(i)]) == TColor::fromRGB(color.red(), color.green(), color.blue()))
+      if (fromRgb(h.Palette()[std::size_t(i)]) ==
+          TColor::fromRGB(color.red(), color.green(), color.blue()))
         found = i;
     if (found < 0) {  // no entry of that colour: nothing is transparent
       if (trns) chunks_.Remove(trns->Index());
@@ -486,6 +506,7 @@ void TPNGObject::SetPixels(int x, int y, TColor color) {
   TChunkIHDR& h = Header();
   std::uint8_t* row = h.Scanline(std::uint32_t(y));
   const int bits = h.PlaneBits();
+  h.KeyMask().clear();  // from now on the key is matched against the pixels as they are
   if (bits == 24) {
     row[3 * x] = std::uint8_t(color.blue());
     row[3 * x + 1] = std::uint8_t(color.green());
@@ -532,7 +553,8 @@ void TPNGObject::Resize(int width, int height) {
     std::fill(h.Alpha().begin(), h.Alpha().end(), 255);
     const std::uint32_t cols = std::min(oldW, h.Width);
     for (std::uint32_t y = 0; y < rows; ++y)
-      std::memcpy(h.Alpha().data() + std::size_t(y) * h.Width, oldAlpha.data() + std::size_t(y) * oldW, cols);
+      std::memcpy(h.Alpha().data() + std::size_t(y) * h.Width,
+                  oldAlpha.data() + std::size_t(y) * oldW, cols);
   }
 }
 
@@ -545,8 +567,10 @@ QImage TPNGObject::Render(bool bitAlpha) const {
   const TChunktRNS* trns = chunks_.ItemFromClass<TChunktRNS>();
   const int bits = h.PlaneBits();
   const std::uint8_t* alpha = h.HasAlpha() ? h.Alpha().data() : nullptr;
+  const std::uint8_t* mask =
+      h.KeyMask().size() == std::size_t(w) * std::size_t(ht) ? h.KeyMask().data() : nullptr;
   if (bits == 24) {
-    const bool keyed = trns && h.ColorType == COLOR_RGB;
+    const bool keyed = trns && h.ColorType == COLOR_RGB && !mask;
     const TColor key = keyed ? GetTransparentColor() : TColor();
     for (int y = 0; y < ht; ++y) {
       const std::uint8_t* s = h.Scanline(std::uint32_t(y));
@@ -554,6 +578,7 @@ QImage TPNGObject::Render(bool bitAlpha) const {
       for (int x = 0; x < w; ++x, s += 3) {
         int a = alpha ? alpha[std::size_t(y) * w + x] : 255;
         if (keyed && s[2] == key.red() && s[1] == key.green() && s[0] == key.blue()) a = 0;
+        if (mask && trns && mask[std::size_t(y) * w + x]) a = 0;
         d[x] = qRgba(s[2], s[1], s[0], a);
       }
     }
@@ -568,7 +593,7 @@ QImage TPNGObject::Render(bool bitAlpha) const {
       if (bitAlpha && mode == 1) a = a < 255 ? 0 : 255;
       lut[std::size_t(i)] = (lut[std::size_t(i)] & 0xFFFFFFu) | (QRgb(a) << 24);
     }
-  } else if (trns && h.ColorType == COLOR_GRAYSCALE) {
+  } else if (trns && h.ColorType == COLOR_GRAYSCALE && !mask) {
     const int key = TransparentGreyIndex(*trns);
     lut[std::size_t(key)] &= 0xFFFFFFu;
   }
@@ -583,6 +608,9 @@ QImage TPNGObject::Render(bool bitAlpha) const {
     } else {
       for (int x = 0; x < w; ++x) d[x] = lut[packedAt(s, x, bits)];
     }
+    if (mask && trns)
+      for (int x = 0; x < w; ++x)
+        if (mask[std::size_t(y) * w + x]) d[x] &= 0xFFFFFFu;
   }
   return img;
 }
@@ -609,9 +637,9 @@ void TPNGObject::Draw(QPainter& painter, const QRect& rect) const {
 void TPNGObject::DrawPartialTrans(QPainter& painter, const QRect& rect) const {
   const QImage src = Render(false);
   auto* target = dynamic_cast<QImage*>(painter.device());
-  const bool direct = target && painter.transform().type() <= QTransform::TxTranslate &&
-                      !painter.hasClipping() &&
-                      (target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32);
+  const bool direct =
+      target && painter.transform().type() <= QTransform::TxTranslate && !painter.hasClipping() &&
+      (target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32);
   if (!direct) {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

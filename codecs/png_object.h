@@ -2,8 +2,8 @@
 // image, its transparency modes, drawing, and conversion from and to bitmaps.
 #pragma once
 
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <array>
 #include <cstdint>
 #include <memory>
