@@ -380,7 +380,12 @@ std::uint16_t TChunktRNS::Sample(int i) const {
 
 std::optional<std::vector<std::uint8_t>> TChunktRNS::DataToSave() const {
   if (data_.size() > 256) return data_;
-  return std::vector<std::uint8_t>(PaletteValues.begin(), PaletteValues.begin() + data_.size());
+  std::vector<std::uint8_t> d(PaletteValues.begin(), PaletteValues.begin() + data_.size());
+  // 16-bit samples are written with low byte 0, so the key must be too to still match.
+  const TChunkIHDR& h = Header();
+  if (h.BitDepth == 16 && h.ColorType != COLOR_PALETTE)
+    for (std::size_t i = 1; i < d.size(); i += 2) d[i] = 0;
+  return d;
 }
 
 // ---- pHYs

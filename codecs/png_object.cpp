@@ -589,7 +589,7 @@ QImage TPNGObject::Render(bool bitAlpha) const {
   for (int i = 0; i < 256; ++i) lut[std::size_t(i)] = h.Palette()[std::size_t(i)] | 0xFF000000u;
   if (trns && h.ColorType == COLOR_PALETTE) {
     for (int i = 0; i < 256; ++i) {
-      int a = trns->PaletteValues[std::size_t(i)];
+      int a = i < int(trns->DataSize()) ? trns->PaletteValues[std::size_t(i)] : 255;
       if (bitAlpha && mode == 1) a = a < 255 ? 0 : 255;
       lut[std::size_t(i)] = (lut[std::size_t(i)] & 0xFFFFFFu) | (QRgb(a) << 24);
     }
