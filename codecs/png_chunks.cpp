@@ -385,6 +385,8 @@ std::optional<std::vector<std::uint8_t>> TChunktRNS::DataToSave() const {
   const TChunkIHDR& h = Header();
   if (h.BitDepth == 16 && h.ColorType != COLOR_PALETTE)
     for (std::size_t i = 1; i < d.size(); i += 2) d[i] = 0;
+  if (h.BitDepth == 2 && h.ColorType == COLOR_GRAYSCALE && d.size() >= 2)
+    d[1] = std::uint8_t((d[1] & 3) * 5);  // the image is written at 4 bits
   return d;
 }
 

@@ -417,9 +417,9 @@ void TPNGObject::SetTransparentColor(TColor color) {
     trns->ResizeData(2);
   } else {
     const int scale = h.BitDepth == 16 ? 257 : 1;
-    put(0, InverseGamma[std::size_t(color.red())] * scale);
-    put(1, InverseGamma[std::size_t(color.green())] * scale);
-    put(2, InverseGamma[std::size_t(color.blue())] * scale);
+    put(0, color.red() * scale);
+    put(1, color.green() * scale);
+    put(2, color.blue() * scale);
     trns->ResizeData(6);
   }
 }
