@@ -195,6 +195,7 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
       const std::uint32_t size = be32(head);
       const ChunkName name{char(head[4]), char(head[5]), char(head[6]), char(head[7])};
       if (first && name != TChunkIHDR::kName) throw EPNGIHDRNotFirst();
+      if (!first && name == TChunkIHDR::kName) throw EPngInvalidIHDR();  // one header only
       if (size > 0x7FFFFFFFu || qint64(size) + 4 > in->size() - in->pos())
         throw EPngUnexpectedEnd();
       if (name == MakeChunkName("cHRM") || (name == TChunkIDAT::kName && haveData)) {
