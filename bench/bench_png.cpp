@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codecs/png_object.h"
+#include "tests/codecs/png_oracle.h"
 
 namespace {
 // A photo-like picture: smooth light, texture and some noise.
@@ -56,13 +57,7 @@ const QImage& picture(int which) {
 
 const char* pictureName(int which) { return which == 0 ? "photo_1165x859" : "banner_468x60"; }
 
-QByteArray oursEncode(const TPNGObject& png) {
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  png.SaveToStream(b);
-  return out;
-}
+QByteArray oursEncode(const TPNGObject& png) { return pngoracle::save(png); }
 
 QByteArray libpngEncode(const QImage& image) {
   QByteArray out;
@@ -72,13 +67,7 @@ QByteArray libpngEncode(const QImage& image) {
     png_destroy_write_struct(&png, &info);
     return {};
   }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep d, png_size_t n) {
-        static_cast<QByteArray*>(png_get_io_ptr(p))
-            ->append(reinterpret_cast<const char*>(d), qsizetype(n));
-      },
-      nullptr);
+  pngoracle::writeToMemory(png, &out);
   png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -96,33 +85,21 @@ QByteArray libpngEncode(const QImage& image) {
 }
 
 void oursDecode(const QByteArray& file) {
-  QByteArray copy = file;
-  QBuffer b(&copy);
-  b.open(QIODevice::ReadOnly);
   TPNGObject png;
-  png.LoadFromStream(b);
+  pngoracle::load(png, file);
   benchmark::DoNotOptimize(png.Header().Pixels().data());
 }
-
-struct Reader {
-  const QByteArray* data;
-  qsizetype pos;
-};
 
 void libpngDecode(const QByteArray& file) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  Reader r{&file, 0};
+  pngoracle::MemReader r{&file, 0};
   std::vector<png_byte> pixels;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return;
   }
-  png_set_read_fn(png, &r, [](png_structp p, png_bytep d, png_size_t n) {
-    auto* rd = static_cast<Reader*>(png_get_io_ptr(p));
-    std::memcpy(d, rd->data->constData() + rd->pos, n);
-    rd->pos += qsizetype(n);
-  });
+  pngoracle::readFromMemory(png, &r);
   png_read_info(png, info);
   const std::size_t row = png_get_rowbytes(png, info);
   const png_uint_32 h = png_get_image_height(png, info);

@@ -154,6 +154,15 @@ unsigned getPacked(const std::uint8_t* row, std::uint32_t k, int bits) {
   return (row[k >> 1] >> ((k & 1) ? 0 : 4)) & 0xF;
 }
 
+// Red-green-blue to blue-green-red, or back.
+void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count) {
+  for (std::uint32_t k = 0; k < count; ++k, from += 3, to += 3) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+  }
+}
+
 // One file row of `count` pixels into the planes at row y, pixel k at column start + k * step.
 void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool identity,
              const std::uint8_t* raw, std::uint32_t y, std::uint32_t start, std::uint32_t step,
@@ -168,11 +177,7 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool ide
       const int channels = h.ColorType == COLOR_RGB ? 3 : 4;
       const int bpp = channels * wide;
       if (identity && channels == 3 && wide == 1 && step == 1) {  // the common case
-        for (std::uint32_t k = 0; k < count; ++k, raw += 3, plane += 3) {
-          plane[0] = raw[2];
-          plane[1] = raw[1];
-          plane[2] = raw[0];
-        }
+        swapRedBlue(raw, plane, count);
         break;
       }
       for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) {
@@ -242,11 +247,7 @@ void writeRow(const TChunkIHDR& h, int depth, const std::array<std::uint8_t, 256
       const int bpp = channels * wide;
       if (wide == 2) std::memset(raw, 0, std::size_t(count) * bpp);
       if (identity && channels == 3 && wide == 1 && step == 1) {  // the common case
-        for (std::uint32_t k = 0; k < count; ++k, raw += 3, plane += 3) {
-          raw[0] = plane[2];
-          raw[1] = plane[1];
-          raw[2] = plane[0];
-        }
+        swapRedBlue(plane, raw, count);
         break;
       }
       for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) {

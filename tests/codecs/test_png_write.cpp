@@ -13,20 +13,8 @@
 namespace {
 using pngoracle::Chunk;
 
-QByteArray save(const TPNGObject& png) {
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  png.SaveToStream(b);
-  return out;
-}
-
-void load(TPNGObject& png, const QByteArray& file) {
-  QByteArray copy = file;
-  QBuffer b(&copy);
-  b.open(QIODevice::ReadOnly);
-  png.LoadFromStream(b);
-}
+using pngoracle::load;
+using pngoracle::save;
 
 QByteArray readFile(const QString& path) {
   QFile f(path);
