@@ -431,7 +431,7 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
 
   bool identity = true;
   for (int i = 0; i < 256; ++i) identity = identity && owner.InverseGamma[std::size_t(i)] == i;
-  IdatSink sink(stream, owner.CompressionLevel, owner.MaxIdatSize());
+  IdatSink sink(stream, std::min<int>(owner.CompressionLevel, 9), owner.MaxIdatSize());
   const bool adam7 = owner.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
