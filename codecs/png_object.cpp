@@ -203,7 +203,8 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
         continue;
       }
       std::unique_ptr<TChunk> chunk = CreateChunkByName(*this, name);
-      if (typeid(*chunk) == typeid(TChunk) && !(head[4] & 0x20)) throw EPNGUnknownCriticalChunk();
+      const TChunk& made = *chunk;
+      if (typeid(made) == typeid(TChunk) && !(head[4] & 0x20)) throw EPNGUnknownCriticalChunk();
       TChunk& c = *chunk;
       chunks_.Append(std::move(chunk));
       if (name == TChunkIDAT::kName) haveData = true;
