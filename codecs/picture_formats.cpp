@@ -3,8 +3,10 @@
 
 #include "codecs/gif_image.h"
 #include "codecs/picture.h"
+#include "codecs/png_object.h"
 
 void RegisterPictureFormats() {
+  RegisterFileFormat("png", "Portable Network Graphics", [] { return std::make_unique<TPNGObject>(); });
   RegisterFileFormat("bmp", "Bitmaps", [] { return std::make_unique<TBitmapGraphic>(); });
   RegisterFileFormat("gif", "GIF Image", [] { return std::make_unique<TGIFImage>(); });
 }
