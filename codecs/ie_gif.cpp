@@ -553,7 +553,9 @@ bool WriteGifStream(QIODevice& stream, const TIEBitmap& source, TIOParams& param
   compress(stream, h, w, bits, indices.data(), params.GIF_Interlaced);
   if (stream.pos() == before && !stream.isSequential()) return fail(progress);
 
-  QByteArray tail("\x21\xFE", 2);
+  // An empty comment extension makes giflib read past it, so one is written only when
+  // there is text.
+  QByteArray tail;
   for (const QString& line : params.GIF_Comments) {
     const QByteArray text = line.toLatin1();
     for (qsizetype at = 0; at < text.size(); at += 255) {
@@ -562,7 +564,7 @@ bool WriteGifStream(QIODevice& stream, const TIEBitmap& source, TIOParams& param
       tail.append(part);
     }
   }
-  tail.append(char(0));
+  if (!tail.isEmpty()) tail = QByteArray("\x21\xFE", 2) + tail + QByteArray(1, '\0');
   tail.append(';');
   if (stream.write(tail) != tail.size()) return fail(progress);
   progress.Report(100);

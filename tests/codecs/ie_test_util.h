@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <functional>
 
@@ -11,6 +12,13 @@
 #include "support/test_support.h"
 
 namespace ietest {
+
+// The shared test data; worktrees sit one level deeper than the main checkout.
+inline QString testdata() {
+  const QString dir = testsupport::testdataDir();
+  if (QFileInfo::exists(dir)) return dir;
+  return QStringLiteral(QUORVEX_SOURCE_DIR "/../../shared/testdata");
+}
 
 // A 24-bit bitmap filled by `colour(x, y)`.
 inline TIEBitmap makeRgb(int w, int h, const std::function<TIERGB(int, int)>& colour) {
