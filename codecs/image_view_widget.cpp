@@ -64,6 +64,7 @@ void TImageViewWidget::SetViewXY(int x, int y) {
 
 void TImageViewWidget::SetEnableAlphaChannel(bool on) {
   alpha_ = on;
+  if (!on) image_.Bitmap.RemoveAlpha();
   Update();
 }
 

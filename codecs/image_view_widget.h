@@ -33,6 +33,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   int ViewY() const;
   void SetViewXY(int x, int y);
 
+  // Off also drops the image's alpha plane, so that what is saved next is opaque.
   void SetEnableAlphaChannel(bool on);
   bool EnableAlphaChannel() const { return alpha_; }
   void SetBackground(const QColor& c);

@@ -230,8 +230,8 @@ TEST(IEGif, OutsideFilesReadLikeImageMagick) {
   QStringList files = {suite + "static_nontransparent.gif", suite + "static_transparent.gif"};
   // ImageMagick: interlaced, and transparent.
   const QString interlaced = dir + "/im_interlaced.gif", transparent = dir + "/im_transparent.gif";
-  ASSERT_EQ(testsupport::run("convert", {"-size", "37x23", "plasma:fractal", "-colors", "60",
-                                         "-interlace", "GIF", interlaced}),
+  ASSERT_EQ(testsupport::run("convert", {"-seed", "3", "-size", "37x23", "plasma:fractal",
+                                         "-colors", "60", "-interlace", "GIF", interlaced}),
             0);
   ASSERT_EQ(testsupport::run(
                 "convert", {"-size", "41x19", "gradient:red-blue", "-colors", "9", "-fill", "lime",
@@ -314,7 +314,7 @@ TEST(IEGif, BrokenFilesFailAndKeepTheView) {
   // Stray bytes after the end code: grow the last data sub-block by two bytes.
   ASSERT_TRUE(good.endsWith(QByteArray("\x00;", 2)));
   const int dataEnd = int(good.size()) - 2;  // the data's 0 terminator
-  int last = 13 + 768 + 8 + 10 + 1;  // first sub-block length byte
+  int last = 13 + 768 + 8 + 10 + 1;          // first sub-block length byte
   while (last + 1 + std::uint8_t(good[last]) < dataEnd) last += 1 + std::uint8_t(good[last]);
   QByteArray stray = good;
   stray.insert(dataEnd, QByteArray("\x55\x55", 2));

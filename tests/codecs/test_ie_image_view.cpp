@@ -2,9 +2,11 @@
 // use, and the zoom view widget.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <random>
 
 #include "codecs/image_view_widget.h"
 #include "ie_test_util.h"
@@ -143,10 +145,50 @@ TEST(IEImageView, ZoomViewScrollsAndFits) {
   TImageViewWidget other;
   other.Assign(view);
   EXPECT_EQ(other.IO().Bitmap.Width(), 300);
+  other.IO().SetTransparentColor(other.IO().Bitmap.PixelRGB(0, 0));
   other.SetEnableAlphaChannel(true);
   EXPECT_TRUE(other.EnableAlphaChannel());
+  EXPECT_TRUE(other.IO().Bitmap.HasAlpha());
+  other.SetEnableAlphaChannel(false);
+  EXPECT_FALSE(other.IO().Bitmap.HasAlpha());
   const QImage shot = other.grab().toImage();
   EXPECT_FALSE(shot.isNull());
   other.Clear();
   EXPECT_TRUE(other.IsEmpty());
+}
+
+// Damaged files of every format load or fail, never crash or hang; a failed load keeps the
+// image.
+TEST(IEImageView, DamagedFilesNeverCrash) {
+  TIEImage source;
+  source.Bitmap = makeRgb(37, 29, ietest::photoish);
+  source.Bitmap.AddAlpha();
+  source.Bitmap.AlphaScanline(3)[3] = 0;
+  std::mt19937 rng(11);
+  for (const char* ext : {"gif", "png", "jpg"}) {
+    for (const bool interlaced : {false, true}) {
+      source.Params.GIF_Interlaced = source.Params.PNG_Interlaced = interlaced;
+      source.Params.JPEG_Progressive = interlaced;
+      QBuffer out;
+      out.open(QIODevice::WriteOnly);
+      ASSERT_TRUE(source.SaveToStream(out, ext));
+      const QByteArray good = out.data();
+      for (int round = 0; round < 150; ++round) {
+        QByteArray bad = good;
+        const int edits = 1 + int(rng() % 6);
+        for (int e = 0; e < edits; ++e) bad[qsizetype(rng() % bad.size())] = char(rng());
+        if (round % 5 == 0) bad.truncate(qsizetype(rng() % bad.size()));
+        TIEImage view;
+        view.Bitmap = makeRgb(2, 3, ietest::photoish);
+        QBuffer in;
+        in.setData(bad);
+        in.open(QIODevice::ReadOnly);
+        if (!view.LoadFromStream(in, ext)) {
+          ASSERT_EQ(view.Bitmap.Height(), 3) << ext;
+        } else {
+          ASSERT_FALSE(view.Bitmap.Empty()) << ext;
+        }
+      }
+    }
+  }
 }
