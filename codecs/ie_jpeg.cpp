@@ -238,6 +238,47 @@ void deliverRow(void* ctx, int y) {
   }
 }
 
+// XResolution, YResolution and ResolutionUnit of an EXIF block's first IFD, in dots per inch;
+// false when the block holds none. Every offset is checked against the block.
+bool exifResolution(const QByteArray& exif, int& dpiX, int& dpiY) {
+  const QByteArray tiff = exif.mid(6);
+  if (tiff.size() < 8) return false;
+  const bool le = tiff.startsWith("II");
+  if (!le && !tiff.startsWith("MM")) return false;
+  auto u16 = [&](qsizetype at) -> int {
+    if (at < 0 || at + 2 > tiff.size()) return -1;
+    const auto a = std::uint8_t(tiff[at]), b = std::uint8_t(tiff[at + 1]);
+    return le ? a | (b << 8) : (a << 8) | b;
+  };
+  auto u32 = [&](qsizetype at) -> std::int64_t {
+    const int a = u16(at), b = u16(at + 2);
+    if (a < 0 || b < 0) return -1;
+    return le ? (std::int64_t(b) << 16) | a : (std::int64_t(a) << 16) | b;
+  };
+  const std::int64_t ifd = u32(4);
+  const int entries = ifd < 0 ? -1 : u16(ifd);
+  if (entries <= 0) return false;
+  double x = 0, y = 0;
+  int unit = 2;
+  for (int i = 0; i < entries; ++i) {
+    const qsizetype e = qsizetype(ifd + 2 + 12 * i);
+    const int tag = u16(e);
+    if (tag < 0) break;
+    if (tag == 0x0128) unit = u16(e + 8);
+    if (tag == 0x011A || tag == 0x011B) {
+      const std::int64_t at = u32(e + 8), num = u32(at), den = u32(at + 4);
+      if (num <= 0 || den <= 0) continue;
+      (tag == 0x011A ? x : y) = double(num) / double(den);
+    }
+  }
+  if (x <= 0 || y <= 0) return false;
+  const double factor = unit == 3 ? 2.54 : 1.0;
+  if (x * factor < 1 || y * factor < 1 || x * factor > 65535 || y * factor > 65535) return false;
+  dpiX = int(x * factor);
+  dpiY = int(y * factor);
+  return true;
+}
+
 }  // namespace
 
 qint64 FindJpegStart(QIODevice& stream) {
@@ -355,6 +396,9 @@ bool ReadJpegStream(QIODevice& stream, QIODevice* tableStream, TIEBitmap& image,
     params.JPEG_MarkerList.push_back({m->marker, data});
     if (!options.ReadExtras) continue;
     if (m->marker == JPEG_APP0 + 13) params.IPTC_Data = data;
+    if (m->marker == JPEG_APP0 + 1 && data.startsWith(QByteArray("Exif\0\0", 6)) &&
+        ci.X_density == 1 && ci.Y_density == 1)
+      exifResolution(data, params.DpiX, params.DpiY);
     if (m->marker == JPEG_APP0 + 1 && data.startsWith(QByteArray("Exif\0\0", 6)))
       params.EXIF_Data = data;
     if (m->marker == JPEG_APP0 + 1 && data.startsWith("http://ns.adobe.com/xap/1.0/"))

@@ -191,6 +191,36 @@ TEST(IEJpeg, MarkersAreWrittenBackButNotTheJfifHeaderOrAdobeMarker) {
   }
 }
 
+// Big-endian EXIF with XResolution, YResolution (as rationals) and ResolutionUnit.
+QByteArray exifWithResolution(int x, int y, int unit) {
+  QByteArray t("MM\0*\0\0\0\x08", 8);
+  auto be16 = [&](int v) { t.append(char(v >> 8)).append(char(v)); };
+  auto be32 = [&](int v) { be16(v >> 16), be16(v & 0xFFFF); };
+  be16(3);
+  be16(0x011A), be16(5), be32(1), be32(8 + 2 + 36 + 4);
+  be16(0x011B), be16(5), be32(1), be32(8 + 2 + 36 + 4 + 8);
+  be16(0x0128), be16(3), be32(1), be16(unit), be16(0);
+  be32(0);
+  be32(x), be32(1), be32(y), be32(1);
+  return QByteArray("Exif\0\0", 6) + t;
+}
+
+TEST(IEJpeg, ExifResolutionStandsInForAnEmptyJfifDensity) {
+  const struct {
+    int jfifDpi, x, y, unit, expectX, expectY;
+  } cases[] = {{1, 300, 200, 2, 300, 200}, {1, 118, 118, 3, 299, 299}, {72, 300, 300, 2, 72, 72}};
+  for (const auto& c : cases) {
+    TIOParams params;
+    params.DpiX = params.DpiY = c.jfifDpi;
+    params.JPEG_MarkerList = {marker(JPEG_APP0 + 1, exifWithResolution(c.x, c.y, c.unit))};
+    TIEBitmap back;
+    TIOParams read;
+    ASSERT_TRUE(readJpeg(writeJpeg(makeRgb(8, 8, ietest::photoish), params), back, read));
+    EXPECT_EQ(read.DpiX, c.expectX) << c.x;
+    EXPECT_EQ(read.DpiY, c.expectY) << c.y;
+  }
+}
+
 TEST(IEJpeg, IccProfileIsJoinedInSequenceOrder) {
   auto part = [](int seq, int count, const QByteArray& data) {
     return marker(JPEG_APP0 + 2, QByteArray("ICC_PROFILE\0", 12) + char(seq) + char(count) + data);
