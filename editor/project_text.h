@@ -28,6 +28,8 @@ struct QvdHeader {
   int pngTransparencyPercent = 0;
   std::optional<int> backgroundType;  // 0 colour, 1 image, 2 gradient, 3 animation
   std::optional<int> backgroundAnim;
+
+  bool operator==(const QvdHeader&) const = default;
 };
 
 struct QvdImage {
@@ -36,6 +38,8 @@ struct QvdImage {
   bool stretch = false;
   bool autosize = false;
   int gifNumber = -99;
+
+  bool operator==(const QvdImage&) const = default;
 };
 
 struct QvdTransImage {
@@ -48,6 +52,8 @@ struct QvdTransImage {
   bool stretch = false;
   bool autosize = false;
   int gifNumber = -99;
+
+  bool operator==(const QvdTransImage&) const = default;
 };
 
 enum class QvdFill { None, Color, Gradient, Glass, Vista, Picture };
@@ -74,6 +80,8 @@ struct QvdShape {
   bool antialias = false;
   QString pictureFileName;  // the fill picture; empty when none
   int shadowDirection = 45;
+
+  bool operator==(const QvdShape&) const = default;
 };
 
 enum class QvdShadowStyle { Sharp, Diffuse, Glow, None };
@@ -107,6 +115,8 @@ struct QvdText {
   bool circle = false;
   bool borderFlat = false;
   std::optional<int> shadowAlpha;  // 0-255
+
+  bool operator==(const QvdText&) const = default;
 };
 
 struct QvdAnimation {
@@ -114,6 +124,8 @@ struct QvdAnimation {
   QString speed, step, loop, lastFrame;
   std::optional<bool> reverse;
   std::optional<TColor> backColor;
+
+  bool operator==(const QvdAnimation&) const = default;
 };
 
 struct QvdHtmlCode {
@@ -121,6 +133,8 @@ struct QvdHtmlCode {
   bool newWindow = false;
   bool includeSize = true;
   QString linkCode, imgCode;
+
+  bool operator==(const QvdHtmlCode&) const = default;
 };
 
 struct QvdBackgroundGradient {
@@ -128,11 +142,15 @@ struct QvdBackgroundGradient {
   TColor endColor = clr::Black;
   int colorCount = 48;
   int style = 3;
+
+  bool operator==(const QvdBackgroundGradient&) const = default;
 };
 
 struct QvdBackgroundShape {
   QString fileName;
   int shape = 0;  // outline index on the Background tab, 1..21
+
+  bool operator==(const QvdBackgroundShape&) const = default;
 };
 
 using QvdObject = std::variant<QvdImage, QvdTransImage, QvdShape, QvdText>;
@@ -145,6 +163,8 @@ struct QvdProject {
   std::vector<QvdObject> objects;  // bottom-most first
   std::optional<QvdAnimation> animation;
   std::optional<QvdHtmlCode> htmlCode;
+
+  bool operator==(const QvdProject&) const = default;
 };
 
 struct QvdReadResult {
