@@ -77,7 +77,7 @@ QString writeRecordingTool(const QString& folder, const QString& name, const QSt
   const QString path = folder + "/" + name;
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(QStringLiteral("#!/bin/sh\n: > '%1'\nfor a in \"$@\"; do printf '%%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
+  f.write(QStringLiteral("#!/bin/sh\n: > '%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
               .arg(logFile)
               .arg(exitCode)
               .toUtf8());

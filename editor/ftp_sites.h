@@ -1,0 +1,36 @@
+// The stored FTP sites: FTPRec, the table of 50 and the site list file "ftpsites.txt"
+// (8-bit text, CR LF, one line "host,user,password,port,folder,TRUE|FALSE" per used entry,
+// the password in the protected form).
+#pragma once
+
+#include <QString>
+#include <array>
+
+struct FTPRec {
+  QString Host;  // empty: the entry is free
+  QString UserName;
+  QString Password;  // in the clear only in memory
+  QString Port;
+  QString Directory;
+  bool Passive = false;
+
+  bool operator==(const FTPRec&) const = default;
+};
+
+inline constexpr int kFtpSiteCount = 50;
+using TFTPSites = std::array<FTPRec, kFtpSiteCount>;
+
+// ConfigDirectory() + "ftpsites.txt"
+QString FtpSitesFile();
+
+// Why a field may not be stored (it holds a comma or a line break), or empty when it may.
+// The site dialogs refuse such input before it reaches the table.
+QString FtpFieldError(const QString& fieldName, const QString& value);
+
+// Reads the file into `sites`: a missing file changes nothing; otherwise every entry is cleared
+// first and line i (below 50) fills entry i. A password that is protected but does not open is
+// no password; one stored in the clear by an older file is taken as it is.
+void LoadFtpSites(TFTPSites& sites, const QString& file);
+// Writes every used entry through a temporary file (mode 0600) renamed over the old one.
+// Raises std::runtime_error when a field cannot be stored or the file cannot be written.
+void SaveFtpSites(const TFTPSites& sites, const QString& file);

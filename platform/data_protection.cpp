@@ -1,0 +1,114 @@
+// Secretbox protection with a per-user key file.
+#include "platform/data_protection.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "platform/folders.h"
+
+namespace dataprotection {
+namespace {
+constexpr int kKeySize = crypto_secretbox_KEYBYTES;
+constexpr int kNonceSize = crypto_secretbox_NONCEBYTES;
+constexpr int kMacSize = crypto_secretbox_MACBYTES;
+
+void initSodium() {
+  static const bool ready = sodium_init() >= 0;
+  if (!ready) throw std::runtime_error("The protection library could not be started");
+}
+
+QByteArray readKey(const QString& keyFile) {
+  QFile f(keyFile);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QByteArray key = f.read(kKeySize + 1);
+  return key.size() == kKeySize ? key : QByteArray();
+}
+
+// Makes the key file exclusively, so two processes never overwrite each other's key.
+QByteArray loadOrMakeKey(const QString& keyFile) {
+  initSodium();
+  if (QFileInfo::exists(keyFile)) {
+    QByteArray key = readKey(keyFile);
+    if (key.isEmpty())
+      throw std::runtime_error("The key file " + keyFile.toStdString() + " is damaged");
+    return key;
+  }
+  QByteArray key(kKeySize, '\0');
+  randombytes_buf(key.data(), size_t(key.size()));
+  const QByteArray name = QFile::encodeName(keyFile);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // Another process may have made it meanwhile.
+    QByteArray theirs = readKey(keyFile);
+    if (!theirs.isEmpty()) return theirs;
+    throw std::runtime_error("The key file " + keyFile.toStdString() + " could not be made");
+  }
+  const bool written = ::write(fd, key.constData(), size_t(key.size())) == kKeySize;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    QFile::remove(keyFile);
+    throw std::runtime_error("The key file " + keyFile.toStdString() + " could not be written");
+  }
+  return key;
+}
+
+// A value in the protected form: Base64 of at least a nonce and a MAC.
+bool decodeProtected(const QString& stored, QByteArray& raw) {
+  auto result =
+      QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!result || stored.isEmpty()) return false;
+  raw = *result;
+  return raw.size() >= kNonceSize + kMacSize && stored.size() % 4 == 0;
+}
+}  // namespace
+
+QString KeyFile() { return ConfigDirectory() + QStringLiteral("protection.key"); }
+
+QString Protect(const QString& plain, const QString& keyFile) {
+  const QByteArray key = loadOrMakeKey(keyFile);
+  const QByteArray message = plain.toUtf8();
+  QByteArray out(kNonceSize + kMacSize + message.size(), '\0');
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+  randombytes_buf(nonce, kNonceSize);
+  crypto_secretbox_easy(
+      nonce + kNonceSize, reinterpret_cast<const unsigned char*>(message.constData()),
+      size_t(message.size()), nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+  return QString::fromLatin1(out.toBase64());
+}
+
+TUnprotected Unprotect(const QString& stored, const QString& keyFile) {
+  QByteArray raw;
+  if (!decodeProtected(stored, raw)) return {TUnprotectKind::NotProtected, {}};
+  QByteArray key;
+  try {
+    key = loadOrMakeKey(keyFile);
+  } catch (const std::runtime_error&) {
+    return {TUnprotectKind::Refused, {}};
+  }
+  const auto* nonce = reinterpret_cast<const unsigned char*>(raw.constData());
+  QByteArray message(raw.size() - kNonceSize - kMacSize, '\0');
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+                                 nonce + kNonceSize, size_t(raw.size() - kNonceSize), nonce,
+                                 reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+    return {TUnprotectKind::Refused, {}};
+  return {TUnprotectKind::Opened, QString::fromUtf8(message)};
+}
+
+QString UnprotectOrLegacy(const QString& stored, const QString& keyFile) {
+  const TUnprotected u = Unprotect(stored, keyFile);
+  switch (u.kind) {
+    case TUnprotectKind::Opened:
+      return u.text;
+    case TUnprotectKind::NotProtected:
+      return stored;
+    case TUnprotectKind::Refused:
+      break;
+  }
+  return {};
+}
+
+}  // namespace dataprotection

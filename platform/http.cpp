@@ -1,0 +1,282 @@
+// libcurl behind THttpClient.
+#include "platform/http.h"
+
+#include <curl/curl.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+#include <mutex>
+
+namespace {
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+  QByteArray* buffer = nullptr;
+  QSaveFile* file = nullptr;
+  qint64 received = 0;
+  qint64 limit = 0;
+  bool tooLarge = false;
+  bool writeFailed = false;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  sink->received += qint64(n);
+  if (sink->limit > 0 && sink->received > sink->limit) {
+    sink->tooLarge = true;
+    return 0;
+  }
+  if (sink->file) {
+    if (sink->file->write(data, qint64(n)) != qint64(n)) {
+      sink->writeFailed = true;
+      return 0;
+    }
+  } else {
+    sink->buffer->append(data, qsizetype(n));
+  }
+  return n;
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* user) {
+  auto* headers = static_cast<QList<QPair<QByteArray, QByteArray>>*>(user);
+  const size_t n = size * count;
+  const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+  // A new status line starts the headers of the next answer (after a redirect).
+  if (line.startsWith("HTTP/")) {
+    headers->clear();
+  } else if (const int colon = line.indexOf(':'); colon > 0) {
+    headers->append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+  }
+  return n;
+}
+
+// Addresses in messages lose user info, query and fragment: they may carry secrets.
+QString shownAddress(const QString& url) {
+  return QUrl(url)
+      .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+      .toString();
+}
+
+struct CurlSlist {
+  curl_slist* list = nullptr;
+  ~CurlSlist() { curl_slist_free_all(list); }
+  void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
+};
+
+struct CurlMime {
+  curl_mime* mime = nullptr;
+  ~CurlMime() { curl_mime_free(mime); }
+};
+}  // namespace
+
+QByteArray THttpResponse::header(const QByteArray& name) const {
+  for (const auto& h : headers)
+    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+  return {};
+}
+
+THttpPart THttpPart::field(const QByteArray& name, const QByteArray& value) {
+  THttpPart p;
+  p.name = name;
+  p.value = value;
+  return p;
+}
+
+THttpPart THttpPart::file(const QByteArray& name, const QString& path,
+                          const QByteArray& contentType) {
+  THttpPart p;
+  p.name = name;
+  p.filePath = path;
+  p.fileName = QFile::encodeName(QFileInfo(path).fileName());
+  p.contentType = contentType;
+  return p;
+}
+
+struct THttpClient::Request {
+  enum class Kind { Get, Post, Multipart } kind = Kind::Get;
+  QString url;
+  QByteArray body;
+  QByteArray contentType;
+  const std::vector<THttpPart>* parts = nullptr;
+  QSaveFile* file = nullptr;
+};
+
+THttpClient::THttpClient() {
+  globalInit();
+  curl_ = curl_easy_init();
+}
+
+THttpClient::~THttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+
+QByteArray THttpClient::urlEncode(const QString& text) { return QUrl::toPercentEncoding(text); }
+
+THttpResponse THttpClient::get(const QString& url) {
+  Request r;
+  r.url = url;
+  return perform(r);
+}
+
+THttpResponse THttpClient::postForm(const QString& url, const THttpFields& fields) {
+  QByteArray body;
+  for (const auto& f : fields) {
+    if (!body.isEmpty()) body += '&';
+    body += urlEncode(f.first) + '=' + urlEncode(f.second);
+  }
+  return post(url, body, "application/x-www-form-urlencoded");
+}
+
+THttpResponse THttpClient::post(const QString& url, const QByteArray& body,
+                                const QByteArray& contentType) {
+  Request r;
+  r.kind = Request::Kind::Post;
+  r.url = url;
+  r.body = body;
+  r.contentType = contentType;
+  return perform(r);
+}
+
+THttpResponse THttpClient::postMultipart(const QString& url, const std::vector<THttpPart>& parts) {
+  for (const THttpPart& p : parts) {
+    if (!p.filePath.isEmpty() && !QFileInfo(p.filePath).isFile()) {
+      THttpResponse failed;
+      failed.error = QStringLiteral("The file %1 could not be read.").arg(p.filePath);
+      return failed;
+    }
+  }
+  Request r;
+  r.kind = Request::Kind::Multipart;
+  r.url = url;
+  r.parts = &parts;
+  return perform(r);
+}
+
+THttpResponse THttpClient::download(const QString& url, const QString& path) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    THttpResponse failed;
+    failed.error = QStringLiteral("The file %1 could not be written.").arg(path);
+    return failed;
+  }
+  Request r;
+  r.url = url;
+  r.file = &file;
+  THttpResponse response = perform(r);
+  if (response.ok && !file.commit()) {
+    response.ok = false;
+    response.error = QStringLiteral("The file %1 could not be written.").arg(path);
+  }
+  if (!response.ok) file.cancelWriting();
+  return response;
+}
+
+QStringList THttpClient::cookies() const {
+  QStringList out;
+  curl_slist* list = nullptr;
+  if (curl_easy_getinfo(static_cast<CURL*>(curl_), CURLINFO_COOKIELIST, &list) == CURLE_OK) {
+    for (curl_slist* i = list; i; i = i->next) out << QString::fromLatin1(i->data);
+    curl_slist_free_all(list);
+  }
+  return out;
+}
+
+void THttpClient::clearCookies() {
+  curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIELIST, "ALL");
+}
+
+THttpResponse THttpClient::perform(const Request& request) {
+  THttpResponse response;
+  CURL* curl = static_cast<CURL*>(curl_);
+  if (!curl) {
+    response.error = QStringLiteral("The HTTP client could not be started.");
+    return response;
+  }
+  // Reset keeps the cookies and live connections of this handle.
+  curl_easy_reset(curl);
+  const QByteArray url = request.url.toUtf8();
+  Sink sink;
+  sink.buffer = &response.body;
+  sink.file = request.file;
+  sink.limit = maxBody_;
+  CurlSlist headerList;
+  for (const auto& h : headers_) headerList.add(h.first + ": " + h.second);
+  CurlMime mime;
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+  curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs_);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.constData());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+
+  switch (request.kind) {
+    case Request::Kind::Get:
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      break;
+    case Request::Kind::Post:
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+      if (!request.contentType.isEmpty()) headerList.add("Content-Type: " + request.contentType);
+      break;
+    case Request::Kind::Multipart:
+      mime.mime = curl_mime_init(curl);
+      for (const THttpPart& p : *request.parts) {
+        curl_mimepart* part = curl_mime_addpart(mime.mime);
+        curl_mime_name(part, p.name.constData());
+        if (!p.filePath.isEmpty())
+          curl_mime_filedata(part, QFile::encodeName(p.filePath).constData());
+        else
+          curl_mime_data(part, p.value.constData(), size_t(p.value.size()));
+        if (!p.fileName.isEmpty()) curl_mime_filename(part, p.fileName.constData());
+        if (!p.contentType.isEmpty()) curl_mime_type(part, p.contentType.constData());
+      }
+      curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.mime);
+      break;
+  }
+  // Keeps libcurl from waiting for "100 Continue" on larger posts.
+  headerList.add("Expect:");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.list);
+
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  char* effective = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    response.effectiveUrl = QString::fromUtf8(effective);
+  // The handle must not keep pointers into this call's buffers.
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+
+  const QString shown = shownAddress(request.url);
+  if (sink.tooLarge) {
+    response.error = QStringLiteral("The answer from %1 is too large.").arg(shown);
+  } else if (sink.writeFailed) {
+    response.error = QStringLiteral("The download from %1 could not be written.").arg(shown);
+  } else if (code == CURLE_OPERATION_TIMEDOUT) {
+    response.error = QStringLiteral("The connection to %1 timed out.").arg(shown);
+  } else if (code != CURLE_OK) {
+    response.error = QStringLiteral("The connection to %1 failed: %2")
+                         .arg(shown, QString::fromUtf8(curl_easy_strerror(code)));
+  } else if (response.status >= 400) {
+    response.error =
+        QStringLiteral("The server answered %1 for %2.").arg(response.status).arg(shown);
+  } else {
+    response.ok = true;
+  }
+  return response;
+}

@@ -1,0 +1,169 @@
+// Data module services: mail through xdg-email, the update check against a loopback server,
+// version order, dialog filters and the FTP status line.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QFile>
+#include <QLabel>
+#include <QThread>
+
+#include "editor/data_module.h"
+#include "support/loopback_http.h"
+#include "support/test_support.h"
+
+namespace {
+QStringList waitForLog(const QString& log, int lines) {
+  for (int i = 0; i < 500; ++i) {
+    QFile f(log);
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray text = f.readAll();
+      if (text.count('\n') >= lines) return QString::fromUtf8(text).split('\n');
+    }
+    QThread::msleep(10);
+  }
+  return {};
+}
+
+void writeText(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+}  // namespace
+
+TEST(DataModuleMail, TheExactArgumentsReachTheComposer) {
+  const QString bin = testsupport::scratchDir();
+  const QString log = bin + "/mail.log";
+  testsupport::writeRecordingTool(bin, "xdg-email", log);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8() + ":" + path);
+  TDataModule1 dm;
+  const QString attachment = "/tmp/my \"best\" banner's copy.gif";
+  const QString body =
+      "\r\n\r\n___________________________________________\r\nBanner made with Quorvex \r\n";
+  EXPECT_EQ(dm.SendMailMAPI("Quorvex - banner.gif", "line", attachment, "", "", "", ""), 0);
+  EXPECT_EQ(waitForLog(log, 6), (QStringList{"--subject", "Quorvex - banner.gif", "--body", "line",
+                                             "--attach", attachment, ""}));
+
+  QFile::remove(log);
+  EXPECT_EQ(dm.SendMailMAPI("", "", attachment, "Me", "me@x.org", "You", "you@y.org"), 0);
+  EXPECT_EQ(waitForLog(log, 3), (QStringList{"--attach", attachment, "you@y.org", ""}));
+  EXPECT_EQ(shell::MailArguments("s", body, "", "").at(3), body);
+
+  qputenv("PATH", bin.toUtf8() + "/none");
+  EXPECT_EQ(dm.SendMailMAPI("s", "b", attachment, "", "", "", ""), -1);
+  qputenv("PATH", path);
+}
+
+TEST(DataModuleUpdate, VersionsCompareAsNumbers) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  for (const Case& c :
+       {Case{"9.02", "10.00", -1}, Case{"9.02", "9.02", 0}, Case{"9.02", "9.020", 0},
+        Case{"9.1", "9.02", 1}, Case{"9.02", "9.10", -1}, Case{"9.02", "9", 1},
+        Case{"9.02", "9.02.1", -1}, Case{"99999999999999999999.0", "1.0", 1}}) {
+    EXPECT_EQ(TDataModule1::CompareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+    EXPECT_EQ(TDataModule1::CompareVersions(c.b, c.a), -c.order) << c.b << " vs " << c.a;
+  }
+  EXPECT_EQ(TDataModule1::VersionFromPage("<html><p>Version 10.00</p>"), "10.00");
+  EXPECT_EQ(TDataModule1::VersionFromPage("no version"), "");
+}
+
+TEST(DataModuleUpdate, TheThreeReportsAgainstALoopbackServer) {
+  const QString folder = testsupport::scratchDir();
+  testsupport::LoopbackHttpServer server(folder);
+  ASSERT_TRUE(server.running());
+  TDataModule1 dm;
+  dm.PublisherWebSite = "https://www.quorvex.example/";
+  dm.VersionPageUrl = server.url("/version.html");
+  const struct {
+    QByteArray page;
+    QString text;
+  } cases[] = {
+      {"10.00\n",
+       "This version is 9.02 and the most current version is 10.00.\r\n\r\nYou can download the "
+       "newest "
+       "update from our website - https://www.quorvex.example/."},
+      {"<b>9.02</b>", "This is the most recent version of Quorvex - 9.02"},
+      {"9.01", "This version of Quorvex is newer than the current version - 9.01"},
+  };
+  for (const auto& c : cases) {
+    writeText(folder + "/version.html", c.page);
+    testsupport::clearPrompts();
+    dm.CheckForNewVersion();
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    EXPECT_EQ(testsupport::prompts()[0].caption, "Check for Update");
+    EXPECT_EQ(testsupport::prompts()[0].text, c.text);
+    EXPECT_EQ(testsupport::prompts()[0].buttons, unsigned(mbOK));
+  }
+
+  testsupport::clearPrompts();
+  dm.VersionPageUrl = server.url("/missing.html");
+  dm.CheckForNewVersion();
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_TRUE(testsupport::prompts()[0].text.contains("404"));
+}
+
+TEST(DataModuleUpdate, ASilentServerTimesOutWithAMessage) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), len), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  TDataModule1 dm;
+  dm.VersionPageUrl = QString("http://127.0.0.1:%1/version.html").arg(ntohs(a.sin_port));
+  dm.UpdateTimeoutMs = 300;
+  testsupport::clearPrompts();
+  dm.CheckForNewVersion();
+  ::close(fd);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].caption, "Check for Update");
+  EXPECT_TRUE(testsupport::prompts()[0].text.contains("timed out"))
+      << testsupport::prompts()[0].text.toStdString();
+}
+
+TEST(DataModule, InitialColoursAndDialogSettings) {
+  TDataModule1 dm;
+  EXPECT_EQ(dm.ColorDialog1.Color, clr::White);
+  EXPECT_EQ(dm.TransparentColorDialog.Color, clr::Lime);
+  EXPECT_EQ(dm.PreviewSaveColorDialog.Color, TColor(0xFFFFD7));
+  EXPECT_EQ(dm.EdgeHilightColorDialog.Color, clr::Navy);
+  EXPECT_EQ(dm.TextShadowColorDialog.Color, TColor::fromRGB(128, 128, 128));
+
+  EXPECT_EQ(dm.SaveDialog1.Title, "Save Banner As");
+  EXPECT_EQ(dm.SaveDialog1.FilterIndex, 5);
+  const std::vector<QStringList> saveKinds = {{"*.bmp", "*.jpeg", "*.jpg", "*.gif", "*.png"},
+                                              {"*.bmp"},
+                                              {"*.jpeg"},
+                                              {"*.jpg"},
+                                              {"*.gif"},
+                                              {"*.png"},
+                                              {"*.qvd"},
+                                              {}};
+  for (int i = 0; i < int(saveKinds.size()); ++i)
+    EXPECT_EQ(dm.SaveDialog1.Patterns(i + 1), saveKinds[i]) << i;
+  EXPECT_EQ(dm.OpenPictureDialog1.NameFilters().at(0),
+            "All (*.gif;*.jpg;*.jpeg;*.bmp, *.png) (*.gif *.jpg *.jpeg *.bmp *.png)");
+  EXPECT_EQ(dm.dlgAddGIFtoAnimate.Title, "Add GIF to Animate List");
+  EXPECT_TRUE(dm.dlgAddGIFtoAnimate.Options & ofFileMustExist);
+  EXPECT_EQ(dm.SaveDialog2.DefaultExt, "jpg");
+  EXPECT_EQ(dm.FontDialog1.Height, -16);
+  EXPECT_TRUE(dm.pvlUrl1.Url.endsWith("/gifcruncher.html"));
+}
+
+TEST(DataModule, FtpStatusShowsOnTheDialogsLabel) {
+  TDataModule1 dm;
+  dm.FtpStatusPauseMs = 0;
+  dm.IdFTP1Status(1, "no label yet");
+  QLabel label;
+  dm.FtpStatusLabel = &label;
+  dm.IdFTP1Status(2, "Connecting to ftp.example.com");
+  EXPECT_EQ(label.text(), "Connecting to ftp.example.com");
+}

@@ -1,0 +1,154 @@
+// The HTTP client against a loopback server: statuses, redirects, cookies, posts, time-outs.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QFile>
+
+#include "platform/http.h"
+#include "support/loopback_http.h"
+#include "support/test_support.h"
+
+namespace {
+// A socket listening on 127.0.0.1 that never accepts: connections hang until the client gives up.
+struct SilentListener {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  explicit SilentListener(bool listening) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0) return;
+    if (listening && ::listen(fd, 4) != 0) return;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentListener() { ::close(fd); }
+};
+
+class Http : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new QString(testsupport::scratchDir());
+    QFile f(*folder_ + "/page.html");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<p>9.02</p>");
+    f.close();
+    server_ = new testsupport::LoopbackHttpServer(*folder_);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete folder_;
+  }
+  void SetUp() override { ASSERT_TRUE(server_->running()); }
+  static QString url(const QString& path) { return server_->url(path); }
+  static inline testsupport::LoopbackHttpServer* server_ = nullptr;
+  static inline QString* folder_ = nullptr;
+};
+}  // namespace
+
+TEST_F(Http, StatusDecidesSuccess) {
+  THttpClient client;
+  const THttpResponse page = client.get(url("/page.html"));
+  EXPECT_TRUE(page.ok) << page.error.toStdString();
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<p>9.02</p>");
+  for (int status : {204, 399, 400, 404, 500}) {
+    const THttpResponse r = client.get(url(QString("/_status/%1").arg(status)));
+    EXPECT_EQ(r.ok, status < 400) << status;
+    EXPECT_EQ(r.status, status);
+    if (status >= 400) {
+      EXPECT_TRUE(r.error.contains(QString::number(status)));
+    }
+  }
+}
+
+TEST_F(Http, RedirectsAreFollowedUpToTwenty) {
+  THttpClient client;
+  const THttpResponse twenty = client.get(url("/_redirect/20"));
+  EXPECT_TRUE(twenty.ok) << twenty.error.toStdString();
+  EXPECT_EQ(twenty.body, "done");
+  EXPECT_TRUE(twenty.effectiveUrl.endsWith("/_redirect/0"));
+  EXPECT_FALSE(client.get(url("/_redirect/21")).ok);
+}
+
+TEST_F(Http, EachClientKeepsItsOwnCookies) {
+  THttpClient a, b;
+  ASSERT_TRUE(a.get(url("/_setcookie/one")).ok);
+  EXPECT_EQ(a.get(url("/_echo")).body, "GET\nq=one\n\n");
+  EXPECT_EQ(b.get(url("/_echo")).body, "GET\n\n\n");
+  EXPECT_EQ(a.cookies().size(), 1);
+  a.clearCookies();
+  EXPECT_EQ(a.get(url("/_echo")).body, "GET\n\n\n");
+}
+
+TEST_F(Http, FormAndMultipartPostsReachTheServer) {
+  THttpClient client;
+  const THttpResponse form =
+      client.postForm(url("/_echo"), {{"email", "a@b.c"}, {"pass", "x&y z"}});
+  EXPECT_EQ(form.body, "POST\n\napplication/x-www-form-urlencoded\nemail=a%40b.c&pass=x%26y%20z");
+
+  const QString file = testsupport::scratchDir() + "/up load.gif";
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("GIF89a-bytes");
+  f.close();
+  const THttpResponse multi = client.postMultipart(
+      url("/_echo"),
+      {THttpPart::field("key", "v1"), THttpPart::file("fileupload", file, "image/gif")});
+  ASSERT_TRUE(multi.ok);
+  EXPECT_TRUE(multi.body.contains("multipart/form-data; boundary="));
+  EXPECT_TRUE(multi.body.contains("name=\"key\"\r\n\r\nv1\r\n"));
+  EXPECT_TRUE(multi.body.contains(
+      "filename=\"up load.gif\"\r\nContent-Type: image/gif\r\n\r\nGIF89a-bytes"));
+  EXPECT_FALSE(client.postMultipart(url("/_echo"), {THttpPart::file("f", file + ".missing")}).ok);
+}
+
+TEST_F(Http, DownloadReplacesTheTargetOnlyOnSuccess) {
+  THttpClient client;
+  const QString target = testsupport::scratchDir() + "/got.html";
+  ASSERT_TRUE(client.download(url("/page.html"), target).ok);
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "<p>9.02</p>");
+  f.close();
+  EXPECT_FALSE(client.download(url("/_status/404"), target).ok);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "<p>9.02</p>");
+}
+
+TEST_F(Http, OversizedAnswersAreRefused) {
+  THttpClient client;
+  client.setMaxBodySize(4);
+  const THttpResponse r = client.get(url("/page.html"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.error.contains("too large"));
+}
+
+TEST(HttpFailures, RefusedSilentAndForeignAddressesFailWithAMessage) {
+  THttpClient client;
+  {
+    // Bound but not listening: the connection is refused.
+    SilentListener closed(false);
+    ASSERT_GT(closed.port, 0);
+    const THttpResponse refused =
+        client.get(QString("http://127.0.0.1:%1/version.html").arg(closed.port));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_FALSE(refused.error.isEmpty());
+  }
+
+  // A server that accepts but never answers runs into the time-out.
+  SilentListener silent(true);
+  ASSERT_GT(silent.port, 0);
+  client.setTimeoutMs(300);
+  const THttpResponse late =
+      client.get(QString("http://user:secret@127.0.0.1:%1/v?token=abc").arg(silent.port));
+  EXPECT_FALSE(late.ok);
+  EXPECT_TRUE(late.error.contains("timed out")) << late.error.toStdString();
+  EXPECT_FALSE(late.error.contains("secret"));
+  EXPECT_FALSE(late.error.contains("abc"));
+
+  EXPECT_FALSE(client.get("file:///etc/passwd").ok) << "only http and https";
+}

@@ -1,0 +1,74 @@
+// The loopback HTTP server: python3's http.server with a few extra paths.
+#include "support/loopback_http.h"
+
+namespace testsupport {
+namespace {
+const char* kScript = R"PY(
+import http.server, socketserver, sys, time, os
+folder = sys.argv[1]
+class H(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **k):
+        super().__init__(*a, directory=folder, **k)
+    def log_message(self, *a):
+        pass
+    def answer(self, code, body, headers=()):
+        self.send_response(code)
+        for k, v in headers:
+            self.send_header(k, v)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def special(self):
+        p = self.path
+        if p.startswith('/_status/'):
+            self.answer(int(p[9:]), b'status'); return True
+        if p.startswith('/_redirect/'):
+            n = int(p[11:])
+            if n == 0: self.answer(200, b'done')
+            else: self.answer(302, b'', [('Location', '/_redirect/%d' % (n - 1))])
+            return True
+        if p.startswith('/_setcookie/'):
+            self.answer(200, b'set', [('Set-Cookie', 'q=%s; Path=/' % p[12:])]); return True
+        if p == '/_slow':
+            time.sleep(30); self.answer(200, b'late'); return True
+        if p == '/_echo':
+            n = int(self.headers.get('Content-Length') or 0)
+            body = self.rfile.read(n) if n else b''
+            out = (self.command + '\n' + (self.headers.get('Cookie') or '') + '\n' +
+                   (self.headers.get('Content-Type') or '') + '\n').encode() + body
+            self.answer(200, out); return True
+        return False
+    def do_GET(self):
+        if not self.special(): super().do_GET()
+    def do_POST(self):
+        if not self.special(): self.answer(404, b'')
+class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+s = S(('127.0.0.1', 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)PY";
+}  // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
+    : process_(std::make_unique<QProcess>()) {
+  process_->setProcessChannelMode(QProcess::SeparateChannels);
+  process_->start(QStringLiteral("python3"),
+                  {QStringLiteral("-c"), QString::fromUtf8(kScript), folder});
+  if (!process_->waitForStarted(10000)) return;
+  while (!process_->canReadLine() && process_->waitForReadyRead(10000)) {
+  }
+  port_ = process_->readLine().trimmed().toInt();
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+  if (process_->state() != QProcess::NotRunning) {
+    process_->kill();
+    process_->waitForFinished(5000);
+  }
+}
+
+QString LoopbackHttpServer::url(const QString& path) const {
+  return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+}  // namespace testsupport

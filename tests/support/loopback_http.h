@@ -1,0 +1,28 @@
+// A small HTTP server on 127.0.0.1 for tests, run by python3 in its own process.
+// It serves the files of a folder and a few test paths:
+//   /_status/N      answers status N
+//   /_redirect/N    redirects N times, then answers "done"
+//   /_setcookie/V   sets the cookie "q=V"
+//   /_echo          answers with the method, the Cookie and Content-Type headers and the body
+//   /_slow          answers after 30 s
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+namespace testsupport {
+class LoopbackHttpServer {
+ public:
+  explicit LoopbackHttpServer(const QString& folder);
+  ~LoopbackHttpServer();
+  bool running() const { return port_ > 0; }
+  int port() const { return port_; }
+  // "http://127.0.0.1:PORT" + path
+  QString url(const QString& path) const;
+
+ private:
+  std::unique_ptr<QProcess> process_;
+  int port_ = 0;
+};
+}  // namespace testsupport
