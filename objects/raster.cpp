@@ -1,0 +1,357 @@
+// The raster substrate of the drawing objects' renderers.
+#include "objects/raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace raster {
+
+int CheckedDiv(int a, int b) {
+  if (b == 0) throw std::domain_error("Division by zero");
+  if (a == INT_MIN && b == -1) throw EIntOverflow();
+  return a / b;
+}
+
+namespace {
+int ToIntChecked(double v) {
+  if (!(v >= double(INT_MIN) && v <= double(INT_MAX))) throw EIntOverflow();
+  return int(v);
+}
+}  // namespace
+
+int RoundHalfEven(double v) {
+  if (std::isnan(v)) throw EIntOverflow();
+  return ToIntChecked(std::nearbyint(v));  // default rounding mode: to nearest, ties to even
+}
+
+int TruncHalfUp(double v) { return ToIntChecked(std::trunc(v + 0.5)); }
+
+int TruncChecked(double v) { return ToIntChecked(std::trunc(v)); }
+
+bool WithinWorkLimit(std::int64_t width, std::int64_t height) {
+  if (width < 0 || height < 0) return false;
+  if (width == 0 || height == 0) return true;
+  if (width > kMaxWorkPixels || height > kMaxWorkPixels) return false;
+  return width * height <= kMaxWorkPixels;
+}
+
+int FitFactor(std::int64_t width, std::int64_t height, int factor) {
+  for (int f = factor; f >= 1; --f) {
+    if (width > kMaxWorkPixels / f || height > kMaxWorkPixels / f) continue;
+    if (WithinWorkLimit(width * f, height * f)) return f;
+  }
+  return 0;
+}
+
+TPixelView ViewOf(QImage& image) {
+  if (image.isNull() || image.depth() != 32) return {};
+  auto* bits = reinterpret_cast<std::uint32_t*>(image.bits());
+  return {bits, image.width(), image.height(), std::ptrdiff_t(image.bytesPerLine() / 4)};
+}
+
+TConstPixelView ViewOf(const QImage& image) {
+  if (image.isNull() || image.depth() != 32) return {};
+  auto* bits = reinterpret_cast<const std::uint32_t*>(image.constBits());
+  return {bits, image.width(), image.height(), std::ptrdiff_t(image.bytesPerLine() / 4)};
+}
+
+// ---- TWorkImage
+
+TWorkImage::TWorkImage(TWorkImage&& o) noexcept
+    : pixels_(std::move(o.pixels_)), width_(o.width_), height_(o.height_) {
+  o.width_ = o.height_ = 0;
+}
+
+TWorkImage& TWorkImage::operator=(TWorkImage&& o) noexcept {
+  pixels_ = std::move(o.pixels_);
+  width_ = o.width_;
+  height_ = o.height_;
+  o.width_ = o.height_ = 0;
+  return *this;
+}
+
+bool TWorkImage::Create(int width, int height) {
+  Free();
+  if (width < 0 || height < 0 || !WithinWorkLimit(width, height)) return false;
+  try {
+    pixels_.assign(std::size_t(width) * std::size_t(height), 0u);
+  } catch (const std::bad_alloc&) {
+    Free();
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void TWorkImage::Free() {
+  std::vector<std::uint32_t>().swap(pixels_);
+  width_ = height_ = 0;
+}
+
+void TWorkImage::Clear() { std::fill(pixels_.begin(), pixels_.end(), 0u); }
+
+TPixelView TWorkImage::View() {
+  if (Empty()) return {};
+  return {ScreenRow(0), width_, height_, -std::ptrdiff_t(width_)};
+}
+
+TConstPixelView TWorkImage::View() const {
+  if (Empty()) return {};
+  return {ScreenRow(0), width_, height_, -std::ptrdiff_t(width_)};
+}
+
+QImage TWorkImage::MemoryImage() {
+  if (Empty()) return {};
+  return QImage(reinterpret_cast<uchar*>(pixels_.data()), width_, height_, qsizetype(width_) * 4,
+                QImage::Format_ARGB32_Premultiplied);
+}
+
+bool TWorkImage::BeginPaint(QPainter& painter, QImage& holder) {
+  holder = MemoryImage();
+  if (holder.isNull() || !painter.begin(&holder)) return false;
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Screen row y lives in memory row height - 1 - y.
+  painter.setTransform(QTransform(1, 0, 0, -1, 0, height_));
+  return true;
+}
+
+QImage TWorkImage::ToImage() const {
+  if (Empty()) return {};
+  QImage out(width_, height_, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return {};
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(out.scanLine(y), ScreenRow(y), std::size_t(width_) * 4);
+  return out;
+}
+
+TWorkImage TWorkImage::FromImage(const QImage& image) {
+  TWorkImage w;
+  if (image.isNull()) return w;
+  const QImage src = image.format() == QImage::Format_ARGB32_Premultiplied
+                         ? image
+                         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (!w.Create(src.width(), src.height())) return w;
+  for (int y = 0; y < w.height_; ++y)
+    std::memcpy(w.ScreenRow(y), src.constScanLine(y), std::size_t(w.width_) * 4);
+  return w;
+}
+
+// ---- pixel passes
+
+void MakeOpaque(std::uint32_t* pixels, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::uint32_t p = pixels[i] & 0x00FFFFFFu;
+    pixels[i] = p ? (p | 0xFF000000u) : 0u;
+  }
+}
+
+void MakeOpaque(TWorkImage& image) { MakeOpaque(image.Bits(), image.PixelCount()); }
+
+void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
+            std::int64_t sourcePixelCount, int factor) {
+  if (factor < 1 || sourceWidth < factor || sourcePixelCount <= 0 || !target || !source) return;
+  const int tw = sourceWidth / factor;
+  const std::int64_t rows = sourcePixelCount / (std::int64_t(sourceWidth) * factor);
+  const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  std::vector<std::uint32_t> sums(std::size_t(tw) * 4);
+  for (std::int64_t r = 0; r < rows; ++r) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int j = 0; j < factor; ++j) {
+      const std::uint32_t* line = source + (r * factor + j) * sourceWidth;
+      for (int t = 0; t < tw; ++t) {
+        std::uint32_t* s = &sums[std::size_t(t) * 4];
+        const std::uint32_t* p = line + std::ptrdiff_t(t) * factor;
+        for (int i = 0; i < factor; ++i) {
+          const std::uint32_t v = p[i];
+          if (!v) continue;
+          s[0] += v & 0xFF;
+          s[1] += (v >> 8) & 0xFF;
+          s[2] += (v >> 16) & 0xFF;
+          s[3] += v >> 24;
+        }
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = 0; t < tw; ++t) {
+      const std::uint32_t* s = &sums[std::size_t(t) * 4];
+      out[t] = s[3] == 0 ? 0u
+                         : (s[0] / area) | ((s[1] / area) << 8) | ((s[2] / area) << 16) |
+                               ((s[3] / area) << 24);
+    }
+  }
+}
+
+bool Reduce(TWorkImage& target, const TWorkImage& source, int factor) {
+  if (factor < 1 || source.Width() < factor) {
+    target.Free();
+    return false;
+  }
+  const int tw = source.Width() / factor;
+  const std::int64_t rows = source.PixelCount() / (std::int64_t(source.Width()) * factor);
+  if (!target.Create(tw, int(rows))) return false;
+  Reduce(target.Bits(), source.Bits(), source.Width(), source.PixelCount(), factor);
+  return true;
+}
+
+void Blur(std::uint32_t* pixels, std::int64_t count, std::int64_t rowStep, int n) {
+  if (!pixels || n < 1 || rowStep < 0 || count <= 0) return;
+  if (count < rowStep * n) return;
+  // Last k whose block lies inside the buffer: the far row ends at k + (n-1) rowStep + n - 1.
+  const std::int64_t last = std::min(count - rowStep * n, count - 1 - (n - 1) * rowStep - (n - 1));
+  if (last < 0) return;
+  const std::uint32_t area = std::uint32_t(n) * std::uint32_t(n);
+  // Running sums over the block; the block of k + 1 drops column k of each row and adds
+  // column k + n. Only pixel k itself is overwritten before it is dropped, so keep its value.
+  std::uint32_t s[4] = {0, 0, 0, 0};
+  auto add = [&s](std::uint32_t v) {
+    s[0] += v & 0xFF;
+    s[1] += (v >> 8) & 0xFF;
+    s[2] += (v >> 16) & 0xFF;
+    s[3] += v >> 24;
+  };
+  auto sub = [&s](std::uint32_t v) {
+    s[0] -= v & 0xFF;
+    s[1] -= (v >> 8) & 0xFF;
+    s[2] -= (v >> 16) & 0xFF;
+    s[3] -= v >> 24;
+  };
+  for (int r = 0; r < n; ++r)
+    for (int j = 0; j < n; ++j) add(pixels[r * rowStep + j]);
+  for (std::int64_t k = 0; k <= last; ++k) {
+    const std::uint32_t original = pixels[k];
+    pixels[k] =
+        (s[0] / area) | ((s[1] / area) << 8) | ((s[2] / area) << 16) | ((s[3] / area) << 24);
+    if (k == last) break;
+    for (int r = 0; r < n; ++r) {
+      const std::int64_t start = k + r * rowStep;
+      sub(start == k ? original : pixels[start]);
+      add(pixels[start + n]);
+    }
+  }
+}
+
+void Blur(TWorkImage& image, std::int64_t rowStep, int n) {
+  Blur(image.Bits(), image.PixelCount(), rowStep, n);
+}
+
+std::uint32_t BlendPixel(std::uint32_t dst, std::uint32_t src, int constAlpha) {
+  const std::uint32_t ca = std::uint32_t(std::clamp(constAlpha, 0, 255));
+  std::uint32_t s[4], d[4];
+  for (int i = 0; i < 4; ++i) {
+    s[i] = Div255(((src >> (8 * i)) & 0xFF) * ca);
+    d[i] = (dst >> (8 * i)) & 0xFF;
+  }
+  const std::uint32_t inv = 255 - s[3];
+  std::uint32_t out = 0;
+  for (int i = 0; i < 4; ++i)
+    out |= std::min<std::uint32_t>(255, s[i] + Div255(d[i] * inv)) << (8 * i);
+  return out;
+}
+
+void AlphaBlend(const TPixelView& dst, int x, int y, const TConstPixelView& src, int constAlpha) {
+  if (dst.Empty() || src.Empty() || constAlpha <= 0) return;
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = int(std::min<std::int64_t>(dst.width, std::int64_t(x) + src.width));
+  const int y1 = int(std::min<std::int64_t>(dst.height, std::int64_t(y) + src.height));
+  for (int yy = y0; yy < y1; ++yy) {
+    std::uint32_t* d = dst.Row(yy);
+    const std::uint32_t* s = src.Row(yy - y);
+    for (int xx = x0; xx < x1; ++xx) {
+      const std::uint32_t sp = s[xx - x];
+      if (sp == 0) continue;
+      d[xx] = BlendPixel(d[xx], sp, constAlpha);
+    }
+  }
+}
+
+TTriVertex Vertex(int x, int y, std::uint32_t bgrColour) {
+  TTriVertex v;
+  v.x = x;
+  v.y = y;
+  v.red = std::uint16_t((bgrColour & 0xFF) << 8);
+  v.green = std::uint16_t(((bgrColour >> 8) & 0xFF) << 8);
+  v.blue = std::uint16_t(((bgrColour >> 16) & 0xFF) << 8);
+  v.alpha = 0;
+  return v;
+}
+
+namespace {
+std::uint32_t PackHigh(std::int64_t r, std::int64_t g, std::int64_t b, std::int64_t a) {
+  return std::uint32_t((b >> 8) & 0xFF) | (std::uint32_t((g >> 8) & 0xFF) << 8) |
+         (std::uint32_t((r >> 8) & 0xFF) << 16) | (std::uint32_t((a >> 8) & 0xFF) << 24);
+}
+}  // namespace
+
+void GradientFillRect(const TPixelView& dst, const TTriVertex& a, const TTriVertex& b,
+                      bool vertical) {
+  if (dst.Empty()) return;
+  const TTriVertex& lo = vertical ? (a.y <= b.y ? a : b) : (a.x <= b.x ? a : b);
+  const TTriVertex& hi = &lo == &a ? b : a;
+  const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  const std::int64_t n = vertical ? std::int64_t(bottom) - top : std::int64_t(right) - left;
+  if (n <= 0 || right <= left || bottom <= top) return;
+  auto at = [&](std::int64_t i) {
+    auto mix = [&](int c0, int c1) { return c0 + (std::int64_t(c1) - c0) * i / n; };
+    return PackHigh(mix(lo.red, hi.red), mix(lo.green, hi.green), mix(lo.blue, hi.blue),
+                    mix(lo.alpha, hi.alpha));
+  };
+  const int x0 = std::max(0, left), x1 = std::min(dst.width, right);
+  const int y0 = std::max(0, top), y1 = std::min(dst.height, bottom);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (vertical) {
+    for (int y = y0; y < y1; ++y) {
+      const std::uint32_t p = at(y - top);
+      std::fill(dst.Row(y) + x0, dst.Row(y) + x1, p);
+    }
+  } else {
+    std::vector<std::uint32_t> line(std::size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x) line[std::size_t(x - x0)] = at(x - left);
+    for (int y = y0; y < y1; ++y) std::copy(line.begin(), line.end(), dst.Row(y) + x0);
+  }
+}
+
+void GradientFillTriangle(const TPixelView& dst, const TTriVertex& a, const TTriVertex& b,
+                          const TTriVertex& c) {
+  if (dst.Empty()) return;
+  // Doubled coordinates, so pixel centres (2x + 1, 2y + 1) are integers and the edge tests exact.
+  const std::int64_t ax = 2 * std::int64_t(a.x), ay = 2 * std::int64_t(a.y);
+  const std::int64_t bx = 2 * std::int64_t(b.x), by = 2 * std::int64_t(b.y);
+  const std::int64_t cx = 2 * std::int64_t(c.x), cy = 2 * std::int64_t(c.y);
+  std::int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  if (area == 0) return;
+  const std::int64_t sign = area > 0 ? 1 : -1;
+  area *= sign;
+  const int minX = std::max(0, std::min({a.x, b.x, c.x}));
+  const int maxX = std::min(dst.width - 1, std::max({a.x, b.x, c.x}));
+  const int minY = std::max(0, std::min({a.y, b.y, c.y}));
+  const int maxY = std::min(dst.height - 1, std::max({a.y, b.y, c.y}));
+  auto edge = [](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                 std::int64_t px,
+                 std::int64_t py) { return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0); };
+  auto mix = [&](std::int64_t wa, std::int64_t wb, std::int64_t wc, int ca, int cb, int cc) {
+    return (wa * ca + wb * cb + wc * cc) / area;
+  };
+  for (int y = minY; y <= maxY; ++y) {
+    std::uint32_t* row = dst.Row(y);
+    const std::int64_t py = 2 * std::int64_t(y) + 1;
+    for (int x = minX; x <= maxX; ++x) {
+      const std::int64_t px = 2 * std::int64_t(x) + 1;
+      const std::int64_t wa = sign * edge(bx, by, cx, cy, px, py);
+      const std::int64_t wb = sign * edge(cx, cy, ax, ay, px, py);
+      const std::int64_t wc = sign * edge(ax, ay, bx, by, px, py);
+      if (wa < 0 || wb < 0 || wc < 0) continue;
+      row[x] = PackHigh(
+          mix(wa, wb, wc, a.red, b.red, c.red), mix(wa, wb, wc, a.green, b.green, c.green),
+          mix(wa, wb, wc, a.blue, b.blue, c.blue), mix(wa, wb, wc, a.alpha, b.alpha, c.alpha));
+    }
+  }
+}
+
+}  // namespace raster

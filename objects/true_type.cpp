@@ -1,0 +1,462 @@
+// TTryeType: layout, supersampled rendering passes and drawing of a text object.
+#include "objects/true_type.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using raster::CheckedAdd;
+using raster::CheckedMul;
+using raster::CheckedSub;
+using raster::RoundHalfEven;
+using raster::TruncHalfUp;
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+double Rad(double degrees) { return degrees * kPi / 180.0; }
+
+bool IsEmpty(const TEdgeRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+// Empty rectangles do not count, as with the platform's rectangle union.
+TEdgeRect Union(const TEdgeRect& a, const TEdgeRect& b) {
+  if (IsEmpty(a)) return IsEmpty(b) ? TEdgeRect{} : b;
+  if (IsEmpty(b)) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+TEdgeRect Scaled(const TEdgeRect& r, int f) {
+  return {CheckedMul(r.Left, f), CheckedMul(r.Top, f), CheckedMul(r.Right, f),
+          CheckedMul(r.Bottom, f)};
+}
+
+// Black would read as an empty pixel; the face and shadow keep a trace of blue.
+std::uint32_t NotBlack(std::uint32_t c) { return (c & 0xFFFFFF) == 0 ? 0x010000 : c; }
+
+QColor ToQColor(std::uint32_t bgr) {
+  return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QPen GeometricPen(std::uint32_t colour, int width) {
+  // Widths 0 and 1 draw cosmetic one-pixel lines.
+  return QPen(QBrush(ToQColor(colour)), width <= 1 ? 0 : width, Qt::SolidLine, Qt::RoundCap,
+              Qt::RoundJoin);
+}
+}  // namespace
+
+TEdgeRect TEdgeRect::Offset(int dx, int dy) const {
+  return {CheckedAdd(Left, dx), CheckedAdd(Top, dy), CheckedAdd(Right, dx),
+          CheckedAdd(Bottom, dy)};
+}
+
+TEdgeRect TEdgeRect::Inflate(int dx, int dy) const {
+  return {CheckedSub(Left, dx), CheckedSub(Top, dy), CheckedAdd(Right, dx),
+          CheckedAdd(Bottom, dy)};
+}
+
+void TTryeType::SetText(const QString& text) {
+  if (text != text_) text_ = text;
+}
+
+void TTryeType::SetTexture(const QImage& texture) {
+  texture_ = texture.isNull() ? QImage() : texture.convertToFormat(QImage::Format_ARGB32);
+}
+
+int TTryeType::CharacterExtra() const {
+  return Edge3D ? CheckedAdd(CharacterMargin, 1)
+                : CheckedAdd(CheckedAdd(CharacterMargin, BorderHeight / 2), 1);
+}
+
+int TTryeType::BlurSizeFor(int h, std::uint8_t shadow) {
+  if (h < 21) return 4;
+  if (h <= 80) return h / 10 + 2;
+  return shadow == shDiffuse ? 8 : 4;
+}
+
+std::vector<QPoint> TTryeType::EdgeOffsets(int viewDirection, int n) {
+  const double a = Rad(180.0 - viewDirection);
+  const double s = std::sin(a), c = std::cos(a);
+  std::vector<QPoint> out;
+  QPoint previous(0, 0);
+  for (int m = n; m >= 1; --m) {
+    const QPoint d(TruncHalfUp(s * m), TruncHalfUp(c * m));
+    if (d == previous) continue;
+    out.push_back(d);
+    previous = d;
+  }
+  return out;
+}
+
+void TTryeType::TakeFont() {
+  if (!Font) return;
+  LogFont.faceName = Font->Name();
+  LogFont.height = Font->Height();
+  LogFont.width = 0;
+  LogFont.escapement = LogFont.orientation = Rotation;
+  LogFont.weight = Font->Style().bold ? 700 : 400;
+  LogFont.italic = Font->Style().italic;
+  LogFont.underline = Font->Style().underline;
+  LogFont.strikeOut = Font->Style().strikeOut;
+  LogFont.charSet = Font->Charset();
+  LogFont.outPrecision = LogFont.clipPrecision = LogFont.quality = 0;
+  LogFont.pitchAndFamily = Font->Pitch() == TFontPitch::fpVariable ? 2
+                           : Font->Pitch() == TFontPitch::fpFixed  ? 1
+                                                                    : 0;
+}
+
+const TTextFont& TTryeType::PassFont(int factor) {
+  TLogFont lf = LogFont;
+  lf.height = CheckedMul(LogFont.height, factor);
+  if (!font_ || !(font_->LogFont() == lf)) font_.emplace(lf);
+  return *font_;
+}
+
+TEdgeRect TTryeType::Measure(bool keepBounds) {
+  TakeFont();
+  GlowWidth = Shadow == shGlow ? RoundHalfEven(Altitude) : 1;
+  Factor = AntiAliasing ? 8 : 2;
+  const TTextFont& font = PassFont(Factor);
+  const int extra = CheckedMul(CharacterExtra(), Factor);
+  const QRect calc = font.CalcTextRect(text_, extra, QPoint(0, 0));
+  const QSize extent = font.TextExtent(text_, extra);
+  const int left = std::min(calc.left(), 0), top = std::min(calc.top(), 0);
+  const int right = std::max(calc.left() + calc.width(), extent.width());
+  const int bottom = std::max(calc.top() + calc.height(), extent.height());
+  TextHeight = CheckedSub(bottom, top) / Factor;
+  const int width = CheckedSub(right, left) / Factor;
+  TextRect = {0, 0, width, TextHeight};
+  BlurSize = std::uint8_t(BlurSizeFor(TextHeight, Shadow));
+  LayOut(keepBounds);
+  return Bounds;
+}
+
+void TTryeType::LayOut(bool keepBounds) {
+  if (Altitude < 0) Altitude = 0;
+  if (BorderHeight < 0) BorderHeight = 0;
+  if (CircleRadius < 0) CircleRadius = 0;
+  TextOrigin = QPoint(0, 0);
+  const int h = TextHeight, b = BlurSize, hb = BorderHeight / 2, g = GlowWidth / 2;
+  const bool italic = Font && Font->Style().italic;
+  const int slant = italic ? h / 4 : h / 6;
+  const int b2 = b / 2;
+
+  TextRect = TextRect.Offset(b2 + hb, b2 + hb);
+  if (Circle) {
+    const int side = CheckedMul(CircleRadius, 2);
+    TextRect.Right = CheckedAdd(TextRect.Left, side);
+    TextRect.Bottom = CheckedAdd(TextRect.Top, side);
+  } else {
+    RotateBounds();
+  }
+  TextImageRect = TextRect.Inflate(CheckedAdd(slant, b2 + hb), b2);
+  if (Shadow == shDiffuse || Shadow == shGlow) TextRect.Right = TextImageRect.Right;
+  ShadowTextRect = TextRect;
+  ShadowOrigin = TextOrigin;
+
+  int dxw = 0, dyw = 0;
+  if (Shadow != shNone) {
+    double a = 0, distance = Altitude;
+    switch (ShadowSite) {
+      case siLowered: a = Rad(ViewDirection); break;
+      case siRaised: a = Rad(180.0 - ViewDirection), distance = 1; break;
+      default: a = Rad(180.0 - ViewDirection); break;
+    }
+    const int dx = TruncHalfUp(std::sin(a) * distance);
+    const int dy = TruncHalfUp(std::cos(a) * distance);
+    switch (Shadow) {
+      case shSharp: ShadowTextRect = ShadowTextRect.Offset(dx, dy); break;
+      case shDiffuse: ShadowTextRect = ShadowTextRect.Offset(dx + 2, dy - 2); break;
+      case shGlow:
+        if (h > 120)
+          ShadowTextRect = ShadowTextRect.Offset(7 - h / 10, 0);
+        else if (h >= 91)
+          ShadowTextRect = ShadowTextRect.Offset(5 - h / 10, 0);
+        else if (h >= 51)
+          ShadowTextRect = ShadowTextRect.Offset(3 - h / 10, 0);
+        else if (h >= 20)
+          ShadowTextRect = ShadowTextRect.Offset(2 - h / 10, -1);
+        else
+          ShadowTextRect = ShadowTextRect.Offset(2, -4);
+        break;
+      default: break;
+    }
+    switch (Shadow) {
+      case shGlow:
+        dyw = b2 + hb + g + 2;
+        dxw = b2 + hb + g + h / 2 + ((h > 27 && !italic) ? 0 : 2);
+        break;
+      case shSharp:
+        dxw = slant + b2 + hb;
+        dyw = b2;
+        break;
+      case shDiffuse:
+        dxw = slant + b2 + hb + (h > 27 ? 2 : 0);
+        dyw = b2 + 2;
+        break;
+      default: break;
+    }
+  }
+  ShadowImageRect = ShadowTextRect.Inflate(dxw, dyw);
+
+  TEdgeRect u = Union(TextImageRect, ShadowImageRect);
+  const int mx = CheckedSub(TextImageRect.Left, u.Left);
+  const int my = CheckedSub(TextImageRect.Top, u.Top);
+  u = u.Offset(mx, my);
+  TextRect = TextRect.Offset(mx, my);
+  TextImageRect = TextImageRect.Offset(mx, my);
+  ShadowTextRect = ShadowTextRect.Offset(mx, my);
+  ShadowImageRect = ShadowImageRect.Offset(mx, my);
+
+  const int cx = (Bounds.Left + Bounds.Right) / 2, cy = (Bounds.Top + Bounds.Bottom) / 2;
+  if (!(keepBounds && cx != 0 && cy != 0)) Bounds = u;
+}
+
+void TTryeType::RotateBounds() {
+  const double r = Rad(Rotation / 10.0);
+  const double W = TextRect.Width(), H = TextRect.Height();
+  const double s = std::sin(r), c = std::cos(r);
+  const int newW = RoundHalfEven(std::fabs(s * H) + std::fabs(c * W));
+  const int newH = RoundHalfEven(std::fabs(c * H) + std::fabs(s * W));
+  TextRect.Right = CheckedAdd(TextRect.Left, newW);
+  TextRect.Bottom = CheckedAdd(TextRect.Top, newH);
+  const double m = r - std::trunc(r / (2 * kPi)) * 2 * kPi;
+  const int S = RoundHalfEven(std::fabs(s * W)), C = RoundHalfEven(std::fabs(c * H));
+  const int Sh = RoundHalfEven(std::fabs(s * H)), Cw = RoundHalfEven(std::fabs(c * W));
+  int x = TextOrigin.x(), y = TextOrigin.y();
+  if (m > 0 && m <= kPi / 2) {
+    y += S;
+  } else if (m >= -kPi / 2 && m < 0) {
+    x += Sh;
+  } else if (m >= kPi / 2 && m < kPi) {
+    y += newH, x += Cw;
+  } else if (m > -kPi && m <= -kPi / 2) {
+    y += C, x += newW;
+  } else if (m >= kPi && m < 3 * kPi / 2) {
+    y += C, x += newW;
+  } else if (m > -3 * kPi / 2 && m <= -kPi) {
+    y += newH, x += Cw;
+  } else if (m >= 3 * kPi / 2 && m < 2 * kPi) {
+    x += Sh;
+  } else if (m > -2 * kPi && m <= -3 * kPi / 2) {
+    y += S;
+  }
+  TextOrigin = QPoint(x, y);
+}
+
+std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, int radius,
+                                                                 double beginAngle, int h,
+                                                                 const TTextFont& font) const {
+  std::vector<TCirclePlacement> out;
+  if (radius <= h) h = radius - 1;
+  const double begin = Rad(beginAngle) * 10000.0;
+  double t = RoundHalfEven((Rad(beginAngle) - kPi) * 10000.0);
+  const double cx = double(x) + radius, cy = double(y) + radius;
+  const std::vector<char32_t> cps = CodePoints(text_);
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    const double angle = t / 10000.0;
+    const QPoint at(TruncHalfUp(std::cos(angle) * radius + cx),
+                    TruncHalfUp(std::sin(angle) * radius + cy));
+    const double e = (angle + kPi / 2) * 180.0 / kPi;
+    out.push_back({cps[i], at, RoundHalfEven(-e * 10.0)});
+    const int w1 = font.CharWidth(cps[i]);
+    const int w2 = i + 1 < cps.size() ? font.CharWidth(cps[i + 1]) : w1;
+    t += RoundHalfEven(double(w1 + w2 + 2 * CharacterMargin) / (2.0 * (radius - h)) * 10000.0);
+    const double turned = t - begin;
+    if (turned < -kPi * 10000.0 || turned > kPi * 10000.0) break;
+  }
+  return out;
+}
+
+QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor) const {
+  const int extra = CheckedMul(CharacterExtra(), factor);
+  if (Circle && CircleRadius >= 1) {
+    QPainterPath all;
+    all.setFillRule(Qt::OddEvenFill);
+    for (const TCirclePlacement& c :
+         CircleLayout(at.x(), at.y(), CheckedMul(CircleRadius, factor), CircleBeginAngle,
+                      CheckedMul(TextHeight, factor), font))
+      all.addPath(font.TextPath(QString::fromUcs4(&c.cp, 1), c.at, extra, c.escapement, true));
+    return all;
+  }
+  return font.TextPath(text_, at, extra, LogFont.escapement);
+}
+
+bool TTryeType::MakeWork(int width, int height, int factor) {
+  if (!work_.Create(CheckedMul(width, factor), CheckedMul(height, factor))) return false;
+  peakWorkBytes_ = std::max(peakWorkBytes_, work_.PixelCount() * 4);
+  return true;
+}
+
+void TTryeType::Render() {
+  peakWorkBytes_ = 0;
+  shadowImage_.Free();
+  textImage_.Free();
+  // Lower the factor until both work images fit; nothing at all when not even 1 fits.
+  const int f = std::min(raster::FitFactor(TextImageRect.Width(), TextImageRect.Height(), Factor),
+                         raster::FitFactor(ShadowImageRect.Width(),
+                                           ShadowImageRect.Height(), Factor));
+  if (f < 1) return;
+  if (Shadow != shNone) RenderShadow(f);
+  RenderText(f);
+}
+
+void TTryeType::RenderText(int factor) {
+  FrontColor = NotBlack(FrontColor);
+  if (!textImage_.Create(std::max(0, TextImageRect.Width()), std::max(0, TextImageRect.Height())))
+    return;
+  if (!MakeWork(textImage_.Width(), textImage_.Height(), factor) || work_.Empty()) {
+    work_.Free();
+    return;
+  }
+  const TEdgeRect r =
+      Scaled(TextRect.Offset(-TextImageRect.Left, -TextImageRect.Top), factor);
+  const QPoint at(CheckedAdd(r.Left, CheckedMul(TextOrigin.x(), factor)),
+                  CheckedAdd(r.Top, CheckedMul(TextOrigin.y(), factor)));
+  const TTextFont& font = PassFont(factor);
+  {
+    QPainter p;
+    QImage holder;
+    if (work_.BeginPaint(p, holder)) {
+      if (BorderHeight > 0) DrawBorder(p, font, at, factor);
+      FillText(p, work_, font, at, r, factor);
+      p.end();
+    }
+  }
+  raster::MakeOpaque(work_);
+  raster::Reduce(textImage_.Bits(), work_.Bits(), work_.Width(), work_.PixelCount(), factor);
+  work_.Free();
+}
+
+void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor) {
+  const int width = CheckedMul(BorderHeight, factor);
+  if (!Edge3D) {
+    const QPainterPath path = OutputPath(font, at, factor);
+    if (!path.isEmpty()) {
+      p.strokePath(path, GeometricPen(BorderColor, width));
+      return;
+    }
+  }
+  const QBrush brush(ToQColor(BorderColor));
+  for (const QPoint& d : EdgeOffsets(ViewDirection, width / 2))
+    p.fillPath(OutputPath(font, at + d, factor), brush);
+}
+
+void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font,
+                         QPoint at, const TEdgeRect& r, int factor) {
+  const QPainterPath path = OutputPath(font, at, factor);
+  if (path.isEmpty()) return;  // an outline-less font draws nothing either way
+  int mode = Fill;
+  if (mode == fmTexture && texture_.isNull()) mode = fmSolid;
+  if (mode == fmSolid) {
+    p.fillPath(path, QBrush(ToQColor(FrontColor)));
+    return;
+  }
+  p.save();
+  p.setClipPath(path);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  if (mode <= fmTriangles) {
+    // The gradient over R, cut to the work image, copied through the text's clip.
+    const int l = std::max(0, r.Left), t = std::max(0, r.Top);
+    const int rr = std::min(work.Width(), r.Right), b = std::min(work.Height(), r.Bottom);
+    if (rr > l && b > t) {
+      QImage g(rr - l, b - t, QImage::Format_ARGB32_Premultiplied);
+      if (!g.isNull()) {
+        g.fill(0u);
+        const raster::TPixelView v = raster::ViewOf(g);
+        const int L = r.Left - l, T = r.Top - t, R = r.Right - l, B = r.Bottom - t;
+        const auto tl = raster::Vertex(L, T, GradientTopLeft);
+        const auto bl = raster::Vertex(L, B, GradientBottomLeft);
+        const auto br = raster::Vertex(R, B, GradientBottomRight);
+        const auto tr = raster::Vertex(R, T, GradientTopRight);
+        if (mode == fmVertical || mode == fmHorizontal) {
+          raster::GradientFillRect(v, tl, br, mode == fmVertical);
+        } else {
+          raster::GradientFillTriangle(v, tl, bl, br);
+          raster::GradientFillTriangle(v, tl, tr, br);
+        }
+        raster::MakeOpaque(reinterpret_cast<std::uint32_t*>(g.bits()),
+                           std::int64_t(g.width()) * g.height());
+        p.drawImage(QPoint(l, t), g);
+      }
+    }
+  } else if (mode == fmTexture) {
+    QImage scaled;
+    QPoint to(0, 0);
+    if (TextureStretch) {
+      if (r.Width() > 0 && r.Height() > 0 &&
+          raster::WithinWorkLimit(r.Width(), r.Height()))
+        scaled = texture_.scaled(r.Width(), r.Height(), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+      to = QPoint(r.Left, r.Top);
+    } else {
+      const std::int64_t w = std::int64_t(texture_.width()) * factor;
+      const std::int64_t h = std::int64_t(texture_.height()) * factor;
+      if (raster::WithinWorkLimit(w, h))
+        scaled = texture_.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    if (!scaled.isNull()) {
+      scaled = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      // Colour bytes count, alpha does not: black texture pixels stay empty.
+      raster::MakeOpaque(reinterpret_cast<std::uint32_t*>(scaled.bits()),
+                         std::int64_t(scaled.width()) * scaled.height());
+      p.drawImage(to, scaled);
+    }
+  }
+  p.restore();
+}
+
+void TTryeType::RenderShadow(int factor) {
+  ShadowColor = NotBlack(ShadowColor);
+  if (!shadowImage_.Create(std::max(0, ShadowImageRect.Width()),
+                           std::max(0, ShadowImageRect.Height())))
+    return;
+  if (!MakeWork(shadowImage_.Width(), shadowImage_.Height(), factor) || work_.Empty()) {
+    work_.Free();
+    return;
+  }
+  const TEdgeRect r =
+      Scaled(ShadowTextRect.Offset(-ShadowImageRect.Left, -ShadowImageRect.Top), factor);
+  const QPoint at(CheckedAdd(r.Left, CheckedMul(ShadowOrigin.x(), factor)),
+                  CheckedAdd(r.Top, CheckedMul(ShadowOrigin.y(), factor)));
+  const TTextFont& font = PassFont(factor);
+  {
+    QPainter p;
+    QImage holder;
+    if (work_.BeginPaint(p, holder)) {
+      const int width = Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
+                               : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
+      const QPainterPath path = OutputPath(font, at, factor);
+      p.strokePath(path, GeometricPen(ShadowColor, width));
+      p.fillPath(path, QBrush(ToQColor(ShadowColor)));
+      p.end();
+    }
+  }
+  raster::MakeOpaque(work_);
+  raster::Reduce(shadowImage_.Bits(), work_.Bits(), work_.Width(), work_.PixelCount(), factor);
+  work_.Free();
+  if (Shadow == shGlow) {
+    if (shadowImage_.Width() > 1) raster::Blur(shadowImage_, shadowImage_.Width() - 2, BlurSize);
+  } else if (Shadow == shDiffuse) {
+    raster::Blur(shadowImage_, shadowImage_.Width(), BlurSize);
+  }
+}
+
+void TTryeType::Draw(QImage& target, QPoint origin) {
+  if (target.format() != QImage::Format_ARGB32_Premultiplied)
+    target = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const raster::TPixelView dst = raster::ViewOf(target);
+  if (Shadow != shNone) {
+    const int ca = std::max(0, int(ShadowAlpha) - int(Alpha));
+    BlurSize = std::uint8_t(TextHeight / 10);
+    int o = 0;
+    if (Shadow == shGlow) {
+      const int half = BlurSize / 2;
+      o = (ShadowImageRect.Top <= half && half > 0) ? ShadowImageRect.Top - 1 : -3;
+    }
+    raster::AlphaBlend(dst, origin.x() + ShadowImageRect.Left + o,
+                       origin.y() + ShadowImageRect.Top - o, shadowImage_.View(), ca);
+  }
+  raster::AlphaBlend(dst, origin.x() + TextImageRect.Left, origin.y() + TextImageRect.Top,
+                     textImage_.View(), 255 - int(Alpha));
+}

@@ -1,0 +1,123 @@
+// TTryeType: the text object's renderer. Draws the text as TrueType outlines at a supersampling
+// factor, reduces and blurs it into a text image and a shadow image (premultiplied alpha), and
+// blends both onto a target.
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "objects/raster.h"
+#include "objects/text_geometry.h"
+#include "platform/font.h"
+
+// A rectangle by its four edges (right and bottom exclusive).
+struct TEdgeRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Width() const { return raster::CheckedSub(Right, Left); }
+  int Height() const { return raster::CheckedSub(Bottom, Top); }
+  TEdgeRect Offset(int dx, int dy) const;
+  TEdgeRect Inflate(int dx, int dy) const;
+  bool operator==(const TEdgeRect&) const = default;
+};
+
+class TTryeType {
+ public:
+  enum FillMode : std::uint8_t { fmVertical = 0, fmHorizontal, fmTriangles, fmTexture, fmSolid };
+  enum ShadowStyle : std::uint8_t { shNone = 0, shDiffuse, shSharp, shGlow };
+  enum Site : std::uint8_t { siFlying = 0, siLowered, siRaised };
+
+  // ---- settings handed over by the text object (colours 0x00BBGGRR)
+  bool TransparentBackground = true;
+  std::uint32_t FrontColor = 0xFF0000;
+  std::uint32_t GradientTopLeft = 0x0A0A0A, GradientBottomLeft = 0xFFFF00,
+                GradientBottomRight = 0xFFFFFF, GradientTopRight = 0xFFFF00;
+  std::uint8_t Fill = fmSolid;
+  std::uint32_t BorderColor = 0x190019;
+  int BorderHeight = 0;
+  double EffectColor = 0;
+  double Altitude = 0;
+  bool AntiAliasing = true;
+  int CharacterMargin = 0;
+  std::uint8_t ShadowAlpha = 250;
+  int ViewDirection = 0;
+  std::uint8_t Alpha = 0;
+  std::uint8_t Shadow = shDiffuse;
+  std::uint8_t ShadowSite = siFlying;
+  int Rotation = 0;  // tenths of a degree
+  bool Circle = false;
+  double CircleBeginAngle = 35.0;
+  int CircleRadius = 200;
+  bool TextureStretch = true;
+  std::uint32_t ShadowColor = 0x191919;
+  bool Edge3D = true;
+  const TFont* Font = nullptr;
+
+  void SetText(const QString& text);
+  const QString& Text() const { return text_; }
+  // An empty image means no texture.
+  void SetTexture(const QImage& texture);
+
+  // ---- computed state
+  TLogFont LogFont;
+  int GlowWidth = 1;
+  int Factor = 16;
+  std::uint8_t BlurSize = 4;
+  int TextHeight = 0;
+  TEdgeRect Bounds, TextImageRect, TextRect, ShadowImageRect, ShadowTextRect;
+  QPoint TextOrigin, ShadowOrigin;
+
+  void TakeFont();
+  // Measures the text and lays out every rectangle; returns the bounds.
+  TEdgeRect Measure(bool keepBounds);
+  void LayOut(bool keepBounds);
+  void RotateBounds();
+  // Renders the shadow image (unless no shadow) and the text image.
+  void Render();
+  // Blends the shadow and the text image onto `target` (premultiplied 32-bit), with the
+  // renderer's (0, 0) at `origin`.
+  void Draw(QImage& target, QPoint origin = {});
+
+  const raster::TWorkImage& TextImage() const { return textImage_; }
+  const raster::TWorkImage& ShadowImage() const { return shadowImage_; }
+  // Bytes of the largest work image of the last render.
+  std::int64_t PeakWorkBytes() const { return peakWorkBytes_; }
+
+  // The character extra of the border style: margin + 1 for the 3D edge, margin + half the
+  // border + 1 for the outline.
+  int CharacterExtra() const;
+  // Offsets of the 3D edge copies, far to near, repeated offsets left out.
+  static std::vector<QPoint> EdgeOffsets(int viewDirection, int n);
+  // Blur size for a text height and shadow style.
+  static int BlurSizeFor(int textHeight, std::uint8_t shadow);
+
+  // Character placements of text on a circle: the point and escapement of each drawn code
+  // point (stops after one full turn).
+  struct TCirclePlacement {
+    char32_t cp;
+    QPoint at;
+    int escapement;
+  };
+  std::vector<TCirclePlacement> CircleLayout(int x, int y, int radius, double beginAngle,
+                                             int textHeight, const TTextFont& font) const;
+
+ private:
+  const TTextFont& PassFont(int factor);
+  QPainterPath OutputPath(const TTextFont& font, QPoint at, int factor) const;
+  void RenderText(int factor);
+  void RenderShadow(int factor);
+  void DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor);
+  void FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font, QPoint at,
+                const TEdgeRect& r, int factor);
+  bool MakeWork(int width, int height, int factor);
+
+  QString text_;
+  QImage texture_;
+  raster::TWorkImage work_, textImage_, shadowImage_;
+  std::optional<TTextFont> font_;
+  std::int64_t peakWorkBytes_ = 0;
+};

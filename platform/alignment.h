@@ -1,0 +1,5 @@
+// Horizontal alignment and vertical text layout of controls.
+#pragma once
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TTextLayout { tlTop, tlCenter, tlBottom };
