@@ -3,15 +3,9 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
-
 #include "platform/color.h"
+#include "platform/convert_error.h"
 
-// A value that is neither a colour name nor a number.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 namespace qvd {
 
