@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "editor/about_box.h"
+#include "editor/data_module.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
@@ -54,7 +55,11 @@ int countPrompts(const QString& text) {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::clearPrompts(); }
+  void SetUp() override {
+    testsupport::clearPrompts();
+    // The program block makes the data module before the main window; so do the tests.
+    if (!DataModule1) DataModule1 = new TDataModule1;
+  }
 };
 }  // namespace
 
