@@ -42,4 +42,3 @@ void TForm1::ResetOutlineChoice() {}
 
 // Data module: the background colour held by ColorDialog1.
 TColor TForm1::BackgroundDialogColor() const { return clr::White; }
-

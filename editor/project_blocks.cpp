@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "editor/document.h"
 #include "editor/qvd_format.h"
@@ -114,9 +116,36 @@ QvdText TextBlock(const TSmoothLabel3D& t) {
   return b;
 }
 
+namespace {
+// Every setting of an object re-renders it at once; a block sets thirty of them, so the change
+// notices wait until the block is applied and the object renders once.
+template <typename... Notifiers>
+class DeferredNotices {
+ public:
+  explicit DeferredNotices(Notifiers&... n) : targets_(&n...), saved_(n.OnChange...) {
+    std::apply([](auto*... t) { ((t->OnChange = nullptr), ...); }, targets_);
+  }
+  ~DeferredNotices() { restore(); }
+  void restore() {
+    if (restored_) return;
+    restored_ = true;
+    restoreEach(std::index_sequence_for<Notifiers...>{});
+  }
+
+ private:
+  template <std::size_t... I>
+  void restoreEach(std::index_sequence<I...>) {
+    ((std::get<I>(targets_)->OnChange = std::get<I>(saved_)), ...);
+  }
+  std::tuple<Notifiers*...> targets_;
+  std::tuple<decltype(Notifiers::OnChange)...> saved_;
+  bool restored_ = false;
+};
+}  // namespace
+
 void ApplyTextBlock(TSmoothLabel3D& t, const QvdText& b, const QString& textureDirectory) {
   TFont3D& f3 = t.Font3D();
-  t.SetCaptionW(b.text);
+  DeferredNotices deferred(f3, t.Font());
   t.move(b.left, b.top);
   f3.SetCharacterMargin(b.letterWidth);
   t.Font().SetName(b.font);
@@ -161,6 +190,12 @@ void ApplyTextBlock(TSmoothLabel3D& t, const QvdText& b, const QString& textureD
   f3.Circle().SetActive(b.circle);
   f3.Border().SetBorderStyle(b.borderFlat ? TBorderStyle::sbsFlat : TBorderStyle::sbs3D);
   if (b.shadowAlpha) f3.Shadow().SetAlpha(*b.shadowAlpha);
+  deferred.restore();
+  t.SetParentFont(false);
+  if (t.CaptionW() != b.text)
+    t.SetCaptionW(b.text);
+  else
+    t.SettingsChanged(TSmoothLabel3D::TSender::Font3D);
 }
 
 // ---- shape --------------------------------------------------------------------------------
@@ -211,7 +246,7 @@ QvdShape ShapeBlock(const TSmootShape3D& s) {
 }
 
 void ApplyShapeBlock(TSmootShape3D& s, const QvdShape& b) {
-  s.setGeometry(b.left, b.top, b.width, b.height);
+  DeferredNotices deferred(s.Brush(), s.Pen(), s.Shadow());
   s.SetShape(ShapeByName(b.shape));
   s.Brush().SetColor(b.shapeColor);
   s.SetRoundPercent(b.roundPercent);
@@ -247,6 +282,11 @@ void ApplyShapeBlock(TSmootShape3D& s, const QvdShape& b) {
     }
     s.Shadow().SetDirection3D(b.shadowDirection);
   }
+  deferred.restore();
+  // A hidden new shape renders once, at its size, when it is shown.
+  const QRect before = s.geometry();
+  s.setGeometry(b.left, b.top, b.width, b.height);
+  if (s.geometry() == before || s.isVisible()) s.StyleChanged();
 }
 
 int ShapeFillChoice(const TSmootShape3D& shape) {

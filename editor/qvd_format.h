@@ -6,7 +6,6 @@
 #include "platform/color.h"
 #include "platform/convert_error.h"
 
-
 namespace qvd {
 
 inline const QString kCurrentVersion = QStringLiteral("9.00");
