@@ -53,6 +53,22 @@ struct Block {
 
 int clampByte(int v) { return std::clamp(v, 0, 255); }
 
+// Left, top, height and width, in that order, as pictures and shapes store them.
+template <class T>
+void writeGeometry(Writer& w, const T& o) {
+  w.key("Left=", o.left);
+  w.key("Top=", o.top);
+  w.key("Height=", o.height);
+  w.key("Width=", o.width);
+}
+template <class T>
+void readGeometry(const Block& b, int first, T& o) {
+  o.left = b.integer(first, "Left=", 0);
+  o.top = b.integer(first + 1, "Top=", 0);
+  o.height = b.integer(first + 2, "Height=", 0);
+  o.width = b.integer(first + 3, "Width=", 0);
+}
+
 // ---- header -------------------------------------------------------------------------------
 
 void writeHeader(Writer& w, const QString& version, const QvdHeader& h) {
@@ -117,10 +133,7 @@ void readHeader(const QStringList& lines, const QString& v, QvdHeader& h) {
 void writeImage(Writer& w, const QvdImage& o) {
   w.tag("<IMAGE>");
   w.key("Filename=", o.fileName);
-  w.key("Left=", o.left);
-  w.key("Top=", o.top);
-  w.key("Height=", o.height);
-  w.key("Width=", o.width);
+  writeGeometry(w, o);
   w.boolean("Stretch=", o.stretch);
   w.boolean("Autosize=", o.autosize);
   w.key("GIFNumber=", o.gifNumber);
@@ -136,10 +149,7 @@ void readStretch(const Block& b, int stretchLine, bool& stretch, bool& autosize)
 QvdImage readImage(const Block& b) {
   QvdImage o;
   o.fileName = b.value(1, "Filename=");
-  o.left = b.integer(2, "Left=", 0);
-  o.top = b.integer(3, "Top=", 0);
-  o.height = b.integer(4, "Height=", 0);
-  o.width = b.integer(5, "Width=", 0);
+  readGeometry(b, 2, o);
   readStretch(b, 6, o.stretch, o.autosize);
   o.gifNumber = b.integer(8, "GIFNumber=", 1);
   return o;
@@ -150,10 +160,7 @@ QvdImage readImage(const Block& b) {
 void writeTransImage(Writer& w, const QvdTransImage& o) {
   w.tag("<TRANSIMAGE>");
   w.key("Filename=", o.fileName);
-  w.key("Left=", o.left);
-  w.key("Top=", o.top);
-  w.key("Height=", o.height);
-  w.key("Width=", o.width);
+  writeGeometry(w, o);
   w.key("TransPercent=", o.transPercent);
   w.key("TransPercent2=", o.transPercent2);
   w.key("FrameWidth=", o.frameWidth);
@@ -167,10 +174,7 @@ void writeTransImage(Writer& w, const QvdTransImage& o) {
 QvdTransImage readTransImage(const Block& b) {
   QvdTransImage o;
   o.fileName = b.value(1, "Filename=");
-  o.left = b.integer(2, "Left=", 0);
-  o.top = b.integer(3, "Top=", 0);
-  o.height = b.integer(4, "Height=", 0);
-  o.width = b.integer(5, "Width=", 0);
+  readGeometry(b, 2, o);
   o.transPercent = b.integer(6, "TransPercent=", 0);
   o.transPercent2 = b.integer(7, "TransPercent2=", 0);
   o.frameWidth = b.integer(8, "FrameWidth=", 0);
@@ -185,10 +189,7 @@ QvdTransImage readTransImage(const Block& b) {
 
 void writeShape(Writer& w, const QvdShape& o) {
   w.tag("<SHAPE>");
-  w.key("Left=", o.left);
-  w.key("Top=", o.top);
-  w.key("Height=", o.height);
-  w.key("Width=", o.width);
+  writeGeometry(w, o);
   w.key("Shape=", o.shape);
   w.color("ShapeColor=", o.shapeColor);
   w.key("ShapeRoundPercent=", o.roundPercent);
@@ -224,10 +225,7 @@ bool is3DShadow(const QString& name) {
 
 QvdShape readShape(const Block& b, const QString& v) {
   QvdShape o;
-  o.left = b.integer(1, "Left=", 0);
-  o.top = b.integer(2, "Top=", 0);
-  o.height = b.integer(3, "Height=", 0);
-  o.width = b.integer(4, "Width=", 0);
+  readGeometry(b, 1, o);
   o.shape = b.value(5, "Shape=");
   o.shapeColor = b.color(6, "ShapeColor=", o.shapeColor);
   o.roundPercent = b.integer(7, "ShapeRoundPercent=", 33);
