@@ -14,6 +14,7 @@
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "editor/project_blocks.h"
+#include "editor/project_text.h"
 #include "objects/art_panel.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
@@ -304,4 +305,40 @@ TEST_F(ProjectWindowTest, ProjectWriteFailureKeepsTheOldFileAndTheRecentList) {
   QFile f(dir + "keep.qvd");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(ProjectWindowTest, FrameModeBuildsOnTheCallersCanvasThroughTheHook) {
+  addText("frame text", 5);
+  QBuffer design;
+  design.open(QIODevice::ReadWrite);
+  form->SaveProject({}, {}, &design, true, false);
+  design.seek(0);
+
+  TArtPanel canvas;
+  TForm1::TFrameParams params;
+  params.Canvas = &canvas;
+  params.AnimationType = 100;
+  int adjusted = 0;
+  params.AdjustFrameObject = [&](QWidget* object, TForm1::TFrameParams& p) {
+    ++adjusted;
+    EXPECT_FALSE(object->isVisible());  // before it is shown
+    p.LastObject = object;
+  };
+  const QStringList before = texts();
+  ASSERT_TRUE(form->LoadProject(nullptr, {}, &design, true, &params));
+  EXPECT_EQ(adjusted, 1);
+  EXPECT_EQ(params.LastObject->parent(), &canvas);
+  EXPECT_EQ(texts(), before);  // the main canvas is untouched
+  EXPECT_FALSE(form->Loading);
+}
+
+TEST_F(ProjectWindowTest, MissingBackgroundPictureAnsweredNoGivesAColourBackground) {
+  QStringList lines = qvd::WriteProjectLines(QvdProject{});
+  lines[6] = "BackgroundImage=" + dir + "gone.jpg";
+  textfile::WriteLines(dir + "bg.qvd", lines);
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  ASSERT_TRUE(form->LoadProject(form.get(), dir + "bg.qvd", nullptr, false));
+  EXPECT_TRUE(
+      prompted("The file " + dir + "gone.jpg does not exist. Would you like to look for it?"));
+  EXPECT_EQ(form->ProjectTabValues.BackgroundType, 0);
 }
