@@ -20,6 +20,7 @@
 #include "editor/recent_files.h"
 #include "editor/save_routing.h"
 #include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
@@ -266,7 +267,6 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
   }
   const QvdProject& p = read.project;
   const bool fileMode = !FromStream && !frame;
-  TArtPanel* canvas = frame ? frame->Canvas : Preview;
   if (frame) {
     // The caller has emptied its own canvas.
   } else if (FromStream) {
@@ -276,6 +276,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
     Loading = true;
   }
 
+  // Taken after the reset: New replaces the canvas.
+  TArtPanel* canvas = frame ? frame->Canvas : Preview;
   try {
     if (!frame) ApplyProjectHeader(p, fileMode);
     for (const QvdObject& object : p.objects) {
@@ -316,7 +318,14 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
       DataModule1->GradientBackgroundColor.Color = g.endColor;
       ProjectTabValues.GradientColorCount = g.colorCount;
       ProjectTabValues.GradientStyle = g.style;
-      if (LMDGradientFill) LMDGradientFill->lower();
+      if (LMDGradientFill) {
+        LMDGradientFill->SetStartColor(g.startColor);
+        LMDGradientFill->SetEndColor(g.endColor);
+        LMDGradientFill->SetColorCount(g.colorCount);
+        LMDGradientFill->SetGradientStyle(g.style >= 0 && g.style <= 9 ? TGradientStyle(g.style)
+                                                                       : gstVertical);
+        LMDGradientFill->lower();
+      }
       ProjectTabValues.BackgroundType = 2;
     }
     if (!frame && p.backgroundShape) {
@@ -336,6 +345,9 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
       ProjectTabValues.OutlineChoice = p.backgroundShape->shape;
       BackgroundShape->lower();
     }
+    // The Background tab's type handler shows the gradient; until it exists the reader does.
+    if (!frame && LMDGradientFill)
+      LMDGradientFill->setVisible(ProjectTabValues.BackgroundType == 2);
     if (frame && frame->LastObject && frame->AnimationType >= 92 && frame->AnimationType <= 115)
       frame->LastObject->raise();
   } catch (const std::exception& e) {

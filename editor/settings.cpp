@@ -21,32 +21,26 @@ QString contentFolder(const char* name) {
 }
 
 // A value of another kind counts as missing, so one damaged entry never stops start-up.
-int readInt(const TRegistry& reg, const QString& name, int missing) {
+template <typename T, typename Read>
+T readOr(const TRegistry& reg, const QString& name, T missing, Read read) {
   if (!reg.ValueExists(name)) return missing;
   try {
-    return reg.ReadInteger(name);
+    return (reg.*read)(name);
   } catch (const ERegistryException&) {
     return missing;
   }
+}
+int readInt(const TRegistry& reg, const QString& name, int missing) {
+  return readOr(reg, name, missing, &TRegistry::ReadInteger);
 }
 bool readBool(const TRegistry& reg, const QString& name, bool missing) {
   return readInt(reg, name, missing ? 1 : 0) != 0;
 }
 QString readString(const TRegistry& reg, const QString& name, const QString& missing) {
-  if (!reg.ValueExists(name)) return missing;
-  try {
-    return reg.ReadString(name);
-  } catch (const ERegistryException&) {
-    return missing;
-  }
+  return readOr(reg, name, missing, &TRegistry::ReadString);
 }
 TDateTime readDate(const TRegistry& reg, const QString& name, TDateTime missing) {
-  if (!reg.ValueExists(name)) return missing;
-  try {
-    return reg.ReadDate(name);
-  } catch (const ERegistryException&) {
-    return missing;
-  }
+  return readOr(reg, name, missing, &TRegistry::ReadDate);
 }
 }  // namespace
 

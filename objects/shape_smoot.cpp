@@ -247,46 +247,50 @@ void TShapeSmoot::FillSmoothGradient(TWorkImage& img, const GdiRect& r) const {
   raster::TTriVertex TL = Vertex(r.Left, r.Top, E), BL = Vertex(r.Left, r.Bottom, E),
                      BR = Vertex(r.Right, r.Bottom, E), TR = Vertex(r.Right, r.Top, E);
   const raster::TPixelView view = img.View();
-  auto tri = [&](const raster::TTriVertex& a, const raster::TTriVertex& b,
-                 const raster::TTriVertex& c) { raster::GradientFillTriangle(view, a, b, c); };
+  auto colour = [](raster::TTriVertex& v, std::uint32_t c) { v = Vertex(v.x, v.y, c); };
+  // The corner(s) that take the begin colour (and the means), and the diagonal that splits the
+  // rectangle into the two shaded triangles.
+  bool splitTopLeft = true;
   switch (s_.gradientType) {
     case gtHorizontal:
     case gtVertical:
-      TL = Vertex(r.Left, r.Top, B);
+      colour(TL, B);
       raster::GradientFillRect(view, TL, BR, s_.gradientType == gtVertical);
-      break;
+      return;
     case gtTopLeft:
+      colour(TL, B);
+      break;
     case gtBottomRight:
-      (s_.gradientType == gtTopLeft ? TL : BR) =
-          Vertex(s_.gradientType == gtTopLeft ? r.Left : r.Right,
-                 s_.gradientType == gtTopLeft ? r.Top : r.Bottom, B);
-      tri(TL, BL, BR);
-      tri(TL, TR, BR);
+      colour(BR, B);
       break;
     case gtBottomLeft:
+      colour(BL, B);
+      splitTopLeft = false;
+      break;
     case gtTopRight:
-      (s_.gradientType == gtBottomLeft ? BL : TR) =
-          Vertex(s_.gradientType == gtBottomLeft ? r.Left : r.Right,
-                 s_.gradientType == gtBottomLeft ? r.Bottom : r.Top, B);
-      tri(TR, TL, BL);
-      tri(TR, BR, BL);
+      colour(TR, B);
+      splitTopLeft = false;
       break;
     case gtTopLeftDiagonal:
-      TL = Vertex(r.Left, r.Top, B);
-      BL = Vertex(r.Left, r.Bottom, mean);
-      TR = Vertex(r.Right, r.Top, mean);
-      tri(TR, TL, BL);
-      tri(TR, BR, BL);
+      colour(TL, B);
+      colour(BL, mean);
+      colour(TR, mean);
+      splitTopLeft = false;
       break;
     case gtTopRightDiagonal:
-      TR = Vertex(r.Right, r.Top, B);
-      TL = Vertex(r.Left, r.Top, mean);
-      BR = Vertex(r.Right, r.Bottom, mean);
-      tri(TL, BL, BR);
-      tri(TL, TR, BR);
+      colour(TR, B);
+      colour(TL, mean);
+      colour(BR, mean);
       break;
     default:
-      break;
+      return;
+  }
+  if (splitTopLeft) {
+    raster::GradientFillTriangle(view, TL, BL, BR);
+    raster::GradientFillTriangle(view, TL, TR, BR);
+  } else {
+    raster::GradientFillTriangle(view, TR, TL, BL);
+    raster::GradientFillTriangle(view, TR, BR, BL);
   }
 }
 

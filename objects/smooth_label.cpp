@@ -89,10 +89,18 @@ void TSmoothLabel3D::UpdateRenderer(TSender sender) {
   renderer_.BorderHeight = raster::RoundHalfEven(f.Border().Height());
   renderer_.Edge3D = f.Border().BorderStyle() == TBorderStyle::sbs3D;
   switch (f.Shadow().Style()) {
-    case TSmoothFontShadowStyle::sfssNone: renderer_.Shadow = TTryeType::shNone; break;
-    case TSmoothFontShadowStyle::sfssDiffuse: renderer_.Shadow = TTryeType::shDiffuse; break;
-    case TSmoothFontShadowStyle::sfssSharp: renderer_.Shadow = TTryeType::shSharp; break;
-    case TSmoothFontShadowStyle::sfssGlow: renderer_.Shadow = TTryeType::shGlow; break;
+    case TSmoothFontShadowStyle::sfssNone:
+      renderer_.Shadow = TTryeType::shNone;
+      break;
+    case TSmoothFontShadowStyle::sfssDiffuse:
+      renderer_.Shadow = TTryeType::shDiffuse;
+      break;
+    case TSmoothFontShadowStyle::sfssSharp:
+      renderer_.Shadow = TTryeType::shSharp;
+      break;
+    case TSmoothFontShadowStyle::sfssGlow:
+      renderer_.Shadow = TTryeType::shGlow;
+      break;
   }
   renderer_.EffectColor = f.Border().EffectColor();
   renderer_.AntiAliasing = f.Antialiasing();
@@ -132,14 +140,24 @@ void TSmoothLabel3D::FitBounds() {
   const int w = bounds.Width(), h = bounds.Height();
   int left = 0, top = 0;
   switch (alignment_) {
-    case TAlignment::taLeftJustify: break;
-    case TAlignment::taRightJustify: left = width() - w; break;
-    case TAlignment::taCenter: left = (width() - w) / 2; break;
+    case TAlignment::taLeftJustify:
+      break;
+    case TAlignment::taRightJustify:
+      left = width() - w;
+      break;
+    case TAlignment::taCenter:
+      left = (width() - w) / 2;
+      break;
   }
   switch (layout_) {
-    case TTextLayout::tlTop: break;
-    case TTextLayout::tlBottom: top = height() - h; break;
-    case TTextLayout::tlCenter: top = (height() - h) / 2; break;
+    case TTextLayout::tlTop:
+      break;
+    case TTextLayout::tlBottom:
+      top = height() - h;
+      break;
+    case TTextLayout::tlCenter:
+      top = (height() - h) / 2;
+      break;
   }
   renderer_.Bounds = {left, top, left + w, top + h};
   renderer_.Measure(true);

@@ -102,8 +102,8 @@ std::uint32_t TTextFont::GlyphOf(char32_t cp) const {
 
 int TTextFont::AdvanceOfGlyph(std::uint32_t glyph) const {
   if (advanceUnits_.empty()) {
-    const QList<QPointF> a = raw_.advancesForGlyphIndexes(QList<quint32>{glyph},
-                                                         QRawFont::UseDesignMetrics);
+    const QList<QPointF> a =
+        raw_.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
     return a.isEmpty() ? 0 : RoundUp(a.front().x());
   }
   const std::uint16_t units =

@@ -46,13 +46,11 @@ QPen GeometricPen(std::uint32_t colour, int width) {
 }  // namespace
 
 TEdgeRect TEdgeRect::Offset(int dx, int dy) const {
-  return {CheckedAdd(Left, dx), CheckedAdd(Top, dy), CheckedAdd(Right, dx),
-          CheckedAdd(Bottom, dy)};
+  return {CheckedAdd(Left, dx), CheckedAdd(Top, dy), CheckedAdd(Right, dx), CheckedAdd(Bottom, dy)};
 }
 
 TEdgeRect TEdgeRect::Inflate(int dx, int dy) const {
-  return {CheckedSub(Left, dx), CheckedSub(Top, dy), CheckedAdd(Right, dx),
-          CheckedAdd(Bottom, dy)};
+  return {CheckedSub(Left, dx), CheckedSub(Top, dy), CheckedAdd(Right, dx), CheckedAdd(Bottom, dy)};
 }
 
 void TTryeType::SetText(const QString& text) {
@@ -102,7 +100,7 @@ void TTryeType::TakeFont() {
   LogFont.outPrecision = LogFont.clipPrecision = LogFont.quality = 0;
   LogFont.pitchAndFamily = Font->Pitch() == TFontPitch::fpVariable ? 2
                            : Font->Pitch() == TFontPitch::fpFixed  ? 1
-                                                                    : 0;
+                                                                   : 0;
 }
 
 const TTextFont& TTryeType::PassFont(int factor) {
@@ -158,15 +156,25 @@ void TTryeType::LayOut(bool keepBounds) {
   if (Shadow != shNone) {
     double a = 0, distance = Altitude;
     switch (ShadowSite) {
-      case siLowered: a = Rad(ViewDirection); break;
-      case siRaised: a = Rad(180.0 - ViewDirection), distance = 1; break;
-      default: a = Rad(180.0 - ViewDirection); break;
+      case siLowered:
+        a = Rad(ViewDirection);
+        break;
+      case siRaised:
+        a = Rad(180.0 - ViewDirection), distance = 1;
+        break;
+      default:
+        a = Rad(180.0 - ViewDirection);
+        break;
     }
     const int dx = TruncHalfUp(std::sin(a) * distance);
     const int dy = TruncHalfUp(std::cos(a) * distance);
     switch (Shadow) {
-      case shSharp: ShadowTextRect = ShadowTextRect.Offset(dx, dy); break;
-      case shDiffuse: ShadowTextRect = ShadowTextRect.Offset(dx + 2, dy - 2); break;
+      case shSharp:
+        ShadowTextRect = ShadowTextRect.Offset(dx, dy);
+        break;
+      case shDiffuse:
+        ShadowTextRect = ShadowTextRect.Offset(dx + 2, dy - 2);
+        break;
       case shGlow:
         if (h > 120)
           ShadowTextRect = ShadowTextRect.Offset(7 - h / 10, 0);
@@ -179,7 +187,8 @@ void TTryeType::LayOut(bool keepBounds) {
         else
           ShadowTextRect = ShadowTextRect.Offset(2, -4);
         break;
-      default: break;
+      default:
+        break;
     }
     switch (Shadow) {
       case shGlow:
@@ -194,7 +203,8 @@ void TTryeType::LayOut(bool keepBounds) {
         dxw = slant + b2 + hb + (h > 27 ? 2 : 0);
         dyw = b2 + 2;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   ShadowImageRect = ShadowTextRect.Inflate(dxw, dyw);
@@ -293,39 +303,47 @@ void TTryeType::Render() {
   shadowImage_.Free();
   textImage_.Free();
   // Lower the factor until both work images fit; nothing at all when not even 1 fits.
-  const int f = std::min(raster::FitFactor(TextImageRect.Width(), TextImageRect.Height(), Factor),
-                         raster::FitFactor(ShadowImageRect.Width(),
-                                           ShadowImageRect.Height(), Factor));
+  const int f =
+      std::min(raster::FitFactor(TextImageRect.Width(), TextImageRect.Height(), Factor),
+               raster::FitFactor(ShadowImageRect.Width(), ShadowImageRect.Height(), Factor));
   if (f < 1) return;
   if (Shadow != shNone) RenderShadow(f);
   RenderText(f);
 }
 
-void TTryeType::RenderText(int factor) {
-  FrontColor = NotBlack(FrontColor);
-  if (!textImage_.Create(std::max(0, TextImageRect.Width()), std::max(0, TextImageRect.Height())))
-    return;
-  if (!MakeWork(textImage_.Width(), textImage_.Height(), factor) || work_.Empty()) {
+bool TTryeType::RunPass(raster::TWorkImage& image, const TEdgeRect& imageRect,
+                        const TEdgeRect& textRect, QPoint origin, int factor,
+                        const PassDrawer& draw) {
+  if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
+  if (!MakeWork(image.Width(), image.Height(), factor) || work_.Empty()) {
     work_.Free();
-    return;
+    return false;
   }
-  const TEdgeRect r =
-      Scaled(TextRect.Offset(-TextImageRect.Left, -TextImageRect.Top), factor);
-  const QPoint at(CheckedAdd(r.Left, CheckedMul(TextOrigin.x(), factor)),
-                  CheckedAdd(r.Top, CheckedMul(TextOrigin.y(), factor)));
+  const TEdgeRect r = Scaled(textRect.Offset(-imageRect.Left, -imageRect.Top), factor);
+  const QPoint at(CheckedAdd(r.Left, CheckedMul(origin.x(), factor)),
+                  CheckedAdd(r.Top, CheckedMul(origin.y(), factor)));
   const TTextFont& font = PassFont(factor);
   {
     QPainter p;
     QImage holder;
     if (work_.BeginPaint(p, holder)) {
-      if (BorderHeight > 0) DrawBorder(p, font, at, factor);
-      FillText(p, work_, font, at, r, factor);
+      draw(p, font, at, r);
       p.end();
     }
   }
   raster::MakeOpaque(work_);
-  raster::Reduce(textImage_.Bits(), work_.Bits(), work_.Width(), work_.PixelCount(), factor);
+  raster::Reduce(image.Bits(), work_.Bits(), work_.Width(), work_.PixelCount(), factor);
   work_.Free();
+  return true;
+}
+
+void TTryeType::RenderText(int factor) {
+  FrontColor = NotBlack(FrontColor);
+  RunPass(textImage_, TextImageRect, TextRect, TextOrigin, factor,
+          [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect& r) {
+            if (BorderHeight > 0) DrawBorder(p, font, at, factor);
+            FillText(p, work_, font, at, r, factor);
+          });
 }
 
 void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor) {
@@ -342,8 +360,8 @@ void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int fa
     p.fillPath(OutputPath(font, at + d, factor), brush);
 }
 
-void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font,
-                         QPoint at, const TEdgeRect& r, int factor) {
+void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font, QPoint at,
+                         const TEdgeRect& r, int factor) {
   const QPainterPath path = OutputPath(font, at, factor);
   if (path.isEmpty()) return;  // an outline-less font draws nothing either way
   int mode = Fill;
@@ -384,10 +402,9 @@ void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont&
     QImage scaled;
     QPoint to(0, 0);
     if (TextureStretch) {
-      if (r.Width() > 0 && r.Height() > 0 &&
-          raster::WithinWorkLimit(r.Width(), r.Height()))
-        scaled = texture_.scaled(r.Width(), r.Height(), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
+      if (r.Width() > 0 && r.Height() > 0 && raster::WithinWorkLimit(r.Width(), r.Height()))
+        scaled =
+            texture_.scaled(r.Width(), r.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       to = QPoint(r.Left, r.Top);
     } else {
       const std::int64_t w = std::int64_t(texture_.width()) * factor;
@@ -408,33 +425,16 @@ void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont&
 
 void TTryeType::RenderShadow(int factor) {
   ShadowColor = NotBlack(ShadowColor);
-  if (!shadowImage_.Create(std::max(0, ShadowImageRect.Width()),
-                           std::max(0, ShadowImageRect.Height())))
-    return;
-  if (!MakeWork(shadowImage_.Width(), shadowImage_.Height(), factor) || work_.Empty()) {
-    work_.Free();
-    return;
-  }
-  const TEdgeRect r =
-      Scaled(ShadowTextRect.Offset(-ShadowImageRect.Left, -ShadowImageRect.Top), factor);
-  const QPoint at(CheckedAdd(r.Left, CheckedMul(ShadowOrigin.x(), factor)),
-                  CheckedAdd(r.Top, CheckedMul(ShadowOrigin.y(), factor)));
-  const TTextFont& font = PassFont(factor);
-  {
-    QPainter p;
-    QImage holder;
-    if (work_.BeginPaint(p, holder)) {
-      const int width = Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
-                               : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
-      const QPainterPath path = OutputPath(font, at, factor);
-      p.strokePath(path, GeometricPen(ShadowColor, width));
-      p.fillPath(path, QBrush(ToQColor(ShadowColor)));
-      p.end();
-    }
-  }
-  raster::MakeOpaque(work_);
-  raster::Reduce(shadowImage_.Bits(), work_.Bits(), work_.Width(), work_.PixelCount(), factor);
-  work_.Free();
+  const bool drawn = RunPass(shadowImage_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
+                             [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&) {
+                               const int width =
+                                   Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
+                                          : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
+                               const QPainterPath path = OutputPath(font, at, factor);
+                               p.strokePath(path, GeometricPen(ShadowColor, width));
+                               p.fillPath(path, QBrush(ToQColor(ShadowColor)));
+                             });
+  if (!drawn) return;
   if (Shadow == shGlow) {
     if (shadowImage_.Width() > 1) raster::Blur(shadowImage_, shadowImage_.Width() - 2, BlurSize);
   } else if (Shadow == shDiffuse) {

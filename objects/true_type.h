@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -114,6 +115,11 @@ class TTryeType {
   void FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font, QPoint at,
                 const TEdgeRect& r, int factor);
   bool MakeWork(int width, int height, int factor);
+  // One supersampled pass: sizes `image` to `imageRect`, draws into a work image F times as
+  // large (R and the text-out point given to `draw`), makes it opaque and reduces it.
+  using PassDrawer = std::function<void(QPainter&, const TTextFont&, QPoint, const TEdgeRect&)>;
+  bool RunPass(raster::TWorkImage& image, const TEdgeRect& imageRect, const TEdgeRect& textRect,
+               QPoint origin, int factor, const PassDrawer& draw);
 
   QString text_;
   QImage texture_;

@@ -15,9 +15,7 @@ void TFont::SetHeight(int height) {
   Changed();
 }
 
-int TFont::Size() const {
-  return int(std::lround(-double(height_) * 72.0 / kPixelsPerInch));
-}
+int TFont::Size() const { return int(std::lround(-double(height_) * 72.0 / kPixelsPerInch)); }
 
 void TFont::SetSize(int points) {
   SetHeight(-int(std::lround(double(points) * kPixelsPerInch / 72.0)));

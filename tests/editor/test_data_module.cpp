@@ -1,9 +1,6 @@
 // Data module services: mail through xdg-email, the update check against a loopback server,
 // version order, dialog filters and the FTP status line.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QFile>
 #include <QLabel>
 #include <QThread>
@@ -13,18 +10,6 @@
 #include "support/test_support.h"
 
 namespace {
-QStringList waitForLog(const QString& log, int lines) {
-  for (int i = 0; i < 500; ++i) {
-    QFile f(log);
-    if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray text = f.readAll();
-      if (text.count('\n') >= lines) return QString::fromUtf8(text).split('\n');
-    }
-    QThread::msleep(10);
-  }
-  return {};
-}
-
 void writeText(const QString& path, const QByteArray& text) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -33,27 +18,22 @@ void writeText(const QString& path, const QByteArray& text) {
 }  // namespace
 
 TEST(DataModuleMail, TheExactArgumentsReachTheComposer) {
-  const QString bin = testsupport::scratchDir();
-  const QString log = bin + "/mail.log";
-  testsupport::writeRecordingTool(bin, "xdg-email", log);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", bin.toUtf8() + ":" + path);
+  testsupport::RecordingToolOnPath mailer("xdg-email");
   TDataModule1 dm;
   const QString attachment = "/tmp/my \"best\" banner's copy.gif";
   const QString body =
       "\r\n\r\n___________________________________________\r\nBanner made with Quorvex \r\n";
   EXPECT_EQ(dm.SendMailMAPI("Quorvex - banner.gif", "line", attachment, "", "", "", ""), 0);
-  EXPECT_EQ(waitForLog(log, 6), (QStringList{"--subject", "Quorvex - banner.gif", "--body", "line",
-                                             "--attach", attachment, ""}));
+  EXPECT_EQ(mailer.waitForLines(6), (QStringList{"--subject", "Quorvex - banner.gif", "--body",
+                                                 "line", "--attach", attachment}));
 
-  QFile::remove(log);
+  QFile::remove(mailer.log());
   EXPECT_EQ(dm.SendMailMAPI("", "", attachment, "Me", "me@x.org", "You", "you@y.org"), 0);
-  EXPECT_EQ(waitForLog(log, 3), (QStringList{"--attach", attachment, "you@y.org", ""}));
+  EXPECT_EQ(mailer.waitForLines(3), (QStringList{"--attach", attachment, "you@y.org"}));
   EXPECT_EQ(shell::MailArguments("s", body, "", "").at(3), body);
 
-  qputenv("PATH", bin.toUtf8() + "/none");
+  testsupport::RecordingToolOnPath none("xdg-email", false);
   EXPECT_EQ(dm.SendMailMAPI("s", "b", attachment, "", "", "", ""), -1);
-  qputenv("PATH", path);
 }
 
 TEST(DataModuleUpdate, VersionsCompareAsNumbers) {
@@ -109,20 +89,13 @@ TEST(DataModuleUpdate, TheThreeReportsAgainstALoopbackServer) {
 }
 
 TEST(DataModuleUpdate, ASilentServerTimesOutWithAMessage) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), len), 0);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  testsupport::SilentListener silent(true);
+  ASSERT_GT(silent.port(), 0);
   TDataModule1 dm;
-  dm.VersionPageUrl = QString("http://127.0.0.1:%1/version.html").arg(ntohs(a.sin_port));
+  dm.VersionPageUrl = silent.url("/version.html");
   dm.UpdateTimeoutMs = 300;
   testsupport::clearPrompts();
   dm.CheckForNewVersion();
-  ::close(fd);
   ASSERT_EQ(testsupport::prompts().size(), 1u);
   EXPECT_EQ(testsupport::prompts()[0].caption, "Check for Update");
   EXPECT_TRUE(testsupport::prompts()[0].text.contains("timed out"))

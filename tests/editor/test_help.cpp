@@ -8,21 +8,6 @@
 #include "platform/folders.h"
 #include "support/test_support.h"
 
-namespace {
-// The recording tool writes its log while we wait; read it once it holds `lines` lines.
-QStringList waitForLog(const QString& log, int lines) {
-  for (int i = 0; i < 500; ++i) {
-    QFile f(log);
-    if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray text = f.readAll();
-      if (text.count('\n') >= lines) return QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
-    }
-    QThread::msleep(10);
-  }
-  return {};
-}
-}  // namespace
-
 TEST(Help, ContextTable) {
   const std::vector<std::pair<int, const char*>> table = {
       {0, "overview"},          {3, "overview"},      {-1, "overview"},
@@ -42,11 +27,8 @@ TEST(Help, ContextTable) {
 }
 
 TEST(Help, CommandsZeroAndOneOpenThePageOthersNothing) {
-  const QString bin = testsupport::scratchDir();
-  const QString log = bin + "/open.log";
-  testsupport::writeRecordingTool(bin, "xdg-open", log);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", bin.toUtf8() + ":" + path);
+  testsupport::RecordingToolOnPath opener("xdg-open");
+  const QString log = opener.log();
   SetProgramDirectory(QStringLiteral(QUORVEX_SOURCE_DIR) + "/assets");
   testsupport::clearPrompts();
 
@@ -55,7 +37,7 @@ TEST(Help, CommandsZeroAndOneOpenThePageOthersNothing) {
     bool callHelp = true;
     EXPECT_TRUE(help::ShowHelpTopic(command, 3, callHelp));
     EXPECT_FALSE(callHelp);
-    EXPECT_EQ(waitForLog(log, 1), QStringList{help::TopicPath(0)});
+    EXPECT_EQ(opener.waitForLines(1), QStringList{help::TopicPath(0)});
   }
   QFile::remove(log);
   bool callHelp = true;
@@ -70,5 +52,4 @@ TEST(Help, CommandsZeroAndOneOpenThePageOthersNothing) {
   EXPECT_TRUE(help::ShowHelpTopic(help::HELP_CONTEXT, 14, callHelp));
   ASSERT_EQ(testsupport::prompts().size(), 1u);
   EXPECT_TRUE(testsupport::prompts()[0].text.contains("sizetab.htm"));
-  qputenv("PATH", path);
 }

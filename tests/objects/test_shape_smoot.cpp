@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <set>
+#include <tuple>
 
 #include "objects/smoot_shape3d.h"
 #include "support/test_support.h"
@@ -206,6 +207,22 @@ TEST_F(ShapeFixture, GradientFillsShadeFromBeginToEnd) {
     // The white veil lightens the upper half; the lower part is the plain gradient.
     EXPECT_GT(qGreen(veiled.pixel(50, 12)), qGreen(smooth.pixel(50, 12)) + 20) << st;
     EXPECT_EQ(veiled.pixel(50, 50), smooth.pixel(50, 50)) << st;
+  }
+  // Smooth gradients: the begin colour (red) at the corner the type names, the end colour
+  // (blue) opposite or at the centre.
+  const std::vector<std::tuple<TSGradientType, QPoint, QPoint>> ends = {
+      {gtBottomLeft, {1, 58}, {98, 1}},       {gtBottomRight, {98, 58}, {1, 1}},
+      {gtElliptical, {1, 1}, {50, 30}},       {gtHorizontal, {1, 30}, {98, 30}},
+      {gtSquare, {1, 1}, {50, 30}},           {gtTopLeft, {1, 1}, {98, 58}},
+      {gtTopLeftDiagonal, {1, 1}, {98, 58}},  {gtTopRight, {98, 1}, {1, 58}},
+      {gtTopRightDiagonal, {98, 1}, {1, 58}}, {gtVertical, {50, 1}, {50, 58}},
+  };
+  shape.Brush().SetStyle(brsGradient);
+  for (const auto& [type, begin, end] : ends) {
+    shape.Brush().SetGradientType(type);
+    const QImage img = Render();
+    EXPECT_GT(qRed(img.pixel(begin)), 200) << type;
+    EXPECT_GT(qBlue(img.pixel(end)), 200) << type;
   }
   for (int t = 0; t < kGradientTypeCount; ++t) {  // every geometry paints the whole area
     shape.Brush().SetStyle(brsGradient);

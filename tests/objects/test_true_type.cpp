@@ -73,8 +73,10 @@ TEST(TextFont, AdvancesAndWinMetricsAgreeWithTheFontTables) {
       lf.height = -em;
       const TTextFont font(lf);
       ASSERT_TRUE(font.Valid());
-      EXPECT_EQ(font.Ascent(), RoundUp(o["winAscent"].toDouble() * em / upem)) << path.toStdString();
-      EXPECT_EQ(font.Descent(), RoundUp(o["winDescent"].toDouble() * em / upem)) << path.toStdString();
+      EXPECT_EQ(font.Ascent(), RoundUp(o["winAscent"].toDouble() * em / upem))
+          << path.toStdString();
+      EXPECT_EQ(font.Descent(), RoundUp(o["winDescent"].toDouble() * em / upem))
+          << path.toStdString();
       const std::vector<int> adv = font.Advances(text);
       ASSERT_EQ(adv.size(), std::size_t(text.size()));
       int sum = 0;
@@ -120,7 +122,7 @@ TEST(LayOut, GlowShiftsByTextHeight) {
   const struct {
     int h;
     QPoint shift;
-  } cases[] = {{19, {2, -4}}, {20, {0, -1}}, {50, {-3, -1}}, {51, {-2, 0}},
+  } cases[] = {{19, {2, -4}}, {20, {0, -1}},  {50, {-3, -1}}, {51, {-2, 0}},
                {91, {-4, 0}}, {120, {-7, 0}}, {121, {-5, 0}}};
   for (const auto& c : cases) {
     TTryeType t;
@@ -139,7 +141,7 @@ TEST(LayOut, RotateBoundsTurnsTheBoxAndMovesTheOrigin) {
     int tenths;
     int w, h;
     QPoint origin;
-  } cases[] = {{0, 100, 20, {0, 0}},     {450, 85, 85, {0, 71}},  {900, 20, 100, {0, 100}},
+  } cases[] = {{0, 100, 20, {0, 0}},       {450, 85, 85, {0, 71}},   {900, 20, 100, {0, 100}},
                {1800, 100, 20, {100, 20}}, {2700, 20, 100, {20, 0}}, {-900, 20, 100, {20, 0}}};
   for (const auto& c : cases) {
     TTryeType t;
@@ -205,8 +207,8 @@ TEST(Render, CircleTextWalksCodePointsAndStopsAfterOneTurn) {
   const auto all = t.CircleLayout(0, 0, 60, 0.0, 20, font);
   ASSERT_FALSE(all.empty());
   EXPECT_LT(all.size(), 400u);
-  EXPECT_EQ(all.front().at, QPoint(0, 60));    // leftmost point of the circle
-  EXPECT_EQ(all.front().escapement, 900);      // turned to run up the left side
+  EXPECT_EQ(all.front().at, QPoint(0, 60));  // leftmost point of the circle
+  EXPECT_EQ(all.front().escapement, 900);    // turned to run up the left side
   // Each step is (w + w) / (2 (R - H)) radians; count the steps of one turn by hand.
   const int w = font.CharWidth('M');
   const int step = int(std::nearbyint(double(2 * w) / (2.0 * (60 - 20)) * 10000.0));
@@ -364,8 +366,8 @@ TEST(Render, BannerTextMatchesTheOutlineBoxAndReadsBackThroughImageMagick) {
   const QImage straight = banner.convertToFormat(QImage::Format_RGBA8888);
   ASSERT_EQ(rgba.size(), qsizetype(straight.width()) * straight.height() * 4);
   for (int y = 0; y < straight.height(); ++y)
-    ASSERT_EQ(QByteArray(reinterpret_cast<const char*>(straight.constScanLine(y)),
-                         straight.width() * 4),
-              rgba.mid(qsizetype(y) * straight.width() * 4, straight.width() * 4))
+    ASSERT_EQ(
+        QByteArray(reinterpret_cast<const char*>(straight.constScanLine(y)), straight.width() * 4),
+        rgba.mid(qsizetype(y) * straight.width() * 4, straight.width() * 4))
         << "row " << y;
 }

@@ -1,8 +1,5 @@
 // The HTTP client against a loopback server: statuses, redirects, cookies, posts, time-outs.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QFile>
 
 #include "platform/http.h"
@@ -10,23 +7,6 @@
 #include "support/test_support.h"
 
 namespace {
-// A socket listening on 127.0.0.1 that never accepts: connections hang until the client gives up.
-struct SilentListener {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  int port = 0;
-  explicit SilentListener(bool listening) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0) return;
-    if (listening && ::listen(fd, 4) != 0) return;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
-  ~SilentListener() { ::close(fd); }
-};
-
 class Http : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -130,21 +110,21 @@ TEST(HttpFailures, RefusedSilentAndForeignAddressesFailWithAMessage) {
   THttpClient client;
   {
     // Bound but not listening: the connection is refused.
-    SilentListener closed(false);
-    ASSERT_GT(closed.port, 0);
+    testsupport::SilentListener closed(false);
+    ASSERT_GT(closed.port(), 0);
     const THttpResponse refused =
-        client.get(QString("http://127.0.0.1:%1/version.html").arg(closed.port));
+        client.get(QString("http://127.0.0.1:%1/version.html").arg(closed.port()));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.status, 0);
     EXPECT_FALSE(refused.error.isEmpty());
   }
 
   // A server that accepts but never answers runs into the time-out.
-  SilentListener silent(true);
-  ASSERT_GT(silent.port, 0);
+  testsupport::SilentListener silent(true);
+  ASSERT_GT(silent.port(), 0);
   client.setTimeoutMs(300);
   const THttpResponse late =
-      client.get(QString("http://user:secret@127.0.0.1:%1/v?token=abc").arg(silent.port));
+      client.get(QString("http://user:secret@127.0.0.1:%1/v?token=abc").arg(silent.port()));
   EXPECT_FALSE(late.ok);
   EXPECT_TRUE(late.error.contains("timed out")) << late.error.toStdString();
   EXPECT_FALSE(late.error.contains("secret"));

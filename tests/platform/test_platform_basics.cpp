@@ -1,7 +1,7 @@
 // Colours, folders and the prompt service.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "platform/color.h"
 #include "platform/folders.h"

@@ -1,5 +1,6 @@
 // Settings store: key paths as groups, value kinds, the date, and write failures.
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -50,12 +51,11 @@ TEST(Registry, DayCountStartsAtTheLastDayOf1899) {
 }
 
 TEST(Registry, AnUnwritableFileRaisesOnClose) {
-  const QString dir = testsupport::scratchDir();
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-  TRegistry reg(dir + "/r.ini");
+  // A folder where the file should be cannot be written, whoever runs the test.
+  const QString file = testsupport::scratchDir() + "/r.ini";
+  ASSERT_TRUE(QDir().mkpath(file));
+  TRegistry reg(file);
   ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", true));
   reg.WriteInteger("BannerWidth", 1);
-  if (QFile(dir + "/probe").open(QIODevice::WriteOnly)) GTEST_SKIP() << "running as root";
   EXPECT_THROW(reg.CloseKey(), ERegistryException);
-  QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

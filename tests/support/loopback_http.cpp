@@ -1,6 +1,11 @@
 // The loopback HTTP server: python3's http.server with a few extra paths.
 #include "support/loopback_http.h"
 
+#include <QFile>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace testsupport {
 namespace {
 const char* kScript = R"PY(
@@ -53,10 +58,14 @@ s.serve_forever()
 LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
     : process_(std::make_unique<QProcess>()) {
   process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(QStringLiteral("python3"),
+  // Debian's own interpreter: a per-user one may depend on the HOME that the tests replace.
+  const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                             ? QStringLiteral("/usr/bin/python3")
+                             : QStringLiteral("python3");
+  process_->start(python,
                   {QStringLiteral("-c"), QString::fromUtf8(kScript), folder});
-  if (!process_->waitForStarted(10000)) return;
-  while (!process_->canReadLine() && process_->waitForReadyRead(10000)) {
+  if (!process_->waitForStarted(30000)) return;
+  while (!process_->canReadLine() && process_->waitForReadyRead(30000)) {
   }
   port_ = process_->readLine().trimmed().toInt();
 }
@@ -69,6 +78,23 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 QString LoopbackHttpServer::url(const QString& path) const {
+  return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+SilentListener::SilentListener(bool listening) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0) return;
+  if (listening && ::listen(fd_, 4) != 0) return;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0) port_ = ntohs(a.sin_port);
+}
+
+SilentListener::~SilentListener() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+QString SilentListener::url(const QString& path) const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
 }
 }  // namespace testsupport

@@ -25,4 +25,20 @@ class LoopbackHttpServer {
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
 };
+
+// A socket bound on 127.0.0.1: when listening it never accepts, so a client hangs until its
+// time-out; when not listening, connections are refused.
+class SilentListener {
+ public:
+  explicit SilentListener(bool listening);
+  ~SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+  QString url(const QString& path) const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 }  // namespace testsupport

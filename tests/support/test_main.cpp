@@ -1,15 +1,15 @@
 // Test entry point: a headless QApplication, private config and Documents folders,
 // and a prompt answerer that records every question.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+                                                                  : qgetenv("QT_QPA_PLATFORM"));
   // Settings, key files and Documents go into a folder of this run, never the user's.
   QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvex-test-home-XXXXXX"));
   qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());

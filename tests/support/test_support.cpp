@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 namespace testsupport {
@@ -68,22 +69,48 @@ int run(const QString& program, const QStringList& args, QByteArray* out, QByteA
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
 }
 
-bool haveTool(const QString& program) {
-  return !QStandardPaths::findExecutable(program).isEmpty();
-}
+bool haveTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
 QString writeRecordingTool(const QString& folder, const QString& name, const QString& logFile,
                            int exitCode) {
   const QString path = folder + "/" + name;
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(QStringLiteral("#!/bin/sh\n: > '%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
-              .arg(logFile)
-              .arg(exitCode)
-              .toUtf8());
+  f.write(
+      QStringLiteral(
+          "#!/bin/sh\n: > '%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\nexit %2\n")
+          .arg(logFile)
+          .arg(exitCode)
+          .toUtf8());
   f.close();
   f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return path;
 }
+
+QStringList waitForLoggedLines(const QString& logFile, int lines) {
+  for (int i = 0; i < 500; ++i) {
+    QFile f(logFile);
+    if (f.open(QIODevice::ReadOnly)) {
+      const QByteArray text = f.readAll();
+      if (text.count('\n') >= lines) {
+        QStringList out = QString::fromUtf8(text).split(QLatin1Char('\n'));
+        out.removeLast();  // after the last line break
+        return out;
+      }
+    }
+    QThread::msleep(10);
+  }
+  return {};
+}
+
+RecordingToolOnPath::RecordingToolOnPath(const QString& name, bool present)
+    : savedPath_(qgetenv("PATH")) {
+  const QString bin = scratchDir();
+  log_ = bin + "/" + name + ".log";
+  if (present) writeRecordingTool(bin, name, log_);
+  qputenv("PATH", present ? bin.toUtf8() + ":" + savedPath_ : bin.toUtf8());
+}
+
+RecordingToolOnPath::~RecordingToolOnPath() { qputenv("PATH", savedPath_); }
 
 }  // namespace testsupport

@@ -33,4 +33,23 @@ bool haveTool(const QString& program);
 // Writes a small executable script that records its arguments (one per line) into `logFile`.
 QString writeRecordingTool(const QString& folder, const QString& name, const QString& logFile,
                            int exitCode = 0);
+// The lines a recording tool logged, once it logged at least `lines` of them (the tool may run
+// detached); empty when it did not within a few seconds.
+QStringList waitForLoggedLines(const QString& logFile, int lines);
+
+// A recording fake of the tool `name` first on PATH while this object lives; `present` false
+// leaves PATH holding only an empty folder, so no such tool is found at all.
+class RecordingToolOnPath {
+ public:
+  explicit RecordingToolOnPath(const QString& name, bool present = true);
+  ~RecordingToolOnPath();
+  RecordingToolOnPath(const RecordingToolOnPath&) = delete;
+  RecordingToolOnPath& operator=(const RecordingToolOnPath&) = delete;
+  const QString& log() const { return log_; }
+  QStringList waitForLines(int lines) const { return waitForLoggedLines(log_, lines); }
+
+ private:
+  QString log_;
+  QByteArray savedPath_;
+};
 }  // namespace testsupport

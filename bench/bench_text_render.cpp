@@ -1,0 +1,70 @@
+// Rendering a banner text (468 x 60 canvas, anti-aliased, border, gradient, diffuse shadow)
+// beside QPainter's own antialiased text of the same string, for scale.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRawFont>
+#include <cstdio>
+
+#include "objects/true_type.h"
+
+namespace {
+const char* kFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+
+void BM_TextRenderer(benchmark::State& state) {
+  TFont font;
+  font.SetName(kFontFile);
+  font.SetSize(30);
+  font.SetStyle({true, false, false, false});
+  TTryeType t;
+  t.Font = &font;
+  t.SetText("Quorvex banner text");
+  t.AntiAliasing = true;
+  t.BorderHeight = 2;
+  t.Edge3D = false;
+  t.Fill = TTryeType::fmVertical;
+  t.Shadow = TTryeType::shDiffuse;
+  t.Altitude = 4;
+  QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    t.Measure(false);
+    t.Render();
+    canvas.fill(0xFFFFFFFFu);
+    t.Draw(canvas);
+    peak = std::max(peak, t.PeakWorkBytes());
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+  state.counters["peak_work_bytes"] = double(peak);
+}
+BENCHMARK(BM_TextRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_QPainterText(benchmark::State& state) {
+  const QRawFont raw(QString::fromUtf8(kFontFile), 40);
+  QFont font(raw.familyName());
+  font.setPixelSize(40);
+  font.setBold(true);
+  QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    canvas.fill(0xFFFFFFFFu);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font);
+    p.drawText(4, 45, "Quorvex banner text");
+    p.end();
+    benchmark::DoNotOptimize(canvas.constBits());
+  }
+}
+BENCHMARK(BM_QPainterText)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
