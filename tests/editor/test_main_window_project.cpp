@@ -16,9 +16,12 @@
 #include "editor/project_blocks.h"
 #include "editor/project_text.h"
 #include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
+#include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
 
@@ -34,6 +37,7 @@ class ProjectWindowTest : public ::testing::Test {
     // Fresh dialogs and colours for every test: the data module is made before the window.
     delete DataModule1;
     DataModule1 = new TDataModule1;
+    QFile::remove(TRegistry::DefaultFile());  // no recent files from an earlier test
     dir = testsupport::scratchDir() + "/";
     form = std::make_unique<TForm1>();
     form->QvdDirectory = dir + "projects/";
@@ -341,4 +345,45 @@ TEST_F(ProjectWindowTest, MissingBackgroundPictureAnsweredNoGivesAColourBackgrou
   EXPECT_TRUE(
       prompted("The file " + dir + "gone.jpg does not exist. Would you like to look for it?"));
   EXPECT_EQ(form->ProjectTabValues.BackgroundType, 0);
+}
+
+TEST_F(ProjectWindowTest, BackgroundGradientAndOutlineWithPictureReopen) {
+  form->ProjectTabValues.BackgroundType = 2;
+  form->ProjectTabValues.GradientStart = clr::Navy;
+  form->ProjectTabValues.GradientColorCount = 16;
+  form->ProjectTabValues.GradientStyle = 4;
+  DataModule1->GradientBackgroundColor.Color = clr::Yellow;
+  form->SaveProject(dir + "gradient.qvd", {}, nullptr, false, false);
+  form->Button17Click();
+  ASSERT_TRUE(form->LoadProject(form.get(), dir + "gradient.qvd", nullptr, false));
+  EXPECT_EQ(form->ProjectTabValues.BackgroundType, 2);
+  EXPECT_EQ(form->LMDGradientFill->StartColor(), clr::Navy);
+  EXPECT_EQ(form->LMDGradientFill->EndColor(), clr::Yellow);
+  EXPECT_EQ(form->LMDGradientFill->ColorCount(), 16);
+  EXPECT_EQ(form->LMDGradientFill->GradientStyle(), gstSquare);
+  EXPECT_FALSE(form->LMDGradientFill->isHidden());
+
+  // An outline shape over a picture background.
+  QImage sky(20, 10, QImage::Format_RGB32);
+  sky.fill(Qt::cyan);
+  ASSERT_TRUE(sky.save(dir + "sky.bmp"));
+  form->Button17Click();
+  form->BackgroundShape = new TSmootShape3D(form->Preview);
+  form->BackgroundShape->setObjectName(kBackgroundShapeName);
+  form->BackgroundShape->SetFileName(dir + "sky.bmp");
+  form->ProjectTabValues.OutlineChoice = 3;
+  form->ProjectTabValues.BackgroundType = 1;
+  DataModule1->OpenBackgroundPictureDialog1.FileName = dir + "sky.bmp";
+  form->SaveProject(dir + "outline.qvd", {}, nullptr, false, false);
+  form->Button17Click();
+  EXPECT_EQ(form->BackgroundShape, nullptr);
+  ASSERT_TRUE(form->LoadProject(form.get(), dir + "outline.qvd", nullptr, false));
+  ASSERT_NE(form->BackgroundShape, nullptr);
+  EXPECT_EQ(form->BackgroundShape->FileName(), dir + "sky.bmp");
+  EXPECT_EQ(form->ProjectTabValues.OutlineChoice, 3);
+  EXPECT_EQ(form->ProjectTabValues.BackgroundType, 1);
+  EXPECT_EQ(form->Image2->objectName(), "Background");
+  EXPECT_EQ(form->Image2->Picture().Width(), 20);
+  // The outline shape is not an object of the document.
+  EXPECT_TRUE(blocks().empty());
 }
