@@ -50,6 +50,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   BuildWindow();
+  BuildProjectControls();
   FormCreate();
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "editor/about_box.h"
+#include "editor/data_module.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
@@ -59,6 +60,8 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     testsupport::clearPrompts();
     QFile::remove(TRegistry::DefaultFile());  // every test starts as a first run
+    // The program block makes the data module before the main window; so do the tests.
+    if (!DataModule1) DataModule1 = new TDataModule1;
   }
 };
 }  // namespace
