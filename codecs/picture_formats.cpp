@@ -3,8 +3,10 @@
 
 #include "codecs/ie_jpeg.h"
 #include "codecs/picture.h"
+#include "codecs/png_object.h"
 
 void RegisterPictureFormats() {
+  RegisterFileFormat("png", "Portable Network Graphics", [] { return std::make_unique<TPNGObject>(); });
   RegisterFileFormat("bmp", "Bitmaps", [] { return std::make_unique<TBitmapGraphic>(); });
   for (const char* ext : {"jpg", "jpeg"})
     RegisterFileFormat(ext, "JPEG Image File", [] { return std::make_unique<TJpegGraphic>(); });
