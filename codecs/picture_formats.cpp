@@ -2,6 +2,7 @@
 #include "codecs/picture_formats.h"
 
 #include "codecs/ie_jpeg.h"
+#include "codecs/gif_image.h"
 #include "codecs/picture.h"
 #include "codecs/png_object.h"
 
@@ -10,4 +11,5 @@ void RegisterPictureFormats() {
   RegisterFileFormat("bmp", "Bitmaps", [] { return std::make_unique<TBitmapGraphic>(); });
   for (const char* ext : {"jpg", "jpeg"})
     RegisterFileFormat(ext, "JPEG Image File", [] { return std::make_unique<TJpegGraphic>(); });
+  RegisterFileFormat("gif", "GIF Image", [] { return std::make_unique<TGIFImage>(); });
 }
