@@ -1,0 +1,240 @@
+// TForm1: the main window. Its tabs, the "Tool Menu" panel, the work area Panel1 with the canvas
+// Preview, the menus and the status bar; start-up (FormCreate/FormShow), the document reset and
+// closing with the save prompt.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "editor/document.h"
+#include "editor/settings.h"
+#include "editor/undo_redo.h"
+#include "platform/color.h"
+
+class QAction;
+class QCheckBox;
+class QIODevice;
+class QRadioButton;
+class QSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class TArtPanel;
+struct QvdProject;
+class TFoldPanel;
+class TImage;
+class TNamedMutex;
+
+class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Folders, each ending in "/".
+  QString TempDirectory;
+  QString ProgramDirectory;
+
+  int StartFormHeight = 0;
+  int StartFormWidth = 0;
+  int FormHeightOverCanvas = 0;
+  bool FirstShow = true;
+  int SaveFilterIndex = 0;
+
+  // Controls, by their designer names.
+  QWidget* suiForm1 = nullptr;
+  QMenu* mnuFile = nullptr;
+  QMenu* mnuHelp = nullptr;
+  std::array<QAction*, 4> menufile{};  // menufile1..menufile4
+  QAction* Exit1 = nullptr;
+  QAction* About1 = nullptr;
+  QTabWidget* suiPageControl1 = nullptr;
+  QWidget* suiTabSheet1 = nullptr;   // "Home"
+  QWidget* suiTabSheet2 = nullptr;   // "Size"
+  QWidget* suiTabSheet3 = nullptr;   // "Background"
+  QWidget* suiTabSheet5 = nullptr;   // "Shapes"
+  QWidget* suiTabSheet6 = nullptr;   // "Images"
+  QWidget* suiTabSheet7 = nullptr;   // "Text"
+  QWidget* suiTabSheet8 = nullptr;   // "Text+"
+  QWidget* suiTabSheet10 = nullptr;  // "Save"
+  QWidget* suiTabSheet11 = nullptr;  // "Animation"
+  std::array<QWidget*, 9> TabSheets() const;
+  // Instruction panels of the tabs, and the "Tool Menu" panel suiPanel11.
+  TFoldPanel* suiPanel1 = nullptr;     // Home
+  TFoldPanel* suiPanel2 = nullptr;     // Background
+  TFoldPanel* suiPanel4 = nullptr;     // Shapes
+  TFoldPanel* suiPanel5 = nullptr;     // Images
+  TFoldPanel* suiPanel6 = nullptr;     // Text
+  TFoldPanel* suiPanel7 = nullptr;     // Text+
+  TFoldPanel* suiPanel9 = nullptr;     // Save
+  TFoldPanel* suiPanel10 = nullptr;    // Animation
+  TFoldPanel* suiPanel11 = nullptr;    // "Tool Menu"
+  QPushButton* suiButton15 = nullptr;  // Home: "Begin"
+  QLineEdit* TntEdit1 = nullptr;       // Text: the current text object's text
+  QWidget* Panel1 = nullptr;           // the work area
+  TArtPanel* Preview = nullptr;        // the canvas; replaced by every New
+  TImage* Image2 = nullptr;            // background picture, lowest child of the canvas
+  QWidget* LMDGradientFill = nullptr;  // background gradient, named "gradient"
+  TImage* HeightRuler = nullptr;
+  TImage* WidthRuler = nullptr;
+  QStatusBar* suiStatusBar1 = nullptr;
+  std::array<QLabel*, 2> StatusPanels{};
+
+  // Start-up and shutdown.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy() {}
+  void Exit1Click();
+  void ExitHook() {}
+  void Button15Click();
+  void Button19Click();  // Help > About
+  void suiPageControl1Click();
+  void suiTabSheet3Show();
+  void suiTabSheet10Enter();
+
+  // Document.
+  void NewDocument();
+  void CleanPreview();
+  void CenterPreview();
+
+  // Save command (the Save tab's "Save" button and File > Save); the closing prompt runs it.
+  virtual void Button1Click();
+
+  // Steps whose work belongs to other parts of the editor (main_window_stubs.cpp).
+  void CreateUndoManager();
+  void EmptyRecentFilesAndLogin();
+  void SetupHelp();
+  void LoadSettings();
+  void ApplyUndoCapacity();
+  void ApplySaveTabBoxes();
+  void FillTextureList();
+  void NewDocumentTabDefaults();
+  void NewDocumentUndoReset();
+  void UpdateRecentFilesMenu();
+  void SetupDocking();
+  void CheckUpdateDate();
+  void FillFontList();
+  void ApplySettings();
+  void SelectArialFont();
+  void SetupSizeTab();
+  void FormShowDialogColours();
+  void ResetOutlineChoice();
+  TColor BackgroundDialogColor() const;
+  void OpenCommandLineProject(const QString& fileName);
+
+  // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
+  // (main_window_project.cpp, main_window_save.cpp)
+  std::unique_ptr<TUndoRedo> UndoRedo;
+  QPushButton* UndoButton = nullptr;  // on the "Tool Menu" panel
+  QPushButton* RedoButton = nullptr;
+  QPushButton* suiButton2 = nullptr;  // Home: "New"
+  QPushButton* suiButton3 = nullptr;  // Home: "Open"
+  QAction* New1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* Send2 = nullptr;  // enabled once a banner was saved
+  // Save tab.
+  QPushButton* suiButton1 = nullptr;         // "Save"
+  QRadioButton* suiRadioButton8 = nullptr;   // "No Transparency"
+  QRadioButton* suiRadioButton9 = nullptr;   // "Single Color Transparency"
+  QRadioButton* suiRadioButton10 = nullptr;  // "Entire Image Transparency"
+  QSpinBox* suiSpinEdit15 = nullptr;         // "Transparency %"
+  QCheckBox* suiCheckBox18 = nullptr;        // GIF "Transparent"
+  QCheckBox* suiCheckBox19 = nullptr;        // "Add to Animation List"
+  QCheckBox* suiCheckBox2 = nullptr;         // "Preview After Save"
+  QCheckBox* suiCheckBox5 = nullptr;         // "Upload to ImageShack After Save"
+  QLabel* pnlTransparent = nullptr;
+  QLabel* pnlTransparent2 = nullptr;
+  QImage Image3;  // the painted rendering of the last save
+
+  // Document values whose controls live on the Size, Background and Border tabs; the project
+  // reader and writer go through these until those tabs hold them.
+  struct TProjectTabValues {
+    int BorderWidth = 0;
+    int BackgroundType = 0;  // 0 colour, 1 image, 2 gradient, 3 animation
+    int BackgroundAnim = 0;
+    int OutlineChoice = 0;  // 0 "Rectangle": no outline shape
+    TColor GradientStart = clr::White;
+    int GradientColorCount = 48;
+    int GradientStyle = 9;
+  } ProjectTabValues;
+
+  // Frame mode of the reader: the caller's canvas and the frame's values; AdjustFrameObject
+  // gets every text object (before it is shown) and picture with transparency.
+  struct TFrameParams {
+    TArtPanel* Canvas = nullptr;
+    int AnimationType = 0;
+    int FrameValueA = 0, FrameValueB = 0, FrameValueC = 0;
+    QWidget* LastObject = nullptr;
+    std::function<void(QWidget* object, TFrameParams& params)> AdjustFrameObject;
+  };
+
+  void BuildProjectControls();
+  // Writes the document; in file mode the extension becomes ".QVD" (a ".qvd" name in any case
+  // is kept) and the path joins the recent files. Raises ETextFileError when the file cannot be
+  // written (the old file and the recent files stay as they were).
+  void SaveProject(const QString& Path, const QString& ImageName, QIODevice* Stream, bool ToStream,
+                   bool WithAnimation);
+  // Reads a file (file mode), a snapshot (FromStream) or, with `frame`, rebuilds the design on
+  // the frame's canvas. False when the text was refused or the save prompt was cancelled.
+  bool LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream, bool FromStream,
+                   TFrameParams* frame = nullptr);
+  void UndoSaveProcedure(QIODevice& stream);
+  void UndoRedoProcedure(TUndoRedo* sender, QIODevice& stream);
+  void UndoRedoChangeEvent(TUndoRedo* sender, bool canUndo, bool canRedo);
+  void UndoButtonClick();
+  void RedoButtonClick();
+  // The snapshot every edit handler takes after its change; none while a project is read.
+  void TakeSnapshot();
+  void Button17Click(QObject* Sender = nullptr);
+  void LMDShapeButton51Click();
+  void openfilefrommenuclick(QObject* Sender, const QString& Path);
+  void AddRecentFile(const QString& Path);
+  void ApplyDocumentLayout();
+  QString FilterFileName(const QString& text) const;
+  void ShowTransparentColor();
+  void Button30Click();
+  // The banner as 32 bits per pixel: painted, or copied from the screen with CompatibleSaving.
+  QImage RenderBannerBitmap();
+  void SaveJpegBanner();
+  void SavePngBanner();
+  void SaveGifBanner();
+  void SaveBmpBanner();
+
+ private:
+  // New with its save prompt; false when the user cancelled.
+  bool NewCommand(QObject* Sender);
+  // Open and the recent files: read, then one snapshot and no unsaved changes.
+  void OpenProjectFile(QObject* Sender, const QString& path);
+  void ApplyProjectHeader(const QvdProject& project, bool fileMode);
+
+ public:
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildWindow();
+  void LayoutWindow();
+  void CheckTextureDirectory();
+  void CheckBackgroundDirectory();
+  void LoadRulers();
+  // The save prompt shared by the close box and File > Exit; true when the window may go.
+  bool ConfirmClose();
+
+  std::unique_ptr<TNamedMutex> mutex_;
+};
+
+extern TForm1* Form1;
+
+// Builds the background gradient child of a new canvas: named "gradient", filling the canvas,
+// hidden. A plain placeholder until the gradient fill control exists.
+QWidget* CreateGradientFill(TArtPanel* canvas);
