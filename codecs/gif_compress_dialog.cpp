@@ -146,11 +146,15 @@ void TfrmGifCompress::suiButton4Click() {
   if (IsAnimated)
     prompt::MessageBox(QStringLiteral("Animated Gif"), AnimatedGifText(GifCruncherUrl), mbOK);
   if (!ImageEnView1->LoadFromFile(OpenDialog1.FileName)) return;
+  ShowColorCount();
+  ApplyCompressionAfterOpen();
+}
+
+void TfrmGifCompress::ShowColorCount() {
   const int count = ImageEnView1->IO().CalcColorCount();
   suiEdit1->setText(QString::number(count));
   SuiSpinEdit1->setMaximum(std::max(1, count));
   SuiSpinEdit1->setValue(ProposedColors(count));
-  ApplyCompressionAfterOpen();
 }
 
 void TfrmGifCompress::suiButton3Click() {

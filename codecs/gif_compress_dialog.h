@@ -32,6 +32,9 @@ class TfrmGifCompress : public TCompressDialog {
   void InspectGif();
   // Reads KeepTransparency and IsAnimated from the opened file.
   void InspectOpenedGif();
+  // The colour count of the original into "Number of colors original", and the spin edit's
+  // maximum and proposal from it.
+  void ShowColorCount();
   // The count proposed for an image of `count` colours: three quarters, at least 2.
   static int ProposedColors(int count);
 
