@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "codecs/picture.h"
 #include "platform/folders.h"
 
 namespace {
@@ -277,6 +278,11 @@ void TCompressDialog::UpdateSizeLabels(const QString& compressedFile) {
                       .arg(b1.Height()));
 }
 
+void TCompressDialog::SaveView(TImageViewWidget& view, const QString& fileName) {
+  if (!view.SaveToFile(fileName))
+    throw EInvalidGraphic(QStringLiteral("Could not write \"%1\".").arg(fileName).toStdString());
+}
+
 void TCompressDialog::AddSettingsGroup(QWidget* group) {
   group->setParent(suiPanel2);
   static_cast<QHBoxLayout*>(suiPanel2->layout())->insertWidget(0, group);
@@ -318,6 +324,20 @@ TQualityCompressDialog::TQualityCompressDialog(const Texts& texts, const Quality
   AddSettingsGroup(group);
   connect(suiTrackBar1, &QSlider::valueChanged, this, [this] { suiTrackBar1Change(); });
   connect(SuiSpinEdit1, &QSpinBox::valueChanged, this, [this] { SuiSpinEdit1Change(); });
+}
+
+void TQualityCompressDialog::suiButton4Click() {
+  if (!OpenDialog1.Execute(this)) return;
+  ImageEnView2->Clear();
+  if (!ImageEnView1->LoadFromFile(OpenDialog1.FileName)) {
+    ImageEnView1->Clear();
+    return;
+  }
+  ApplyCompression();
+}
+
+void TQualityCompressDialog::suiButton3Click() {
+  if (!IsViewEmpty()) ApplyCompression();
 }
 
 void TQualityCompressDialog::suiTrackBar1Change() { SuiSpinEdit1->setValue(suiTrackBar1->value()); }

@@ -75,6 +75,8 @@ class TCompressDialog : public QDialog {
 
   // Bytes div 1024, plus 1 for a remainder; raises EInOutError for a file that cannot be read.
   static qint64 FileSizeKB(const QString& fileName);
+  // Writes a view to a file by its extension; raises EInvalidGraphic when nothing was written.
+  static void SaveView(TImageViewWidget& view, const QString& fileName);
   // The "Original Image" view holds less than 2 pixels in both directions.
   bool IsViewEmpty() const { return ImageEnView1->IsEmpty(); }
   void ApplyZoom();
@@ -152,6 +154,12 @@ class TQualityCompressDialog : public TCompressDialog {
   };
   TQualityCompressDialog(const Texts& texts, const Quality& quality, QWidget* parent);
 
+  // The preview copy with the dialog's settings, and the sizes.
+  virtual void ApplyCompression() = 0;
+  // "Open …": the chosen file into the original view, then its preview.
+  void suiButton4Click() override;
+  // "&Apply Preview": nothing for an empty view.
+  void suiButton3Click() override;
   void suiTrackBar1Change();  // spin edit := track bar position
   void SuiSpinEdit1Change();  // track bar := spin value
 

@@ -94,9 +94,7 @@ void TfrmGifCompress::Compress(bool byColour) {
   if (wanted < ImageEnView1->IO().CalcColorCount()) {
     ImageEnView2->IO().ReduceColors(wanted);
     CompressedFileName = PreviewFileName(QStringLiteral("gifcompress_"), OpenDialog1.FileName);
-    if (!ImageEnView2->SaveToFile(CompressedFileName))
-      throw EInvalidGraphic(
-          QStringLiteral("Could not write \"%1\".").arg(CompressedFileName).toStdString());
+    SaveView(*ImageEnView2, CompressedFileName);
   } else {
     CompressedFileName = OpenDialog1.FileName;
   }

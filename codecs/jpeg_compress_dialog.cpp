@@ -48,26 +48,10 @@ void TfrmJpegCompress::ApplyCompression() {
   TIOParams& params = ImageEnView1->IO().Params;
   params.JPEG_Quality = PreviewQuality;
   params.JPEG_Progressive = PreviewProgressive;
-  if (!ImageEnView1->SaveToFile(CompressedFileName))
-    throw EInvalidGraphic(
-        QStringLiteral("Could not write \"%1\".").arg(CompressedFileName).toStdString());
+  SaveView(*ImageEnView1, CompressedFileName);
   ImageEnView2->Clear();
   ImageEnView2->LoadFromFile(CompressedFileName);
   UpdateSizeLabels(CompressedFileName);
-}
-
-void TfrmJpegCompress::suiButton4Click() {
-  if (!OpenDialog1.Execute(this)) return;
-  ImageEnView2->Clear();
-  if (!ImageEnView1->LoadFromFile(OpenDialog1.FileName)) {
-    ImageEnView1->Clear();
-    return;
-  }
-  ApplyCompression();
-}
-
-void TfrmJpegCompress::suiButton3Click() {
-  if (!IsViewEmpty()) ApplyCompression();
 }
 
 void TfrmJpegCompress::suiButton1Click() {
@@ -75,9 +59,7 @@ void TfrmJpegCompress::suiButton1Click() {
     TIOParams& params = ImageEnView1->IO().Params;
     params.JPEG_Quality = PreviewQuality;
     params.JPEG_Progressive = PreviewProgressive;
-    if (!ImageEnView1->SaveToFile(OpenDialog1.FileName))
-      throw EInvalidGraphic(
-          QStringLiteral("Could not write \"%1\".").arg(OpenDialog1.FileName).toStdString());
+    SaveView(*ImageEnView1, OpenDialog1.FileName);
   }
   accept();
 }

@@ -17,11 +17,9 @@ class TfrmJpegCompress : public TQualityCompressDialog {
   bool PreviewProgressive = false;
 
   // The preview copy at the track bar's quality and the "Progressive Encoding" choice.
-  void ApplyCompression();
+  void ApplyCompression() override;
 
   void FormCreate();
-  void suiButton4Click() override;
-  void suiButton3Click() override;
   void suiButton1Click() override;
 };
 

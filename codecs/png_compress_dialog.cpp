@@ -57,28 +57,12 @@ void TfrmpngCompress::ApplyCompression() {
   InspectPng(OpenDialog1.FileName);
   if (KeepTransparency) ImageEnView1->IO().SetTransparentColor(ToIERGB(TransparentColor));
   ImageEnView1->SetEnableAlphaChannel(true);
-  if (!ImageEnView1->SaveToFile(CompressedFileName))
-    throw EInvalidGraphic(
-        QStringLiteral("Could not write \"%1\".").arg(CompressedFileName).toStdString());
+  SaveView(*ImageEnView1, CompressedFileName);
   ImageEnView2->Clear();
   ImageEnView2->LoadFromFile(CompressedFileName);
   if (KeepTransparency) ImageEnView2->IO().SetTransparentColor(ToIERGB(TransparentColor));
   ImageEnView2->SetEnableAlphaChannel(true);
   UpdateSizeLabels(CompressedFileName);
-}
-
-void TfrmpngCompress::suiButton4Click() {
-  if (!OpenDialog1.Execute(this)) return;
-  ImageEnView2->Clear();
-  if (!ImageEnView1->LoadFromFile(OpenDialog1.FileName)) {
-    ImageEnView1->Clear();
-    return;
-  }
-  ApplyCompression();
-}
-
-void TfrmpngCompress::suiButton3Click() {
-  if (!IsViewEmpty()) ApplyCompression();
 }
 
 void TfrmpngCompress::suiButton1Click() {

@@ -17,13 +17,11 @@ class TfrmpngCompress : public TQualityCompressDialog {
 
   // The preview copy at the chosen level and interlacing, with a single transparent colour
   // shown as transparent.
-  void ApplyCompression();
+  void ApplyCompression() override;
   // Reads the file's single transparent colour into KeepTransparency and TransparentColor.
   void InspectPng(const QString& fileName);
 
   void FormCreate();
-  void suiButton4Click() override;
-  void suiButton3Click() override;
   void suiButton1Click() override;
 };
 

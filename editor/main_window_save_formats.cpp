@@ -94,9 +94,7 @@ void TForm1::SaveGifBanner() {
   dialog.ImageEnView2->SetEnableAlphaChannel(transparent);
 
   // The first file at the writer's full palette, read back for its colour count.
-  if (!original.SaveToFile(BannerFile()))
-    throw std::runtime_error(
-        QStringLiteral("\"%1\" could not be written.").arg(BannerFile()).toStdString());
+  TCompressDialog::SaveView(original, BannerFile());
   LoadIntoOriginalView(dialog, BannerFile());
   dialog.FormCreate();
   dialog.ShowColorCount();
