@@ -98,6 +98,7 @@ TCompressDialog::TCompressDialog(const Texts& texts, QWidget* parent) : QDialog(
   suiPanel1 = new QFrame(this);
   suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
   suiPanel1->setFrameShape(QFrame::StyledPanel);
+  suiPanel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* instr = new QVBoxLayout(suiPanel1);
   instr->setContentsMargins(2, 2, 2, 2);
   suiPanel1Bar = new QToolButton(suiPanel1);
@@ -144,6 +145,9 @@ TCompressDialog::TCompressDialog(const Texts& texts, QWidget* parent) : QDialog(
 
   suiImagePanel2 = new QWidget(this);
   suiImagePanel2->setObjectName(QStringLiteral("suiImagePanel2"));
+  // The panels inside are placed by hand, so the area asks for its room itself.
+  suiImagePanel2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  suiImagePanel2->setMinimumHeight(160);
   suiImagePanel3 = viewPanel(suiImagePanel2, QStringLiteral("Original Image"), ImageEnView1, Label4,
                              QStringLiteral("Original Size: "));
   suiImagePanel4 = viewPanel(suiImagePanel2, QStringLiteral("Compressed Image"), ImageEnView2,
@@ -255,7 +259,12 @@ bool TCompressDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TCompressDialog::SetInstructionsFolded(bool folded) { Label13->setVisible(!folded); }
+void TCompressDialog::SetInstructionsFolded(bool folded) {
+  Label13->setVisible(!folded);
+  // Give the views the room at once, not at the next turn of the event loop.
+  suiPanel1->layout()->activate();
+  layout()->activate();
+}
 
 void TCompressDialog::SyncScroll(TImageViewWidget& from, TImageViewWidget& to) {
   // Setting the other view's position makes it report a change in turn.
@@ -315,6 +324,7 @@ TQualityCompressDialog::TQualityCompressDialog(const Texts& texts, const Quality
   suiTrackBar1 = new QSlider(Qt::Horizontal, group);
   suiTrackBar1->setRange(quality.Min, quality.Max);
   suiTrackBar1->setValue(quality.Default);
+  suiTrackBar1->setMinimumWidth(110);
   gb->addWidget(suiTrackBar1, 1);
   gb->addWidget(new QLabel(QStringLiteral("Better Quality>"), group));
   SuiSpinEdit1 = new QSpinBox(group);
