@@ -154,9 +154,19 @@ unsigned getPacked(const std::uint8_t* row, std::uint32_t k, int bits) {
   return (row[k >> 1] >> ((k & 1) ? 0 : 4)) & 0xF;
 }
 
+// Red-green-blue to blue-green-red, or back.
+void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count) {
+  for (std::uint32_t k = 0; k < count; ++k, from += 3, to += 3) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+  }
+}
+
 // One file row of `count` pixels into the planes at row y, pixel k at column start + k * step.
-void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, const std::uint8_t* raw,
-             std::uint32_t y, std::uint32_t start, std::uint32_t step, std::uint32_t count) {
+void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool identity,
+             const std::uint8_t* raw, std::uint32_t y, std::uint32_t start, std::uint32_t step,
+             std::uint32_t count) {
   std::uint8_t* plane = h.Scanline(y);
   std::uint8_t* alpha = h.HasAlpha() ? h.Alpha().data() + std::size_t(y) * h.Width : nullptr;
   const int depth = h.BitDepth;
@@ -166,6 +176,10 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, const st
     case COLOR_RGBALPHA: {
       const int channels = h.ColorType == COLOR_RGB ? 3 : 4;
       const int bpp = channels * wide;
+      if (identity && channels == 3 && wide == 1 && step == 1) {  // the common case
+        swapRedBlue(raw, plane, count);
+        break;
+      }
       for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) {
         const std::uint8_t* p = raw + std::size_t(k) * bpp;
         std::uint8_t* q = plane + std::size_t(x) * 3;
@@ -221,8 +235,8 @@ void markKeys(const TChunkIHDR& h, const std::uint8_t* raw, const int* key, std:
 
 // The planes' pixels at row y, column start + k * step, as one file row.
 void writeRow(const TChunkIHDR& h, int depth, const std::array<std::uint8_t, 256>& inverse,
-              std::uint8_t* raw, std::uint32_t y, std::uint32_t start, std::uint32_t step,
-              std::uint32_t count) {
+              bool identity, std::uint8_t* raw, std::uint32_t y, std::uint32_t start,
+              std::uint32_t step, std::uint32_t count) {
   const std::uint8_t* plane = h.Scanline(y);
   const std::uint8_t* alpha = h.HasAlpha() ? h.Alpha().data() + std::size_t(y) * h.Width : nullptr;
   const int wide = depth == 16 ? 2 : 1;
@@ -232,6 +246,10 @@ void writeRow(const TChunkIHDR& h, int depth, const std::array<std::uint8_t, 256
       const int channels = h.ColorType == COLOR_RGB ? 3 : 4;
       const int bpp = channels * wide;
       if (wide == 2) std::memset(raw, 0, std::size_t(count) * bpp);
+      if (identity && channels == 3 && wide == 1 && step == 1) {  // the common case
+        swapRedBlue(plane, raw, count);
+        break;
+      }
       for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) {
         std::uint8_t* p = raw + std::size_t(k) * bpp;
         const std::uint8_t* q = plane + std::size_t(x) * 3;
@@ -354,6 +372,7 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
   const std::size_t full = BytesForPixels(h.Width, h.ColorType, h.BitDepth) + 1;
   std::vector<std::uint8_t> cur(full), prev(full);
   const auto& gamma = Owner().GammaTable;
+  const bool identity = Owner().GammaIsIdentity();
   const bool adam7 = h.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
@@ -382,7 +401,7 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
         more = false;
       }
       unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
-      readRow(h, gamma, cur.data() + 1, y, pass.colStart, pass.colStep, count);
+      readRow(h, gamma, identity, cur.data() + 1, y, pass.colStart, pass.colStep, count);
       if (keyed)
         markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
                  pass.colStart, pass.colStep, count);
@@ -410,7 +429,9 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
     if (set == (1 << t)) only = t;
   if (set == 0) only = 0;
 
-  IdatSink sink(stream, owner.CompressionLevel, owner.MaxIdatSize());
+  bool identity = true;
+  for (int i = 0; i < 256; ++i) identity = identity && owner.InverseGamma[std::size_t(i)] == i;
+  IdatSink sink(stream, std::min<int>(owner.CompressionLevel, 9), owner.MaxIdatSize());
   const bool adam7 = owner.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
@@ -422,7 +443,8 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
     std::fill(prev.begin(), prev.end(), 0);
     for (std::uint32_t y = pass.rowStart; y < h.Height; y += pass.rowStep) {
       raw[0] = 0;
-      writeRow(h, depth, owner.InverseGamma, raw.data() + 1, y, pass.colStart, pass.colStep, count);
+      writeRow(h, depth, owner.InverseGamma, identity, raw.data() + 1, y, pass.colStart,
+               pass.colStep, count);
       int chosen = 0;
       if (only >= 0) {
         chosen = only;

@@ -195,6 +195,7 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
       const std::uint32_t size = be32(head);
       const ChunkName name{char(head[4]), char(head[5]), char(head[6]), char(head[7])};
       if (first && name != TChunkIHDR::kName) throw EPNGIHDRNotFirst();
+      if (!first && name == TChunkIHDR::kName) throw EPngInvalidIHDR();  // one header only
       if (size > 0x7FFFFFFFu || qint64(size) + 4 > in->size() - in->pos())
         throw EPngUnexpectedEnd();
       if (name == MakeChunkName("cHRM") || (name == TChunkIDAT::kName && haveData)) {
@@ -202,7 +203,8 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
         continue;
       }
       std::unique_ptr<TChunk> chunk = CreateChunkByName(*this, name);
-      if (typeid(*chunk) == typeid(TChunk) && !(head[4] & 0x20)) throw EPNGUnknownCriticalChunk();
+      const TChunk& made = *chunk;
+      if (typeid(made) == typeid(TChunk) && !(head[4] & 0x20)) throw EPNGUnknownCriticalChunk();
       TChunk& c = *chunk;
       chunks_.Append(std::move(chunk));
       if (name == TChunkIDAT::kName) haveData = true;

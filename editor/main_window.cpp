@@ -57,12 +57,18 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   FormDestroy();
+  // The tabs emit page changes while they are taken apart; this window no longer listens.
+  suiPageControl1->disconnect(this);
   if (Form1 == this) Form1 = nullptr;
 }
 
 std::array<QWidget*, 9> TForm1::TabSheets() const {
   return {suiTabSheet1, suiTabSheet2, suiTabSheet3,  suiTabSheet5, suiTabSheet6,
           suiTabSheet7, suiTabSheet8, suiTabSheet10, suiTabSheet11};
+}
+
+std::array<TFoldPanel*, 7> TForm1::FoldingInstructionPanels() const {
+  return {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9};
 }
 
 void TForm1::BuildWindow() {
@@ -150,12 +156,14 @@ void TForm1::BuildWindow() {
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();
   resize(kPageControlWidth + kToolMenuWidth + 30,
          kPageControlHeight + kWorkAreaHeight + menuAndStatus + 10);
+  // The main window lays out its central widget only when shown; start-up measures before that.
+  suiForm1->resize(width(), height() - menuAndStatus);
   LayoutWindow();
 }
 
 void TForm1::LayoutWindow() {
   if (!suiPageControl1) return;
-  const int w = suiForm1->width() > 0 ? suiForm1->width() : width();
+  const int w = suiForm1->width();
   const int left = qMax(0, (w - kToolMenuWidth - suiPageControl1->width() - 10) / 2);
   suiPageControl1->move(left, 0);
   suiPanel11->move(suiPageControl1->geometry().right() + 4, 0);
@@ -193,7 +201,7 @@ void TForm1::FormCreate() {
   SetSkinColor(suiPageControl1);
   for (QWidget* sheet : TabSheets()) SetSkinColor(sheet);
   SetSkinColor(suiPanel11);
-  CheckUpdateDate();
+  UpdateLastDateChecked();
   FillFontList();
   CheckBackgroundDirectory();
   suiPageControl1->setCurrentWidget(suiTabSheet1);
@@ -207,10 +215,14 @@ void TForm1::FormCreate() {
   OptionsOnBackgroundTab = false;
   ChangesMade = false;
   FirstShow = true;
-  for (TFoldPanel* p :
-       {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
-    p->SetUnfoldedHeight(kInstructionPanelHeight);
+  for (TFoldPanel* p : FoldingInstructionPanels()) p->SetUnfoldedHeight(kInstructionPanelHeight);
   LoadRulers();
+}
+
+void TForm1::EmptyRecentFilesAndLogin() {
+  for (QString* f : {&File1, &File2, &File3, &File4}) f->clear();
+  FBUser.clear();
+  FBPass.clear();
 }
 
 void TForm1::CheckTextureDirectory() {
@@ -273,9 +285,7 @@ void TForm1::FormShow() {
   for (TFoldPanel* p : {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9,
                         suiPanel10, suiPanel11})
     p->SetCaptionColor(clr::White);
-  for (TFoldPanel* p :
-       {suiPanel1, suiPanel2, suiPanel4, suiPanel5, suiPanel6, suiPanel7, suiPanel9})
-    p->SetFolded(true);
+  for (TFoldPanel* p : FoldingInstructionPanels()) p->SetFolded(true);
   for (QWidget* sheet : TabSheets()) SetSkinColor(sheet);
   SetSkinColor(suiForm1);
   SetSkinColor(suiPageControl1);

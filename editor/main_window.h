@@ -29,6 +29,7 @@ class QTabWidget;
 class TArtPanel;
 struct QvdProject;
 class TFoldPanel;
+class TGradientFill;
 class TImage;
 class TNamedMutex;
 
@@ -67,21 +68,23 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   QWidget* suiTabSheet11 = nullptr;  // "Animation"
   std::array<QWidget*, 9> TabSheets() const;
   // Instruction panels of the tabs, and the "Tool Menu" panel suiPanel11.
-  TFoldPanel* suiPanel1 = nullptr;     // Home
-  TFoldPanel* suiPanel2 = nullptr;     // Background
-  TFoldPanel* suiPanel4 = nullptr;     // Shapes
-  TFoldPanel* suiPanel5 = nullptr;     // Images
-  TFoldPanel* suiPanel6 = nullptr;     // Text
-  TFoldPanel* suiPanel7 = nullptr;     // Text+
-  TFoldPanel* suiPanel9 = nullptr;     // Save
-  TFoldPanel* suiPanel10 = nullptr;    // Animation
-  TFoldPanel* suiPanel11 = nullptr;    // "Tool Menu"
-  QPushButton* suiButton15 = nullptr;  // Home: "Begin"
-  QLineEdit* TntEdit1 = nullptr;       // Text: the current text object's text
-  QWidget* Panel1 = nullptr;           // the work area
-  TArtPanel* Preview = nullptr;        // the canvas; replaced by every New
-  TImage* Image2 = nullptr;            // background picture, lowest child of the canvas
-  QWidget* LMDGradientFill = nullptr;  // background gradient, named "gradient"
+  TFoldPanel* suiPanel1 = nullptr;   // Home
+  TFoldPanel* suiPanel2 = nullptr;   // Background
+  TFoldPanel* suiPanel4 = nullptr;   // Shapes
+  TFoldPanel* suiPanel5 = nullptr;   // Images
+  TFoldPanel* suiPanel6 = nullptr;   // Text
+  TFoldPanel* suiPanel7 = nullptr;   // Text+
+  TFoldPanel* suiPanel9 = nullptr;   // Save
+  TFoldPanel* suiPanel10 = nullptr;  // Animation
+  TFoldPanel* suiPanel11 = nullptr;  // "Tool Menu"
+  // The instruction panels that start folded (all but the Animation tab's).
+  std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
+  QPushButton* suiButton15 = nullptr;        // Home: "Begin"
+  QLineEdit* TntEdit1 = nullptr;             // Text: the current text object's text
+  QWidget* Panel1 = nullptr;                 // the work area
+  TArtPanel* Preview = nullptr;              // the canvas; replaced by every New
+  TImage* Image2 = nullptr;                  // background picture, lowest child of the canvas
+  TGradientFill* LMDGradientFill = nullptr;  // background gradient, named "gradient"
   TImage* HeightRuler = nullptr;
   TImage* WidthRuler = nullptr;
   QStatusBar* suiStatusBar1 = nullptr;
@@ -109,9 +112,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
 
   // Steps whose work belongs to other parts of the editor (main_window_stubs.cpp).
   void CreateUndoManager();
-  void EmptyRecentFilesAndLogin();
   void SetupHelp();
-  void LoadSettings();
   void ApplyUndoCapacity();
   void ApplySaveTabBoxes();
   void FillTextureList();
@@ -119,7 +120,6 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void NewDocumentUndoReset();
   void UpdateRecentFilesMenu();
   void SetupDocking();
-  void CheckUpdateDate();
   void FillFontList();
   void ApplySettings();
   void SelectArialFont();
@@ -242,6 +242,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
  private:
   void BuildWindow();
   void LayoutWindow();
+  void EmptyRecentFilesAndLogin();
   void CheckTextureDirectory();
   void CheckBackgroundDirectory();
   void LoadRulers();
@@ -254,5 +255,5 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
 extern TForm1* Form1;
 
 // Builds the background gradient child of a new canvas: named "gradient", filling the canvas,
-// hidden. A plain placeholder until the gradient fill control exists.
-QWidget* CreateGradientFill(TArtPanel* canvas);
+// hidden. The Background tab's style list follows it when that tab exists.
+TGradientFill* CreateGradientFill(TArtPanel* canvas);

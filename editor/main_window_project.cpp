@@ -20,6 +20,7 @@
 #include "editor/recent_files.h"
 #include "editor/save_routing.h"
 #include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"

@@ -3,23 +3,14 @@
 #include "editor/main_window.h"
 #include "platform/color.h"
 
-// Settings: empty File1..File4 and the saved social-network login before they are read.
-void TForm1::EmptyRecentFilesAndLogin() {}
-
 // Help routing: the help file in the program folder, help requests to ShowHelpTopic.
 void TForm1::SetupHelp() {}
-
-// Settings: read every stored value into the fields.
-void TForm1::LoadSettings() {}
 
 // Text tab: fill the texture list from TextureDirectory.
 void TForm1::FillTextureList() {}
 
 // Docking: Panel1 floats in a tool window when undocked.
 void TForm1::SetupDocking() {}
-
-// Settings: write today's date as LastDateChecked when the update interval has passed.
-void TForm1::CheckUpdateDate() {}
 
 // Text tab: fill the font tree.
 void TForm1::FillFontList() {}

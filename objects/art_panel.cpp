@@ -60,11 +60,7 @@ void TArtPanel::SetEdgesTransparent(bool value) { Store(edgesTransparent_, value
 void TArtPanel::SetColorHighlight(TColor value) { Store(colorHighlight_, value); }
 void TArtPanel::SetColorShadow(TColor value) { Store(colorShadow_, value); }
 
-void TArtPanel::SetFont(const QFont& value) {
-  if (font() == value) return;
-  setFont(value);
-  update();
-}
+void TArtPanel::SetFont(const QFont& value) { Store(font_, value); }
 
 void TArtPanel::SetEdge(int index, const QImage& bitmap) {
   if (index >= 0 && index < int(edges_.size())) edges_[index] = bitmap.copy();
@@ -84,14 +80,14 @@ void TArtPanel::PaintSurface(QPainter& p) const {
   bevel(p, r, bevelInner_, colorHighlight_, colorShadow_, bevelWidth_);
 
   if (!caption_.isEmpty() && r.isValid()) {
-    QFont f = font();
+    QFont f = font_;
     f.setStyleStrategy(QFont::NoAntialias);
     p.setFont(f);
     p.setPen(toQColor(fontColor_));
     int flags = Qt::TextSingleLine | Qt::TextExpandTabs;
-    flags |= alignmentHorz_ == taLeftJustify    ? Qt::AlignLeft
-             : alignmentHorz_ == taRightJustify ? Qt::AlignRight
-                                                : Qt::AlignHCenter;
+    flags |= alignmentHorz_ == TAlignment::taLeftJustify    ? Qt::AlignLeft
+             : alignmentHorz_ == TAlignment::taRightJustify ? Qt::AlignRight
+                                                            : Qt::AlignHCenter;
     flags |= alignmentVert_ == tavTop      ? Qt::AlignTop
              : alignmentVert_ == tavBottom ? Qt::AlignBottom
                                            : Qt::AlignVCenter;

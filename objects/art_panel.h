@@ -8,9 +8,8 @@
 #include <QWidget>
 #include <array>
 
-#include "platform/color.h"
-
 #include "platform/alignment.h"
+#include "platform/color.h"
 
 // The canvas names the alignments unscoped, as the text object does with its own qualifier.
 using enum TAlignment;
@@ -34,7 +33,8 @@ class TArtPanel : public QWidget {
   void SetBorderWidth(int value);
   QString Caption() const { return caption_; }
   void SetCaption(const QString& value);
-  QFont Font() const { return font(); }
+  // The caption's font; kept apart from QWidget::font so the objects do not inherit it.
+  QFont Font() const { return font_; }
   void SetFont(const QFont& value);
   TColor FontColor() const { return fontColor_; }
   void SetFontColor(TColor value);
@@ -60,7 +60,8 @@ class TArtPanel : public QWidget {
   // TCanvasObject children paint themselves; other widgets are rendered as they draw on screen.
   QImage RenderBanner() const;
   // The surface and the visible siblings below `child`: what a blending object lies on.
-  QImage RenderBelow(const QWidget* child) const;
+  // Invokable, so a child can ask its parent without knowing the canvas class.
+  Q_INVOKABLE QImage RenderBelow(const QWidget* child) const;
 
   // Paint events received; tests count repaints with it.
   int PaintCount() const { return paintCount_; }
@@ -81,8 +82,9 @@ class TArtPanel : public QWidget {
   int bevelWidth_ = 1;
   int borderWidth_ = 0;
   QString caption_;
+  QFont font_;
   TColor fontColor_ = syscolor::WindowText;
-  TAlignment alignmentHorz_ = taCenter;
+  TAlignment alignmentHorz_ = TAlignment::taCenter;
   TAlignmentVert alignmentVert_ = tavCenter;
   std::array<QImage, 4> edges_;
   bool edgesTransparent_ = true;

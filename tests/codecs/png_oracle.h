@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "codecs/png_object.h"
 
 namespace pngoracle {
 
@@ -37,6 +40,41 @@ struct MemReader {
   qsizetype pos;
 };
 
+inline void readFromMemory(png_structp png, MemReader* reader) {
+  png_set_read_fn(png, reader, [](png_structp p, png_bytep d, png_size_t n) {
+    auto* r = static_cast<MemReader*>(png_get_io_ptr(p));
+    if (r->pos + qsizetype(n) > r->data->size()) png_error(p, "short read");
+    std::memcpy(d, r->data->constData() + r->pos, n);
+    r->pos += qsizetype(n);
+  });
+}
+
+inline void writeToMemory(png_structp png, QByteArray* out) {
+  png_set_write_fn(
+      png, out,
+      [](png_structp p, png_bytep d, png_size_t n) {
+        static_cast<QByteArray*>(png_get_io_ptr(p))
+            ->append(reinterpret_cast<const char*>(d), qsizetype(n));
+      },
+      nullptr);
+}
+
+// Our picture written to and read from memory.
+inline QByteArray save(const TPNGObject& png) {
+  QByteArray out;
+  QBuffer b(&out);
+  b.open(QIODevice::WriteOnly);
+  png.SaveToStream(b);
+  return out;
+}
+
+inline void load(TPNGObject& png, const QByteArray& file) {
+  QByteArray copy = file;
+  QBuffer b(&copy);
+  b.open(QIODevice::ReadOnly);
+  png.LoadFromStream(b);
+}
+
 // Decodes with libpng's full API: 16-bit samples cut to their high bytes, everything expanded to
 // RGBA; with `gamma`, a gAMA chunk is applied for a display gamma of 2.2 (png_set_gamma).
 inline QImage fullRead(const QByteArray& file, bool gamma) {
@@ -48,12 +86,7 @@ inline QImage fullRead(const QByteArray& file, bool gamma) {
     png_destroy_read_struct(&png, &info, nullptr);
     return {};
   }
-  png_set_read_fn(png, &reader, [](png_structp p, png_bytep d, png_size_t n) {
-    auto* r = static_cast<MemReader*>(png_get_io_ptr(p));
-    if (r->pos + qsizetype(n) > r->data->size()) png_error(p, "short read");
-    std::memcpy(d, r->data->constData() + r->pos, n);
-    r->pos += qsizetype(n);
-  });
+  readFromMemory(png, &reader);
   png_read_info(png, info);
   double fileGamma = 0;
   if (gamma && png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, 2.2, fileGamma);
@@ -107,13 +140,7 @@ inline QByteArray libpngWrite(const WriteSpec& s) {
     png_destroy_write_struct(&png, &info);
     return {};
   }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep d, png_size_t n) {
-        static_cast<QByteArray*>(png_get_io_ptr(p))
-            ->append(reinterpret_cast<const char*>(d), qsizetype(n));
-      },
-      nullptr);
+  writeToMemory(png, &out);
   png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), s.bitDepth, s.colorType,
                s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -160,12 +187,7 @@ inline QImage gammaOfHighBytes(const QByteArray& file) {
   MemReader reader{&file, 0};
   double fileGamma = 0;
   if (!setjmp(png_jmpbuf(png))) {
-    png_set_read_fn(png, &reader, [](png_structp p, png_bytep d, png_size_t n) {
-      auto* r = static_cast<MemReader*>(png_get_io_ptr(p));
-      if (r->pos + qsizetype(n) > r->data->size()) png_error(p, "short read");
-      std::memcpy(d, r->data->constData() + r->pos, n);
-      r->pos += qsizetype(n);
-    });
+    readFromMemory(png, &reader);
     png_read_info(png, info);
     png_get_gAMA(png, info, &fileGamma);
   }

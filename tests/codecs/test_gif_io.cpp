@@ -289,6 +289,7 @@ TEST(GifRead, BrokenAndHostileInputIsRefusedWithTheMessage) {
        "Invalid image dimensions"},
       {"no signature", QByteArray("GIX89a") + header(1, 1).mid(6), "Invalid GIF signature"},
       {"short header", QByteArray("GIF89a\x01"), "Premature end of data"},
+      {"short non-GIF", QByteArray("PNG\r\n\x1a\x0a", 7), "Invalid GIF signature"},
       {"code size 12", header(2, 1) + frame(2, 1, QByteArray("\x0C\x01\x00\x00", 4)) + ";",
        "Invalid LZW code size"},
       {"undefined code after clear",
@@ -382,6 +383,17 @@ TEST(GifRead, EveryTruncationOfAnAnimationIsReadOrRefusedCleanly) {
     } catch (const GIFException&) {
     }
   }
+}
+
+TEST(GifRead, SequentialSourceIsReadToItsEnd) {
+  const QString path = testsupport::testdataDir() + "/gif-suite/animated_loop.gif";
+  QProcess cat;
+  cat.start("cat", {path});
+  ASSERT_TRUE(cat.waitForStarted());
+  TGIFImage gif;
+  gif.LoadFromStream(cat);
+  cat.waitForFinished();
+  giforacle::ExpectSame(gif, giforacle::Decode(giforacle::ReadFile(path)), "through a pipe");
 }
 
 TEST(GifPicture, RegisteredForGifFiles) {

@@ -19,20 +19,8 @@ using pngoracle::Chunk;
 
 QString suite(const char* name) { return testsupport::testdataDir() + "/pngsuite/" + name; }
 
-QByteArray save(const TPNGObject& png) {
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  png.SaveToStream(b);
-  return out;
-}
-
-void load(TPNGObject& png, const QByteArray& file) {
-  QByteArray copy = file;
-  QBuffer b(&copy);
-  b.open(QIODevice::ReadOnly);
-  png.LoadFromStream(b);
-}
+using pngoracle::load;
+using pngoracle::save;
 
 std::vector<std::string> types(const QByteArray& file) {
   std::vector<std::string> t;

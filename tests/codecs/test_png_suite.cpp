@@ -60,6 +60,40 @@ TEST_P(ValidSuiteFile, DecodesLikeLibpng) {
                                       << ours.pixel(at) << " libpng " << theirs.pixel(at);
 }
 
+// Written back, every file passes pngcheck and reads back to the same pixels.
+TEST_P(ValidSuiteFile, WrittenBackPassesPngcheckAndReadsTheSame) {
+  const QString path = suiteDir() + "/" + QString::fromStdString(GetParam());
+  TPNGObject png;
+  png.LoadFromFile(path);
+  const QString out = testsupport::outputDir() + "/rewritten_" + QString::fromStdString(GetParam());
+  png.SaveToFile(out);
+  if (testsupport::haveTool("pngcheck")) {
+    QByteArray report;
+    const int rc = testsupport::run("pngcheck", {"-v", out}, &report);
+    // pngcheck rejects the year 1970 of one suite file's tIME; that is all it may say.
+    if (GetParam() == "cm7n0g04.png")
+      EXPECT_TRUE(report.contains("invalid year (1970)") || rc == 0) << report.toStdString();
+    else
+      EXPECT_EQ(rc, 0) << report.toStdString();
+  }
+  TPNGObject back;
+  back.LoadFromFile(out);
+  if (!png.Chunks().ItemFromClass<TChunkgAMA>()) {
+    EXPECT_EQ(back.ToImage(), png.ToImage());
+  } else {
+    // Colours went out through the inverse gamma table, which merges neighbours where the
+    // table is steep; a merged colour can also meet a tRNS key, so only colours are compared.
+    const QImage a = back.ToImage(), b = png.ToImage();
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        worst = std::max({worst, std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))),
+                          std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y))),
+                          std::abs(qBlue(a.pixel(x, y)) - qBlue(b.pixel(x, y)))});
+    EXPECT_LE(worst, 8);
+  }
+}
+
 std::vector<std::string> suiteFiles(bool broken) {
   std::vector<std::string> names;
   for (const QString& n : QDir(suiteDir()).entryList({"*.png"}, QDir::Files, QDir::Name))

@@ -13,20 +13,8 @@
 namespace {
 using pngoracle::Chunk;
 
-QByteArray save(const TPNGObject& png) {
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  png.SaveToStream(b);
-  return out;
-}
-
-void load(TPNGObject& png, const QByteArray& file) {
-  QByteArray copy = file;
-  QBuffer b(&copy);
-  b.open(QIODevice::ReadOnly);
-  png.LoadFromStream(b);
-}
+using pngoracle::load;
+using pngoracle::save;
 
 QByteArray readFile(const QString& path) {
   QFile f(path);
@@ -208,6 +196,24 @@ TEST(PngWrite, TheThreeTransparencyModesOfABitmapReadBackInLibpng) {
       EXPECT_TRUE(passesPngcheck(file, QString("mode_") + s.name));
       EXPECT_TRUE(sameImage(pngoracle::simpleRead(file), png.ToImage()));
     }
+}
+
+TEST(PngWrite, TinyInterlacedImagesSkipTheirEmptyPasses) {
+  for (QSize size : {QSize(1, 1), QSize(3, 1), QSize(1, 5), QSize(3, 3)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) img.setPixel(x, y, qRgb(x * 90, y * 50, 7));
+    TPNGObject png;
+    png.AssignImage(img);
+    png.InterlaceMethod = 1;
+    const QByteArray file = save(png);
+    EXPECT_TRUE(passesPngcheck(file, "tiny_interlaced"));
+    EXPECT_TRUE(sameImage(pngoracle::simpleRead(file), png.ToImage()));
+    TPNGObject back;
+    load(back, file);
+    EXPECT_TRUE(sameImage(back.ToImage(), png.ToImage()));
+  }
 }
 
 // Noise that compresses badly, so the data needs more than one chunk.
@@ -396,6 +402,19 @@ TEST(PngRead, DamagedFilesGiveTheirMessages) {
   auto many = chunks;  // each side allowed, the product not
   many[0].data.replace(0, 8, pngoracle::be32(20000) + pngoracle::be32(20000));
   EXPECT_TRUE(refusedWith<EPNGSizeExceeds>(pngoracle::assemble(many)));
+
+  auto twoHeaders = chunks;
+  twoHeaders.insert(twoHeaders.begin() + 1, chunks[0]);
+  EXPECT_TRUE(refusedWith<EPngInvalidIHDR>(pngoracle::assemble(twoHeaders)));
+
+  auto palette =
+      pngoracle::parseChunks(readFile(testsupport::testdataDir() + "/pngsuite/basn3p08.png"));
+  for (Chunk& c : palette)
+    if (c.type == "PLTE") c.data.chop(1);
+  EXPECT_TRUE(refusedWith<EPNGInvalidPalette>(pngoracle::assemble(palette)));
+  auto longTrns = chunks;
+  longTrns.insert(longTrns.begin() + 1, Chunk{"tRNS", QByteArray(257, 'a')});
+  EXPECT_TRUE(refusedWith<EPNGInvalidPalette>(pngoracle::assemble(longTrns)));
 
   auto compression = chunks;
   compression[0].data[10] = 1;

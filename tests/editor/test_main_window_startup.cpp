@@ -13,8 +13,10 @@
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,6 +61,7 @@ class MainWindowTest : public ::testing::Test {
     testsupport::clearPrompts();
     // The program block makes the data module before the main window; so do the tests.
     if (!DataModule1) DataModule1 = new TDataModule1;
+    QFile::remove(TRegistry::DefaultFile());  // every test starts as a first run
   }
 };
 }  // namespace
@@ -90,8 +93,11 @@ TEST_F(MainWindowTest, StartsWithFoldersTabsAndAnEmptyDocument) {
   const auto children = form.Preview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(children.size(), 2);
   EXPECT_EQ(children[0], form.Image2);
+  EXPECT_EQ(children[1], form.LMDGradientFill);
   EXPECT_EQ(children[1]->objectName(), "gradient");
   EXPECT_TRUE(children[1]->isHidden());
+  EXPECT_EQ(form.LMDGradientFill->FillStyle(), gfsGradient);
+  EXPECT_EQ(form.LMDGradientFill->GradientStyle(), gstVertical);
   EXPECT_TRUE(form.Image2->Stretch());
   EXPECT_TRUE(form.Image2->Transparent());
   EXPECT_EQ(form.TextCounter + form.ImageCounter + form.ShapeCounter, 0);
@@ -100,7 +106,9 @@ TEST_F(MainWindowTest, StartsWithFoldersTabsAndAnEmptyDocument) {
   EXPECT_EQ(form.SaveFilterIndex, -99);
   EXPECT_EQ(form.FormHeightOverCanvas, form.height() - form.Panel1->height() - 20);
   // Centred in the work area by integer halves.
+  EXPECT_GT(form.Panel1->width(), 468);
   EXPECT_EQ(form.Preview->x(), (form.Panel1->width() - 468) / 2);
+  EXPECT_EQ(form.Preview->y(), (form.Panel1->height() - 60) / 2);
   // The empty canvas renders as plain white.
   const QImage banner = form.Preview->RenderBanner();
   EXPECT_EQ(banner.pixel(0, 0), qRgb(255, 255, 255));
