@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "app/splash.h"
+#include "codecs/gif_compress_dialog.h"
+#include "codecs/jpeg_compress_dialog.h"
+#include "codecs/png_compress_dialog.h"
 #include "editor/about_box.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
@@ -35,9 +38,9 @@ ProgramWindow window(const char* name, T*& global) {
 // frmfacebook_login, frmFacebookBanner, frmSliceImage.
 std::vector<ProgramWindow> programWindows() {
   return {
-      window("DataModule1", DataModule1),
-      window("Form1", Form1),
-      window("frmAboutBox", frmAboutBox),
+      window("DataModule1", DataModule1),       window("Form1", Form1),
+      window("frmGifCompress", frmGifCompress), window("frmJpegCompress", frmJpegCompress),
+      window("frmAboutBox", frmAboutBox),       window("frmpngCompress", frmpngCompress),
   };
 }
 }  // namespace

@@ -51,6 +51,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
   BuildWindow();
   BuildProjectControls();
+  BuildCompressCommands();
   FormCreate();
 }
 

@@ -203,10 +203,28 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void Button30Click();
   // The banner as 32 bits per pixel: painted, or copied from the screen with CompatibleSaving.
   QImage RenderBannerBitmap();
+  void SaveBmpBanner();
+
+  // ---- Still GIF, PNG and JPEG banners through the compress dialogs, and the compress tools
+  // (main_window_save_formats.cpp) ----------------------------------------------------------
+  // Each writes the chosen file, fills its compress dialog and shows it modally; the dialog's
+  // "Save Compressed" puts the smaller copy in place of the file, "Use Original" keeps it.
   void SaveJpegBanner();
   void SavePngBanner();
   void SaveGifBanner();
-  void SaveBmpBanner();
+  // The alpha of "Entire Image Transparency" at a "Transparency %" value: 0 % is opaque.
+  static int EntireImageAlpha(int percent);
+  void BuildCompressCommands();
+  void suiButton60Click();  // "Gif Compress"
+  void suiButton59Click();  // "Jpeg Compress"
+  void PNGCompress1Click();  // "Png Compress"
+  QMenu* mnuCompress = nullptr;  // "HTML/JavaScript/Compress"
+  QAction* GIFCompress1 = nullptr;
+  QAction* JPEGCompress1 = nullptr;
+  QAction* PNGCompress1 = nullptr;
+  QPushButton* suiButton60 = nullptr;
+  QPushButton* suiButton59 = nullptr;
+  QPushButton* suiButton61 = nullptr;  // "Png Compress"
 
  private:
   // New with its save prompt; false when the user cancelled.

@@ -9,7 +9,6 @@
 
 #include "editor/bmp_writer.h"
 #include "editor/data_module.h"
-#include "editor/jpeg_banner.h"
 #include "editor/main_window.h"
 #include "editor/save_routing.h"
 #include "objects/art_panel.h"
@@ -43,18 +42,9 @@ QImage TForm1::RenderBannerBitmap() {
   return Image3;
 }
 
-void TForm1::SaveJpegBanner() {
-  // The JPEG compress dialog offers its smaller copy here once it exists.
-  jpegbanner::Save(RenderBannerBitmap(), DataModule1->SaveDialog1.FileName, 100, false);
-}
-
 void TForm1::SaveBmpBanner() {
   bmp::Save32(RenderBannerBitmap(), DataModule1->SaveDialog1.FileName);
 }
-
-void TForm1::SavePngBanner() { throw std::runtime_error("PNG images cannot be saved yet."); }
-
-void TForm1::SaveGifBanner() { throw std::runtime_error("GIF images cannot be saved yet."); }
 
 void TForm1::Button1Click() {
   TFileDialog& dialog = DataModule1->SaveDialog1;

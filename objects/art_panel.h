@@ -11,6 +11,8 @@
 #include "platform/alignment.h"
 #include "platform/color.h"
 
+// The canvas names the alignments unscoped, as the text object does with its own qualifier.
+using enum TAlignment;
 enum TAlignmentVert { tavTop, tavCenter, tavBottom };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 
 #include "app/program.h"
+#include "codecs/png_compress_dialog.h"
 #include "editor/about_box.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
@@ -37,7 +38,8 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
     order << name;
     if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
   });
-  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmAboutBox"}));
+  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmGifCompress", "frmJpegCompress",
+                                "frmAboutBox", "frmpngCompress"}));
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
@@ -45,6 +47,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(DataModule1, nullptr);
   EXPECT_EQ(frmAboutBox, nullptr);
+  EXPECT_EQ(frmpngCompress, nullptr);
 }
 
 TEST(Program, TwoCopiesRunAtOnce) {
