@@ -40,10 +40,12 @@ bool SortTable(TGIFColorMap& map, const std::vector<TGIFSubImage*>& users) {
   if (total == 0) return false;
   map.SetSortFlag(true);
   const int n = map.Count();
+  // Already in order: the partition would still swap equal counts, so leave it alone.
+  bool ordered = true;
+  for (int k = 1; k < n && ordered; ++k)
+    ordered = usage[size_t(k - 1)].count >= usage[size_t(k)].count;
+  if (ordered) return true;
   QuickSort(usage.data(), 0, n - 1);
-  bool moved = false;
-  for (int k = 0; k < n; ++k) moved |= usage[size_t(k)].index != k;
-  if (!moved) return true;
   TIndexMap remap{};
   for (int i = 0; i < 256; ++i) remap[size_t(i)] = std::uint8_t(i);
   for (int k = 0; k < n; ++k) remap[size_t(usage[size_t(k)].index)] = std::uint8_t(k);
@@ -151,8 +153,20 @@ bool CropTransparentBorder(TGIFSubImage& frame) {
   std::vector<std::uint8_t> cropped(size_t(nw) * nh);
   for (int y = 0; y < nh; ++y)
     std::copy_n(px + size_t(top + y) * w + left, nw, cropped.data() + size_t(y) * nw);
+  // The rectangle shrinks inside the old one, which may lie partly off the logical screen:
+  // the screen is kept as it is, without warnings.
+  TGIFHeader* header = frame.Image() ? &frame.Image()->Header() : nullptr;
+  const int sw = header ? header->Width() : 0, sh = header ? header->Height() : 0;
+  if (header) {
+    header->SetWidth(std::max(sw, frame.Left() + w));
+    header->SetHeight(std::max(sh, frame.Top() + h));
+  }
   frame.SetBounds(frame.Left() + left, frame.Top() + top, nw, nh);
   frame.PixelData() = std::move(cropped);
+  if (header) {
+    header->SetWidth(sw);
+    header->SetHeight(sh);
+  }
   return true;
 }
 
@@ -284,7 +298,8 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
           // transparent pixel.
           TGIFColorMap& active = f.GetActiveColorMap();
           if (active.Count() == 0) f.LocalColorMap().Add(clr::Black);
-          f.SetBounds(at.x(), at.y(), 1, 1);
+          const bool onScreen = at.x() < image.GetWidth() && at.y() < image.GetHeight();
+          f.SetBounds(onScreen ? at.x() : 0, onScreen ? at.y() : 0, 1, 1);
           f.PixelData().assign(1, 0);
           if (hadLoop && d == 0) PrependLoop(f, loopCount, loopHint);
           TGIFGraphicControlExtension& gce = EnsureControl(f);

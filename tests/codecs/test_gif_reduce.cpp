@@ -293,7 +293,8 @@ TEST(GifOctree, TheTwoHundredFiftySeventhColourMergesTheNewestDeepestNode) {
   std::array<std::uint8_t, 1024> quads{};
   ASSERT_EQ(q.WritePaletteEntries(quads), 256);
   std::set<QRgb> colors;
-  for (int i = 0; i < 256; ++i) colors.insert(qRgb(quads[4 * i + 2], quads[4 * i + 1], quads[4 * i]));
+  for (int i = 0; i < 256; ++i)
+    colors.insert(qRgb(quads[4 * i + 2], quads[4 * i + 1], quads[4 * i]));
   // The node of reds 254 and 255 was made last at the deepest level: it becomes one entry.
   EXPECT_TRUE(colors.count(qRgb(254, 0, 0)));
   EXPECT_FALSE(colors.count(qRgb(255, 0, 0)));

@@ -15,8 +15,7 @@ namespace {
 QImage Banner(int w, int h) {
   QImage img(w, h, QImage::Format_ARGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x * y) & 0xFF));
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x * y) & 0xFF));
   QPainter p(&img);
   p.fillRect(10, 5, 30, 10, QColor(250, 250, 20));
   p.fillRect(60, 20, 15, 15, QColor(0, 0, 90));
@@ -156,9 +155,7 @@ TEST(GifFrameConvert, AssignCopiesEverythingAndKeepsTheCallersHandlers) {
   giftest::AddComment(b, {"hello"});
   src.ColorReductionMode = 3;
   QStringList seen;
-  src.OnProgress = [&](TGIFPersistent*, TProgressStage, int, bool, const QString& m) {
-    seen << m;
-  };
+  src.OnProgress = [&](TGIFPersistent*, TProgressStage, int, bool, const QString& m) { seen << m; };
   TGIFImage dst;
   int ownCalls = 0;
   dst.OnWarningMessage = [&](TGIFPersistent*, int, const QString&) { ++ownCalls; };
