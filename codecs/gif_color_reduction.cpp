@@ -115,26 +115,57 @@ TSlowColorLookup::TSlowColorLookup(const TPalette& palette) {
   const int n = std::min<int>(256, int(palette.size()));
   palette_.assign(palette.begin(), palette.begin() + n);
   ColorCount = n;
-  cache_.resize(1 << 15);
+  for (int i = 0; i < n; ++i)
+    byGreen_.push_back(
+        {qGreen(palette_[size_t(i)]), qRed(palette_[size_t(i)]), qBlue(palette_[size_t(i)]), i});
+  std::stable_sort(byGreen_.begin(), byGreen_.end(),
+                   [](const Sorted& a, const Sorted& b) { return a.green < b.green; });
+  cache_.resize(1 << 16);
 }
 
 int TSlowColorLookup::FindColor(int& red, int& green, int& blue) {
   if (palette_.empty()) return 0;
   const std::uint32_t key = 0x01000000u | std::uint32_t(red << 16 | green << 8 | blue);
-  Slot& slot = cache_[((key * 2654435761u) >> 17) & 0x7FFF];
+  Slot& slot = cache_[((key * 2654435761u) >> 16) & 0xFFFF];
   int best = 0;
   if (slot.key == key) {
     best = slot.index;
   } else {
+    // Outwards from the entries of this green; the lower index wins a tie, as in a plain scan
+    // from the first entry.
     int bestDistance = std::numeric_limits<int>::max();
-    for (size_t i = 0; i < palette_.size(); ++i) {
-      const int dr = qRed(palette_[i]) - red, dg = qGreen(palette_[i]) - green,
-                db = qBlue(palette_[i]) - blue;
+    best = palette_.size();
+    const auto start = std::lower_bound(byGreen_.begin(), byGreen_.end(), green,
+                                        [](const Sorted& e, int g) { return e.green < g; });
+    auto consider = [&](const Sorted& e) {
+      const int dr = e.red - red, dg = e.green - green, db = e.blue - blue;
       const int d = dr * dr + dg * dg + db * db;
-      if (d < bestDistance) {
+      if (d < bestDistance || (d == bestDistance && e.index < best)) {
         bestDistance = d;
-        best = int(i);
-        if (d == 0) break;
+        best = e.index;
+      }
+    };
+    auto up = start, down = start;
+    bool goUp = up != byGreen_.end(), goDown = down != byGreen_.begin();
+    while (goUp || goDown) {
+      if (goUp) {
+        const int dg = up->green - green;
+        if (dg * dg > bestDistance) {
+          goUp = false;
+        } else {
+          consider(*up);
+          goUp = ++up != byGreen_.end();
+        }
+      }
+      if (goDown) {
+        const auto& e = *(down - 1);
+        const int dg = green - e.green;
+        if (dg * dg > bestDistance) {
+          goDown = false;
+        } else {
+          consider(e);
+          goDown = --down != byGreen_.begin();
+        }
       }
     }
     slot = {key, best};

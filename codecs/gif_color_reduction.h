@@ -101,6 +101,11 @@ class TSlowColorLookup : public TColorLookup {
 
  private:
   std::vector<QRgb> palette_;
+  // Entries ordered by green, for a search that stops once green alone is too far.
+  struct Sorted {
+    int green, red, blue, index;
+  };
+  std::vector<Sorted> byGreen_;
   struct Slot {
     std::uint32_t key = 0;  // colour | 0x01000000 when filled
     int index = 0;

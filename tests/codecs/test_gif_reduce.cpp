@@ -62,6 +62,36 @@ TEST(GifLookup, NearestSearchTakesFirstMinimumAlsoWhenCached) {
   }
 }
 
+TEST(GifLookup, NearestSearchAgreesWithAPlainScan) {
+  // A palette with repeated entries and clusters, asked for many colours twice.
+  TPalette palette;
+  unsigned s = 3;
+  for (int i = 0; i < 200; ++i) {
+    s = s * 1103515245u + 12345u;
+    palette.append(qRgb(int(s >> 24) & 0xF0, int(s >> 8) & 0xFF, int(s >> 16) & 0xE0));
+  }
+  palette.append(palette[17]);
+  palette.append(palette[3]);
+  TSlowColorLookup lookup(palette);
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 20000; ++i) {
+      s = s * 1103515245u + 12345u;
+      const int r0 = int(s >> 8) & 0xFF, g0 = int(s >> 16) & 0xFF, b0 = int(s >> 24) & 0xFF;
+      int best = 0, bestD = 1 << 30;
+      for (int k = 0; k < palette.size(); ++k) {
+        const int dr = qRed(palette[k]) - r0, dg = qGreen(palette[k]) - g0,
+                  db = qBlue(palette[k]) - b0;
+        if (dr * dr + dg * dg + db * db < bestD) {
+          bestD = dr * dr + dg * dg + db * db;
+          best = k;
+        }
+      }
+      int r = r0, g = g0, b = b0;
+      ASSERT_EQ(lookup.FindColor(r, g, b), best) << r0 << "," << g0 << "," << b0;
+      ASSERT_EQ(qRgb(r, g, b), palette[best]);
+    }
+}
+
 // Records what the engine asks for; every colour is matched exactly except at one pixel,
 // which is answered with black so its whole value becomes the error to spread.
 struct ImpulseLookup : TColorLookup {
