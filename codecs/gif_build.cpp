@@ -50,6 +50,8 @@ TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposa
 }
 
 void TGIFBuilder::SaveToFile(const QString& fileName) {
+  // Compact moves a lone frame's colours into the global table; frame and colour-table
+  // optimisation belong between it and the write.
   image_->Compact();
   image_->SaveToFile(fileName);
 }

@@ -79,8 +79,7 @@ void TGIFHeader::LoadFromStream(TGIFReadStream& stream) {
   if (!isGIF()) {
     // Some containers put four bytes in front of the signature.
     stream.Seek(start + 4);
-    stream.ReadExactly(sig, 6);
-    if (!isGIF()) throw GIFException(gifmsg::InvalidSignature);
+    if (stream.Read(sig, 6) < 6 || !isGIF()) throw GIFException(gifmsg::InvalidSignature);
   }
   std::uint8_t d[7];
   stream.ReadExactly(d, 7);

@@ -7,6 +7,9 @@
 
 TGIFReadStream::TGIFReadStream(QIODevice& device) {
   owned_ = device.readAll();
+  // A pipe or socket delivers in pieces: take everything up to its end first.
+  if (device.isSequential())
+    while (device.waitForReadyRead(30000)) owned_ += device.readAll();
   data_ = reinterpret_cast<const std::uint8_t*>(owned_.constData());
   size_ = owned_.size();
 }

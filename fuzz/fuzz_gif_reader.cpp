@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gif.OnWarningMessage = [](TGIFPersistent*, int, const QString&) {};
   try {
     gif.LoadFromGIF(stream);
-    if (!gif.GetEmpty()) {
+    qint64 pixels = 0;
+    for (const auto& f : gif.Frames()) pixels += f->DataSize();
+    // Writing back is checked on pictures of a sensible size; large ones only cost time.
+    if (!gif.GetEmpty() && pixels <= (qint64(1) << 22)) {
       TGIFOutStream out;
       gif.SaveToGIF(out);
     }

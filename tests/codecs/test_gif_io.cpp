@@ -85,6 +85,41 @@ TEST(GifRead, FilesWrittenByOtherToolsAgreeWithGiflib) {
   }
 }
 
+TEST(GifRead, SampleFilesOfOtherDecodersAgreeWithGiflib) {
+  // Shipped with golang-1.19-src: interlaced, 5-bit and grey pictures.
+  const QDir dir("/usr/share/go-1.19/src/image/testdata");
+  const QStringList files = dir.entryList({"*.gif"}, QDir::Files);
+  if (files.isEmpty()) GTEST_SKIP() << "golang-1.19-src not installed";
+  for (const QString& f : files) CheckFile(dir.filePath(f));
+}
+
+TEST(GifRead, ProgressIsReportedAlsoWhenReadingFails) {
+  TGIFImage gif;
+  FillTable(gif.GetGlobalColorMap(), 2);
+  AddFrame(gif, 0, 0, 2, 1, {1, 0});
+  AddFrame(gif, 0, 0, 2, 1, {0, 1});
+  const QByteArray bytes = Save(gif);
+  QStringList seen;
+  TGIFImage r;
+  r.OnProgress = [&](TGIFPersistent*, TProgressStage stage, int percent, bool, const QString& m) {
+    seen << QString("%1 %2 %3").arg(m).arg(int(stage)).arg(percent);
+  };
+  Load(r, bytes);
+  EXPECT_EQ(seen.first(), "Loading... 0 0");
+  EXPECT_EQ(seen.last(), "Loading... 2 100");
+  EXPECT_EQ(seen.size(), 4) << "a running report per frame";
+  seen.clear();
+  EXPECT_THROW(Load(r, bytes.left(20)), GIFException);
+  EXPECT_EQ(seen.last(), "Loading... 2 0");
+  seen.clear();
+  Save(gif);
+  EXPECT_EQ(seen, QStringList());  // the handler belongs to the other image
+  gif.OnProgress = r.OnProgress;
+  Save(gif);
+  EXPECT_EQ(seen,
+            QStringList({"Saving... 0 0", "Saving... 1 50", "Saving... 1 100", "Saving... 2 100"}));
+}
+
 TEST(GifRead, CommentsAndTextLinesAreKept) {
   TGIFImage gif;
   auto& f = AddFrame(gif, 0, 0, 2, 2, {0, 1, 1, 0}, 2);
@@ -161,11 +196,16 @@ TEST(GifRead, TolerantRules) {
   QByteArray badTrailer = noTrailer + 'x';
   // Extensions after the last image and before the trailer.
   QByteArray trailingExt = noTrailer + QByteArray("\x21\xFE\x02hi\x00;", 7);
+  // A descriptor of size 0 x 0 takes the screen's size.
+  QByteArray zeroSize = good;
+  const qsizetype desc = good.indexOf(',');
+  for (int i = 5; i < 9; ++i) zeroSize[desc + i] = 0;
   const std::vector<Case> cases = {
       {"4-byte prefix", QByteArray("abcd") + good, {}, 1},
       {"no trailer", noTrailer, {}, 1},
       {"other trailer", badTrailer, {"Unknown GIF block type", "Invalid Image trailer"}, 1},
       {"extensions after the last image", trailingExt, {}, 2},
+      {"zero-size descriptor", zeroSize, {"Image exceeds Logical Screen size"}, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -249,6 +289,7 @@ TEST(GifRead, BrokenAndHostileInputIsRefusedWithTheMessage) {
        "Invalid image dimensions"},
       {"no signature", QByteArray("GIX89a") + header(1, 1).mid(6), "Invalid GIF signature"},
       {"short header", QByteArray("GIF89a\x01"), "Premature end of data"},
+      {"short non-GIF", QByteArray("PNG\r\n\x1a\x0a", 7), "Invalid GIF signature"},
       {"code size 12", header(2, 1) + frame(2, 1, QByteArray("\x0C\x01\x00\x00", 4)) + ";",
        "Invalid LZW code size"},
       {"undefined code after clear",
@@ -342,6 +383,17 @@ TEST(GifRead, EveryTruncationOfAnAnimationIsReadOrRefusedCleanly) {
     } catch (const GIFException&) {
     }
   }
+}
+
+TEST(GifRead, SequentialSourceIsReadToItsEnd) {
+  const QString path = testsupport::testdataDir() + "/gif-suite/animated_loop.gif";
+  QProcess cat;
+  cat.start("cat", {path});
+  ASSERT_TRUE(cat.waitForStarted());
+  TGIFImage gif;
+  gif.LoadFromStream(cat);
+  cat.waitForFinished();
+  giforacle::ExpectSame(gif, giforacle::Decode(giforacle::ReadFile(path)), "through a pipe");
 }
 
 TEST(GifPicture, RegisteredForGifFiles) {

@@ -36,6 +36,13 @@ void BuildAnimation(TGIFImage& gif, int colors) {
   for (int i = 1100; i < 1200; ++i) run[size_t(i)] = std::uint8_t((i / 3) % colors);
   AddControl(AddFrame(gif, 5, 5, 40, 30, run, colors), 0, 1);
   AddControl(AddFrame(gif, 0, 0, 160, 120, Pattern(160, 120, colors, 3)), 65535, 3);
+  // Runs of growing length in two colours: the run codes of one colour are reused until
+  // the code budget runs out.
+  std::vector<std::uint8_t> runs;
+  for (int len = 1; runs.size() < 300 * 200; len += 7)
+    runs.insert(runs.end(), size_t(len), std::uint8_t((len / 7) % 2 ? colors - 1 : 0));
+  runs.resize(300 * 200);
+  AddFrame(gif, 0, 0, 300, 200, runs);
 }
 
 // The first code after the minimum code size byte of every image.
@@ -104,6 +111,15 @@ TEST(GifEncode, RunLengthCodesAreFewForLongRuns) {
   giforacle::ExpectSame(rle, giforacle::Decode(bytes), "run of 1000");
   // Runs of 1, 2, ... 44 pixels: about 45 codes of 9 bits instead of 1000.
   EXPECT_LT(bytes.size(), 13 + 768 + 10 + 80);
+
+  // A short run builds run codes; a much longer run of the same colour would need more
+  // repetitions of them than the code table has room for.
+  std::vector<std::uint8_t> px(250, 5);
+  px.push_back(6);
+  px.insert(px.end(), 100000, 5);
+  px.resize(400 * 251, 7);
+  AddFrame(rle, 0, 0, 400, 251, px);
+  giforacle::ExpectSame(rle, giforacle::Decode(Save(rle)), "long run after short");
 }
 
 TEST(GifEncode, IndexOutsideTheTableIsRefused) {
