@@ -224,10 +224,11 @@ void Compare() {
   WriteFile(ours, bytes);
   Row("animation", "unoptimised (ours)", 0, SizeOf(plain), QString());
   Row("animation", "ours OptimizeFrames($0F)", ms, bytes.size(), QString());
-  Row("animation", "gifsicle -O2 --colors 256",
-      RunTimed("gifsicle", {"-O2", "--colors", "256", plain, "-o", gs}), SizeOf(gs), QString());
-  Row("animation", "convert -colors 256", RunTimed("convert", {plain, "-colors", "256", im}),
-      SizeOf(im), QString());
+  // Timed before the sizes are read: argument order is not fixed.
+  const double gsMs = RunTimed("gifsicle", {"-O2", "--colors", "256", plain, "-o", gs});
+  Row("animation", "gifsicle -O2 --colors 256", gsMs, SizeOf(gs), QString());
+  const double imMs = RunTimed("convert", {plain, "-colors", "256", im}, 1);
+  Row("animation", "convert -colors 256 (one run)", imMs, SizeOf(im), QString());
 }
 
 }  // namespace

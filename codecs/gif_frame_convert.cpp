@@ -124,14 +124,9 @@ void ApplyMask(TGIFSubImage& frame, const QImage& mask) {
     table.Delete(t);
     return;
   }
-  TGIFGraphicControlExtension* gce = frame.ControlExtension();
-  if (!gce) {
-    auto made = std::make_unique<TGIFGraphicControlExtension>(&frame);
-    gce = made.get();
-    frame.ExtensionList().Add(std::move(made));
-  }
-  gce->SetTransparent(true);
-  gce->SetTransparentColorIndex(t);
+  TGIFGraphicControlExtension& gce = EnsureControlExtension(frame);
+  gce.SetTransparent(true);
+  gce.SetTransparentColorIndex(t);
 }
 
 TPalette FramePalette(const TGIFSubImage& frame, bool dithered) {
@@ -273,11 +268,9 @@ int AddGIFImage(TGIFImage& image, const TGIFImage& source) {
   frame->PixelData() = first.PixelData();
   frame->LocalColorMap().Assign(first.GetActiveColorMap());
   if (first.TransparentIndex() >= 0) {
-    auto gce = std::make_unique<TGIFGraphicControlExtension>(frame.get());
-    auto* g = gce.get();
-    frame->ExtensionList().Add(std::move(gce));
-    g->SetTransparent(true);
-    g->SetTransparentColorIndex(first.TransparentIndex());
+    TGIFGraphicControlExtension& g = EnsureControlExtension(*frame);
+    g.SetTransparent(true);
+    g.SetTransparentColorIndex(first.TransparentIndex());
   }
   return image.Add(std::move(frame));
 }

@@ -80,14 +80,6 @@ int Disposal(const TGIFSubImage& f) {
   return f.ControlExtension() ? f.ControlExtension()->GetDisposal() : 0;
 }
 
-TGIFGraphicControlExtension& EnsureControl(TGIFSubImage& f) {
-  if (f.ControlExtension()) return *f.ControlExtension();
-  auto gce = std::make_unique<TGIFGraphicControlExtension>(&f);
-  auto& ref = *gce;
-  f.ExtensionList().Add(std::move(gce));
-  return ref;
-}
-
 bool UsesIndex(const TGIFSubImage& f, int index) {
   return std::find(f.PixelData().begin(), f.PixelData().end(), std::uint8_t(index)) !=
          f.PixelData().end();
@@ -112,6 +104,14 @@ void PrependLoop(TGIFSubImage& f, std::uint16_t count, std::uint32_t hint) {
   for (auto& e : rest) f.ExtensionList().Add(std::move(e));
 }
 }  // namespace
+
+TGIFGraphicControlExtension& EnsureControlExtension(TGIFSubImage& f) {
+  if (f.ControlExtension()) return *f.ControlExtension();
+  auto gce = std::make_unique<TGIFGraphicControlExtension>(&f);
+  auto& ref = *gce;
+  f.ExtensionList().Add(std::move(gce));
+  return ref;
+}
 
 bool SortByUsage(TGIFSubImage& frame) { return SortTable(frame.LocalColorMap(), {&frame}); }
 
@@ -221,7 +221,7 @@ bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
     }
   }
   if (!hadTransparency && t >= 0) {
-    TGIFGraphicControlExtension& gce = EnsureControl(frame);
+    TGIFGraphicControlExtension& gce = EnsureControlExtension(frame);
     gce.SetTransparent(true);
     gce.SetTransparentColorIndex(t);
   }
@@ -287,7 +287,7 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
         TGIFSubImage* prev = d > 0 ? frames[d - 1] : nullptr;
         if (prev && (Disposal(*prev) == 0 || Disposal(*prev) == 1)) {
           // Showing the previous frame longer looks the same as showing nothing new.
-          TGIFGraphicControlExtension& gce = EnsureControl(*prev);
+          TGIFGraphicControlExtension& gce = EnsureControlExtension(*prev);
           gce.SetDelay(std::min(65535, gce.GetDelay() + delay));
           frames.Delete(d);
         } else if (!prev && delay == 0 && frames.GetCount() > 1) {
@@ -302,7 +302,7 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
           f.SetBounds(onScreen ? at.x() : 0, onScreen ? at.y() : 0, 1, 1);
           f.PixelData().assign(1, 0);
           if (hadLoop && d == 0) PrependLoop(f, loopCount, loopHint);
-          TGIFGraphicControlExtension& gce = EnsureControl(f);
+          TGIFGraphicControlExtension& gce = EnsureControlExtension(f);
           gce.SetDelay(delay);
           gce.SetTransparent(true);
           gce.SetTransparentColorIndex(0);

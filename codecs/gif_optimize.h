@@ -28,6 +28,9 @@ bool CropTransparentBorder(TGIFSubImage& frame);
 // Pixels equal to what `previous` leaves on screen become transparent. Returns true when some did.
 bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous);
 
+// The frame's graphic control extension, made and added to its list when it has none.
+TGIFGraphicControlExtension& EnsureControlExtension(TGIFSubImage& frame);
+
 // Options are the gifopt bits; the dither method and palette bits play no part.
 void OptimizeFrames(TGIFImage& image, int options, int reductionMode = 7, int ditherMethod = 0,
                     int paletteBits = 8);
