@@ -1,0 +1,471 @@
+// Frame and colour-map optimisation.
+#include "codecs/gif_optimize.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdlib>
+
+#include "codecs/gif_color_reduction.h"
+
+namespace {
+// Largest count first; equal counts end where this partition scheme leaves them, which keeps
+// the order of tables stable from one save to the next.
+void QuickSort(TUsageCount* a, int lo, int hi) {
+  int i;
+  do {
+    i = lo;
+    int j = hi;
+    const int pivot = a[(lo + hi) / 2].count;
+    do {
+      while (a[i].count > pivot) ++i;
+      while (a[j].count < pivot) --j;
+      if (i <= j) {
+        std::swap(a[i], a[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (lo < j) QuickSort(a, lo, j);
+    lo = i;
+  } while (i < hi);
+}
+
+bool SortTable(TGIFColorMap& map, const std::vector<TGIFSubImage*>& users) {
+  if (map.Count() < 2) return false;
+  TColorUsage usage;
+  map.CountUsage(usage);
+  qint64 total = 0;
+  for (int i = 0; i < map.Count(); ++i) total += usage[size_t(i)].count;
+  // Nothing to count: every entry would look unused and the table would be emptied.
+  if (total == 0) return false;
+  map.SetSortFlag(true);
+  const int n = map.Count();
+  // Already in order: the partition would still swap equal counts, so leave it alone.
+  bool ordered = true;
+  for (int k = 1; k < n && ordered; ++k)
+    ordered = usage[size_t(k - 1)].count >= usage[size_t(k)].count;
+  if (ordered) return true;
+  QuickSort(usage.data(), 0, n - 1);
+  TIndexMap remap{};
+  for (int i = 0; i < 256; ++i) remap[size_t(i)] = std::uint8_t(i);
+  for (int k = 0; k < n; ++k) remap[size_t(usage[size_t(k)].index)] = std::uint8_t(k);
+  map.RemapIndices(remap);
+  std::vector<TGIFColor> old(map.Entries(), map.Entries() + n);
+  TGIFColor* e = map.MutableEntries();
+  for (int k = 0; k < n; ++k) e[k] = old[size_t(usage[size_t(k)].index)];
+  int keep = n;
+  for (int k = 0; k < n; ++k)
+    if (usage[size_t(k)].count == 0) {
+      keep = k;
+      break;
+    }
+  // A transparent index must stay inside the table that is written.
+  for (TGIFSubImage* f : users) keep = std::max(keep, f->TransparentIndex() + 1);
+  map.SetCount(std::min(keep, n));
+  map.NotifyChanged();
+  return true;
+}
+
+std::vector<TGIFSubImage*> GlobalUsers(TGIFImage& image) {
+  std::vector<TGIFSubImage*> users;
+  for (const auto& f : image.Frames())
+    if (&f->GetActiveColorMap() == &image.GetGlobalColorMap()) users.push_back(f.get());
+  return users;
+}
+
+int Delay(const TGIFSubImage& f) {
+  return f.ControlExtension() ? f.ControlExtension()->GetDelay() : 0;
+}
+int Disposal(const TGIFSubImage& f) {
+  return f.ControlExtension() ? f.ControlExtension()->GetDisposal() : 0;
+}
+
+bool UsesIndex(const TGIFSubImage& f, int index) {
+  return std::find(f.PixelData().begin(), f.PixelData().end(), std::uint8_t(index)) !=
+         f.PixelData().end();
+}
+
+TGIFAppExtNSLoop* FindLoop(const TGIFSubImage& f) {
+  for (const auto& e : f.ExtensionList())
+    if (e->Class().name == TGIFAppExtNSLoop::StaticClass().name)
+      return static_cast<TGIFAppExtNSLoop*>(e.get());
+  return nullptr;
+}
+
+// Puts a loop extension first in the frame's extensions, as it is written before the rest.
+void PrependLoop(TGIFSubImage& f, std::uint16_t count, std::uint32_t hint) {
+  std::vector<std::unique_ptr<TGIFExtension>> rest;
+  while (f.ExtensionList().GetCount() > 0)
+    rest.push_back(f.ExtensionList().Remove(f.ExtensionList().GetExtension(0)));
+  auto loop = std::make_unique<TGIFAppExtNSLoop>(&f);
+  loop->LoopCount = count;
+  loop->BufferSizeHint = hint;
+  f.ExtensionList().Add(std::move(loop));
+  for (auto& e : rest) f.ExtensionList().Add(std::move(e));
+}
+}  // namespace
+
+TGIFGraphicControlExtension& EnsureControlExtension(TGIFSubImage& f) {
+  if (f.ControlExtension()) return *f.ControlExtension();
+  auto gce = std::make_unique<TGIFGraphicControlExtension>(&f);
+  auto& ref = *gce;
+  f.ExtensionList().Add(std::move(gce));
+  return ref;
+}
+
+bool SortByUsage(TGIFSubImage& frame) { return SortTable(frame.LocalColorMap(), {&frame}); }
+
+bool SortGlobalByUsage(TGIFImage& image) {
+  if (image.GetEmpty()) return false;
+  return SortTable(image.GetGlobalColorMap(), GlobalUsers(image));
+}
+
+bool CropTransparentBorder(TGIFSubImage& frame) {
+  if (frame.GetEmpty() || !frame.HasTransparency()) return false;
+  const int t = frame.TransparentIndex();
+  if (t < 0) return false;
+  const int w = frame.Width(), h = frame.Height();
+  const std::uint8_t* px = frame.PixelData().data();
+  auto columnUsed = [&](int x) {
+    for (int y = 0; y < h; ++y)
+      if (px[size_t(y) * w + x] != t) return true;
+    return false;
+  };
+  int left = 0;
+  while (left < w && !columnUsed(left)) ++left;
+  if (left == w) {
+    frame.Clear();
+    return true;
+  }
+  int right = w - 1;
+  while (right > left && !columnUsed(right)) --right;
+  auto rowUsed = [&](int y) {
+    for (int x = left; x <= right; ++x)
+      if (px[size_t(y) * w + x] != t) return true;
+    return false;
+  };
+  int top = 0;
+  while (!rowUsed(top)) ++top;
+  int bottom = h - 1;
+  while (bottom > top && !rowUsed(bottom)) --bottom;
+  const int nw = right - left + 1, nh = bottom - top + 1;
+  if (nw == w && nh == h) return false;
+  std::vector<std::uint8_t> cropped(size_t(nw) * nh);
+  for (int y = 0; y < nh; ++y)
+    std::copy_n(px + size_t(top + y) * w + left, nw, cropped.data() + size_t(y) * nw);
+  // The rectangle shrinks inside the old one, which may lie partly off the logical screen:
+  // the screen is kept as it is, without warnings.
+  TGIFHeader* header = frame.Image() ? &frame.Image()->Header() : nullptr;
+  const int sw = header ? header->Width() : 0, sh = header ? header->Height() : 0;
+  if (header) {
+    header->SetWidth(std::max(sw, frame.Left() + w));
+    header->SetHeight(std::max(sh, frame.Top() + h));
+  }
+  frame.SetBounds(frame.Left() + left, frame.Top() + top, nw, nh);
+  frame.PixelData() = std::move(cropped);
+  if (header) {
+    header->SetWidth(sw);
+    header->SetHeight(sh);
+  }
+  return true;
+}
+
+bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
+  if (frame.GetEmpty() || !previous || previous->GetEmpty()) return false;
+  const int pd = Disposal(*previous);
+  if (pd == 2 || pd == 3) return false;
+  const QRect overlap = frame.GetBoundsRect().intersected(previous->GetBoundsRect());
+  if (overlap.isEmpty()) return false;
+  TGIFImage* image = frame.Image();
+  TGIFColorMap& local = frame.LocalColorMap();
+  const bool hasLocal = local.Count() > 0;
+  int t = frame.TransparentIndex();
+  const bool hadTransparency = t >= 0;
+  if (!hadTransparency) {
+    if (hasLocal ? local.Count() >= 256
+                 : (!image || image->GetGlobalColorMap().Count() == 0 ||
+                    image->GetGlobalColorMap().Count() >= 256))
+      return false;
+  }
+  auto makeIndex = [&]() -> int {
+    if (!hasLocal) {
+      // Another frame's transparent entry serves, unless this frame paints with it.
+      for (const auto& other : image->Frames()) {
+        if (other.get() == &frame || other->LocalColorMap().Count() > 0) continue;
+        const int ot = other->TransparentIndex();
+        if (ot >= 0 && ot < image->GetGlobalColorMap().Count() && !UsesIndex(frame, ot)) return ot;
+      }
+      return image->GetGlobalColorMap().Add(clr::Black);
+    }
+    return local.Add(clr::Black);
+  };
+  const TGIFColorMap& mine = frame.GetActiveColorMap();
+  const TGIFColorMap& theirs = previous->GetActiveColorMap();
+  const bool sameTable = &mine == &theirs;
+  const int pt = previous->TransparentIndex();
+  bool changed = false;
+  for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+    std::uint8_t* q = frame.GetRowPointer(y - frame.Top()) - frame.Left();
+    const std::uint8_t* p = previous->PixelData().data() +
+                            size_t(y - previous->Top()) * previous->Width() - previous->Left();
+    for (int x = overlap.left(); x <= overlap.right(); ++x) {
+      const int qi = q[x], pi = p[x];
+      if (qi == t || pi == pt) continue;
+      bool same = sameTable && qi == pi;
+      if (!same && qi < mine.Count() && pi < theirs.Count())
+        same = mine.Entry(qi) == theirs.Entry(pi);
+      if (!same) continue;
+      if (t < 0) t = makeIndex();
+      q[x] = std::uint8_t(t);
+      changed = true;
+    }
+  }
+  if (!hadTransparency && t >= 0) {
+    TGIFGraphicControlExtension& gce = EnsureControlExtension(frame);
+    gce.SetTransparent(true);
+    gce.SetTransparentColorIndex(t);
+  }
+  return changed;
+}
+
+void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) {
+  if (image.GetEmpty()) return;
+  TGIFImageList& frames = image.Frames();
+  const int total = std::max(1, frames.GetCount() * 6);
+  int done = 0;
+  auto step = [&] {
+    ++done;
+    image.Progress(&image, TProgressStage::Running, std::min(100, done * 100 / total), false,
+                   gifmsg::Optimizing);
+  };
+  image.Progress(&image, TProgressStage::Starting, 0, false, gifmsg::Optimizing);
+  try {
+    if (options & gifopt::SortColors) {
+      if (image.GetGlobalColorMap().Count() > 0) SortGlobalByUsage(image);
+      for (const auto& f : frames) {
+        if (f->LocalColorMap().Count() > 0) SortByUsage(*f);
+        step();
+      }
+    }
+    if (options & gifopt::CleanUp) {
+      for (const auto& f : frames) {
+        const int t = f->TransparentIndex();
+        if (t >= 0 && !UsesIndex(*f, t)) f->ControlExtension()->SetTransparent(false);
+        step();
+      }
+      for (int i = 0; i + 1 < frames.GetCount(); ++i) {
+        TGIFSubImage& f = *frames[i];
+        const TGIFSubImage& next = *frames[i + 1];
+        const int d = Disposal(f);
+        if ((d == 2 || d == 3) && !next.HasTransparency() && !f.GetEmpty() && !next.GetEmpty() &&
+            next.GetBoundsRect().contains(f.GetBoundsRect()))
+          f.ControlExtension()->SetDisposal(0);
+      }
+    }
+    if (options & gifopt::RemoveUnchanged) {
+      for (int d = frames.GetCount() - 1; d >= 1; --d) {
+        int p = d - 1;
+        while (p > 0 && frames[p]->ControlExtension() && Disposal(*frames[p]) == 3) --p;
+        RemoveUnchangedPixels(*frames[d], frames[p]);
+        step();
+      }
+    }
+    if (options & gifopt::CropBorders) {
+      for (int d = frames.GetCount() - 1; d >= 0; --d) {
+        TGIFSubImage& f = *frames[d];
+        step();
+        // Restoring to background clears the whole rectangle, border included: not cropped.
+        if (f.GetEmpty() || !f.HasTransparency() || Disposal(f) == 2) continue;
+        const int delay = Delay(f);
+        const QPoint at(f.Left(), f.Top());
+        const TGIFAppExtNSLoop* loop = FindLoop(f);
+        const bool hadLoop = loop != nullptr;
+        const std::uint16_t loopCount = loop ? loop->LoopCount : 0;
+        const std::uint32_t loopHint = loop ? loop->BufferSizeHint : 0;
+        CropTransparentBorder(f);
+        if (!f.GetEmpty()) continue;
+        TGIFSubImage* prev = d > 0 ? frames[d - 1] : nullptr;
+        if (prev && (Disposal(*prev) == 0 || Disposal(*prev) == 1)) {
+          // Showing the previous frame longer looks the same as showing nothing new.
+          TGIFGraphicControlExtension& gce = EnsureControlExtension(*prev);
+          gce.SetDelay(std::min(65535, gce.GetDelay() + delay));
+          frames.Delete(d);
+        } else if (!prev && delay == 0 && frames.GetCount() > 1) {
+          frames.Delete(d);
+          if (hadLoop) PrependLoop(*frames[0], loopCount, loopHint);
+        } else {
+          // The frame's time on screen matters (or it is the last frame): keep one
+          // transparent pixel.
+          TGIFColorMap& active = f.GetActiveColorMap();
+          if (active.Count() == 0) f.LocalColorMap().Add(clr::Black);
+          const bool onScreen = at.x() < image.GetWidth() && at.y() < image.GetHeight();
+          f.SetBounds(onScreen ? at.x() : 0, onScreen ? at.y() : 0, 1, 1);
+          f.PixelData().assign(1, 0);
+          if (hadLoop && d == 0) PrependLoop(f, loopCount, loopHint);
+          TGIFGraphicControlExtension& gce = EnsureControlExtension(f);
+          gce.SetDelay(delay);
+          gce.SetTransparent(true);
+          gce.SetTransparentColorIndex(0);
+        }
+      }
+    }
+    if (options & gifopt::CleanUp) {
+      for (int d = frames.GetCount() - 1; d >= 0; --d) {
+        TGIFSubImage& f = *frames[d];
+        TGIFExtensionList& list = f.ExtensionList();
+        const bool single = frames.GetCount() == 1;
+        for (int e = list.GetCount() - 1; e >= 0; --e) {
+          const char* name = list.GetExtension(e)->Class().name;
+          const auto is = [&](const TGIFExtensionClass& c) { return name == c.name; };
+          if (is(TGIFCommentExtension::StaticClass()) || is(TGIFTextExtension::StaticClass()) ||
+              is(TGIFUnknownAppExtension::StaticClass()) ||
+              (is(TGIFAppExtNSLoop::StaticClass()) && (d > 0 || single)))
+            list.Delete(e);
+        }
+        if (TGIFGraphicControlExtension* gce = f.ControlExtension()) {
+          if ((gce->GetDelay() == 0 || single) && !gce->GetTransparent() && !gce->GetUserInput() &&
+              (gce->GetDisposal() <= 1 || single))
+            list.Delete(gce);
+        }
+        if (f.GetEmpty() && list.GetCount() == 0 && frames.GetCount() > 1) frames.Delete(d);
+        step();
+      }
+    }
+    if (!(options & gifopt::CleanUp) && (options & gifopt::CheckReduction) && reductionMode == 9)
+      throw GIFException("Invalid reduction method");
+  } catch (...) {
+    image.Progress(&image, TProgressStage::Ending, 0, true, gifmsg::Optimizing);
+    throw;
+  }
+  image.Progress(&image, TProgressStage::Ending, 100, true, gifmsg::Optimizing);
+}
+
+// --- one global table --------------------------------------------------------------------------
+
+THistogram::THistogram(TGIFColorMap& map) : Map(map) {
+  Entries.resize(size_t(map.Count()));
+  for (int i = 0; i < map.Count(); ++i) {
+    Entries[size_t(i)].Index = i;
+    Entries[size_t(i)].Color = map.Entry(i);
+  }
+}
+
+bool THistogram::ProcessFrame(TGIFSubImage& frame) {
+  Frames.push_back(&frame);
+  const int t = frame.TransparentIndex();
+  bool usesTransparency = false;
+  bool warned = false;
+  for (std::uint8_t& p : frame.PixelData()) {
+    if (p == t) {
+      usesTransparency = true;
+      continue;
+    }
+    if (p >= Map.Count()) {
+      p = 0;
+      if (!warned) frame.ReportWarning(1, gifmsg::ColorNotInTable);
+      warned = true;
+    }
+    if (!Entries.empty()) ++Entries[p].Count;
+  }
+  if (t >= 0 && !usesTransparency) {
+    frame.ControlExtension()->SetTransparentColorIndex(0);
+    frame.ControlExtension()->SetTransparent(false);
+  }
+  return usesTransparency;
+}
+
+void THistogram::Prune() {
+  List.clear();
+  for (Entry& e : Entries) List.push_back(&e);
+  std::stable_sort(List.begin(), List.end(),
+                   [](const Entry* a, const Entry* b) { return a->Count > b->Count; });
+  while (!List.empty() && List.back()->Count == 0) List.pop_back();
+}
+
+void THistogram::MapFrames(int newTransparent) const {
+  TIndexMap map{};
+  for (const Entry& e : Entries) {
+    const Entry* target = e.MergedInto ? e.MergedInto : &e;
+    map[size_t(e.Index)] = std::uint8_t(target->NewIndex < 256 ? target->NewIndex : 0);
+  }
+  for (TGIFSubImage* f : Frames) {
+    const int t = f->TransparentIndex();
+    for (std::uint8_t& p : f->PixelData())
+      p = (t >= 0 && p == t) ? std::uint8_t(newTransparent) : map[p];
+    if (t >= 0 && newTransparent >= 0)
+      f->ControlExtension()->SetTransparentColorIndex(newTransparent);
+  }
+}
+
+void TColorMapOptimizer::Optimize() {
+  TGIFColorMap& global = image_.GetGlobalColorMap();
+  if (global.Count() > 0) {
+    auto h = std::make_unique<THistogram>(global);
+    for (const auto& f : image_.Frames())
+      if (!f->GetEmpty() && f->LocalColorMap().Count() == 0)
+        transparencyNeeded_ |= h->ProcessFrame(*f);
+    if (!h->Frames.empty()) histograms_.push_back(std::move(h));
+  }
+  for (const auto& f : image_.Frames()) {
+    if (f->GetEmpty() || f->LocalColorMap().Count() == 0) continue;
+    auto h = std::make_unique<THistogram>(f->LocalColorMap());
+    transparencyNeeded_ |= h->ProcessFrame(*f);
+    histograms_.push_back(std::move(h));
+  }
+  for (auto& h : histograms_) {
+    h->Prune();
+    entries_.insert(entries_.end(), h->List.begin(), h->List.end());
+  }
+  if (entries_.empty()) return;
+  auto value = [](const THistogram::Entry* e) {
+    return e->Color.red + e->Color.green * 256 + e->Color.blue * 65536;
+  };
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [&](auto* a, auto* b) { return value(a) > value(b); });
+  THistogram::Entry* first = nullptr;
+  for (THistogram::Entry* e : entries_) {
+    if (first && e->Color == first->Color) {
+      first->Count += e->Count;
+      e->Count = 0;
+      e->MergedInto = first;
+    } else {
+      first = e;
+    }
+  }
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](auto* a, auto* b) { return a->Count > b->Count; });
+  const int limit = transparencyNeeded_ ? 255 : 256;
+  int final = 0;
+  while (final < int(entries_.size()) && final < limit && entries_[size_t(final)]->Count > 0) {
+    entries_[size_t(final)]->NewIndex = final;
+    table_.push_back(entries_[size_t(final)]->Color);
+    ++final;
+  }
+  for (size_t i = size_t(final); i < entries_.size(); ++i) {
+    THistogram::Entry* e = entries_[i];
+    if (e->Count == 0) continue;
+    int best = 0, bestDistance = 765 + 1;
+    for (int k = 0; k < final; ++k) {
+      const TGIFColor& c = table_[size_t(k)];
+      const int d = std::abs(c.red - e->Color.red) + std::abs(c.green - e->Color.green) +
+                    std::abs(c.blue - e->Color.blue);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = k;
+      }
+    }
+    e->NewIndex = best;
+  }
+  for (THistogram::Entry* e : entries_)
+    if (e->MergedInto) e->NewIndex = e->MergedInto->NewIndex;
+  if (transparencyNeeded_) {
+    newTransparent_ = final;
+    table_.push_back(TGIFColor{});
+  }
+  for (const auto& f : image_.Frames()) f->LocalColorMap().Clear();
+  global.SetColors(table_.data(), int(table_.size()));
+  global.SetSortFlag(true);
+  for (const auto& h : histograms_) h->MapFrames(newTransparent_);
+}
+
+void OptimizeColorMaps(TGIFImage& image) { TColorMapOptimizer(image).Optimize(); }
