@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "codecs/jpeg_compress_dialog.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "editor/project_blocks.h"
@@ -262,7 +263,16 @@ TEST_F(ProjectWindowTest, SaveWritesTheImageThenTheProjectUnderItsName) {
   // A later save proposes the previous name; ".jpg" writes a JPEG at quality 100.
   form->ChangesMade = true;
   answerFileDialog(dir + "banner.jpg");
+  // The JPEG goes through its compress dialog; closing it keeps the file as first written.
+  TfrmJpegCompress jpegDialog;
+  frmJpegCompress = &jpegDialog;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (jpegDialog.isVisible()) jpegDialog.reject();
+  });
+  closer.start(10);
   form->Button1Click();
+  frmJpegCompress = nullptr;
   EXPECT_EQ(QImage(dir + "banner.jpg").size(), QSize(120, 40));
   EXPECT_TRUE(QFile::exists(form->QvdDirectory + "banner.QVD"));
   if (testsupport::haveTool("identify")) {
