@@ -1,12 +1,9 @@
-// Program entry: starts the application and its windows.
+// Program entry.
 #include <QApplication>
-#include <QLabel>
+
+#include "app/program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quorvex"));
-  QLabel label(QStringLiteral("Quorvex"));
-  label.resize(468, 60);
-  label.show();
-  return app.exec();
+  return RunProgram(QApplication::arguments());
 }

@@ -1,0 +1,78 @@
+// The program block.
+#include "app/program.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <memory>
+
+#include "app/splash.h"
+#include "editor/about_box.h"
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+
+namespace {
+struct ProgramWindow {
+  const char* name;
+  std::function<void()> create;
+  std::function<void()> destroy;
+};
+
+template <typename T>
+ProgramWindow window(const char* name, T*& global) {
+  return {name, [&global] { global = new T; },
+          [&global] {
+            delete global;
+            global = nullptr;
+          }};
+}
+
+// The fixed creation order. Windows still to be written join it in their place:
+// DataModule1, Form1, dlgAddImage, frmAddHTMLCode, frmMouseOver, frmOneStepAnimation,
+// frmTransitionAnimation, dlgFTP, dlgFTPProperties, dlgSelectFTPSites, dlgBannerRotator,
+// dlgPowerPreview, dlgPowerViewer, dlgReOrder, frmGifCompress, frmJpegCompress,
+// frmBannerRotatorCode, frmAboutBox, frmCharacterMap, frmpngCompress, frmFacebookUpload,
+// frmImageEdit, frmAnimation, frmColorConverter, frmColorPicker, frmImageShack,
+// frmfacebook_login, frmFacebookBanner, frmSliceImage.
+std::vector<ProgramWindow> programWindows() {
+  return {
+      window("DataModule1", DataModule1),
+      window("Form1", Form1),
+      window("frmAboutBox", frmAboutBox),
+  };
+}
+}  // namespace
+
+void CreateProgramWindows(const std::function<void(const QString&)>& created) {
+  for (const ProgramWindow& w : programWindows()) {
+    w.create();
+    if (created) created(QString::fromLatin1(w.name));
+  }
+}
+
+void DestroyProgramWindows() {
+  const auto windows = programWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) it->destroy();
+}
+
+int RunProgram(const QStringList& arguments) {
+  auto splash = std::make_unique<TfrmSplash>();
+  splash->show();
+  splash->repaint();  // the loop does not run while the windows are made
+  QCoreApplication::processEvents();
+  QApplication::setApplicationName(QStringLiteral("Quorvex"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Quorvex"));
+
+  CreateProgramWindows();
+  if (arguments.size() > 1 && !arguments.at(1).isEmpty())
+    Form1->OpenCommandLineProject(arguments.at(1));
+  splash.reset();
+
+  Form1->show();
+  // For the tests that start the program: leave the loop after this many milliseconds.
+  bool timed = false;
+  const int quitAfter = qEnvironmentVariableIntValue("QUORVEX_QUIT_AFTER_MS", &timed);
+  if (timed) QTimer::singleShot(quitAfter, [] { QCoreApplication::exit(0); });
+  const int rc = QApplication::exec();
+  DestroyProgramWindows();
+  return rc;
+}

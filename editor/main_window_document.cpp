@@ -1,0 +1,32 @@
+// Emptying the canvas for a snapshot restore, and the gradient fill child.
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "editor/main_window.h"
+#include "objects/art_panel.h"
+#include "objects/image_control.h"
+
+QWidget* CreateGradientFill(TArtPanel* canvas) {
+  auto* fill = new QWidget(canvas);
+  fill->setObjectName(kGradientFillName);
+  SetAlignClient(fill, true);
+  fill->hide();
+  return fill;
+}
+
+void TForm1::CleanPreview() {
+  // Every object, the legacy label included, is a child of the canvas, so freeing the children
+  // frees the current objects; the references only need clearing.
+  ClearSelectionReferences();
+  ResetOutlineChoice();
+  if (Preview) {
+    const QList<QWidget*> children = Preview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children)
+      if (w != Image2 && w != LMDGradientFill) delete w;
+    if (!LMDGradientFill || LMDGradientFill->parent() != Preview)
+      LMDGradientFill = CreateGradientFill(Preview);
+    Preview->SetColor(BackgroundDialogColor());
+  }
+  TntEdit1->clear();
+}

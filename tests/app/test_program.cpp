@@ -1,0 +1,93 @@
+// The program block: the order the windows are made in, and the built program started for real.
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "app/program.h"
+#include "editor/about_box.h"
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "platform/folders.h"
+#include "support/test_support.h"
+
+namespace {
+const QString kBinary = QStringLiteral(QUORVEX_BINARY_DIR "/quorvex");
+
+QProcessEnvironment programEnvironment(int quitAfterMs) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QUORVEX_QUIT_AFTER_MS", QString::number(quitAfterMs));
+  return env;
+}
+
+QString buildType() {
+  QFile cache(QStringLiteral(QUORVEX_BINARY_DIR "/CMakeCache.txt"));
+  if (!cache.open(QIODevice::ReadOnly)) return {};
+  for (const QByteArray& line : cache.readAll().split('\n'))
+    if (line.startsWith("CMAKE_BUILD_TYPE:STRING=")) return QString::fromUtf8(line.mid(24));
+  return {};
+}
+}  // namespace
+
+TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  QStringList order;
+  bool dataModuleFirst = false;
+  CreateProgramWindows([&](const QString& name) {
+    order << name;
+    if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
+  });
+  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmAboutBox"}));
+  EXPECT_TRUE(dataModuleFirst);
+  EXPECT_FALSE(Form1->isVisible());
+  EXPECT_FALSE(frmAboutBox->isVisible());
+  DestroyProgramWindows();
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(DataModule1, nullptr);
+  EXPECT_EQ(frmAboutBox, nullptr);
+}
+
+TEST(Program, TwoCopiesRunAtOnce) {
+  ASSERT_TRUE(QFile::exists(kBinary));
+  QProcess first, second;
+  for (QProcess* p : {&first, &second}) {
+    p->setProcessEnvironment(programEnvironment(3000));
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(kBinary, {});
+    ASSERT_TRUE(p->waitForStarted(10000));
+  }
+  // Both are still running while the other one is: the second did not stop at the mutex.
+  EXPECT_FALSE(first.waitForFinished(1000));
+  EXPECT_EQ(second.state(), QProcess::Running);
+  for (QProcess* p : {&first, &second}) {
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+  }
+}
+
+TEST(Program, RunScriptStartsOnADisplayAndUnderXvfbWithout) {
+  if (!testsupport::haveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run not installed";
+  const QString script = QStringLiteral(QUORVEX_SOURCE_DIR "/scripts/run");
+  struct Case {
+    bool display;
+    QString program;
+    QStringList args;
+  };
+  for (const Case& c : {Case{false, script, {}}, Case{true, "xvfb-run", {"-a", script}}}) {
+    QProcessEnvironment env = programEnvironment(1500);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    // The build this test belongs to, so the script's build step has nothing to do.
+    env.insert("BUILD_DIR", QStringLiteral(QUORVEX_BINARY_DIR));
+    env.insert("BUILD_TYPE", buildType());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(c.program, c.args);
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString out = QString::fromUtf8(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.contains("run: no display found, starting under xvfb-run"), !c.display)
+        << out.toStdString();
+  }
+}
