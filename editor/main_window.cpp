@@ -55,6 +55,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   FormDestroy();
+  // The tabs emit page changes while they are taken apart; this window no longer listens.
+  suiPageControl1->disconnect(this);
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -152,12 +154,14 @@ void TForm1::BuildWindow() {
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();
   resize(kPageControlWidth + kToolMenuWidth + 30,
          kPageControlHeight + kWorkAreaHeight + menuAndStatus + 10);
+  // The main window lays out its central widget only when shown; start-up measures before that.
+  suiForm1->resize(width(), height() - menuAndStatus);
   LayoutWindow();
 }
 
 void TForm1::LayoutWindow() {
   if (!suiPageControl1) return;
-  const int w = suiForm1->width() > 0 ? suiForm1->width() : width();
+  const int w = suiForm1->width();
   const int left = qMax(0, (w - kToolMenuWidth - suiPageControl1->width() - 10) / 2);
   suiPageControl1->move(left, 0);
   suiPanel11->move(suiPageControl1->geometry().right() + 4, 0);

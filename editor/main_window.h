@@ -59,15 +59,15 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   QWidget* suiTabSheet11 = nullptr;  // "Animation"
   std::array<QWidget*, 9> TabSheets() const;
   // Instruction panels of the tabs, and the "Tool Menu" panel suiPanel11.
-  TFoldPanel* suiPanel1 = nullptr;     // Home
-  TFoldPanel* suiPanel2 = nullptr;     // Background
-  TFoldPanel* suiPanel4 = nullptr;     // Shapes
-  TFoldPanel* suiPanel5 = nullptr;     // Images
-  TFoldPanel* suiPanel6 = nullptr;     // Text
-  TFoldPanel* suiPanel7 = nullptr;     // Text+
-  TFoldPanel* suiPanel9 = nullptr;     // Save
-  TFoldPanel* suiPanel10 = nullptr;    // Animation
-  TFoldPanel* suiPanel11 = nullptr;    // "Tool Menu"
+  TFoldPanel* suiPanel1 = nullptr;   // Home
+  TFoldPanel* suiPanel2 = nullptr;   // Background
+  TFoldPanel* suiPanel4 = nullptr;   // Shapes
+  TFoldPanel* suiPanel5 = nullptr;   // Images
+  TFoldPanel* suiPanel6 = nullptr;   // Text
+  TFoldPanel* suiPanel7 = nullptr;   // Text+
+  TFoldPanel* suiPanel9 = nullptr;   // Save
+  TFoldPanel* suiPanel10 = nullptr;  // Animation
+  TFoldPanel* suiPanel11 = nullptr;  // "Tool Menu"
   // The instruction panels that start folded (all but the Animation tab's).
   std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
   QPushButton* suiButton15 = nullptr;  // Home: "Begin"

@@ -95,7 +95,9 @@ TEST_F(MainWindowTest, StartsWithFoldersTabsAndAnEmptyDocument) {
   EXPECT_EQ(form.SaveFilterIndex, -99);
   EXPECT_EQ(form.FormHeightOverCanvas, form.height() - form.Panel1->height() - 20);
   // Centred in the work area by integer halves.
+  EXPECT_GT(form.Panel1->width(), 468);
   EXPECT_EQ(form.Preview->x(), (form.Panel1->width() - 468) / 2);
+  EXPECT_EQ(form.Preview->y(), (form.Panel1->height() - 60) / 2);
   // The empty canvas renders as plain white.
   const QImage banner = form.Preview->RenderBanner();
   EXPECT_EQ(banner.pixel(0, 0), qRgb(255, 255, 255));
