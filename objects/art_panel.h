@@ -10,7 +10,10 @@
 
 #include "platform/color.h"
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+#include "platform/alignment.h"
+
+// The canvas names the alignments unscoped, as the text object does with its own qualifier.
+using enum TAlignment;
 enum TAlignmentVert { tavTop, tavCenter, tavBottom };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 

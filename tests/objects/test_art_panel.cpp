@@ -63,7 +63,7 @@ TEST(ArtPanel, DefaultsAreTheDeclaredOnes) {
   EXPECT_EQ(p.BevelInner(), bvNone);
   EXPECT_EQ(p.BevelWidth(), 1);
   EXPECT_EQ(p.BorderWidth(), 0);
-  EXPECT_EQ(p.AlignmentHorz(), taCenter);
+  EXPECT_TRUE(p.AlignmentHorz() == taCenter);
   EXPECT_EQ(p.AlignmentVert(), tavCenter);
   EXPECT_TRUE(p.EdgesTransparent());
   EXPECT_EQ(p.ColorHighlight(), syscolor::BtnHighlight);
@@ -174,7 +174,7 @@ TEST(ArtPanel, CaptionFollowsItsAlignment) {
         if (image.pixel(x, y) != qRgb(255, 255, 255)) {
           ++ink;
           ASSERT_TRUE(c.inside.contains(x, y))
-              << "alignment " << c.horz << "/" << c.vert << " at " << x << "," << y;
+              << "alignment " << int(c.horz) << "/" << c.vert << " at " << x << "," << y;
         }
     EXPECT_GT(ink, 10);
   }
