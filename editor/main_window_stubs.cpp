@@ -21,9 +21,6 @@ void TForm1::ApplyUndoCapacity() {}
 // Save tab: "Preview After Save" and "Upload to ImageShack After Save" from the settings.
 void TForm1::ApplySaveTabBoxes() {}
 
-// Text tab: fill the texture list from TextureDirectory.
-void TForm1::FillTextureList() {}
-
 // New document: every tab back to its defaults (size, border, text, shapes, images, save).
 void TForm1::NewDocumentTabDefaults() {}
 
@@ -39,14 +36,8 @@ void TForm1::SetupDocking() {}
 // Settings: write today's date as LastDateChecked when the update interval has passed.
 void TForm1::CheckUpdateDate() {}
 
-// Text tab: fill the font tree.
-void TForm1::FillFontList() {}
-
 // Options: apply the settings to the window.
 void TForm1::ApplySettings() {}
-
-// Text tab: select "Arial" in the font list and the shared font dialog.
-void TForm1::SelectArialFont() {}
 
 // Size tab: banner-height maximum = screen height + 100.
 void TForm1::SetupSizeTab() {}
@@ -66,3 +57,12 @@ void TForm1::OpenCommandLineProject(const QString&) {}
 
 // Save command: render, ask for the file name, write by extension, then the project file.
 void TForm1::Button1Click() {}
+
+// Undo manager: one snapshot of the document (UndoRedo->SaveState once the manager exists).
+void TForm1::TakeSnapshot() {}
+
+// Shapes tab: show the shape's settings on the tab, writing nothing back.
+void TForm1::ShowShapeOnTab(TSmootShape3D*) {}
+
+// Images tab: make the picture current and show it on the tab.
+void TForm1::ShowPictureOnTab(QWidget*) {}
