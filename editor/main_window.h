@@ -13,6 +13,7 @@
 #include "editor/document.h"
 #include "editor/settings.h"
 #include "platform/color.h"
+#include "platform/font.h"
 
 class QAction;
 class QLabel;
@@ -227,20 +228,20 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void ShowPictureOnTab(QWidget* picture);
 
   // Text tab.
-  QPushButton* suiButton33 = nullptr;  // "Add Text"
-  QTreeWidget* TreeNT1 = nullptr;      // font list
-  QPushButton* suiButton16 = nullptr;  // "Character Map"
-  TSpinField* suiSpinEdit10 = nullptr;  // size
+  QPushButton* suiButton33 = nullptr;     // "Add Text"
+  QTreeWidget* TreeNT1 = nullptr;         // font list
+  QPushButton* suiButton16 = nullptr;     // "Character Map"
+  TSpinField* suiSpinEdit10 = nullptr;    // size
   TRadioGroup* suiRadioGroup8 = nullptr;  // "Font Style"
-  QCheckBox* suiCheckBox10 = nullptr;  // "Strikeout"
-  QCheckBox* suiCheckBox11 = nullptr;  // "Underline"
-  QPushButton* suiButton34 = nullptr;  // "Font Color"
+  QCheckBox* suiCheckBox10 = nullptr;     // "Strikeout"
+  QCheckBox* suiCheckBox11 = nullptr;     // "Underline"
+  QPushButton* suiButton34 = nullptr;     // "Font Color"
   TSwatch* pnlFontColor = nullptr;
   TSpinField* suiSpinEdit11 = nullptr;  // transparency
   TSpinField* suiSpinEdit12 = nullptr;  // letter spacing
   QPushButton* suiButton37 = nullptr;   // "Border Color"
   TSwatch* pnlLabelBorder = nullptr;
-  TSpinField* suiSpinEdit13 = nullptr;  // border width
+  TSpinField* suiSpinEdit13 = nullptr;      // border width
   QRadioButton* suiRadioButton6 = nullptr;  // "Outline"
   QRadioButton* suiRadioButton7 = nullptr;  // "3D"
   QCheckBox* suiCheckBox3 = nullptr;        // "AntiAliased Text"
@@ -329,6 +330,9 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   bool TextFieldReady(const TSpinField* field) const;
   bool InRange(TSpinField* field, int low, int high, const QString& message);
   void SnapshotUnlessLoading();
+  // The end of most edits: a change, a repaint, a snapshot unless loading.
+  void FinishTextEdit();
+  void SetFontEffect(bool TFontStyles::*effect, const QCheckBox* box);
   void ApplyFontStyle();
   void ApplyShadowStyle();
   void ApplyBorder();

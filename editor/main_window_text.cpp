@@ -367,6 +367,12 @@ void TForm1::SnapshotUnlessLoading() {
   if (!Loading) TakeSnapshot();
 }
 
+void TForm1::FinishTextEdit() {
+  ChangesMade = true;
+  CurrentText->update();
+  SnapshotUnlessLoading();
+}
+
 void TForm1::CenterCurrentText() {
   if (!CurrentText) return;
   if (CurrentText->Tag() == 0)
@@ -570,24 +576,16 @@ void TForm1::RadioGroup1Click() {
   SnapshotUnlessLoading();
 }
 
-void TForm1::CheckBox1Click() {
-  if (!CurrentText) return;
-  TFontStyles style = CurrentText->Font().Style();
-  style.strikeOut = suiCheckBox10->isChecked();
-  CurrentText->Font().SetStyle(style);
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
-}
+void TForm1::CheckBox1Click() { SetFontEffect(&TFontStyles::strikeOut, suiCheckBox10); }
 
-void TForm1::CheckBox2Click() {
+void TForm1::CheckBox2Click() { SetFontEffect(&TFontStyles::underline, suiCheckBox11); }
+
+void TForm1::SetFontEffect(bool TFontStyles::*effect, const QCheckBox* box) {
   if (!CurrentText) return;
   TFontStyles style = CurrentText->Font().Style();
-  style.underline = suiCheckBox11->isChecked();
+  style.*effect = box->isChecked();
   CurrentText->Font().SetStyle(style);
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::Button22Click() {
@@ -616,9 +614,7 @@ void TForm1::suiSpinEdit11Change() {
                               "100 (full transparency).")))
     return;
   CurrentText->Font3D().SetAlpha(texttab::PercentToAlpha(suiSpinEdit11->Value()));
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::suiSpinEdit12Change() {
@@ -635,9 +631,7 @@ void TForm1::suiSpinEdit12Change() {
 void TForm1::LMDShapeButton42Click() {
   if (!DataModule1 || !ExecuteColorDialog(DataModule1->BorderColorDialog) || !CurrentText) return;
   ApplyBorder();
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::suiSpinEdit13Change() {
@@ -646,18 +640,14 @@ void TForm1::suiSpinEdit13Change() {
   CurrentText->Font3D().Border().SetBorderStyle(suiRadioButton6->isChecked() ? TBorderStyle::sbsFlat
                                                                              : TBorderStyle::sbs3D);
   CenterCurrentText();
-  CurrentText->update();
-  ChangesMade = true;
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::CheckBox20Click() {
   if (!CurrentText) return;
   CurrentText->Font3D().SetAntialiasing(suiCheckBox3->isChecked());
   CenterCurrentText();
-  CurrentText->update();
-  ChangesMade = true;
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::RadioGroup11Click() {
@@ -672,9 +662,7 @@ void TForm1::RadioButton17Click() {
   if (!CurrentText) return;
   ApplyShadowStyle();
   CurrentText->Font3D().Shadow().SetAlpha(texttab::PercentToAlpha(fieldValue(suiSpinEdit26)));
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::suiSpinEdit17Change() {
@@ -708,9 +696,7 @@ void TForm1::suiButton27Click() {
   if (!ExecuteColorDialog(DataModule1->TextShadowColorDialog) || !CurrentText) return;
   CurrentText->Font3D().Shadow().SetColor(DataModule1->TextShadowColorDialog.Color);
   pnlTextShadowColor->SetColor(DataModule1->TextShadowColorDialog.Color);
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::LMDShapeButton41Click() {
@@ -718,9 +704,7 @@ void TForm1::LMDShapeButton41Click() {
     return;
   CurrentText->Font3D().Gradient().SetEndColor(DataModule1->SmoothGradientColorDialog.Color);
   pnlLabelGE->SetColor(DataModule1->SmoothGradientColorDialog.Color);
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::RadioButton15Click() {
@@ -729,9 +713,7 @@ void TForm1::RadioButton15Click() {
   CurrentText->Font3D().Gradient().SetKind(suiRadioButton4->isChecked()
                                                ? TSmoothFontGradientKind::sfgkVertical
                                                : TSmoothFontGradientKind::sfgkHorizontal);
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::CheckBox18Click() {
@@ -742,9 +724,7 @@ void TForm1::CheckBox18Click() {
   pnlLabelGS->SetColor(f.FrontColor());
   f.Gradient().SetEndColor(DataModule1->SmoothGradientColorDialog.Color);
   pnlLabelGE->SetColor(DataModule1->SmoothGradientColorDialog.Color);
-  CurrentText->update();
-  ChangesMade = true;
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::suiImageButton3Click() {
@@ -777,25 +757,19 @@ void TForm1::suiSpinEdit14Change() {
     return;
   CurrentText->Font3D().SetAngle(suiSpinEdit14->Value());
   CurrentText->Font3D().Circle().SetBeginAngle(suiSpinEdit14->Value());
-  CurrentText->update();
-  ChangesMade = true;
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::suiCheckBox4Click() {
   if (!CurrentText) return;
   CurrentText->Font3D().Circle().SetActive(suiCheckBox4->isChecked());
-  CurrentText->update();
-  ChangesMade = true;
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::suiTrackBar2Change() {
   if (!CurrentText) return;
   CurrentText->Font3D().Circle().SetRadius(suiTrackBar2->value());
-  ChangesMade = true;
-  CurrentText->update();
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::suiSpinEdit16Change() {
@@ -804,9 +778,7 @@ void TForm1::suiSpinEdit16Change() {
                QStringLiteral("The view direction must be in the range from 0 to 359.")))
     return;
   CurrentText->Font3D().SetViewDirection(suiSpinEdit16->Value());
-  CurrentText->update();
-  ChangesMade = true;
-  SnapshotUnlessLoading();
+  FinishTextEdit();
 }
 
 void TForm1::ComboBox1Click() {

@@ -82,7 +82,7 @@ TEST_F(CanvasTest, ARefusedDragKeepsTheObjectAndItsSelection) {
   TCanvasInteraction* drag = form->Interaction();
   drag->Press(a, onCanvas(15, 15));
   drag->Move(onCanvas(205, 15));
-  EXPECT_EQ(form->SelectedName, "sss2");  // passing over another object
+  EXPECT_EQ(form->SelectedName, "sss2");                     // passing over another object
   drag->Release(onCanvas(form->Preview->width() + 40, 15));  // outside the canvas
   EXPECT_EQ(a->pos(), QPoint(10, 10));
   EXPECT_EQ(form->SelectedName, "sss1");
