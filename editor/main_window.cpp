@@ -50,6 +50,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   Form1 = this;
   setObjectName(QStringLiteral("Form1"));
   BuildWindow();
+  BuildProjectControls();
   FormCreate();
 }
 
@@ -202,7 +203,7 @@ void TForm1::FormCreate() {
   SetSkinColor(suiPageControl1);
   for (QWidget* sheet : TabSheets()) SetSkinColor(sheet);
   SetSkinColor(suiPanel11);
-  CheckUpdateDate();
+  UpdateLastDateChecked();
   FillFontList();
   CheckBackgroundDirectory();
   suiPageControl1->setCurrentWidget(suiTabSheet1);
@@ -218,6 +219,12 @@ void TForm1::FormCreate() {
   FirstShow = true;
   for (TFoldPanel* p : FoldingInstructionPanels()) p->SetUnfoldedHeight(kInstructionPanelHeight);
   LoadRulers();
+}
+
+void TForm1::EmptyRecentFilesAndLogin() {
+  for (QString* f : {&File1, &File2, &File3, &File4}) f->clear();
+  FBUser.clear();
+  FBPass.clear();
 }
 
 void TForm1::CheckTextureDirectory() {

@@ -3,19 +3,26 @@
 // closing with the save prompt.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "editor/document.h"
 #include "editor/settings.h"
+#include "editor/undo_redo.h"
 #include "platform/color.h"
 #include "platform/font.h"
 
 class QAction;
+class QCheckBox;
+class QIODevice;
+class QRadioButton;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -23,7 +30,9 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class TArtPanel;
+struct QvdProject;
 class TFoldPanel;
+class TGradientFill;
 class TImage;
 class TNamedMutex;
 class QCheckBox;
@@ -89,12 +98,12 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   TFoldPanel* suiPanel11 = nullptr;  // "Tool Menu"
   // The instruction panels that start folded (all but the Animation tab's).
   std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
-  QPushButton* suiButton15 = nullptr;  // Home: "Begin"
-  QLineEdit* TntEdit1 = nullptr;       // Text: the current text object's text
-  QWidget* Panel1 = nullptr;           // the work area
-  TArtPanel* Preview = nullptr;        // the canvas; replaced by every New
-  TImage* Image2 = nullptr;            // background picture, lowest child of the canvas
-  QWidget* LMDGradientFill = nullptr;  // background gradient, named "gradient"
+  QPushButton* suiButton15 = nullptr;        // Home: "Begin"
+  QLineEdit* TntEdit1 = nullptr;             // Text: the current text object's text
+  QWidget* Panel1 = nullptr;                 // the work area
+  TArtPanel* Preview = nullptr;              // the canvas; replaced by every New
+  TImage* Image2 = nullptr;                  // background picture, lowest child of the canvas
+  TGradientFill* LMDGradientFill = nullptr;  // background gradient, named "gradient"
   TImage* HeightRuler = nullptr;
   TImage* WidthRuler = nullptr;
   QStatusBar* suiStatusBar1 = nullptr;
@@ -122,9 +131,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
 
   // Steps whose work belongs to other parts of the editor (main_window_stubs.cpp).
   void CreateUndoManager();
-  void EmptyRecentFilesAndLogin();
   void SetupHelp();
-  void LoadSettings();
   void ApplyUndoCapacity();
   void ApplySaveTabBoxes();
   void FillTextureList();
@@ -132,7 +139,6 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void NewDocumentUndoReset();
   void UpdateRecentFilesMenu();
   void SetupDocking();
-  void CheckUpdateDate();
   void FillFontList();
   void ApplySettings();
   void SelectArialFont();
@@ -145,8 +151,8 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   // ---- Canvas object interaction (main_window_interaction.cpp) and the "Text" and "Text+" tabs
   // (main_window_text.cpp). ----
 
-  // Undo snapshot after a change; every edit handler calls it (unless Loading, where the rules
-  // say so). Bound to the undo manager by its owner.
+  // The undo snapshot every edit handler takes after its change (main_window_project.cpp);
+  // virtual so tests can count them.
   virtual void TakeSnapshot();
   // Opens a colour dialog; true on OK with the dialog's colour changed. Tests answer it.
   virtual bool ExecuteColorDialog(TColorDialog& dialog);
@@ -312,6 +318,91 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   static QString FontItemText(const QTreeWidgetItem* item);
   // ---- end of the canvas interaction and text tab block ----
 
+  // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
+  // (main_window_project.cpp, main_window_save.cpp)
+  std::unique_ptr<TUndoRedo> UndoRedo;
+  QPushButton* UndoButton = nullptr;  // on the "Tool Menu" panel
+  QPushButton* RedoButton = nullptr;
+  QPushButton* suiButton2 = nullptr;  // Home: "New"
+  QPushButton* suiButton3 = nullptr;  // Home: "Open"
+  QAction* New1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* Save1 = nullptr;
+  QAction* Send2 = nullptr;  // enabled once a banner was saved
+  // Save tab.
+  QPushButton* suiButton1 = nullptr;         // "Save"
+  QRadioButton* suiRadioButton8 = nullptr;   // "No Transparency"
+  QRadioButton* suiRadioButton9 = nullptr;   // "Single Color Transparency"
+  QRadioButton* suiRadioButton10 = nullptr;  // "Entire Image Transparency"
+  QSpinBox* suiSpinEdit15 = nullptr;         // "Transparency %"
+  QCheckBox* suiCheckBox18 = nullptr;        // GIF "Transparent"
+  QCheckBox* suiCheckBox19 = nullptr;        // "Add to Animation List"
+  QCheckBox* suiCheckBox2 = nullptr;         // "Preview After Save"
+  QCheckBox* suiCheckBox5 = nullptr;         // "Upload to ImageShack After Save"
+  QLabel* pnlTransparent = nullptr;
+  QLabel* pnlTransparent2 = nullptr;
+  QImage Image3;  // the painted rendering of the last save
+
+  // Document values whose controls live on the Size, Background and Border tabs; the project
+  // reader and writer go through these until those tabs hold them.
+  struct TProjectTabValues {
+    int BorderWidth = 0;
+    int BackgroundType = 0;  // 0 colour, 1 image, 2 gradient, 3 animation
+    int BackgroundAnim = 0;
+    int OutlineChoice = 0;  // 0 "Rectangle": no outline shape
+    TColor GradientStart = clr::White;
+    int GradientColorCount = 48;
+    int GradientStyle = 9;
+  } ProjectTabValues;
+
+  // Frame mode of the reader: the caller's canvas and the frame's values; AdjustFrameObject
+  // gets every text object (before it is shown) and picture with transparency.
+  struct TFrameParams {
+    TArtPanel* Canvas = nullptr;
+    int AnimationType = 0;
+    int FrameValueA = 0, FrameValueB = 0, FrameValueC = 0;
+    QWidget* LastObject = nullptr;
+    std::function<void(QWidget* object, TFrameParams& params)> AdjustFrameObject;
+  };
+
+  void BuildProjectControls();
+  // Writes the document; in file mode the extension becomes ".QVD" (a ".qvd" name in any case
+  // is kept) and the path joins the recent files. Raises ETextFileError when the file cannot be
+  // written (the old file and the recent files stay as they were).
+  void SaveProject(const QString& Path, const QString& ImageName, QIODevice* Stream, bool ToStream,
+                   bool WithAnimation);
+  // Reads a file (file mode), a snapshot (FromStream) or, with `frame`, rebuilds the design on
+  // the frame's canvas. False when the text was refused or the save prompt was cancelled.
+  bool LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream, bool FromStream,
+                   TFrameParams* frame = nullptr);
+  void UndoSaveProcedure(QIODevice& stream);
+  void UndoRedoProcedure(TUndoRedo* sender, QIODevice& stream);
+  void UndoRedoChangeEvent(TUndoRedo* sender, bool canUndo, bool canRedo);
+  void UndoButtonClick();
+  void RedoButtonClick();
+  void Button17Click(QObject* Sender = nullptr);
+  void LMDShapeButton51Click();
+  void openfilefrommenuclick(QObject* Sender, const QString& Path);
+  void AddRecentFile(const QString& Path);
+  void ApplyDocumentLayout();
+  QString FilterFileName(const QString& text) const;
+  void ShowTransparentColor();
+  void Button30Click();
+  // The banner as 32 bits per pixel: painted, or copied from the screen with CompatibleSaving.
+  QImage RenderBannerBitmap();
+  void SaveJpegBanner();
+  void SavePngBanner();
+  void SaveGifBanner();
+  void SaveBmpBanner();
+
+ private:
+  // New with its save prompt; false when the user cancelled.
+  bool NewCommand(QObject* Sender);
+  // Open and the recent files: read, then one snapshot and no unsaved changes.
+  void OpenProjectFile(QObject* Sender, const QString& path);
+  void ApplyProjectHeader(const QvdProject& project, bool fileMode);
+
+ public:
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -320,6 +411,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
  private:
   void BuildWindow();
   void LayoutWindow();
+  void EmptyRecentFilesAndLogin();
   void CheckTextureDirectory();
   void CheckBackgroundDirectory();
   void LoadRulers();
@@ -351,5 +443,5 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
 extern TForm1* Form1;
 
 // Builds the background gradient child of a new canvas: named "gradient", filling the canvas,
-// hidden. A plain placeholder until the gradient fill control exists.
-QWidget* CreateGradientFill(TArtPanel* canvas);
+// hidden. The Background tab's style list follows it when that tab exists.
+TGradientFill* CreateGradientFill(TArtPanel* canvas);

@@ -5,10 +5,11 @@
 
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 
-QWidget* CreateGradientFill(TArtPanel* canvas) {
-  auto* fill = new QWidget(canvas);
+TGradientFill* CreateGradientFill(TArtPanel* canvas) {
+  auto* fill = new TGradientFill(canvas);  // fill style gradient, vertical by default
   fill->setObjectName(kGradientFillName);
   SetAlignClient(fill, true);
   fill->hide();

@@ -56,21 +56,24 @@ void TForm1::BuildToolMenu() {
   QWidget* tools = suiPanel11->Content();
   auto* grid = new QGridLayout(tools);
   grid->setContentsMargins(4, 4, 4, 4);
-  AdvGlowButton1 = arrowButton(tools, grid, "AdvGlowButton1", Qt::UpArrow, 0, 1);
-  AdvGlowButton4 = arrowButton(tools, grid, "AdvGlowButton4", Qt::LeftArrow, 1, 0);
-  AdvGlowButton3 = arrowButton(tools, grid, "AdvGlowButton3", Qt::RightArrow, 1, 2);
-  AdvGlowButton2 = arrowButton(tools, grid, "AdvGlowButton2", Qt::DownArrow, 2, 1);
-  suiButton7 = addButton<QPushButton>(tools, grid, "suiButton7", QStringLiteral("Delete"), 3, 0, 3);
+  // The undo and redo buttons head the panel; the rest go below them.
+  if (UndoButton) grid->addWidget(UndoButton, 0, 0);
+  if (RedoButton) grid->addWidget(RedoButton, 0, 2);
+  AdvGlowButton1 = arrowButton(tools, grid, "AdvGlowButton1", Qt::UpArrow, 1, 1);
+  AdvGlowButton4 = arrowButton(tools, grid, "AdvGlowButton4", Qt::LeftArrow, 2, 0);
+  AdvGlowButton3 = arrowButton(tools, grid, "AdvGlowButton3", Qt::RightArrow, 2, 2);
+  AdvGlowButton2 = arrowButton(tools, grid, "AdvGlowButton2", Qt::DownArrow, 3, 1);
+  suiButton7 = addButton<QPushButton>(tools, grid, "suiButton7", QStringLiteral("Delete"), 4, 0, 3);
   suiButton8 =
-      addButton<QPushButton>(tools, grid, "suiButton8", QStringLiteral("Undelete"), 4, 0, 3);
+      addButton<QPushButton>(tools, grid, "suiButton8", QStringLiteral("Undelete"), 5, 0, 3);
   suiButton8->setEnabled(false);
   suiButton12 =
-      addButton<QPushButton>(tools, grid, "suiButton12", QStringLiteral("Re-Order"), 5, 0, 3);
+      addButton<QPushButton>(tools, grid, "suiButton12", QStringLiteral("Re-Order"), 6, 0, 3);
   AdvGlowButton5 = addButton<QPushButton>(tools, grid, "AdvGlowButton5",
-                                          QStringLiteral("Center Horizontally"), 6, 0, 3);
+                                          QStringLiteral("Center Horizontally"), 7, 0, 3);
   AdvGlowButton6 = addButton<QPushButton>(tools, grid, "AdvGlowButton6",
-                                          QStringLiteral("Center Vertically"), 7, 0, 3);
-  grid->setRowStretch(8, 1);
+                                          QStringLiteral("Center Vertically"), 8, 0, 3);
+  grid->setRowStretch(9, 1);
   connect(AdvGlowButton1, &QToolButton::clicked, this, &TForm1::Button27Click);
   connect(AdvGlowButton2, &QToolButton::clicked, this, &TForm1::Button28Click);
   connect(AdvGlowButton3, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);

@@ -3,6 +3,7 @@
 
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "platform/color.h"
 

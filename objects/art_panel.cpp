@@ -85,9 +85,9 @@ void TArtPanel::PaintSurface(QPainter& p) const {
     p.setFont(f);
     p.setPen(toQColor(fontColor_));
     int flags = Qt::TextSingleLine | Qt::TextExpandTabs;
-    flags |= alignmentHorz_ == taLeftJustify    ? Qt::AlignLeft
-             : alignmentHorz_ == taRightJustify ? Qt::AlignRight
-                                                : Qt::AlignHCenter;
+    flags |= alignmentHorz_ == TAlignment::taLeftJustify    ? Qt::AlignLeft
+             : alignmentHorz_ == TAlignment::taRightJustify ? Qt::AlignRight
+                                                            : Qt::AlignHCenter;
     flags |= alignmentVert_ == tavTop      ? Qt::AlignTop
              : alignmentVert_ == tavBottom ? Qt::AlignBottom
                                            : Qt::AlignVCenter;

@@ -8,12 +8,9 @@
 #include <QWidget>
 #include <array>
 
+#include "platform/alignment.h"
 #include "platform/color.h"
 
-#include "platform/alignment.h"
-
-// The canvas names the alignments unscoped, as the text object does with its own qualifier.
-using enum TAlignment;
 enum TAlignmentVert { tavTop, tavCenter, tavBottom };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -61,7 +58,8 @@ class TArtPanel : public QWidget {
   // TCanvasObject children paint themselves; other widgets are rendered as they draw on screen.
   QImage RenderBanner() const;
   // The surface and the visible siblings below `child`: what a blending object lies on.
-  QImage RenderBelow(const QWidget* child) const;
+  // Invokable, so a child can ask its parent without knowing the canvas class.
+  Q_INVOKABLE QImage RenderBelow(const QWidget* child) const;
 
   // Paint events received; tests count repaints with it.
   int PaintCount() const { return paintCount_; }
@@ -84,7 +82,7 @@ class TArtPanel : public QWidget {
   QString caption_;
   QFont font_;
   TColor fontColor_ = syscolor::WindowText;
-  TAlignment alignmentHorz_ = taCenter;
+  TAlignment alignmentHorz_ = TAlignment::taCenter;
   TAlignmentVert alignmentVert_ = tavCenter;
   std::array<QImage, 4> edges_;
   bool edgesTransparent_ = true;

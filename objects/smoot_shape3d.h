@@ -13,12 +13,8 @@
 #include "objects/shape_smoot.h"
 #include "objects/shape_types.h"
 #include "platform/color.h"
+#include "platform/convert_error.h"
 
-// The class library's refusal to assign one object to another.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Fires after a stored change.
 class TChangeNotifier {

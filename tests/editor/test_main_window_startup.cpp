@@ -9,11 +9,14 @@
 #include <QTest>
 
 #include "editor/about_box.h"
+#include "editor/data_module.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
 #include "support/test_support.h"
 
 namespace {
@@ -54,7 +57,12 @@ int countPrompts(const QString& text) {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { testsupport::clearPrompts(); }
+  void SetUp() override {
+    testsupport::clearPrompts();
+    QFile::remove(TRegistry::DefaultFile());  // every test starts as a first run
+    // The program block makes the data module before the main window; so do the tests.
+    if (!DataModule1) DataModule1 = new TDataModule1;
+  }
 };
 }  // namespace
 
@@ -85,8 +93,11 @@ TEST_F(MainWindowTest, StartsWithFoldersTabsAndAnEmptyDocument) {
   const auto children = form.Preview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(children.size(), 2);
   EXPECT_EQ(children[0], form.Image2);
+  EXPECT_EQ(children[1], form.LMDGradientFill);
   EXPECT_EQ(children[1]->objectName(), "gradient");
   EXPECT_TRUE(children[1]->isHidden());
+  EXPECT_EQ(form.LMDGradientFill->FillStyle(), gfsGradient);
+  EXPECT_EQ(form.LMDGradientFill->GradientStyle(), gstVertical);
   EXPECT_TRUE(form.Image2->Stretch());
   EXPECT_TRUE(form.Image2->Transparent());
   EXPECT_EQ(form.TextCounter + form.ImageCounter + form.ShapeCounter, 0);

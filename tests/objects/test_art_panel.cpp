@@ -63,7 +63,7 @@ TEST(ArtPanel, DefaultsAreTheDeclaredOnes) {
   EXPECT_EQ(p.BevelInner(), bvNone);
   EXPECT_EQ(p.BevelWidth(), 1);
   EXPECT_EQ(p.BorderWidth(), 0);
-  EXPECT_TRUE(p.AlignmentHorz() == taCenter);
+  EXPECT_EQ(p.AlignmentHorz(), TAlignment::taCenter);
   EXPECT_EQ(p.AlignmentVert(), tavCenter);
   EXPECT_TRUE(p.EdgesTransparent());
   EXPECT_EQ(p.ColorHighlight(), syscolor::BtnHighlight);
@@ -155,9 +155,9 @@ TEST(ArtPanel, CaptionFollowsItsAlignment) {
     TAlignmentVert vert;
     QRect inside;  // where the ink must lie
   };
-  const Case cases[] = {{taLeftJustify, tavTop, {0, 0, 100, 40}},
-                        {taRightJustify, tavBottom, {200, 60, 100, 40}},
-                        {taCenter, tavCenter, {100, 20, 100, 60}}};
+  const Case cases[] = {{TAlignment::taLeftJustify, tavTop, {0, 0, 100, 40}},
+                        {TAlignment::taRightJustify, tavBottom, {200, 60, 100, 40}},
+                        {TAlignment::taCenter, tavCenter, {100, 20, 100, 60}}};
   for (const Case& c : cases) {
     auto p = plainPanel(300, 100, clr::White);
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -226,6 +226,10 @@ TEST(ArtPanelRender, ChildrenPaintBottomMostFirstAtTheirPositionOverWhatLiesBelo
   EXPECT_EQ(high->below_.pixel(15, 10), qRgb(255, 0, 0));
   EXPECT_EQ(high->below_.pixel(25, 10), qRgb(255, 255, 255));
   EXPECT_EQ(p->RenderBelow(high), high->below_);
+  QImage asked;  // the way a blending child asks its parent on screen
+  ASSERT_TRUE(QMetaObject::invokeMethod(p.get(), "RenderBelow", Qt::DirectConnection,
+                                        Q_RETURN_ARG(QImage, asked), Q_ARG(const QWidget*, high)));
+  EXPECT_EQ(asked, high->below_);
   EXPECT_EQ(low->below_.pixel(5, 5), qRgb(255, 255, 255));
 
   low->raise();  // stacking order is the child order

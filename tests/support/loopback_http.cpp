@@ -1,6 +1,7 @@
 // The loopback HTTP server: python3's http.server with a few extra paths.
 #include "support/loopback_http.h"
 
+#include <QFile>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,10 +58,14 @@ s.serve_forever()
 LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
     : process_(std::make_unique<QProcess>()) {
   process_->setProcessChannelMode(QProcess::SeparateChannels);
-  process_->start(QStringLiteral("python3"),
+  // Debian's own interpreter: a per-user one may depend on the HOME that the tests replace.
+  const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                             ? QStringLiteral("/usr/bin/python3")
+                             : QStringLiteral("python3");
+  process_->start(python,
                   {QStringLiteral("-c"), QString::fromUtf8(kScript), folder});
-  if (!process_->waitForStarted(10000)) return;
-  while (!process_->canReadLine() && process_->waitForReadyRead(10000)) {
+  if (!process_->waitForStarted(30000)) return;
+  while (!process_->canReadLine() && process_->waitForReadyRead(30000)) {
   }
   port_ = process_->readLine().trimmed().toInt();
 }

@@ -1,0 +1,57 @@
+// Building an animated GIF frame by frame.
+#include "codecs/gif_build.h"
+
+int UsedColorIndex(const TGIFSubImage& frame, TColor color) {
+  const TGIFColorMap& map = frame.GetActiveColorMap();
+  TColorUsage usage;
+  map.CountUsage(usage);
+  const TGIFColor c{std::uint8_t(color.red()), std::uint8_t(color.green()),
+                    std::uint8_t(color.blue())};
+  const int n = map.Count();
+  for (int k = 0; k < n; ++k) {
+    const int i = map.SortFlag() ? k : n - 1 - k;
+    if (usage[size_t(i)].count > 0 && map.Entry(i) == c) return i;
+  }
+  return -1;
+}
+
+TGIFBuilder::TGIFBuilder(int loopSetting)
+    : image_(std::make_unique<TGIFImage>()), loopSetting_(loopSetting) {
+  // Every animation is reduced to an octree palette with Floyd-Steinberg and LZW coded.
+  image_->ColorReductionMode = 7;
+  image_->DitherMethod = 1;
+  image_->CompressionMethod = 0;
+}
+
+TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposal,
+                                    std::optional<TColor> transparent) {
+  TGIFSubImage& frame = *image_->Frames()[image_->Add(bitmap)];
+  TGIFGraphicControlExtension* gce = frame.ControlExtension();
+  if (!gce) {
+    auto made = std::make_unique<TGIFGraphicControlExtension>(&frame);
+    gce = made.get();
+    frame.ExtensionList().Add(std::move(made));
+  }
+  gce->SetDelay(delay);
+  gce->SetDisposal(disposal);
+  if (transparent) {
+    const int index = UsedColorIndex(frame, *transparent);
+    if (index >= 0) {
+      gce->SetTransparent(true);
+      gce->SetTransparentColorIndex(index);
+    }
+  }
+  if (image_->Frames().GetCount() == 1 && loopSetting_ != 1) {
+    auto loop = std::make_unique<TGIFAppExtNSLoop>(&frame);
+    loop->LoopCount = std::uint16_t(loopSetting_ == 0 ? 0 : loopSetting_ - 1);
+    frame.ExtensionList().Add(std::move(loop));
+  }
+  return frame;
+}
+
+void TGIFBuilder::SaveToFile(const QString& fileName) {
+  // Compact moves a lone frame's colours into the global table; frame and colour-table
+  // optimisation belong between it and the write.
+  image_->Compact();
+  image_->SaveToFile(fileName);
+}

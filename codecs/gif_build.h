@@ -1,0 +1,33 @@
+// The one recipe by which the animation tools and the main window build an animated GIF:
+// one frame per rendered bitmap, its graphic control block, the loop block on the first frame.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "codecs/gif_image.h"
+#include "platform/color.h"
+
+// The index of `color` among the entries of the frame's active table that its pixels use
+// (searched in IndexOf order), or -1. Padding entries of a table never become transparent.
+int UsedColorIndex(const TGIFSubImage& frame, TColor color);
+
+class TGIFBuilder {
+ public:
+  // Loop setting k: 0 loops for ever, 1 writes no loop block, any other k loops k - 1 times.
+  explicit TGIFBuilder(int loopSetting);
+
+  // Appends the bitmap as a frame with its delay (hundredths of a second) and disposal
+  // (0-3). Pixels of `transparent`, when the frame uses that colour, become transparent.
+  TGIFSubImage& AddFrame(const QImage& bitmap, int delay, int disposal,
+                         std::optional<TColor> transparent = std::nullopt);
+  TGIFImage& Image() { return *image_; }
+  // Compacts the image and writes the file (a failed write keeps the old file).
+  void SaveToFile(const QString& fileName);
+
+ private:
+  std::unique_ptr<TGIFImage> image_;
+  int loopSetting_;
+};

@@ -1,0 +1,477 @@
+// GIF image data: the LZW decoder and the LZW and run-length encoders.
+#include "codecs/gif_lzw.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "codecs/gif_exception.h"
+#include "codecs/gif_image.h"
+
+namespace {
+constexpr int kTableSize = 4096;
+// Extra zero bytes after the gathered data, so the bit reader may load ahead.
+constexpr int kPadding = 8;
+
+// The interlaced row order: every 8th row from 0, every 8th from 4, every 4th from 2,
+// every 2nd from 1.
+template <class F>
+void ForEachInterlacedRow(int height, F&& f) {
+  static constexpr int start[4] = {0, 4, 2, 1};
+  static constexpr int step[4] = {8, 8, 4, 2};
+  int n = 0;
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = start[pass]; y < height; y += step[pass]) f(n++, y);
+}
+
+class LZWDecoder {
+ public:
+  LZWDecoder(int codeSize, const std::uint8_t* data, size_t size)
+      : codeSize_(codeSize), clear_(1 << codeSize), end_(clear_ + 1), p_(data), e_(data + size) {
+    for (int c = 0; c < clear_ && c < kTableSize; ++c) {
+      prefix_[c] = 0;
+      suffix_[c] = std::uint8_t(c);
+      length_[c] = 1;
+    }
+    Reset();
+  }
+
+  // Decodes into out[0..n); returns the number of pixels produced.
+  size_t Decode(std::uint8_t* out, size_t n, bool& underrun) {
+    size_t pos = 0;
+    underrun = false;
+    while (pos < n) {
+      const int code = GetCode();
+      if (code < 0) {
+        underrun = true;
+        break;
+      }
+      if (code == clear_) {
+        Reset();
+        continue;
+      }
+      if (code == end_) break;
+      if (prev_ < 0) {
+        // The first code after a clear stands for itself; anything above the table start
+        // is undefined there.
+        if (code > clear_) throw GIFException(gifmsg::InvalidData);
+        out[pos++] = std::uint8_t(code);
+        prev_ = code;
+        continue;
+      }
+      const int start = next_;
+      std::uint8_t first;
+      if (code < next_) {
+        first = WriteString(code, out + pos, n - pos);
+        pos += std::min<size_t>(length_[code], n - pos);
+      } else {
+        // A code not yet defined is the previous string plus its own first byte; one beyond
+        // that is corrupt and read the same way.
+        const size_t len = size_t(length_[prev_]) + 1;
+        first = WriteString(prev_, out + pos, n - pos);
+        if (len <= n - pos) out[pos + len - 1] = first;
+        pos += std::min(len, n - pos);
+      }
+      if (next_ < kTableSize) {
+        prefix_[next_] = std::uint16_t(prev_);
+        suffix_[next_] = first;
+        length_[next_] = std::uint16_t(length_[prev_] + 1);
+        ++next_;
+        if (next_ >= limit_ && limit_ < kTableSize) {
+          limit_ <<= 1;
+          ++width_;
+        }
+      }
+      prev_ = code < start ? code : start;
+    }
+    return pos;
+  }
+
+ private:
+  void Reset() {
+    width_ = codeSize_ + 1;
+    limit_ = 2 * clear_;
+    next_ = clear_ + 2;
+    prev_ = -1;
+  }
+
+  int GetCode() {
+    while (bits_ < width_) {
+      if (p_ >= e_) return -1;
+      acc_ |= std::uint64_t(*p_++) << bits_;
+      bits_ += 8;
+    }
+    const int code = int(acc_ & ((1u << width_) - 1));
+    acc_ >>= width_;
+    bits_ -= width_;
+    return code;
+  }
+
+  // Writes the string of `code` (or the part that fits in `room`); returns its first byte.
+  std::uint8_t WriteString(int code, std::uint8_t* out, size_t room) {
+    const size_t len = length_[code];
+    std::uint8_t* dst = out;
+    if (len > room) dst = scratch_.data();
+    std::uint8_t* p = dst + len - 1;
+    while (code >= clear_) {
+      *p-- = suffix_[code];
+      code = prefix_[code];
+    }
+    *p = suffix_[code];
+    if (dst != out) std::memcpy(out, dst, room);
+    return *p;
+  }
+
+  const int codeSize_, clear_, end_;
+  const std::uint8_t* p_;
+  const std::uint8_t* e_;
+  std::uint64_t acc_ = 0;
+  int bits_ = 0;
+  int width_ = 0, limit_ = 0, next_ = 0, prev_ = -1;
+  std::array<std::uint16_t, kTableSize> prefix_{};
+  std::array<std::uint8_t, kTableSize> suffix_{};
+  std::array<std::uint16_t, kTableSize> length_{};
+  std::array<std::uint8_t, kTableSize + 1> scratch_{};
+};
+}  // namespace
+
+void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
+  const size_t n = size_t(frame.Width()) * size_t(frame.Height());
+  const int fill = frame.HasTransparency() ? frame.TransparentIndex() : 0;
+  auto& pixels = frame.PixelData();
+  pixels.assign(n, std::uint8_t(fill));
+
+  const int codeSize = stream.ReadByte();
+  if (codeSize < 0) return;
+  // 12 bits leave no room in the code table above a size of 11.
+  if (codeSize > 11) throw GIFException(gifmsg::InvalidCodeSize);
+
+  // Gather the sub-blocks up to the terminator; the data always ends there, whatever the
+  // codes say, so the next block is read from the right place.
+  std::vector<std::uint8_t> data;
+  data.reserve(size_t(std::min<qint64>(stream.Remaining(), qint64(n) * 2 + 1024)));
+  for (;;) {
+    const int len = stream.ReadByte();
+    if (len <= 0) break;
+    const size_t at = data.size();
+    data.resize(at + size_t(len));
+    const qint64 got = stream.Read(data.data() + at, len);
+    if (got < len) {
+      data.resize(at + size_t(got));
+      frame.ReportWarning(1, gifmsg::PrematureEnd);
+      break;
+    }
+  }
+  const size_t size = data.size();
+  data.resize(size + kPadding, 0);
+
+  auto decoder = std::make_unique<LZWDecoder>(codeSize, data.data(), size);
+  bool underrun = false;
+  if (!frame.GetInterlaced()) {
+    decoder->Decode(pixels.data(), n, underrun);
+  } else {
+    std::vector<std::uint8_t> linear(n, std::uint8_t(fill));
+    decoder->Decode(linear.data(), n, underrun);
+    const size_t w = size_t(frame.Width());
+    ForEachInterlacedRow(frame.Height(), [&](int i, int y) {
+      std::memcpy(pixels.data() + size_t(y) * w, linear.data() + size_t(i) * w, w);
+    });
+  }
+  if (underrun) frame.ReportWarning(1, gifmsg::BitBufferUnderrun);
+}
+
+void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
+  int bits, colors;
+  if (frame.LocalColorMap().Count() > 0) {
+    bits = frame.LocalColorMap().GetBitsPerPixel();
+    colors = frame.LocalColorMap().Count();
+  } else {
+    bits = frame.Image() ? frame.Image()->GetBitsPerPixel() : 8;
+    colors = 1 << bits;
+  }
+  std::unique_ptr<TGIFEncoder> encoder;
+  if (frame.Image() && frame.Image()->CompressionMethod == 1)
+    encoder = std::make_unique<TRLEEncoder>();
+  else
+    encoder = std::make_unique<TLZWEncoder>();
+  encoder->Compress(stream, bits, colors, frame.GetEmpty() ? nullptr : frame.PixelData().data(),
+                    frame.GetInterlaced(), frame.Height(), frame.Width());
+}
+
+// --- encoders -------------------------------------------------------------------------------
+
+void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
+
+void TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
+                           const std::uint8_t* data, bool interlaced, int height, int width) {
+  initBits_ = std::max(bits, 2);
+  stream.WriteByte(std::uint8_t(initBits_));
+  initCodeWidth_ = codeWidth_ = initBits_ + 1;
+  maxCode_ = (1 << codeWidth_) - 1;
+  clearCode_ = 1 << initBits_;
+  eofCode_ = clearCode_ + 1;
+  firstFree_ = clearCode_ + 2;
+  bucket_ = 0;
+  bucketBits_ = 0;
+  colorCount_ = colorCount;
+  data_ = data;
+  width_ = width;
+  height_ = height;
+  interlaced_ = interlaced;
+  row_ = 0;
+  pass_ = 0;
+  done_ = false;
+  rowPos_ = rowEnd_ = nullptr;
+
+  TGIFWriter writer(stream);
+  writer_ = &writer;
+  if (data && width > 0 && height > 0) {
+    rowPos_ = data;
+    rowEnd_ = data + (interlaced ? size_t(width) : size_t(width) * size_t(height));
+    DoCompress();
+  }
+  Output(eofCode_);
+  if (bucketBits_ > 0) {
+    writer.WriteByte(std::uint8_t(bucket_));
+    bucket_ = 0;
+    bucketBits_ = 0;
+  }
+  writer.Finish();
+  writer_ = nullptr;
+  stream.WriteByte(0);
+}
+
+bool TGIFEncoder::NextRow() {
+  if (done_ || !interlaced_) {
+    done_ = true;
+    return false;
+  }
+  static constexpr int start[4] = {0, 4, 2, 1};
+  static constexpr int step[4] = {8, 8, 4, 2};
+  row_ += step[pass_];
+  while (row_ >= height_) {
+    if (++pass_ > 3) {
+      done_ = true;
+      return false;
+    }
+    row_ = start[pass_];
+  }
+  rowPos_ = data_ + size_t(row_) * size_t(width_);
+  rowEnd_ = rowPos_ + width_;
+  return true;
+}
+
+bool TGIFEncoder::NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end) {
+  if (rowPos_ == rowEnd_ && !NextRow()) return false;
+  begin = rowPos_;
+  end = rowEnd_;
+  rowPos_ = rowEnd_;
+  if (colorCount_ < 256) {
+    std::uint8_t top = 0;
+    for (const std::uint8_t* p = begin; p != end; ++p) top = std::max(top, *p);
+    if (top >= colorCount_) ColorError();
+  }
+  return true;
+}
+
+void TLZWEncoder::AdjustWidth() {
+  if (justCleared_) {
+    codeWidth_ = initCodeWidth_;
+    maxCode_ = (1 << codeWidth_) - 1;
+    justCleared_ = false;
+  } else {
+    ++codeWidth_;
+    maxCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
+  }
+}
+
+void TLZWEncoder::Clear() {
+  justCleared_ = true;
+  Output(clearCode_);
+  table_->Clear();
+  nextFree_ = clearCode_ + 2;
+}
+
+void TLZWEncoder::DoCompress() {
+  table_ = std::make_unique<THashTable>();
+  nextFree_ = firstFree_;
+  Clear();
+  const std::uint8_t* p;
+  const std::uint8_t* end;
+  if (!NextSpan(p, end)) return;
+  int prefix = *p++;
+  do {
+    for (; p != end; ++p) {
+      const std::uint32_t key = (std::uint32_t(prefix) << 8) | *p;
+      int slot;
+      const int code = table_->Find(key, slot);
+      if (code != THashTable::NotFound) {
+        prefix = code;
+        continue;
+      }
+      TLZWEncoder::Output(prefix);
+      prefix = *p;
+      if (nextFree_ > 4094) {
+        Clear();
+      } else {
+        table_->Put(slot, key, nextFree_);
+        ++nextFree_;
+      }
+    }
+  } while (NextSpan(p, end));
+  TLZWEncoder::Output(prefix);
+}
+
+// --- run-length codes -------------------------------------------------------------------------
+
+namespace {
+int IntegerSqrt(int x) {
+  if (x < 2) return x;
+  int r = 1;
+  for (int v = x; v != 0; v /= 4) r *= 2;
+  for (;;) {
+    const int n = (x / r + r) / 2;
+    if (n == r || n == r + 1) return std::min(n, r);
+    r = n;
+  }
+}
+}  // namespace
+
+int RLETriangleCount(int count, int n) {
+  int result = 0;
+  const long long full = (long long)n * (n + 1) / 2;
+  while (count >= full) {
+    result += n;
+    count -= int(full);
+  }
+  if (count > 0) {
+    long long m = IntegerSqrt(count);
+    while (m > 0 && m * (m + 1) >= 2LL * count) --m;
+    while (m * (m + 1) < 2LL * count) ++m;
+    result += int(m);
+  }
+  return result;
+}
+
+void TRLEEncoder::Emit(int code) {
+  justCleared_ = false;
+  Output(code);
+  ++outCount_;
+  if (outCount_ == bumpCount_) {
+    bumpCount_ += 1 << codeWidth_;
+    ++codeWidth_;
+  }
+  if (outCount_ >= clearLimit_) Clear();
+}
+
+void TRLEEncoder::Clear() {
+  bumpCount_ = bumpInit_;
+  clearLimit_ = clearLimitInit_;
+  outCount_ = 0;
+  tableMax_ = 0;
+  justCleared_ = true;
+  Output(clearCode_);
+  codeWidth_ = initCodeWidth_;
+}
+
+void TRLEEncoder::ResetClearLimit() {
+  clearLimit_ = clearLimitInit_;
+  if (outCount_ >= clearLimit_) Clear();
+}
+
+void TRLEEncoder::FlushFromClear(int count) {
+  clearLimit_ = codeBudget_;
+  tablePixel_ = runPixel_;
+  int n = 1;
+  while (count > 0) {
+    if (n == 1) {
+      tableMax_ = 1;
+      Emit(runPixel_);
+      count -= 1;
+    } else if (count >= n) {
+      tableMax_ = n;
+      Emit(firstFree_ + n - 2);
+      count -= n;
+    } else if (count == 1) {
+      ++tableMax_;
+      Emit(runPixel_);
+      count = 0;
+    } else {
+      ++tableMax_;
+      Emit(firstFree_ + count - 2);
+      count = 0;
+    }
+    n = outCount_ == 0 ? 1 : n + 1;
+  }
+  ResetClearLimit();
+}
+
+void TRLEEncoder::FlushClearOrRepeat(int count) {
+  if (1 + RLETriangleCount(count, codeBudget_) < count) {
+    Clear();
+    FlushFromClear(count);
+  } else {
+    for (int i = 0; i < count; ++i) Emit(runPixel_);
+  }
+}
+
+void TRLEEncoder::FlushWithTable(int count) {
+  int reps = count / tableMax_;
+  int leftover = count % tableMax_;
+  int leftoverCost = leftover ? 1 : 0;
+  if (outCount_ + reps + leftoverCost > codeBudget_) {
+    reps = codeBudget_ - outCount_;
+    leftover = count - reps * tableMax_;
+    leftoverCost = 1 + RLETriangleCount(leftover, codeBudget_);
+  }
+  if (1 + RLETriangleCount(count, codeBudget_) < reps + leftoverCost) {
+    Clear();
+    FlushFromClear(count);
+    return;
+  }
+  clearLimit_ = codeBudget_;
+  for (int i = 0; i < reps; ++i) Emit(firstFree_ + tableMax_ - 2);
+  if (leftover) {
+    if (justCleared_)
+      FlushFromClear(leftover);
+    else if (leftover == 1)
+      Emit(runPixel_);
+    else
+      Emit(firstFree_ + leftover - 2);
+  }
+  ResetClearLimit();
+}
+
+void TRLEEncoder::Flush(int count) {
+  if (count == 1)
+    Emit(runPixel_);
+  else if (justCleared_)
+    FlushFromClear(count);
+  else if (tableMax_ < 2 || tablePixel_ != runPixel_)
+    FlushClearOrRepeat(count);
+  else
+    FlushWithTable(count);
+}
+
+void TRLEEncoder::DoCompress() {
+  bumpInit_ = clearCode_ - 1;
+  clearLimitInit_ = initBits_ <= 3 ? 9 : clearCode_ - 2;
+  codeBudget_ = 4095 - firstFree_;
+  outCount_ = 0;
+  tableMax_ = 0;
+  Clear();
+  runLength_ = 0;
+  for (int p = NextPixel(); p >= 0; p = NextPixel()) {
+    if (runLength_ > 0 && p != runPixel_) {
+      Flush(runLength_);
+      runLength_ = 0;
+    }
+    if (runLength_ > 0) {
+      ++runLength_;
+    } else {
+      runPixel_ = p;
+      runLength_ = 1;
+    }
+  }
+  if (runLength_ > 0) Flush(runLength_);
+}

@@ -1,0 +1,106 @@
+// The Save command: render the banner, ask for the name, write the image by its extension, then
+// the project file beside it.
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "editor/bmp_writer.h"
+#include "editor/data_module.h"
+#include "editor/jpeg_banner.h"
+#include "editor/main_window.h"
+#include "editor/save_routing.h"
+#include "objects/art_panel.h"
+#include "platform/prompt.h"
+
+QString TForm1::FilterFileName(const QString& text) const {
+  return saverouting::FilterFileName(text);
+}
+
+void TForm1::ShowTransparentColor() {
+  const QString css = QStringLiteral("background: %1")
+                          .arg(toQColor(DataModule1->TransparentColorDialog.Color).name());
+  pnlTransparent->setStyleSheet(css);
+  pnlTransparent2->setStyleSheet(css);
+}
+
+void TForm1::Button30Click() {
+  if (DataModule1->TransparentColorDialog.Execute(this)) ShowTransparentColor();
+}
+
+void TForm1::ApplySaveTabBoxes() {
+  suiCheckBox2->setChecked(PreviewAfterSave);
+  suiCheckBox5->setChecked(ImageShackAfterSave);
+}
+
+QImage TForm1::RenderBannerBitmap() {
+  // Transparent picture objects blend with the screen under them in the original; the screen
+  // copy is kept for those who rely on it.
+  if (CompatibleSaving) return Preview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  Image3 = Preview->RenderBanner().convertToFormat(QImage::Format_ARGB32);
+  return Image3;
+}
+
+void TForm1::SaveJpegBanner() {
+  // The JPEG compress dialog offers its smaller copy here once it exists.
+  jpegbanner::Save(RenderBannerBitmap(), DataModule1->SaveDialog1.FileName, 100, false);
+}
+
+void TForm1::SaveBmpBanner() {
+  bmp::Save32(RenderBannerBitmap(), DataModule1->SaveDialog1.FileName);
+}
+
+void TForm1::SavePngBanner() { throw std::runtime_error("PNG images cannot be saved yet."); }
+
+void TForm1::SaveGifBanner() { throw std::runtime_error("GIF images cannot be saved yet."); }
+
+void TForm1::Button1Click() {
+  TFileDialog& dialog = DataModule1->SaveDialog1;
+  if (dialog.InitialDir.isEmpty()) dialog.InitialDir = SaveDirectory;
+  int filter = saverouting::DefaultFilterIndex(SaveFilterIndex, FileFormat);
+  if (!dialog.FileName.isEmpty())
+    filter = saverouting::FilterIndexForFile(dialog.FileName, filter);
+  else
+    dialog.FileName = FilterFileName(TntEdit1->text().toLower());
+  dialog.FilterIndex = filter;
+  if (!dialog.Execute(this)) return;
+
+  SaveFilterIndex = dialog.FilterIndex;
+  const QString file = dialog.FileName;
+  const TBannerWriter writer = saverouting::WriterForFile(file);
+  if (writer == TBannerWriter::Unknown) {
+    prompt::ShowMessage(QStringLiteral("\"") + QFileInfo(file).suffix() +
+                        QStringLiteral("\" is not a format the banner can be saved in. Choose a "
+                                       "name ending in .gif, .jpg, .jpeg, .png, .bmp or .qvd."));
+    return;
+  }
+  dialog.InitialDir = QFileInfo(file).absolutePath();
+  try {
+    switch (writer) {
+      case TBannerWriter::Jpeg:
+        SaveJpegBanner();
+        break;
+      case TBannerWriter::Bmp:
+        SaveBmpBanner();
+        break;
+      case TBannerWriter::Gif:
+        SaveGifBanner();
+        break;
+      case TBannerWriter::Png:
+        SavePngBanner();
+        break;
+      default:
+        break;
+    }
+    SaveProject(saverouting::ProjectPathFor(file, QvdDirectory), file, nullptr, false, false);
+  } catch (const std::exception& e) {
+    // The steps not reached (project file, flags) do not run.
+    prompt::ShowMessage(QString::fromStdString(e.what()));
+    return;
+  }
+  ChangesMade = false;
+  Send2->setEnabled(true);
+  // Upload and preview after saving join here, for saves that wrote an image.
+}

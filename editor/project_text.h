@@ -1,0 +1,185 @@
+// The project file as plain data: one struct per block kind, the writer that turns it into
+// the lines of the file and the reader that parses those lines (every accepted version, with
+// the conversions of older files) back into it. No window or object is touched here.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "platform/color.h"
+
+struct QvdHeader {
+  QString imageFileName;  // the image last saved from this design; empty in snapshots
+  int height = 60;
+  int width = 468;
+  TColor backgroundColor = clr::White;
+  QString backgroundImage;  // written only when non-empty
+  int borderWidth = 0;
+  QString borderWidthText = QStringLiteral("0");  // the spin box's text, written as "BevelWidth="
+  TColor borderHilightColor = clr::White;
+  TColor borderShadowColor = clr::Gray;
+  // Transparency of saved images. Absent in files that have no such lines.
+  std::optional<bool> transparent;
+  TColor transparentColor = clr::Lime;
+  std::optional<int> pngTransparency;  // 0 none, 1 single colour, 2 entire image
+  int pngTransparencyPercent = 0;
+  std::optional<int> backgroundType;  // 0 colour, 1 image, 2 gradient, 3 animation
+  std::optional<int> backgroundAnim;
+
+  bool operator==(const QvdHeader&) const = default;
+};
+
+struct QvdImage {
+  QString fileName;
+  int left = 0, top = 0, height = 0, width = 0;
+  bool stretch = false;
+  bool autosize = false;
+  int gifNumber = -99;
+
+  bool operator==(const QvdImage&) const = default;
+};
+
+struct QvdTransImage {
+  QString fileName;
+  int left = 0, top = 0, height = 0, width = 0;
+  int transPercent = 0;
+  int transPercent2 = 0;
+  int frameWidth = 0;
+  QString transType = QStringLiteral("None");  // one of kTransTypes
+  bool stretch = false;
+  bool autosize = false;
+  int gifNumber = -99;
+
+  bool operator==(const QvdTransImage&) const = default;
+};
+
+enum class QvdFill { None, Color, Gradient, Glass, Vista, Picture };
+
+struct QvdShape {
+  int left = 0, top = 0, height = 0, width = 0;
+  QString shape = QStringLiteral("Rectangle");  // the outline kind's name
+  TColor shapeColor = clr::White;
+  int roundPercent = 33;
+  QvdFill fill = QvdFill::Color;
+  int edgeWidth = 2;
+  TColor edgeColor = clr::Black;
+  QString shadow = QStringLiteral("None");  // shadow style's name: None, Solid, Dither, Glow
+  int shadowDepth = 2;
+  TColor shadowColor = clr::Gray;
+  // Read only from files that have the gradient lines; else the defaults stand.
+  bool hasGradientLines = true;
+  TColor gradientEndColor = clr::Black;
+  int colorCount = 48;
+  int gradientStyle = 9;
+  // Read only from files that have the transparency and picture lines.
+  bool hasExtendedLines = true;
+  int transparency = 0;  // alpha 0-255
+  bool antialias = false;
+  QString pictureFileName;  // the fill picture; empty when none
+  int shadowDirection = 45;
+
+  bool operator==(const QvdShape&) const = default;
+};
+
+enum class QvdShadowStyle { Sharp, Diffuse, Glow, None };
+enum class QvdEffect3D { Flying, Lowered, Raised };
+
+struct QvdText {
+  QString text;  // lines joined by CR LF
+  int left = 0, top = 0;
+  QString font = QStringLiteral("Arial");
+  TColor fontColor = clr::Black;
+  int fontSize = 12;
+  bool bold = false, italic = false, strikeout = false, underline = false;
+  TColor shadowColor = clr::Gray;
+  std::optional<QvdShadowStyle> shadowStyle;  // absent: an unknown word, keep the object's
+  int shadowHeight = 2;                       // effect altitude
+  TColor borderColor = clr::Black;
+  int borderHeight = 0;
+  int letterWidth = 0;
+  int direction = 135;
+  bool gradient = false;
+  TColor gradientBegin = clr::Black;
+  TColor gradientEnd = clr::White;
+  bool gradientVertical = false;
+  std::optional<QvdEffect3D> effect3D;
+  std::optional<bool> antialiasing;  // absent when the file has no such line
+  std::optional<QString> texture;    // empty: none; absent when the file has no such line
+  bool textureRelative = false;      // 1.20 files name the texture inside the texture folder
+  int alpha = 0;                     // transparency 0 (opaque) to 255
+  int angle = 0;
+  int radius = 0;
+  bool circle = false;
+  bool borderFlat = false;
+  std::optional<int> shadowAlpha;  // 0-255
+
+  bool operator==(const QvdText&) const = default;
+};
+
+struct QvdAnimation {
+  std::optional<int> type;  // index 0-120; absent when an old name is not known
+  QString speed, step, loop, lastFrame;
+  std::optional<bool> reverse;
+  std::optional<TColor> backColor;
+
+  bool operator==(const QvdAnimation&) const = default;
+};
+
+struct QvdHtmlCode {
+  QString linkTo, imageLocation, imageFileName;
+  bool newWindow = false;
+  bool includeSize = true;
+  QString linkCode, imgCode;
+
+  bool operator==(const QvdHtmlCode&) const = default;
+};
+
+struct QvdBackgroundGradient {
+  TColor startColor = clr::White;
+  TColor endColor = clr::Black;
+  int colorCount = 48;
+  int style = 3;
+
+  bool operator==(const QvdBackgroundGradient&) const = default;
+};
+
+struct QvdBackgroundShape {
+  QString fileName;
+  int shape = 0;  // outline index on the Background tab, 1..21
+
+  bool operator==(const QvdBackgroundShape&) const = default;
+};
+
+using QvdObject = std::variant<QvdImage, QvdTransImage, QvdShape, QvdText>;
+
+struct QvdProject {
+  QString version = QStringLiteral("9.00");
+  QvdHeader header;
+  std::optional<QvdBackgroundGradient> backgroundGradient;
+  std::optional<QvdBackgroundShape> backgroundShape;
+  std::vector<QvdObject> objects;  // bottom-most first
+  std::optional<QvdAnimation> animation;
+  std::optional<QvdHtmlCode> htmlCode;
+
+  bool operator==(const QvdProject&) const = default;
+};
+
+struct QvdReadResult {
+  bool accepted = false;  // false: not a project file, nothing was read
+  QvdProject project;
+  // A value that could not be converted stops the reading; what came before it is kept.
+  QString error;
+};
+
+namespace qvd {
+// The refusal of text that is no project.
+inline const QString kNotAProject =
+    QStringLiteral("Error loading QVD file.  Make sure it's a valid QVD file.");
+extern const QStringList kTransTypes;
+
+QStringList WriteProjectLines(const QvdProject& project);
+QvdReadResult ReadProjectLines(const QStringList& lines);
+}  // namespace qvd
