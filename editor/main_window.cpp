@@ -152,6 +152,9 @@ void TForm1::BuildWindow() {
     suiStatusBar1->addWidget(panel, 1);
   }
 
+  BuildToolMenu();
+  BuildTextTabs();
+
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();
   resize(kPageControlWidth + kToolMenuWidth + 30,

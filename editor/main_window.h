@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "platform/color.h"
+#include "platform/font.h"
 
 class QAction;
 class QCheckBox;
@@ -32,6 +35,22 @@ class TFoldPanel;
 class TGradientFill;
 class TImage;
 class TNamedMutex;
+class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QPoint;
+class QRadioButton;
+class QSlider;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCanvasInteraction;
+class TRadioGroup;
+class TSmoothLabel3D;
+class TSmootShape3D;
+class TSpinField;
+class TSwatch;
+struct TColorDialog;
 
 class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document {
   Q_OBJECT
@@ -129,6 +148,176 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   TColor BackgroundDialogColor() const;
   void OpenCommandLineProject(const QString& fileName);
 
+  // ---- Canvas object interaction (main_window_interaction.cpp) and the "Text" and "Text+" tabs
+  // (main_window_text.cpp). ----
+
+  // The undo snapshot every edit handler takes after its change (main_window_project.cpp);
+  // virtual so tests can count them.
+  virtual void TakeSnapshot();
+  // Opens a colour dialog; true on OK with the dialog's colour changed. Tests answer it.
+  virtual bool ExecuteColorDialog(TColorDialog& dialog);
+
+  // Drag state: grab offset of the object being dragged, the one-slot Undelete record.
+  int GrabOffsetX = 0;
+  int GrabOffsetY = 0;
+  int UndeleteLeft = 0;
+  QString UndeleteName;
+  // The object a context menu was opened on (the object menu's commands act on it).
+  QPointer<QWidget> PopupComponent;
+
+  // "Tool Menu" panel.
+  QToolButton* AdvGlowButton1 = nullptr;  // up
+  QToolButton* AdvGlowButton2 = nullptr;  // down
+  QToolButton* AdvGlowButton3 = nullptr;  // right
+  QToolButton* AdvGlowButton4 = nullptr;  // left
+  QPushButton* AdvGlowButton5 = nullptr;  // "Center Horizontally"
+  QPushButton* AdvGlowButton6 = nullptr;  // "Center Vertically"
+  QPushButton* suiButton7 = nullptr;      // "Delete"
+  QPushButton* suiButton8 = nullptr;      // "Undelete"
+  QPushButton* suiButton12 = nullptr;     // "Re-Order"
+  // Object menu, background picture menu, Edit menu and the unattached menu.
+  QMenu* suiPopUp = nullptr;
+  QAction* CenterHorizontal1 = nullptr;
+  QAction* CenterVertical1 = nullptr;
+  QAction* BringToFront1 = nullptr;
+  QAction* SendToBack1 = nullptr;
+  QAction* ReOrderItems1 = nullptr;
+  QAction* Delete2 = nullptr;
+  QMenu* suiPopupMenu1 = nullptr;
+  QAction* Copy3 = nullptr;
+  QAction* Paste3 = nullptr;
+  QMenu* mnuEdit = nullptr;
+  QAction* Copy4 = nullptr;
+  QAction* Paste4 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Copy1 = nullptr;
+  QAction* Paste1 = nullptr;
+
+  // Drag and drop on the canvas. `target` is the canvas, Image2 or an object; x, y are in the
+  // target's coordinates; `cursor` is the screen position at the start of the drag.
+  void PreviewStartDrag(QWidget* source, const QPoint& cursor);
+  void PreviewDragOver(QWidget* target, QWidget* source);
+  void PreviewDragDrop(QWidget* target, QWidget* source, int x, int y);
+  // A drag that ended where nothing accepts it.
+  void PreviewDragRefused(QWidget* source);
+  void PreviewMouseMove(QWidget* sender, const QPoint& local);
+  // Nudges by one pixel: up, down, right, left.
+  void Button27Click();
+  void Button28Click();
+  void SpeedButton7Click();
+  void SpeedButton5Click();
+  // Alt+arrows run the nudges; true when the key was taken.
+  bool FormKeyDown(QKeyEvent* event);
+  void BtnCenterHorizontal();
+  void ButtonCenterVertical();
+  void BtnCenterHorz();
+  void CenterVertical1Click();
+  void BringToFront1Click();
+  void SendToBack1Click();
+  void suiButton7Click();
+  void UndeleteButton();
+  void Delete1Click();
+  void Copy1Click();
+  void Paste1Click();
+  void PopupMenu1Popup();
+  void TabSheet5Enter();
+  void TabSheet10Enter();
+  void TabSheet11Show();
+  // The canvas mouse and key plumbing.
+  TCanvasInteraction* Interaction() const { return interaction_; }
+  // The object a menu command acts on: PopupComponent when it is a banner object.
+  QWidget* PopupObject() const;
+  // A banner object of the four kinds (picture, transparent picture, text, shape).
+  bool IsBannerObject(const QObject* o) const;
+  // Shows a shape on the Shapes tab and a picture on the Images tab (their tabs' routines).
+  void ShowShapeOnTab(TSmootShape3D* shape);
+  void ShowPictureOnTab(QWidget* picture);
+
+  // Text tab.
+  QPushButton* suiButton33 = nullptr;     // "Add Text"
+  QTreeWidget* TreeNT1 = nullptr;         // font list
+  QPushButton* suiButton16 = nullptr;     // "Character Map"
+  TSpinField* suiSpinEdit10 = nullptr;    // size
+  TRadioGroup* suiRadioGroup8 = nullptr;  // "Font Style"
+  QCheckBox* suiCheckBox10 = nullptr;     // "Strikeout"
+  QCheckBox* suiCheckBox11 = nullptr;     // "Underline"
+  QPushButton* suiButton34 = nullptr;     // "Font Color"
+  TSwatch* pnlFontColor = nullptr;
+  TSpinField* suiSpinEdit11 = nullptr;  // transparency
+  TSpinField* suiSpinEdit12 = nullptr;  // letter spacing
+  QPushButton* suiButton37 = nullptr;   // "Border Color"
+  TSwatch* pnlLabelBorder = nullptr;
+  TSpinField* suiSpinEdit13 = nullptr;      // border width
+  QRadioButton* suiRadioButton6 = nullptr;  // "Outline"
+  QRadioButton* suiRadioButton7 = nullptr;  // "3D"
+  QCheckBox* suiCheckBox3 = nullptr;        // "AntiAliased Text"
+  // Text+ tab.
+  TRadioGroup* suiRadioGroup9 = nullptr;     // "3D Effect"
+  QRadioButton* suiRadioButton1 = nullptr;   // shadow "None"
+  QRadioButton* suiRadioButton2 = nullptr;   // "Sharp"
+  QRadioButton* suiRadioButton3 = nullptr;   // "Diffuse"
+  QRadioButton* suiRadioButton11 = nullptr;  // "Glow"
+  TSpinField* suiSpinEdit17 = nullptr;       // altitude
+  TSpinField* suiSpinEdit26 = nullptr;       // shadow transparency
+  QPushButton* suiButton27 = nullptr;        // "Shadow" / "Color"
+  TSwatch* pnlTextShadowColor = nullptr;
+  QPushButton* suiButton38 = nullptr;  // "Start Color"
+  TSwatch* pnlLabelGS = nullptr;
+  QPushButton* suiButton39 = nullptr;  // "End Color"
+  TSwatch* pnlLabelGE = nullptr;
+  QRadioButton* suiRadioButton4 = nullptr;  // "Horizontal"
+  QRadioButton* suiRadioButton5 = nullptr;  // "Vertical"
+  QCheckBox* suiCheckBox13 = nullptr;       // gradient "Enabled"
+  QToolButton* suiImageButton3 = nullptr;   // swap gradient colours
+  TSpinField* suiSpinEdit14 = nullptr;      // text angle
+  QCheckBox* suiCheckBox4 = nullptr;        // "Use Curved Text"
+  QSlider* suiTrackBar2 = nullptr;          // circle radius
+  TSpinField* suiSpinEdit16 = nullptr;      // 3D direction
+  QComboBox* suiComboBox2 = nullptr;        // texture
+  // The text box's Tag: 1 when the character map appended a character.
+  int TntEdit1Tag = 0;
+
+  void NewSmoothTextClick();
+  void ApplyTextProperties();
+  void Memo1Change();
+  void TreeNT1Click();
+  void Edit4Exit();
+  void RadioGroup1Click();
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void Button22Click();
+  void suiSpinEdit11Change();
+  void suiSpinEdit12Change();
+  void LMDShapeButton42Click();
+  void suiSpinEdit13Change();
+  void CheckBox20Click();
+  void RadioGroup11Click();
+  void RadioButton17Click();
+  void suiSpinEdit17Change();
+  void suiSpinEdit26Change();
+  void suiButton27Click();
+  void LMDShapeButton41Click();
+  void RadioButton15Click();
+  void CheckBox18Click();
+  void suiImageButton3Click();
+  void suiSpinEdit14Change();
+  void suiCheckBox4Click();
+  void suiTrackBar2Change();
+  void suiSpinEdit16Change();
+  void ComboBox1Click();
+  // Both tabs from a text object, writing nothing back (the selection's reload).
+  void ShowTextOnTabs(TSmoothLabel3D* text);
+  // The part of the tabs the project reader loads for each text it reads.
+  void ShowTextProperties(TSmoothLabel3D* text);
+  void FillFontList(const QStringList& families);
+  QTreeWidgetItem* FindFontNode(QTreeWidget* tree, bool select, const QString& fontName) const;
+  static QString StripFontTags(const QString& itemText);
+  void CenterCurrentText();
+  void ApplyFontColor();
+  // The item text of a font-list entry (its markup when ShowFontStyle is on).
+  static QString FontItemText(const QTreeWidgetItem* item);
+  // ---- end of the canvas interaction and text tab block ----
+
   // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
   // (main_window_project.cpp, main_window_save.cpp)
   std::unique_ptr<TUndoRedo> UndoRedo;
@@ -191,8 +380,6 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void UndoRedoChangeEvent(TUndoRedo* sender, bool canUndo, bool canRedo);
   void UndoButtonClick();
   void RedoButtonClick();
-  // The snapshot every edit handler takes after its change; none while a project is read.
-  void TakeSnapshot();
   void Button17Click(QObject* Sender = nullptr);
   void LMDShapeButton51Click();
   void openfilefrommenuclick(QObject* Sender, const QString& Path);
@@ -246,6 +433,25 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void CheckTextureDirectory();
   void CheckBackgroundDirectory();
   void LoadRulers();
+  void BuildToolMenu();
+  void BuildTextTabs();
+  void BuildTextPlusTab();
+  // The text-tab handlers' shared steps.
+  bool TextFieldReady(const TSpinField* field) const;
+  bool InRange(TSpinField* field, int low, int high, const QString& message);
+  void SnapshotUnlessLoading();
+  // The end of most edits: a change, a repaint, a snapshot unless loading.
+  void FinishTextEdit();
+  void SetFontEffect(bool TFontStyles::*effect, const QCheckBox* box);
+  void ApplyFontStyle();
+  void ApplyShadowStyle();
+  void ApplyBorder();
+  void ApplyTexture(bool stretch);
+  QTreeWidgetItem* SelectedFontItem() const;
+  // One-pixel move of the selected object; the limits let it go just outside the canvas.
+  void Nudge(int dx, int dy);
+  TCanvasInteraction* interaction_ = nullptr;
+  QString selectionAtDragStart_;
   // The save prompt shared by the close box and File > Exit; true when the window may go.
   bool ConfirmClose();
 

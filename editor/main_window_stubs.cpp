@@ -6,20 +6,11 @@
 // Help routing: the help file in the program folder, help requests to ShowHelpTopic.
 void TForm1::SetupHelp() {}
 
-// Text tab: fill the texture list from TextureDirectory.
-void TForm1::FillTextureList() {}
-
 // Docking: Panel1 floats in a tool window when undocked.
 void TForm1::SetupDocking() {}
 
-// Text tab: fill the font tree.
-void TForm1::FillFontList() {}
-
 // Options: apply the settings to the window.
 void TForm1::ApplySettings() {}
-
-// Text tab: select "Arial" in the font list and the shared font dialog.
-void TForm1::SelectArialFont() {}
 
 // Size tab: banner-height maximum = screen height + 100.
 void TForm1::SetupSizeTab() {}
@@ -33,3 +24,9 @@ void TForm1::ResetOutlineChoice() {}
 
 // Data module: the background colour held by ColorDialog1.
 TColor TForm1::BackgroundDialogColor() const { return clr::White; }
+
+// Shapes tab: show the shape's settings on the tab, writing nothing back.
+void TForm1::ShowShapeOnTab(TSmootShape3D*) {}
+
+// Images tab: make the picture current and show it on the tab.
+void TForm1::ShowPictureOnTab(QWidget*) {}

@@ -46,6 +46,9 @@ class TSmoothLabel3D : public QWidget, public TCanvasObject {
   void SetTransparent(bool t);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool a);
+  // The editor's mark: 1 once the user placed the text, so it is no longer centred by itself.
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool p) { parentFont_ = p; }
   // Set while the object is read from a stream: AutoSize does not resize then.
@@ -75,5 +78,6 @@ class TSmoothLabel3D : public QWidget, public TCanvasObject {
   bool autoSize_ = true;
   bool parentFont_ = true;
   bool loading_ = false;
+  int tag_ = 0;
   bool handingOver_ = false;
 };

@@ -1,0 +1,16 @@
+// Pure helpers of the Text and Text+ tabs: the font list's markup and the percent fields'
+// conversion to and from the text object's 0..255 values.
+#pragma once
+
+#include <QString>
+
+namespace texttab {
+// The item text of a font-list entry: the bare name, or with `showStyle` the markup the list
+// draws in the font itself.
+QString FontItemText(const QString& fontName, bool showStyle);
+// The bare font name of an item text; text that is no markup comes back unchanged.
+QString StripFontTags(const QString& itemText);
+// Percent 0..100 to 0..255 and back, halves to the even neighbour (50 % is 128).
+int PercentToAlpha(int percent);
+int AlphaToPercent(int alpha);
+}  // namespace texttab

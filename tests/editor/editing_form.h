@@ -1,0 +1,65 @@
+// A main window for editing tests: snapshots counted, colour dialogs answered from a queue,
+// the data module made first as the program does, and the window shown so focus and screen
+// mapping behave as on a desktop.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "objects/art_panel.h"
+#include "platform/folders.h"
+#include "support/test_support.h"
+
+class EditingForm : public TForm1 {
+ public:
+  int snapshots = 0;
+  // Colours chosen in the next colour dialogs; an empty answer is Cancel.
+  std::deque<std::optional<TColor>> colourAnswers;
+  void TakeSnapshot() override { ++snapshots; }
+  bool ExecuteColorDialog(TColorDialog& dialog) override {
+    if (colourAnswers.empty()) return false;
+    const std::optional<TColor> answer = colourAnswers.front();
+    colourAnswers.pop_front();
+    if (!answer) return false;
+    dialog.Color = *answer;
+    return true;
+  }
+};
+
+class EditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString program = testsupport::scratchDir();
+    QDir().mkpath(program + "/textures");
+    QDir().mkpath(program + "/backgrounds");
+    SetProgramDirectory(program);
+    DataModule1 = new TDataModule1;
+    form = std::make_unique<EditingForm>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    testsupport::clearPrompts();
+    form->ChangesMade = false;
+    form->snapshots = 0;
+  }
+  void TearDown() override {
+    form.reset();
+    delete DataModule1;
+    DataModule1 = nullptr;
+  }
+  QStringList promptTexts() const {
+    QStringList out;
+    for (const PromptRequest& r : testsupport::prompts()) out << r.text;
+    return out;
+  }
+  // The canvas point in screen coordinates.
+  QPoint onCanvas(int x, int y) const { return form->Preview->mapToGlobal(QPoint(x, y)); }
+
+  std::unique_ptr<EditingForm> form;
+};
