@@ -1,6 +1,8 @@
 // Building an animated GIF frame by frame.
 #include "codecs/gif_build.h"
 
+#include "codecs/gif_optimize.h"
+
 int UsedColorIndex(const TGIFSubImage& frame, TColor color) {
   const TGIFColorMap& map = frame.GetActiveColorMap();
   TColorUsage usage;
@@ -26,12 +28,7 @@ TGIFBuilder::TGIFBuilder(int loopSetting)
 TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposal,
                                     std::optional<TColor> transparent) {
   TGIFSubImage& frame = *image_->Frames()[image_->Add(bitmap)];
-  TGIFGraphicControlExtension* gce = frame.ControlExtension();
-  if (!gce) {
-    auto made = std::make_unique<TGIFGraphicControlExtension>(&frame);
-    gce = made.get();
-    frame.ExtensionList().Add(std::move(made));
-  }
+  TGIFGraphicControlExtension* gce = &EnsureControlExtension(frame);
   gce->SetDelay(delay);
   gce->SetDisposal(disposal);
   if (transparent) {
