@@ -12,6 +12,9 @@
 #include "editor/about_box.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
+#include "publish/frm_facebook_banner.h"
+#include "publish/frm_facebook_login.h"
+#include "publish/frm_facebook_upload.h"
 
 namespace {
 struct ProgramWindow {
@@ -38,9 +41,15 @@ ProgramWindow window(const char* name, T*& global) {
 // frmfacebook_login, frmFacebookBanner, frmSliceImage.
 std::vector<ProgramWindow> programWindows() {
   return {
-      window("DataModule1", DataModule1),       window("Form1", Form1),
-      window("frmGifCompress", frmGifCompress), window("frmJpegCompress", frmJpegCompress),
-      window("frmAboutBox", frmAboutBox),       window("frmpngCompress", frmpngCompress),
+      window("DataModule1", DataModule1),
+      window("Form1", Form1),
+      window("frmGifCompress", frmGifCompress),
+      window("frmJpegCompress", frmJpegCompress),
+      window("frmAboutBox", frmAboutBox),
+      window("frmpngCompress", frmpngCompress),
+      window("frmFacebookUpload", frmFacebookUpload),
+      window("frmfacebook_login", frmfacebook_login),
+      window("frmFacebookBanner", frmFacebookBanner),
   };
 }
 }  // namespace
