@@ -38,7 +38,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
     order << name;
     if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
   });
-  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmGifCompress", "frmJpegCompress",
+  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "dlgReOrder", "frmGifCompress", "frmJpegCompress",
                                 "frmAboutBox", "frmpngCompress"}));
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
