@@ -11,6 +11,7 @@
 #include "codecs/png_compress_dialog.h"
 #include "editor/about_box.h"
 #include "editor/data_module.h"
+#include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"
@@ -43,6 +44,7 @@ std::vector<ProgramWindow> programWindows() {
   return {
       window("DataModule1", DataModule1),
       window("Form1", Form1),
+      window("dlgReOrder", dlgReOrder),
       window("frmGifCompress", frmGifCompress),
       window("frmJpegCompress", frmJpegCompress),
       window("frmAboutBox", frmAboutBox),

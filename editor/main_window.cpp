@@ -153,6 +153,7 @@ void TForm1::BuildWindow() {
   }
 
   BuildToolMenu();
+  BuildReOrderCommand();
   BuildTextTabs();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.

@@ -434,6 +434,9 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void CheckBackgroundDirectory();
   void LoadRulers();
   void BuildToolMenu();
+  void BuildReOrderCommand();
+  // Fills and shows the re-order dialog, then restacks the canvas.
+  void ChangeOrder1Click();
   void BuildTextTabs();
   void BuildTextPlusTab();
   // The text-tab handlers' shared steps.

@@ -38,9 +38,20 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
     order << name;
     if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
   });
-  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmGifCompress", "frmJpegCompress",
-                                "frmAboutBox", "frmpngCompress", "frmFacebookUpload",
-                                "frmfacebook_login", "frmFacebookBanner"}));
+  // clang-format off
+  EXPECT_EQ(order, QStringList({
+      "DataModule1",
+      "Form1",
+      "dlgReOrder",
+      "frmGifCompress",
+      "frmJpegCompress",
+      "frmAboutBox",
+      "frmpngCompress",
+      "frmFacebookUpload",
+      "frmfacebook_login",
+      "frmFacebookBanner",
+  }));
+  // clang-format on
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
