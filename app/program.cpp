@@ -12,6 +12,12 @@
 #include "editor/about_box.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
+#include "publish/frm_character_map.h"
+#include "publish/frm_color_converter.h"
+#include "publish/frm_color_picker.h"
+#include "publish/frm_image_edit.h"
+#include "publish/frm_slice_image.h"
+#include "publish/tool_commands.h"
 
 namespace {
 struct ProgramWindow {
@@ -38,9 +44,17 @@ ProgramWindow window(const char* name, T*& global) {
 // frmfacebook_login, frmFacebookBanner, frmSliceImage.
 std::vector<ProgramWindow> programWindows() {
   return {
-      window("DataModule1", DataModule1),       window("Form1", Form1),
-      window("frmGifCompress", frmGifCompress), window("frmJpegCompress", frmJpegCompress),
-      window("frmAboutBox", frmAboutBox),       window("frmpngCompress", frmpngCompress),
+      window("DataModule1", DataModule1),
+      window("Form1", Form1),
+      window("frmGifCompress", frmGifCompress),
+      window("frmJpegCompress", frmJpegCompress),
+      window("frmAboutBox", frmAboutBox),
+      window("frmCharacterMap", frmCharacterMap),
+      window("frmpngCompress", frmpngCompress),
+      window("frmImageEdit", frmImageEdit),
+      window("frmColorConverter", frmColorConverter),
+      window("frmColorPicker", frmColorPicker),
+      window("frmSliceImage", frmSliceImage),
   };
 }
 }  // namespace
@@ -50,6 +64,7 @@ void CreateProgramWindows(const std::function<void(const QString&)>& created) {
     w.create();
     if (created) created(QString::fromLatin1(w.name));
   }
+  InstallToolCommands(*Form1);
 }
 
 void DestroyProgramWindows() {

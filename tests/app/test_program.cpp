@@ -39,7 +39,8 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
     if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
   });
   EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmGifCompress", "frmJpegCompress",
-                                "frmAboutBox", "frmpngCompress"}));
+                                "frmAboutBox", "frmCharacterMap", "frmpngCompress", "frmImageEdit",
+                                "frmColorConverter", "frmColorPicker", "frmSliceImage"}));
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
