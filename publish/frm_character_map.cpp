@@ -85,6 +85,7 @@ void TfrmCharacterMap::FormShow() {
   TntStringGrid1->setFont(QFont(font, 12));
   TntLabel1->setText(QStringLiteral("Font Name: ") + font);
   GridModel->SetFontName(font);
+  StatusPanel->clear();
 }
 
 void TfrmCharacterMap::suiStringGrid1SelectCell(int column, int row) {
