@@ -44,6 +44,10 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
+  // The tool commands reach their windows once those exist.
+  EXPECT_TRUE(Form1->ToolCommands.SliceImage && Form1->ToolCommands.ColorPicker &&
+              Form1->ToolCommands.ColorConverter && Form1->ToolCommands.CharacterMap &&
+              Form1->ToolCommands.EditImage);
   DestroyProgramWindows();
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(DataModule1, nullptr);

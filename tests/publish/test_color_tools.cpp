@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -183,5 +184,9 @@ TEST_F(ColorTools, MenuCommandsShowTheWindowsModallyWithAWhiteCaption) {
   EXPECT_TRUE(converterShown);
   EXPECT_TRUE(pickerShown);
   EXPECT_EQ(form->ColorConverter1->parent(), static_cast<QObject*>(form->mnuOptions));
+  // The Options menu stands before Help.
+  const QList<QAction*> menus = form->menuBar()->actions();
+  EXPECT_EQ(menus.indexOf(form->mnuOptions->menuAction()) + 1,
+            menus.indexOf(form->mnuHelp->menuAction()));
 }
 }  // namespace
