@@ -13,9 +13,15 @@
 #include "editor/data_module.h"
 #include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
+#include "publish/frm_character_map.h"
+#include "publish/frm_color_converter.h"
+#include "publish/frm_color_picker.h"
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"
 #include "publish/frm_facebook_upload.h"
+#include "publish/frm_image_edit.h"
+#include "publish/frm_slice_image.h"
+#include "publish/tool_commands.h"
 
 namespace {
 struct ProgramWindow {
@@ -48,10 +54,15 @@ std::vector<ProgramWindow> programWindows() {
       window("frmGifCompress", frmGifCompress),
       window("frmJpegCompress", frmJpegCompress),
       window("frmAboutBox", frmAboutBox),
+      window("frmCharacterMap", frmCharacterMap),
       window("frmpngCompress", frmpngCompress),
       window("frmFacebookUpload", frmFacebookUpload),
+      window("frmImageEdit", frmImageEdit),
+      window("frmColorConverter", frmColorConverter),
+      window("frmColorPicker", frmColorPicker),
       window("frmfacebook_login", frmfacebook_login),
       window("frmFacebookBanner", frmFacebookBanner),
+      window("frmSliceImage", frmSliceImage),
   };
 }
 }  // namespace
@@ -61,6 +72,7 @@ void CreateProgramWindows(const std::function<void(const QString&)>& created) {
     w.create();
     if (created) created(QString::fromLatin1(w.name));
   }
+  InstallToolCommands(*Form1);
 }
 
 void DestroyProgramWindows() {

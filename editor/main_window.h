@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/main_window_tools.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "platform/color.h"
@@ -52,7 +53,10 @@ class TSpinField;
 class TSwatch;
 struct TColorDialog;
 
-class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document {
+class TForm1 : public QMainWindow,
+               public TForm1Settings,
+               public TForm1Document,
+               public TForm1Tools {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -314,6 +318,10 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   static QString StripFontTags(const QString& itemText);
   void CenterCurrentText();
   void ApplyFontColor();
+  // The colour picker's "Set as" routines of the Shapes and Background tabs (stubs until those
+  // tabs land: main_window_stubs.cpp).
+  void ApplyShapeColor();
+  void ApplyBackgroundColor();
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
   // ---- end of the canvas interaction and text tab block ----

@@ -46,15 +46,24 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
       "frmGifCompress",
       "frmJpegCompress",
       "frmAboutBox",
+      "frmCharacterMap",
       "frmpngCompress",
       "frmFacebookUpload",
+      "frmImageEdit",
+      "frmColorConverter",
+      "frmColorPicker",
       "frmfacebook_login",
       "frmFacebookBanner",
+      "frmSliceImage",
   }));
   // clang-format on
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
+  // The tool commands reach their windows once those exist.
+  EXPECT_TRUE(Form1->ToolCommands.SliceImage && Form1->ToolCommands.ColorPicker &&
+              Form1->ToolCommands.ColorConverter && Form1->ToolCommands.CharacterMap &&
+              Form1->ToolCommands.EditImage);
   DestroyProgramWindows();
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(DataModule1, nullptr);
