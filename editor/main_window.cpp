@@ -126,10 +126,6 @@ void TForm1::BuildWindow() {
   suiButton15->setGeometry(20, 20, 120, 32);
   connect(suiButton15, &QPushButton::clicked, this, &TForm1::Button15Click);
 
-  TntEdit1 = new QLineEdit(suiTabSheet7);
-  TntEdit1->setObjectName(QStringLiteral("TntEdit1"));
-  TntEdit1->setGeometry(100, 10, 300, 24);
-
   suiPanel11 = new TFoldPanel(QStringLiteral("Tool Menu"), suiForm1);
   suiPanel11->setObjectName(QStringLiteral("suiPanel11"));
   suiPanel11->SetFoldable(false);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/main_window_text.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "platform/color.h"
@@ -52,7 +53,11 @@ class TSpinField;
 class TSwatch;
 struct TColorDialog;
 
-class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document {
+class TForm1 : public QMainWindow,
+               public TForm1Settings,
+               public TForm1Document,
+               public TForm1TextTab,
+               public TForm1TextPlusTab {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -99,7 +104,6 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   // The instruction panels that start folded (all but the Animation tab's).
   std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
   QPushButton* suiButton15 = nullptr;        // Home: "Begin"
-  QLineEdit* TntEdit1 = nullptr;             // Text: the current text object's text
   QWidget* Panel1 = nullptr;                 // the work area
   TArtPanel* Preview = nullptr;              // the canvas; replaced by every New
   TImage* Image2 = nullptr;                  // background picture, lowest child of the canvas
@@ -233,49 +237,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void ShowShapeOnTab(TSmootShape3D* shape);
   void ShowPictureOnTab(QWidget* picture);
 
-  // Text tab.
-  QPushButton* suiButton33 = nullptr;     // "Add Text"
-  QTreeWidget* TreeNT1 = nullptr;         // font list
-  QPushButton* suiButton16 = nullptr;     // "Character Map"
-  TSpinField* suiSpinEdit10 = nullptr;    // size
-  TRadioGroup* suiRadioGroup8 = nullptr;  // "Font Style"
-  QCheckBox* suiCheckBox10 = nullptr;     // "Strikeout"
-  QCheckBox* suiCheckBox11 = nullptr;     // "Underline"
-  QPushButton* suiButton34 = nullptr;     // "Font Color"
-  TSwatch* pnlFontColor = nullptr;
-  TSpinField* suiSpinEdit11 = nullptr;  // transparency
-  TSpinField* suiSpinEdit12 = nullptr;  // letter spacing
-  QPushButton* suiButton37 = nullptr;   // "Border Color"
-  TSwatch* pnlLabelBorder = nullptr;
-  TSpinField* suiSpinEdit13 = nullptr;      // border width
-  QRadioButton* suiRadioButton6 = nullptr;  // "Outline"
-  QRadioButton* suiRadioButton7 = nullptr;  // "3D"
-  QCheckBox* suiCheckBox3 = nullptr;        // "AntiAliased Text"
-  // Text+ tab.
-  TRadioGroup* suiRadioGroup9 = nullptr;     // "3D Effect"
-  QRadioButton* suiRadioButton1 = nullptr;   // shadow "None"
-  QRadioButton* suiRadioButton2 = nullptr;   // "Sharp"
-  QRadioButton* suiRadioButton3 = nullptr;   // "Diffuse"
-  QRadioButton* suiRadioButton11 = nullptr;  // "Glow"
-  TSpinField* suiSpinEdit17 = nullptr;       // altitude
-  TSpinField* suiSpinEdit26 = nullptr;       // shadow transparency
-  QPushButton* suiButton27 = nullptr;        // "Shadow" / "Color"
-  TSwatch* pnlTextShadowColor = nullptr;
-  QPushButton* suiButton38 = nullptr;  // "Start Color"
-  TSwatch* pnlLabelGS = nullptr;
-  QPushButton* suiButton39 = nullptr;  // "End Color"
-  TSwatch* pnlLabelGE = nullptr;
-  QRadioButton* suiRadioButton4 = nullptr;  // "Horizontal"
-  QRadioButton* suiRadioButton5 = nullptr;  // "Vertical"
-  QCheckBox* suiCheckBox13 = nullptr;       // gradient "Enabled"
-  QToolButton* suiImageButton3 = nullptr;   // swap gradient colours
-  TSpinField* suiSpinEdit14 = nullptr;      // text angle
-  QCheckBox* suiCheckBox4 = nullptr;        // "Use Curved Text"
-  QSlider* suiTrackBar2 = nullptr;          // circle radius
-  TSpinField* suiSpinEdit16 = nullptr;      // 3D direction
-  QComboBox* suiComboBox2 = nullptr;        // texture
-  // The text box's Tag: 1 when the character map appended a character.
-  int TntEdit1Tag = 0;
+  // "Text" and "Text+" tabs (main_window_text.cpp); their controls are in main_window_text.h.
 
   void NewSmoothTextClick();
   void ApplyTextProperties();
@@ -402,9 +364,9 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   // The alpha of "Entire Image Transparency" at a "Transparency %" value: 0 % is opaque.
   static int EntireImageAlpha(int percent);
   void BuildCompressCommands();
-  void suiButton60Click();  // "Gif Compress"
-  void suiButton59Click();  // "Jpeg Compress"
-  void PNGCompress1Click();  // "Png Compress"
+  void suiButton60Click();       // "Gif Compress"
+  void suiButton59Click();       // "Jpeg Compress"
+  void PNGCompress1Click();      // "Png Compress"
   QMenu* mnuCompress = nullptr;  // "HTML/JavaScript/Compress"
   QAction* GIFCompress1 = nullptr;
   QAction* JPEGCompress1 = nullptr;
