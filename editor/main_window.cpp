@@ -150,6 +150,7 @@ void TForm1::BuildWindow() {
 
   BuildToolMenu();
   BuildTextTabs();
+  BuildShapesTab();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/main_window_shapes.h"
 #include "editor/main_window_text.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
@@ -39,6 +40,7 @@ class TNamedMutex;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
+class QListWidgetItem;
 class QPoint;
 class QRadioButton;
 class QSlider;
@@ -52,12 +54,14 @@ class TSmootShape3D;
 class TSpinField;
 class TSwatch;
 struct TColorDialog;
+struct TFileDialog;
 
 class TForm1 : public QMainWindow,
                public TForm1Settings,
                public TForm1Document,
                public TForm1TextTab,
-               public TForm1TextPlusTab {
+               public TForm1TextPlusTab,
+               public TForm1ShapesTab {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -279,6 +283,55 @@ class TForm1 : public QMainWindow,
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
   // ---- end of the canvas interaction and text tab block ----
+
+  // ---- "Shapes" tab (main_window_shapes.cpp); its controls are in main_window_shapes.h ----
+  void BuildShapesTab();
+  void Button37Click();  // "Add Shape"
+  // A check box of the shape list was clicked: the kind follows the clicked item.
+  void suiCheckListBox1Click(QListWidgetItem* clicked);
+  void RadioGroup6Click();
+  void suiEdit4Exit();  // height
+  void suiEdit5Exit();  // width
+  void Button43Click();
+  // The fill colour held by InnerColorDialog onto the current shape (the colour picker calls it).
+  void ApplyShapeColor();
+  void suiRadioGroup3Click();
+  void suiButton21Click();
+  void LMDShapeButton57Click();
+  void LMDShapeButton58Click();
+  void suiSpinEdit22Change();
+  void suiComboBox1Change();
+  void suiButton29Click();
+  void LMDShapeButton27Click();
+  void suiSpinEdit21Change();
+  void RadioGroup10Click();
+  void LMDShapeButton22Click();
+  void suiSpinEdit20Change();
+  void suiSpinEdit24Change();
+  void suiSpinEdit23Change();
+  void suiSpinEdit25Change();
+  void CheckBox7Click();
+  // The tab's choices applied to a shape. Fill kinds: 0 none, 1 colour, 2 gradient, 3 picture,
+  // 4 glass, 5 vista; `ask` lets the picture fill open the file dialog.
+  void ApplyShapeFill(TSmootShape3D* shape, int kind, bool ask, bool update);
+  void ApplyShapeGradient(TSmootShape3D* shape, bool show);
+  void ApplyShapeGradientType();
+  void ApplyShapeTypeFromList();
+  void ApplyShapeShadowStyle();
+  void ShowShapeShadowStyle();
+  void ShowShapeGradientType(const TSmootShape3D* shape);
+  void ShowShapeGradient(const TSmootShape3D* shape);
+  void ChooseShapeFillPicture(TSmootShape3D* shape);
+  void ShapeApplyHook() {}
+  void ShapeShowHook() {}
+  // The canvas's background gradient: made when missing, then named, vertical and a gradient.
+  void CreateBackgroundGradient();
+  // Opens a file dialog; true on OK with the dialog's file name set. Tests answer it.
+  virtual bool ExecuteOpenDialog(TFileDialog& dialog);
+  // The end of most shape edits: a change, a repaint, a snapshot unless loading.
+  void FinishShapeEdit();
+  // "Gradient", "Glass" or "Vista" is the chosen fill: the gradient controls act only then.
+  bool ShapeGradientChosen() const;
 
   // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
   // (main_window_project.cpp, main_window_save.cpp)

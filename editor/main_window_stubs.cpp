@@ -25,8 +25,5 @@ void TForm1::ResetOutlineChoice() {}
 // Data module: the background colour held by ColorDialog1.
 TColor TForm1::BackgroundDialogColor() const { return clr::White; }
 
-// Shapes tab: show the shape's settings on the tab, writing nothing back.
-void TForm1::ShowShapeOnTab(TSmootShape3D*) {}
-
 // Images tab: make the picture current and show it on the tab.
 void TForm1::ShowPictureOnTab(QWidget*) {}
