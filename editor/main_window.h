@@ -33,6 +33,7 @@ class QStatusBar;
 class QTabWidget;
 class TArtPanel;
 struct QvdProject;
+struct QvdShape;
 class TFoldPanel;
 class TGradientFill;
 class TImage;
@@ -322,6 +323,8 @@ class TForm1 : public QMainWindow,
   void ShowShapeGradientType(const TSmootShape3D* shape);
   void ShowShapeGradient(const TSmootShape3D* shape);
   void ChooseShapeFillPicture(TSmootShape3D* shape);
+  // The project reader's view of a shape it read: the file's gradient settings, then the shape.
+  void ShowReadShapeOnTab(TSmootShape3D* shape, const QvdShape& block);
   void ShapeApplyHook() {}
   void ShapeShowHook() {}
   // The canvas's background gradient: made when missing, then named, vertical and a gradient.

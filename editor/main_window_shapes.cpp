@@ -19,6 +19,7 @@
 #include "editor/data_module.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
+#include "editor/project_blocks.h"
 #include "editor/shape_names.h"
 #include "editor/tab_builder.h"
 #include "objects/art_panel.h"
@@ -632,6 +633,26 @@ void TForm1::ShowShapeOnTab(TSmootShape3D* shape) {
   suiCheckBox1->setChecked(shape->AntiAliasing());
   suiSpinEdit25->setValueSilently(ShapeAlphaToPercent(shape->AlphaTransparency()));
   ShapeShowHook();
+}
+
+void TForm1::ShowReadShapeOnTab(TSmootShape3D* shape, const QvdShape& block) {
+  if (!shape || !DataModule1) return;
+  TDataModule1& dm = *DataModule1;
+  if (block.hasGradientLines) {
+    // The file's gradient settings reach the tab whatever the fill is.
+    dm.ShapeGradientBeginColorDlg.Color = shape->Brush().Color();
+    pnlShapeGradientStart->SetColor(shape->Brush().Color());
+    dm.ShapeGradientEndColorDlg.Color = block.gradientEndColor;
+    pnlShapeGradientEnd->SetColor(block.gradientEndColor);
+    suiSpinEdit22->setValueSilently(block.colorCount);
+    const QSignalBlocker blockList(suiComboBox1);
+    suiComboBox1->setCurrentIndex(GradientTypeDigit(block.gradientStyle));
+  }
+  {
+    const QSignalBlocker blockFill(suiRadioGroup3);
+    suiRadioGroup3->SetItemIndex(projectblocks::ShapeFillChoice(*shape));
+  }
+  ShowShapeOnTab(shape);
 }
 
 // ---- The canvas's background gradient ----

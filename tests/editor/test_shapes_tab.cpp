@@ -376,3 +376,31 @@ TEST_F(ShapesTabTest, TabShowsEveryControlInsideTheSheetAndBelowTheFoldedInstruc
   }
   EXPECT_EQ(form->suiCheckListBox1->count(), 28);
 }
+
+TEST_F(ShapesTabTest, ReadingAProjectShowsItsLastShapeAndTheFileGradientSettings) {
+  const QString dir = testsupport::scratchDir() + "/";
+  TSmootShape3D* shape = addShape();
+  clickKind(7);  // Diamond
+  shape->Brush().SetColorCount(77);
+  shape->Brush().SetGradientType(gtHorizontal);  // kept by a colour fill, written all the same
+  shape->Brush().SetEndColor(clr::Teal);
+  form->suiSpinEdit25->setValue(50);
+  form->SaveProject(dir + "read.qvd", {}, nullptr, false, false);
+
+  // Other settings on the tab before the read.
+  form->suiSpinEdit22->setValueSilently(5);
+  form->suiComboBox1->setCurrentIndex(0);
+  form->suiSpinEdit25->setValueSilently(0);
+  form->ChangesMade = false;
+  ASSERT_TRUE(form->LoadProject(form.get(), dir + "read.qvd", nullptr, false));
+  ASSERT_NE(form->CurrentShape, nullptr);
+  EXPECT_NE(form->CurrentShape, shape);
+  EXPECT_EQ(form->CurrentShape->Shape(), sstDiamond);
+  EXPECT_EQ(form->suiCheckListBox1->item(7)->checkState(), Qt::Checked);
+  EXPECT_EQ(form->suiRadioGroup3->ItemIndex(), 1);
+  EXPECT_EQ(form->suiSpinEdit22->Value(), 77);
+  EXPECT_EQ(form->suiComboBox1->currentIndex(), int(gtHorizontal));
+  EXPECT_EQ(form->pnlShapeGradientEnd->Color(), clr::Teal);
+  EXPECT_EQ(form->suiSpinEdit25->Value(), 50);
+  EXPECT_FALSE(form->ChangesMade);
+}
