@@ -127,10 +127,6 @@ void TForm1::BuildWindow() {
   suiButton15->setGeometry(20, 20, 120, 32);
   connect(suiButton15, &QPushButton::clicked, this, &TForm1::Button15Click);
 
-  TntEdit1 = new QLineEdit(suiTabSheet7);
-  TntEdit1->setObjectName(QStringLiteral("TntEdit1"));
-  TntEdit1->setGeometry(100, 10, 300, 24);
-
   suiPanel11 = new TFoldPanel(QStringLiteral("Tool Menu"), suiForm1);
   suiPanel11->setObjectName(QStringLiteral("suiPanel11"));
   suiPanel11->SetFoldable(false);
@@ -156,6 +152,7 @@ void TForm1::BuildWindow() {
   BuildToolMenu();
   BuildReOrderCommand();
   BuildTextTabs();
+  BuildShapesTab();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();

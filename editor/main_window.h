@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/main_window_shapes.h"
+#include "editor/main_window_text.h"
 #include "editor/main_window_tools.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
@@ -32,6 +34,7 @@ class QStatusBar;
 class QTabWidget;
 class TArtPanel;
 struct QvdProject;
+struct QvdShape;
 class TFoldPanel;
 class TGradientFill;
 class TImage;
@@ -39,6 +42,7 @@ class TNamedMutex;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
+class QListWidgetItem;
 class QPoint;
 class QRadioButton;
 class QSlider;
@@ -52,10 +56,14 @@ class TSmootShape3D;
 class TSpinField;
 class TSwatch;
 struct TColorDialog;
+struct TFileDialog;
 
 class TForm1 : public QMainWindow,
                public TForm1Settings,
                public TForm1Document,
+               public TForm1TextTab,
+               public TForm1TextPlusTab,
+               public TForm1ShapesTab,
                public TForm1Tools {
   Q_OBJECT
  public:
@@ -103,7 +111,6 @@ class TForm1 : public QMainWindow,
   // The instruction panels that start folded (all but the Animation tab's).
   std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
   QPushButton* suiButton15 = nullptr;        // Home: "Begin"
-  QLineEdit* TntEdit1 = nullptr;             // Text: the current text object's text
   QWidget* Panel1 = nullptr;                 // the work area
   TArtPanel* Preview = nullptr;              // the canvas; replaced by every New
   TImage* Image2 = nullptr;                  // background picture, lowest child of the canvas
@@ -237,49 +244,7 @@ class TForm1 : public QMainWindow,
   void ShowShapeOnTab(TSmootShape3D* shape);
   void ShowPictureOnTab(QWidget* picture);
 
-  // Text tab.
-  QPushButton* suiButton33 = nullptr;     // "Add Text"
-  QTreeWidget* TreeNT1 = nullptr;         // font list
-  QPushButton* suiButton16 = nullptr;     // "Character Map"
-  TSpinField* suiSpinEdit10 = nullptr;    // size
-  TRadioGroup* suiRadioGroup8 = nullptr;  // "Font Style"
-  QCheckBox* suiCheckBox10 = nullptr;     // "Strikeout"
-  QCheckBox* suiCheckBox11 = nullptr;     // "Underline"
-  QPushButton* suiButton34 = nullptr;     // "Font Color"
-  TSwatch* pnlFontColor = nullptr;
-  TSpinField* suiSpinEdit11 = nullptr;  // transparency
-  TSpinField* suiSpinEdit12 = nullptr;  // letter spacing
-  QPushButton* suiButton37 = nullptr;   // "Border Color"
-  TSwatch* pnlLabelBorder = nullptr;
-  TSpinField* suiSpinEdit13 = nullptr;      // border width
-  QRadioButton* suiRadioButton6 = nullptr;  // "Outline"
-  QRadioButton* suiRadioButton7 = nullptr;  // "3D"
-  QCheckBox* suiCheckBox3 = nullptr;        // "AntiAliased Text"
-  // Text+ tab.
-  TRadioGroup* suiRadioGroup9 = nullptr;     // "3D Effect"
-  QRadioButton* suiRadioButton1 = nullptr;   // shadow "None"
-  QRadioButton* suiRadioButton2 = nullptr;   // "Sharp"
-  QRadioButton* suiRadioButton3 = nullptr;   // "Diffuse"
-  QRadioButton* suiRadioButton11 = nullptr;  // "Glow"
-  TSpinField* suiSpinEdit17 = nullptr;       // altitude
-  TSpinField* suiSpinEdit26 = nullptr;       // shadow transparency
-  QPushButton* suiButton27 = nullptr;        // "Shadow" / "Color"
-  TSwatch* pnlTextShadowColor = nullptr;
-  QPushButton* suiButton38 = nullptr;  // "Start Color"
-  TSwatch* pnlLabelGS = nullptr;
-  QPushButton* suiButton39 = nullptr;  // "End Color"
-  TSwatch* pnlLabelGE = nullptr;
-  QRadioButton* suiRadioButton4 = nullptr;  // "Horizontal"
-  QRadioButton* suiRadioButton5 = nullptr;  // "Vertical"
-  QCheckBox* suiCheckBox13 = nullptr;       // gradient "Enabled"
-  QToolButton* suiImageButton3 = nullptr;   // swap gradient colours
-  TSpinField* suiSpinEdit14 = nullptr;      // text angle
-  QCheckBox* suiCheckBox4 = nullptr;        // "Use Curved Text"
-  QSlider* suiTrackBar2 = nullptr;          // circle radius
-  TSpinField* suiSpinEdit16 = nullptr;      // 3D direction
-  QComboBox* suiComboBox2 = nullptr;        // texture
-  // The text box's Tag: 1 when the character map appended a character.
-  int TntEdit1Tag = 0;
+  // "Text" and "Text+" tabs (main_window_text.cpp); their controls are in main_window_text.h.
 
   void NewSmoothTextClick();
   void ApplyTextProperties();
@@ -318,13 +283,63 @@ class TForm1 : public QMainWindow,
   static QString StripFontTags(const QString& itemText);
   void CenterCurrentText();
   void ApplyFontColor();
-  // The colour picker's "Set as" routines of the Shapes and Background tabs (stubs until those
-  // tabs land: main_window_stubs.cpp).
-  void ApplyShapeColor();
+  // The colour picker's "Set as" routine of the Background tab (a stub until that tab lands:
+  // main_window_stubs.cpp).
   void ApplyBackgroundColor();
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
   // ---- end of the canvas interaction and text tab block ----
+
+  // ---- "Shapes" tab (main_window_shapes.cpp); its controls are in main_window_shapes.h ----
+  void BuildShapesTab();
+  void Button37Click();  // "Add Shape"
+  // A check box of the shape list was clicked: the kind follows the clicked item.
+  void suiCheckListBox1Click(QListWidgetItem* clicked);
+  void RadioGroup6Click();
+  void suiEdit4Exit();  // height
+  void suiEdit5Exit();  // width
+  void Button43Click();
+  // The fill colour held by InnerColorDialog onto the current shape (the colour picker calls it).
+  void ApplyShapeColor();
+  void suiRadioGroup3Click();
+  void suiButton21Click();
+  void LMDShapeButton57Click();
+  void LMDShapeButton58Click();
+  void suiSpinEdit22Change();
+  void suiComboBox1Change();
+  void suiButton29Click();
+  void LMDShapeButton27Click();
+  void suiSpinEdit21Change();
+  void RadioGroup10Click();
+  void LMDShapeButton22Click();
+  void suiSpinEdit20Change();
+  void suiSpinEdit24Change();
+  void suiSpinEdit23Change();
+  void suiSpinEdit25Change();
+  void CheckBox7Click();
+  // The tab's choices applied to a shape. Fill kinds: 0 none, 1 colour, 2 gradient, 3 picture,
+  // 4 glass, 5 vista; `ask` lets the picture fill open the file dialog.
+  void ApplyShapeFill(TSmootShape3D* shape, int kind, bool ask, bool update);
+  void ApplyShapeGradient(TSmootShape3D* shape, bool show);
+  void ApplyShapeGradientType();
+  void ApplyShapeTypeFromList();
+  void ApplyShapeShadowStyle();
+  void ShowShapeShadowStyle();
+  void ShowShapeGradientType(const TSmootShape3D* shape);
+  void ShowShapeGradient(const TSmootShape3D* shape);
+  void ChooseShapeFillPicture(TSmootShape3D* shape);
+  // The project reader's view of a shape it read: the file's gradient settings, then the shape.
+  void ShowReadShapeOnTab(TSmootShape3D* shape, const QvdShape& block);
+  void ShapeApplyHook() {}
+  void ShapeShowHook() {}
+  // The canvas's background gradient: made when missing, then named, vertical and a gradient.
+  void CreateBackgroundGradient();
+  // Opens a file dialog; true on OK with the dialog's file name set. Tests answer it.
+  virtual bool ExecuteOpenDialog(TFileDialog& dialog);
+  // The end of most shape edits: a change, a repaint, a snapshot unless loading.
+  void FinishShapeEdit();
+  // "Gradient", "Glass" or "Vista" is the chosen fill: the gradient controls act only then.
+  bool ShapeGradientChosen() const;
 
   // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
   // (main_window_project.cpp, main_window_save.cpp)
@@ -410,9 +425,9 @@ class TForm1 : public QMainWindow,
   // The alpha of "Entire Image Transparency" at a "Transparency %" value: 0 % is opaque.
   static int EntireImageAlpha(int percent);
   void BuildCompressCommands();
-  void suiButton60Click();  // "Gif Compress"
-  void suiButton59Click();  // "Jpeg Compress"
-  void PNGCompress1Click();  // "Png Compress"
+  void suiButton60Click();       // "Gif Compress"
+  void suiButton59Click();       // "Jpeg Compress"
+  void PNGCompress1Click();      // "Png Compress"
   QMenu* mnuCompress = nullptr;  // "HTML/JavaScript/Compress"
   QAction* GIFCompress1 = nullptr;
   QAction* JPEGCompress1 = nullptr;

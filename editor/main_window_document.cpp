@@ -25,8 +25,7 @@ void TForm1::CleanPreview() {
     const QList<QWidget*> children = Preview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* w : children)
       if (w != Image2 && w != LMDGradientFill) delete w;
-    if (!LMDGradientFill || LMDGradientFill->parent() != Preview)
-      LMDGradientFill = CreateGradientFill(Preview);
+    CreateBackgroundGradient();
     Preview->SetColor(BackgroundDialogColor());
   }
   TntEdit1->clear();

@@ -307,6 +307,7 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         if (!frame) {
           CurrentShape = shape;
           SelectedName = shape->objectName();
+          ShowReadShapeOnTab(shape, *s);
         }
       }
       // Picture objects are built here once their classes exist.

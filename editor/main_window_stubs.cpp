@@ -32,20 +32,8 @@ void TForm1::ResetOutlineChoice() {}
 // Data module: the background colour held by ColorDialog1.
 TColor TForm1::BackgroundDialogColor() const { return clr::White; }
 
-// Shapes tab: show the shape's settings on the tab, writing nothing back.
-void TForm1::ShowShapeOnTab(TSmootShape3D*) {}
-
 // Images tab: make the picture current and show it on the tab.
 void TForm1::ShowPictureOnTab(QWidget*) {}
-
-// Shapes tab: the shape colour store's colour on the current shape.
-void TForm1::ApplyShapeColor() {
-  if (!CurrentShape) return;
-  CurrentShape->Brush().SetColor(DataModule1->InnerColorDialog.Color);
-  ChangesMade = true;
-  CurrentShape->update();
-  if (!Loading) TakeSnapshot();
-}
 
 // Background tab: the background colour store's colour on the canvas, or on the outline shape
 // with the canvas in the transparent colour.
