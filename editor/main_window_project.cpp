@@ -386,6 +386,8 @@ void TForm1::ApplyProjectHeader(const QvdProject& p, bool fileMode) {
   }
   DataModule1->ColorDialog1.Color = h.backgroundColor;
   v.BackgroundType = loadBackgroundPicture(Image2, h.backgroundImage);
+  // Without a picture the colour is the background; an undo step must show it at once.
+  if (v.BackgroundType == 0) Preview->SetColor(DataModule1->ColorDialog1.Color);
   v.BorderWidth = h.borderWidth;
   DataModule1->BorderColor1.Color = h.borderHilightColor;
   DataModule1->BorderColor2.Color = h.borderShadowColor;
