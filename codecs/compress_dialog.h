@@ -18,6 +18,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QToolButton;
@@ -139,6 +140,7 @@ class TCompressDialog : public QDialog {
   void SplitterDragged(int delta);
 
   int instructionsHeight_ = 0;
+  QScrollArea* instructionsScroll_ = nullptr;  // holds Label13
   bool syncing_ = false;
 };
 
