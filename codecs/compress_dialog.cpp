@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -24,8 +25,8 @@
 
 namespace {
 constexpr int kSplitterWidth = 6;
-// The opened instructions take at most this much of the window's height.
-constexpr int kInstructionsMaxHeight = 140;
+// The opened instructions scroll in a panel of this height.
+constexpr int kInstructionsHeight = 120;
 constexpr TColor kInstructionsBarColor{0x00A56E3A};
 constexpr double kZoomSteps[] = {10, 25, 50, 75, 100, 150, 200, 300, 500, 1000};
 
@@ -135,7 +136,7 @@ TCompressDialog::TCompressDialog(const Texts& texts, QWidget* parent) : QDialog(
   instructionsScroll_->setWidgetResizable(true);
   instructionsScroll_->setFrameShape(QFrame::NoFrame);
   instructionsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  instructionsScroll_->setMaximumHeight(kInstructionsMaxHeight);
+  instructionsScroll_->setFixedHeight(kInstructionsHeight);
   instr->addWidget(instructionsScroll_);
   outer->addWidget(suiPanel1);
 
@@ -285,9 +286,23 @@ bool TCompressDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCompressDialog::SetInstructionsFolded(bool folded) {
+  const int viewsBefore = suiImagePanel2->height();
   instructionsScroll_->setVisible(!folded);
   // Give the views the room at once, not at the next turn of the event loop.
   suiPanel1->layout()->activate();
+  layout()->activate();
+  if (!folded && isVisible() && !isMaximized() && grownBy_ == 0) {
+    // The window grows by what the text takes, as far as the screen allows, so the views
+    // keep their size.
+    int room = suiImagePanel2->height() < viewsBefore ? viewsBefore - suiImagePanel2->height() : 0;
+    if (const QScreen* s = screen())
+      room = std::min(room, std::max(0, s->availableGeometry().height() - frameGeometry().height()));
+    grownBy_ = room;
+    if (grownBy_ > 0) resize(width(), height() + grownBy_);
+  } else if (folded && grownBy_ > 0) {
+    resize(width(), height() - grownBy_);
+    grownBy_ = 0;
+  }
   layout()->activate();
 }
 

@@ -141,6 +141,7 @@ class TCompressDialog : public QDialog {
 
   int instructionsHeight_ = 0;
   QScrollArea* instructionsScroll_ = nullptr;  // holds Label13
+  int grownBy_ = 0;                            // the window's growth while the text is open
   bool syncing_ = false;
 };
 

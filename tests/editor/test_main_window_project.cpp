@@ -282,7 +282,7 @@ TEST_F(ProjectWindowTest, SaveWritesTheImageThenTheProjectUnderItsName) {
   }
 }
 
-TEST_F(ProjectWindowTest, SaveUnderQvdWritesOnlyTheProjectAndUnknownNamesNothing) {
+TEST_F(ProjectWindowTest, SaveUnderQvdOrAnUnknownExtensionWritesOnlyTheProject) {
   addText("x", 5);
   answerFileDialog(dir + "only.qvd");
   form->Button1Click();
@@ -290,14 +290,17 @@ TEST_F(ProjectWindowTest, SaveUnderQvdWritesOnlyTheProjectAndUnknownNamesNothing
   EXPECT_FALSE(QFile::exists(form->QvdDirectory + "only.QVD"));
   EXPECT_FALSE(form->ChangesMade);
 
+  // No writer knows ".tiff": no image, the project under the name in the project folder.
   form->ChangesMade = true;
   testsupport::clearPrompts();
   answerFileDialog(dir + "pic.tiff");
   form->Button1Click();
-  EXPECT_EQ(testsupport::prompts().size(), 1u);
-  EXPECT_TRUE(form->ChangesMade);
+  EXPECT_TRUE(testsupport::prompts().empty());
+  EXPECT_FALSE(form->ChangesMade);
   EXPECT_FALSE(QFile::exists(dir + "pic.tiff"));
-  EXPECT_FALSE(QFile::exists(form->QvdDirectory + "pic.QVD"));
+  EXPECT_TRUE(QFile::exists(form->QvdDirectory + "pic.QVD"));
+  EXPECT_EQ(textfile::ReadLines(form->QvdDirectory + "pic.QVD").at(2), "FileName=" + dir + "pic.tiff");
+  form->ChangesMade = true;
 
   // A cancelled dialog changes nothing.
   answerFileDialog({});
