@@ -296,7 +296,8 @@ void TCompressDialog::SetInstructionsFolded(bool folded) {
     // keep their size.
     int room = suiImagePanel2->height() < viewsBefore ? viewsBefore - suiImagePanel2->height() : 0;
     if (const QScreen* s = screen())
-      room = std::min(room, std::max(0, s->availableGeometry().height() - frameGeometry().height()));
+      room =
+          std::min(room, std::max(0, s->availableGeometry().height() - frameGeometry().height()));
     grownBy_ = room;
     if (grownBy_ > 0) resize(width(), height() + grownBy_);
   } else if (folded && grownBy_ > 0) {

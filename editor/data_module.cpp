@@ -118,10 +118,9 @@ bool TFileDialog::Execute(QWidget* parent) {
     }
     return 0;
   };
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                   [&dialog, suffixFor, chosenIndex] {
-                     dialog.setDefaultSuffix(suffixFor(chosenIndex()));
-                   });
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog, suffixFor, chosenIndex] { dialog.setDefaultSuffix(suffixFor(chosenIndex())); });
   if (!InitialDir.isEmpty()) dialog.setDirectory(InitialDir);
   if (!FileName.isEmpty()) dialog.selectFile(FileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

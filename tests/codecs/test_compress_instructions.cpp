@@ -56,8 +56,9 @@ TEST(CompressInstructions, CaptionReadableAndViewsKeepTheirRoom) {
     const QColor caption = dialog->suiPanel1Bar->palette().color(QPalette::ButtonText);
     const QImage bar = dialog->suiPanel1Bar->grab().toImage();
     const auto [background, captionPixels] = barPixels(bar, caption);
-    EXPECT_GE(contrast(background, caption), 4.5) << name << " bar " << background.name().toStdString()
-                                                  << " caption " << caption.name().toStdString();
+    EXPECT_GE(contrast(background, caption), 4.5)
+        << name << " bar " << background.name().toStdString() << " caption "
+        << caption.name().toStdString();
     EXPECT_GT(captionPixels, 20) << name << ": the caption is drawn";
     ASSERT_TRUE(dialog->grab().save(testsupport::outputDir() + "/instructions_" +
                                     QString::fromStdString(name).replace(' ', '_') + ".png"));

@@ -299,7 +299,8 @@ TEST_F(ProjectWindowTest, SaveUnderQvdOrAnUnknownExtensionWritesOnlyTheProject) 
   EXPECT_FALSE(form->ChangesMade);
   EXPECT_FALSE(QFile::exists(dir + "pic.tiff"));
   EXPECT_TRUE(QFile::exists(form->QvdDirectory + "pic.QVD"));
-  EXPECT_EQ(textfile::ReadLines(form->QvdDirectory + "pic.QVD").at(2), "FileName=" + dir + "pic.tiff");
+  EXPECT_EQ(textfile::ReadLines(form->QvdDirectory + "pic.QVD").at(2),
+            "FileName=" + dir + "pic.tiff");
   form->ChangesMade = true;
 
   // A cancelled dialog changes nothing.

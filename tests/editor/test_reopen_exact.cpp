@@ -2,13 +2,13 @@
 // file (also after New), and through Undo and Redo, for every kind of text effect.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
-#include <QCheckBox>
-#include <QComboBox>
 #include <functional>
 
 #include "editor/data_module.h"

@@ -102,8 +102,8 @@ class SaveFilters : public ::testing::Test {
     });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [this] {
-      for (TCompressDialog* d : std::initializer_list<TCompressDialog*>{gif.get(), jpeg.get(),
-                                                                         png.get()})
+      for (TCompressDialog* d :
+           std::initializer_list<TCompressDialog*>{gif.get(), jpeg.get(), png.get()})
         if (d->isVisible()) {
           compressedLabel = d->Label5->text();
           d->suiButton1->click();
@@ -129,8 +129,9 @@ TEST_F(SaveFilters, ABareNameTakesTheTypeOfTheChosenFilter) {
     const char* extension;
     const char* type;
   };
-  const Case cases[] = {{1, "gif", "gif"}, {2, "bmp", "bmp"},   {3, "jpeg", "jpeg"}, {4, "jpg", "jpeg"},
-                        {5, "gif", "gif"}, {6, "png", "png"}, {7, "qvd", "qvd"}};
+  const Case cases[] = {{1, "gif", "gif"},  {2, "bmp", "bmp"}, {3, "jpeg", "jpeg"},
+                        {4, "jpg", "jpeg"}, {5, "gif", "gif"}, {6, "png", "png"},
+                        {7, "qvd", "qvd"}};
   for (const Case& c : cases) {
     const QString bare = dir + QStringLiteral("bare%1").arg(c.filter);
     save(c.filter, bare);
