@@ -253,7 +253,9 @@ TEST_F(ProjectWindowTest, SaveWritesTheImageThenTheProjectUnderItsName) {
   EXPECT_EQ(form->File1, project);
   EXPECT_FALSE(form->ChangesMade);
   EXPECT_TRUE(form->Send2->isEnabled());
-  EXPECT_EQ(form->SaveFilterIndex, 1);
+  // The filter chosen in the dialog: the GIF filter it opened with (FileFormat 2), the name typed
+  // with its own extension.
+  EXPECT_EQ(form->SaveFilterIndex, 5);
   if (testsupport::haveTool("identify")) {
     QByteArray out;
     testsupport::run("identify", {"-format", "%[channels] %z", dir + "banner.BMP"}, &out);
