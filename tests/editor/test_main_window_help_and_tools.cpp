@@ -125,4 +125,5 @@ TEST_F(MainWindowUse, ToolMenuControlsAreWholeAndClickable) {
     EXPECT_EQ(tools->childAt(b->geometry().center()), b) << b->objectName().toStdString();
   }
   ASSERT_TRUE(form->suiPanel11->grab().save(testsupport::outputDir() + "/tool_menu.png"));
+  ASSERT_TRUE(form->grab().save(testsupport::outputDir() + "/main_window.png"));
 }
