@@ -436,6 +436,30 @@ class TForm1 : public QMainWindow,
   QPushButton* suiButton59 = nullptr;
   QPushButton* suiButton61 = nullptr;  // "Png Compress"
 
+  // ---- Help: the router, F1 and the Help menu (main_window_help.cpp) ----------------------
+  // The application's help handler: shows the page of context `Data` (commands 0 and 1).
+  bool ShowHelpTopic(int Command, int Data, bool& CallHelp);
+  // The help context of the active tab: Home 0, Size 14, Background 15, Shapes 26, Images 17,
+  // Text and Text+ 18, Animation 27, Save 19.
+  int ActiveTabHelpContext() const;
+  // The context F1 asks for in `window`: the main window's active tab, else the context a
+  // window or one of the focus widget's parents carries (help::SetHelpContext), else 0.
+  int HelpContextFor(QWidget* window, QWidget* focus) const;
+  void Button18Click();  // Home tab "Help"
+  void Index1Click();    // Help > "&Index" (F1)
+  void HelpSixtySecondQuickStartGuide1Click();
+  void QuorvexWebsite1Click();
+  void FrequentlyAskedQuestions1Click();
+  void Tutorials1Click();
+  void HelpCheckforNewVersion1Click();
+  QPushButton* suiButtonHelp = nullptr;  // Home: "Help"
+  QAction* Index1 = nullptr;
+  QAction* HelpSixtySecondQuickStartGuide1 = nullptr;
+  QAction* QuorvexWebsite1 = nullptr;
+  QAction* FrequentlyAskedQuestions1 = nullptr;
+  QAction* Tutorials1 = nullptr;
+  QAction* HelpCheckforNewVersion1 = nullptr;
+
  private:
   // New with its save prompt; false when the user cancelled.
   bool NewCommand(QObject* Sender);

@@ -10,9 +10,6 @@
 #include "objects/smoot_shape3d.h"
 #include "platform/color.h"
 
-// Help routing: the help file in the program folder, help requests to ShowHelpTopic.
-void TForm1::SetupHelp() {}
-
 // Docking: Panel1 floats in a tool window when undocked.
 void TForm1::SetupDocking() {}
 
@@ -22,15 +19,9 @@ void TForm1::ApplySettings() {}
 // Size tab: banner-height maximum = screen height + 100.
 void TForm1::SetupSizeTab() {}
 
-// Data module colours: ColorDialog2 black, TransparentColorDialog lime, pnlBackGradE from
-// GradientBackgroundColor.
-void TForm1::FormShowDialogColours() {}
-
 // Background tab: outline choice suiRadioGroup13 back to 0 ("Rectangle").
 void TForm1::ResetOutlineChoice() {}
 
-// Data module: the background colour held by ColorDialog1.
-TColor TForm1::BackgroundDialogColor() const { return clr::White; }
 
 // Images tab: make the picture current and show it on the tab.
 void TForm1::ShowPictureOnTab(QWidget*) {}

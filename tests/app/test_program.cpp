@@ -113,5 +113,8 @@ TEST(Program, RunScriptStartsOnADisplayAndUnderXvfbWithout) {
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
     EXPECT_EQ(out.contains("run: no display found, starting under xvfb-run"), !c.display)
         << out.toStdString();
+    // The build's own output shows, for the program alone.
+    EXPECT_TRUE(out.contains("run: building the program")) << out.toStdString();
+    EXPECT_FALSE(out.contains("test_")) << out.toStdString();
   }
 }
