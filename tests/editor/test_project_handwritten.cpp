@@ -123,7 +123,7 @@ QByteArray encode(const QStringList& lines, const char* encoding) {
   return text.toLatin1();  // no mark: 8-bit text
 }
 
-class ProjectFromSpecTest : public ::testing::TestWithParam<const char*> {
+class HandWrittenProjectTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     testsupport::clearPrompts();
@@ -146,7 +146,7 @@ class ProjectFromSpecTest : public ::testing::TestWithParam<const char*> {
 
 }  // namespace
 
-TEST_P(ProjectFromSpecTest, OpensEveryValueIntoTheWindow) {
+TEST_P(HandWrittenProjectTest, OpensEveryValueIntoTheWindow) {
   const QString file = dir + "hand.qvd";
   {
     QFile f(file);
@@ -212,5 +212,5 @@ TEST_P(ProjectFromSpecTest, OpensEveryValueIntoTheWindow) {
   EXPECT_EQ(form->Preview->RenderBanner(), banner);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, ProjectFromSpecTest,
+INSTANTIATE_TEST_SUITE_P(Encodings, HandWrittenProjectTest,
                          ::testing::Values("utf16le", "utf16be", "utf8bom", "plain"));
