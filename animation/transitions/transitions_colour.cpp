@@ -64,19 +64,20 @@ QImage BoxBlur(const QImage& in, int r) {
   return Transposed(BoxRows(Transposed(BoxRows(in, r)), r));
 }
 
-// Each block takes the pixel at its centre, as point sampling down and back up does.
+// Each block takes the pixel at its centre (the upper left of the middle four), as point
+// sampling down and back up does.
 QImage Pixelate(const QImage& in, int b) {
   if (b <= 1) return in;
   const int w = in.width(), h = in.height();
   QImage out(w, h, QImage::Format_RGB32);
   for (int y0 = 0; y0 < h; y0 += b) {
     const int bh = std::min(b, h - y0);
-    const QRgb* s = reinterpret_cast<const QRgb*>(in.constScanLine(y0 + bh / 2));
+    const QRgb* s = reinterpret_cast<const QRgb*>(in.constScanLine(y0 + (bh - 1) / 2));
     for (int y = y0; y < y0 + bh; ++y) {
       QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
       for (int x0 = 0; x0 < w; x0 += b) {
         const int bw = std::min(b, w - x0);
-        const QRgb c = s[x0 + bw / 2];
+        const QRgb c = s[x0 + (bw - 1) / 2];
         for (int x = x0; x < x0 + bw; ++x) d[x] = c;
       }
     }
