@@ -331,6 +331,21 @@ TEST_F(OneStepSave, ReverseWorksOnBothEngines) {
             "");
 }
 
+TEST_F(OneStepSave, SmallerFileSharesOneColourTableAndKeepsThePictures) {
+  engine_.Settings.Step = 25;
+  ASSERT_TRUE(engine_.SaveAnimation(73, path_));  // "Diagonal from Top Left"
+  const GifFacts better = ReadGif(path_);
+  engine_.Settings.SmallerFile = true;
+  const QString smaller = testsupport::scratchDir() + "/smaller.gif";
+  ASSERT_TRUE(engine_.SaveAnimation(73, smaller));
+  const GifFacts small = ReadGif(smaller);
+  ASSERT_EQ(small.frames.size(), better.frames.size());
+  for (size_t i = 0; i < small.frames.size(); ++i)
+    EXPECT_EQ(Diff(small.frames[i], better.frames[i]), "") << "frame " << i;
+  EXPECT_TRUE(better.info.contains("local color table")) << better.info.toStdString();
+  EXPECT_FALSE(small.info.contains("local color table")) << small.info.toStdString();
+}
+
 TEST_F(OneStepSave, AnExportThatFailsBeforeItsFirstFrameWritesNothing) {
   QFile old(path_);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
