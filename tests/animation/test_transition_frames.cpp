@@ -21,7 +21,8 @@ const Entry& Find(const std::vector<Entry>& entries, const QString& label) {
 }  // namespace
 
 TEST(TransitionFrames, EveryEntryStartsAtFromAndEndsAtToBitExact) {
-  for (const QSize size : {QSize(468, 60), QSize(120, 240)}) {
+  // Tiny pictures too: a pixel, a sliver.
+  for (const QSize size : {QSize(468, 60), QSize(120, 240), QSize(1, 1), QSize(3, 2)}) {
     const QImage from = Noise(size.width(), size.height(), 1);
     const QImage to = Noise(size.width(), size.height(), 2);
     for (const Entry& e : AllEntries(size.width(), size.height())) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "animation/transitions/one_step_transitions.h"
+#include "animation/transitions/slide_show_transitions.h"
 #include "animation/transitions/transition_preview.h"
 #include "support/test_support.h"
 #include "transition_test_util.h"
@@ -393,4 +394,32 @@ TEST(OneStepPreview, PlaysWithoutBlockingAndCountsItsFrames) {
   EXPECT_GE(shown, 2);
   EXPECT_EQ(last, StartPicture(120, 40));
   EXPECT_FALSE(preview.IsPlaying());
+}
+
+TEST(SlideShowTransition, RowsKeepFrameOneForTheDisplayTimeAndSampleTheRest) {
+  // A (200, "Alpha Blend") passes into B, B (100, "No Animation") back into A.
+  const QImage a = Flat(468, 60, kBlue), b = Flat(468, 60, kYellow);
+  TSlideShowEffects effects;
+  TGIFBuilder gif(0);
+  ASSERT_TRUE(RenderSlideShowTransition(effects, "Alpha Blend", a, b, {468, 60}, "200", gif));
+  ASSERT_TRUE(RenderSlideShowTransition(effects, "No Animation", b, a, {468, 60}, "100", gif));
+  std::vector<int> delays;
+  for (int i = 0; i < gif.Image().Frames().GetCount(); ++i)
+    delays.push_back(gif.Image().Frames().GetFrame(i)->ControlExtension()->GetDelay());
+  // 256 blend levels sampled every 50th: frames 1, 50, 100, 150, 200, 250.
+  EXPECT_EQ(delays, (std::vector<int>{200, 10, 10, 10, 10, 10, 100}));
+  EXPECT_EQ(
+      Diff(gif.Image().Frames().GetFrame(0)->ToImage().convertToFormat(QImage::Format_RGB32), a),
+      "");
+  EXPECT_EQ(
+      Diff(gif.Image().Frames().GetFrame(6)->ToImage().convertToFormat(QImage::Format_RGB32), b),
+      "");
+
+  // Pictures of another size are stretched to the slide; a missing picture fails the row.
+  TGIFBuilder other(0);
+  EXPECT_TRUE(
+      RenderSlideShowTransition(effects, "Push Up", Flat(10, 10, kBlue), b, {468, 60}, "x", other));
+  EXPECT_EQ(other.Image().Frames().GetFrame(0)->ControlExtension()->GetDelay(), 150);
+  EXPECT_EQ(other.Image().Frames().GetCount(), 1 + 60 / 20);
+  EXPECT_FALSE(RenderSlideShowTransition(effects, "Push Up", QImage(), b, {468, 60}, "1", other));
 }
