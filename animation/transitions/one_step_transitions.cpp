@@ -163,6 +163,8 @@ bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
   written_ = false;
   FramesUsed = 0;
   OutputGif = std::make_unique<TGIFBuilder>(std::uint16_t(IntOr(Settings.LoopText, 0)));
+  // Transitions reduce their frames to the nearest colours, without dithering.
+  OutputGif->Image().DitherMethod = 0;
   Saving = true;
   try {
     if (kind == 1) {

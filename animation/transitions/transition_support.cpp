@@ -120,10 +120,7 @@ QImage ComposeKeyed(const QImage& from, const QImage& to, double progress, const
       } else if (a >= 1) {
         dst[x] = t[x];
       } else {
-        const int ai = int(a * 256.0f + 0.5f);
-        auto mix = [ai](int c0, int c1) { return (c0 * (256 - ai) + c1 * ai + 128) >> 8; };
-        dst[x] = qRgb(mix(qRed(f[x]), qRed(t[x])), mix(qGreen(f[x]), qGreen(t[x])),
-                      mix(qBlue(f[x]), qBlue(t[x])));
+        dst[x] = RimMix(f[x], t[x], a);
       }
     }
   }

@@ -60,6 +60,37 @@ struct TKeyMap {
 QImage ComposeKeyed(const QImage& from, const QImage& to, double progress, const TKeyMap& map,
                     double soft = 0, bool ranked = false);
 
+// A pixel `a` (0..1) of the way across a soft rim.
+inline QRgb RimMix(QRgb f, QRgb t, float a) {
+  const int ai = int(a * 256.0f + 0.5f);
+  auto mix = [ai](int c0, int c1) { return (c0 * (256 - ai) + c1 * ai + 128) >> 8; };
+  return qRgb(mix(qRed(f), qRed(t)), mix(qGreen(f), qGreen(t)), mix(qBlue(f), qBlue(t)));
+}
+
+// The keyed reveal with the moments computed as the pixels are drawn, for keys that need
+// no ranking: no key map is kept.
+template <class F>
+QImage Keyed(const QImage& from, const QImage& to, double progress, double soft, F key) {
+  const int w = from.width(), h = from.height();
+  QImage out(w, h, QImage::Format_RGB32);
+  const float p = float(progress), s = float(soft);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* f = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+    const QRgb* t = reinterpret_cast<const QRgb*>(to.constScanLine(y));
+    QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const float k = std::clamp(float(key(x, y)), 0.0f, 0.99999f);
+      if (s <= 0) {
+        dst[x] = k < p ? t[x] : f[x];
+        continue;
+      }
+      const float a = std::clamp((p * (1 + s) - k) / s, 0.0f, 1.0f);
+      dst[x] = a <= 0 ? f[x] : a >= 1 ? t[x] : RimMix(f[x], t[x], a);
+    }
+  }
+  return out;
+}
+
 // Position of pixel centre x within [0, n), normalised to 0..1, and distance from the middle.
 inline double Along(int x, int n) { return (x + 0.5) / n; }
 inline double FromMiddle(int x, int n) { return std::fabs((x + 0.5) - n / 2.0) / (n / 2.0); }
