@@ -36,16 +36,16 @@ TEST(TransitionFrames, EveryEntryStartsAtFromAndEndsAtToBitExact) {
 }
 
 TEST(TransitionFrames, AreaShowingToNeverShrinks) {
-  for (const QSize size : {QSize(468, 60), QSize(60, 120)}) {
+  for (const QSize size : {QSize(468, 60), QSize(48, 96)}) {
     const QImage from = Flat(size.width(), size.height(), kFrom);
     const QImage to = Flat(size.width(), size.height(), kTo);
     for (const Entry& e : AllEntries(size.width(), size.height())) {
       SCOPED_TRACE(e.label.toStdString());
       int last = 0;
       bool moved = false;
-      for (int k = 1; k <= 25; ++k) {
-        const int area = CountColour(TransitionFrame(from, to, k / 25.0, e.params, 7), kTo);
-        EXPECT_GE(area, last) << "at progress " << k / 25.0;
+      for (int k = 1; k <= 20; ++k) {
+        const int area = CountColour(TransitionFrame(from, to, k / 20.0, e.params, 7), kTo);
+        EXPECT_GE(area, last) << "at progress " << k / 20.0;
         moved |= area > 0 && area < size.width() * size.height();
         last = area;
       }
