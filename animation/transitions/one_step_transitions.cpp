@@ -21,7 +21,10 @@ TOneStepTransitionEngine::TOneStepTransitionEngine() {
   };
 }
 
-TOneStepTransitionEngine::~TOneStepTransitionEngine() { QObject::disconnect(previewDone_); }
+TOneStepTransitionEngine::~TOneStepTransitionEngine() {
+  QObject::disconnect(previewDone_);
+  if (preview_) preview_->Stop();
+}
 
 void TOneStepTransitionEngine::SetStartPicture(const QImage& picture) {
   PicShow1.Picture = picture.convertToFormat(QImage::Format_RGB32);
@@ -54,6 +57,7 @@ void TOneStepTransitionEngine::PreviewPicShowEffect(int index, TTransitionPrevie
   PicShow1.SetManual(manual);
   const std::vector<int> values = TPicShow::ProgressSequence(PicShow1.Step, PicShow1.Reverse);
   QObject::disconnect(previewDone_);
+  preview_ = &preview;
   previewDone_ = QObject::connect(&preview, &TTransitionPreview::Finished, &preview,
                                   [this] { AnimationFX1Done(); });
   preview.PlayFrames(

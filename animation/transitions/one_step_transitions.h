@@ -6,16 +6,16 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "animation/transitions/transition_export.h"
 #include "animation/transitions/transition_player.h"
+#include "animation/transitions/transition_preview.h"
 #include "codecs/gif_build.h"
 #include "platform/color.h"
-
-class TTransitionPreview;
 
 struct TOneStepSettings {
   int Speed = 10;  // frame delay in hundredths of a second
@@ -82,4 +82,5 @@ class TOneStepTransitionEngine {
   QImage teImage1_;  // what the effect picture shows: the start picture after every preview
   bool written_ = false;
   QMetaObject::Connection previewDone_;
+  QPointer<TTransitionPreview> preview_;  // its frames call back into this engine
 };
