@@ -12,6 +12,11 @@
 #include "editor/about_box.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
+#include "publish/dlg_ftp.h"
+#include "publish/dlg_ftp_properties.h"
+#include "publish/dlg_select_ftp.h"
+#include "publish/frm_imageshack.h"
+#include "publish/program_publish_windows.h"
 
 namespace {
 struct ProgramWindow {
@@ -38,9 +43,16 @@ ProgramWindow window(const char* name, T*& global) {
 // frmfacebook_login, frmFacebookBanner, frmSliceImage.
 std::vector<ProgramWindow> programWindows() {
   return {
-      window("DataModule1", DataModule1),       window("Form1", Form1),
-      window("frmGifCompress", frmGifCompress), window("frmJpegCompress", frmJpegCompress),
-      window("frmAboutBox", frmAboutBox),       window("frmpngCompress", frmpngCompress),
+      window("DataModule1", DataModule1),
+      window("Form1", Form1),
+      window("dlgFTP", dlgFTP),
+      window("dlgFTPProperties", dlgFTPProperties),
+      window("dlgSelectFTPSites", dlgSelectFTPSites),
+      window("frmGifCompress", frmGifCompress),
+      window("frmJpegCompress", frmJpegCompress),
+      window("frmAboutBox", frmAboutBox),
+      window("frmpngCompress", frmpngCompress),
+      window("frmImageShack", frmImageShack),
   };
 }
 }  // namespace
@@ -50,9 +62,11 @@ void CreateProgramWindows(const std::function<void(const QString&)>& created) {
     w.create();
     if (created) created(QString::fromLatin1(w.name));
   }
+  Form1->PublishWindows = std::make_unique<TProgramPublishWindows>();
 }
 
 void DestroyProgramWindows() {
+  if (Form1) Form1->PublishWindows.reset();
   const auto windows = programWindows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) it->destroy();
 }
