@@ -152,8 +152,9 @@ void TdlgSelectFTPSites::SetUploadFile(const QString& path) {
     picture.LoadFromFile(path);
     if (picture.Empty()) return;
     QImage image = picture.Graphic()->ToImage();
-    if (image.width() > Image1->width() || image.height() > Image1->height())
-      image = image.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize room = Image1->contentsRect().size();
+    if (image.width() > room.width() || image.height() > room.height())
+      image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     Image1->setPixmap(QPixmap::fromImage(image));
   } catch (const std::exception&) {
     // A picture that cannot be shown can still be sent.

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "editor/data_module.h"
+#include "editor/fold_panel.h"
 #include "editor/settings.h"
 #include "ftp_servers.h"
 #include "image_host_server.h"
@@ -126,4 +127,28 @@ TEST_F(ImageShackWindow, NoFileToUpload) {
     EXPECT_EQ(p.caption, "Quorvex");
   }
   EXPECT_TRUE(host.lastRequest().isEmpty());
+}
+
+// The window as the user sees it after an upload: every label inside the window, none on top of
+// another.
+TEST_F(ImageShackWindow, LaidOutWithoutOverlaps) {
+  host.answer(imagehosttest::fullAnswer("look"));
+  window->SetUploadFile(file);
+  window->show();
+  window->suiuploadbuttonClick();
+  QApplication::processEvents();
+  window->grab().save(testsupport::outputDir() + "/imageshack_window.png");
+  std::vector<QWidget*> shown;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w->isVisible() && w->parentWidget() == window.get() && !qobject_cast<TFoldPanel*>(w))
+      shown.push_back(w);
+  for (QWidget* w : shown) {
+    EXPECT_TRUE(window->rect().contains(w->geometry())) << w->objectName().toStdString();
+    for (QWidget* other : shown) {
+      if (other == w) continue;
+      EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+          << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+    }
+  }
+  window->hide();
 }

@@ -2,6 +2,7 @@
 // lists show and which entry a line stands for, and uploads from the dialog against pyftpdlib
 // (errors keep the dialog open; no password in any status, message or stored file).
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,5 +276,24 @@ TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
   const QByteArray stored = ftptest::readFile(list);
   EXPECT_TRUE(stored.startsWith("127.0.0.1,banner,"));
   EXPECT_FALSE(stored.contains("Hidden"));
+  upload->hide();
+}
+
+TEST_F(FtpDialogs, TheUploadDialogShowsThePictureScaledDown) {
+  QImage wide(468, 60, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  const QString file = testsupport::scratchDir() + "/wide.png";
+  ASSERT_TRUE(wide.save(file));
+  sites[0] = siteRec("one.example", "www");
+  upload->FillSiteList();
+  upload->SetUploadFile(file);
+  upload->show();
+  QApplication::processEvents();
+  upload->grab().save(testsupport::outputDir() + "/select_ftp_dialog.png");
+  const QPixmap shown = upload->Image1->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_LE(shown.width(), upload->Image1->contentsRect().width());
+  EXPECT_NEAR(double(shown.width()) / shown.height(), 468.0 / 60.0, 0.3);
+  EXPECT_EQ(QColor(shown.toImage().pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
   upload->hide();
 }
