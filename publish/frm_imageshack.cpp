@@ -72,6 +72,8 @@ TfrmImageShack::TfrmImageShack(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmImageShack"));
   setWindowTitle(QStringLiteral("ImageShack Upload"));
   setModal(false);
+  // Left open, it must not keep the program running once the main window closes.
+  setAttribute(Qt::WA_QuitOnClose, false);
   const auto named = [](QWidget* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;

@@ -152,3 +152,7 @@ TEST_F(ImageShackWindow, LaidOutWithoutOverlaps) {
   }
   window->hide();
 }
+
+TEST_F(ImageShackWindow, LeftOpenItDoesNotKeepTheProgramRunning) {
+  EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
+}

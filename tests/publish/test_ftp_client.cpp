@@ -3,6 +3,8 @@
 // password appears in no status or error text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "editor/ftp_sites.h"
 #include "ftp_servers.h"
 #include "publish/ftp_client.h"
@@ -200,4 +202,33 @@ TEST(FtpUpload, TlsIsUsedWhenOfferedAndTheCertificateIsChecked) {
     EXPECT_TRUE(client.UsedTls());
     EXPECT_EQ(ftptest::readFile(vsftpd.root() + "/pub/tls.gif"), "tls");
   }
+}
+
+// libcurl's protocol trace holds the "PASS" line: it is read for replies only and never
+// reaches the process's error output.
+TEST(FtpUpload, TheProtocolTraceNeverReachesTheErrorOutput) {
+  ftptest::PyFtpd pyftpd("banner", kPassword);
+  ASSERT_TRUE(pyftpd.running()) << pyftpd.why.toStdString();
+  const QString capture = testsupport::scratchDir() + "/stderr.txt";
+  const int saved = ::dup(2);
+  FILE* out = std::fopen(capture.toLocal8Bit().constData(), "w");
+  ASSERT_NE(out, nullptr);
+  ::dup2(::fileno(out), 2);
+  {
+    TFtpClient client;
+    FtpUploadFile(client, site(pyftpd, "", true, "banner", kPassword), localFile("t.gif", "t"));
+    try {
+      FtpUploadFile(client, site(pyftpd, "", true, "banner", "Other,Pw1"), localFile("u.gif", "u"));
+    } catch (const EFtpError&) {
+    }
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::fclose(out);
+  const QByteArray text = ftptest::readFile(capture);
+  EXPECT_FALSE(text.contains("PASS")) << text.toStdString();
+  EXPECT_FALSE(text.contains(kPassword.toUtf8()));
+  EXPECT_FALSE(text.contains("Other,Pw1"));
+  EXPECT_TRUE(QFile::exists(pyftpd.root() + "/t.gif"));
 }
