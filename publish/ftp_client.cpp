@@ -156,14 +156,19 @@ void TFtpClient::Connect() {
 
 void TFtpClient::ChangeDir(const QString& folder) {
   if (folder.isEmpty()) return;
-  if (holdsLineBreak(folder)) throw EFtpError("A folder name may not contain a line break.");
+  if (holdsLineBreak(folder)) {
+    Drop();  // the steps queued so far must not lead the next upload astray
+    throw EFtpError("A folder name may not contain a line break.");
+  }
   pendingDirs_ << folder;
 }
 
 void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
-  if (remoteName.isEmpty() || holdsLineBreak(remoteName) || remoteName.contains(QLatin1Char('/')))
+  if (remoteName.isEmpty() || holdsLineBreak(remoteName) || remoteName.contains(QLatin1Char('/'))) {
+    Drop();
     throw EFtpError(
         QStringLiteral("\"%1\" cannot be stored on an FTP server.").arg(remoteName).toStdString());
+  }
   Connect();
   Perform(remoteName, localFile);
   pendingDirs_.clear();

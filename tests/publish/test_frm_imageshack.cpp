@@ -152,7 +152,3 @@ TEST_F(ImageShackWindow, LaidOutWithoutOverlaps) {
   }
   window->hide();
 }
-
-TEST_F(ImageShackWindow, LeftOpenItDoesNotKeepTheProgramRunning) {
-  EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
-}

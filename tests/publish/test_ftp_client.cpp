@@ -120,7 +120,14 @@ TEST(FtpUpload, AnEmptyFolderStoresInTheLoginFolderAndAStoreReplaces) {
   Recorder rec;
   rec.attach(client);
   const FTPRec s = site(pyftpd, "", true, "banner", kPassword);
+  // A folder text refused half-way leaves no queued step behind for the next upload.
+  QDir().mkpath(pyftpd.root() + "/x");
+  EXPECT_THROW(FtpUploadFile(client, site(pyftpd, "x/a\nb", true, "banner", kPassword),
+                             localFile("top.gif", "0")),
+               EFtpError);
+  EXPECT_FALSE(client.Connected());
   ASSERT_NO_THROW(FtpUploadFile(client, s, localFile("top.gif", "first")));
+  EXPECT_FALSE(QFile::exists(pyftpd.root() + "/x/top.gif"));
   ASSERT_NO_THROW(FtpUploadFile(client, s, localFile("top.gif", "second, longer")));
   EXPECT_EQ(ftptest::readFile(pyftpd.root() + "/top.gif"), "second, longer");
   for (const QString& t : rec.texts) EXPECT_FALSE(t.startsWith("Changing")) << t.toStdString();
