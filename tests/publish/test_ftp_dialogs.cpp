@@ -297,3 +297,31 @@ TEST_F(FtpDialogs, TheUploadDialogShowsThePictureScaledDown) {
   EXPECT_EQ(QColor(shown.toImage().pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
   upload->hide();
 }
+
+// The options dialog's way to the site editor, and the upload dialog's: both edit the table in
+// place, and the upload dialog lists what the editor left, however it was closed.
+TEST_F(FtpDialogs, TheSiteEditorFromTheOptionsAndFromTheUploadDialog) {
+  TProgramPublishWindows windows;
+  TFTPSites table;
+  table[0] = siteRec("old.example");
+  inModal([this] {
+    EXPECT_EQ(lines(editor->ListBox1), QStringList({"old.example"}));
+    answerProperties(siteRec("new.example"));
+    editor->LMDShapeButton2Click();
+    editor->suiButton1->click();
+  });
+  EXPECT_TRUE(windows.EditFtpSites(table));
+  EXPECT_EQ(table[1].Host, "new.example");
+
+  sites[0] = siteRec("a.example");
+  sites[1] = siteRec("b.example");
+  upload->FillSiteList();
+  inModal([this] {
+    editor->ListBox1->setCurrentRow(0);
+    editor->LMDShapeButton3Click();  // Yes
+    editor->reject();                // closed without OK
+  });
+  upload->suiButton3Click();
+  EXPECT_EQ(lines(upload->ListBox1), QStringList({"b.example"}));
+  EXPECT_EQ(upload->Edit6->text(), "b.example");
+}
