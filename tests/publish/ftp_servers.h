@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
+#include <csignal>
 #include <memory>
 
 #include "support/test_support.h"
@@ -45,6 +47,11 @@ inline bool accepts(int port) {
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   ::close(fd);
   return ok;
+}
+
+// Servers die with the test process, even when it is killed.
+inline void dieWithParent(QProcess& process) {
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 inline bool writeFile(const QString& path, const QByteArray& data) {
@@ -85,6 +92,7 @@ class FtpServer {
   void startAndWait(const QString& program, const QStringList& args, int port) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    dieWithParent(*process_);
     process_->start(program, args);
     if (!process_->waitForStarted(10000)) {
       why = program + " did not start";

@@ -12,6 +12,7 @@
 #include <QString>
 #include <memory>
 
+#include "ftp_servers.h"
 #include "support/test_support.h"
 
 namespace imagehosttest {
@@ -58,6 +59,7 @@ print(s.server_address[1], flush=True)
 s.serve_forever()
 )PY";
     const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    ftptest::dieWithParent(*process_);
     process_->start(python, {"-c", QString::fromUtf8(script), folder_});
     if (!process_->waitForStarted(10000)) return;
     while (!process_->canReadLine() && process_->waitForReadyRead(10000)) {
