@@ -16,6 +16,7 @@
 #include "editor/main_window_shapes.h"
 #include "editor/main_window_text.h"
 #include "editor/main_window_tools.h"
+#include "editor/publish_windows.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "platform/color.h"
@@ -414,6 +415,27 @@ class TForm1 : public QMainWindow,
   // The banner as 32 bits per pixel: painted, or copied from the screen with CompatibleSaving.
   QImage RenderBannerBitmap();
   void SaveBmpBanner();
+
+  // ---- Publishing: image host, FTP, e-mail and the upload after a save
+  // (main_window_publish.cpp) ----------------------------------------------------------------
+  // The publishing windows; the program installs them, tests a fake.
+  std::unique_ptr<TPublishWindows> PublishWindows;
+  QPushButton* btnUploadToImageShack = nullptr;  // Save: "Upload to ImageShack"
+  QPushButton* LMDShapeButton47 = nullptr;       // Save: "FTP to Website"
+  QPushButton* LMDShapeButton48 = nullptr;       // Save: "Send via Email"
+  QAction* Uploadtoimageshack1 = nullptr;        // File: "Upload to ImageShack"
+  QAction* FTP1 = nullptr;                       // File: "F&TP"
+  void BuildPublishCommands();
+  void Uploadtoimageshack1click();
+  void LMDShapeButton47Click();  // FTP
+  void LMDShapeButton48Click();  // e-mail
+  // Whether the desktop's mail composer is there.
+  bool IsMapiAvailable() const;
+  // The file the FTP command offers: `savedImage` when it is newer than `banner` (a missing
+  // banner counts as older), else `banner`.
+  static QString FtpOfferedFile(const QString& banner, const QString& savedImage);
+  // The end of a save: the image-host upload when "Upload to ImageShack After Save" is ticked.
+  void UploadAfterSave();
 
   // ---- Still GIF, PNG and JPEG banners through the compress dialogs, and the compress tools
   // (main_window_save_formats.cpp) ----------------------------------------------------------

@@ -87,5 +87,6 @@ void TForm1::Button1Click() {
   }
   ChangesMade = false;
   Send2->setEnabled(true);
-  // Upload and preview after saving join here, for saves that wrote an image.
+  UploadAfterSave();
+  // The preview after saving joins here.
 }

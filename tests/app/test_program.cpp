@@ -42,6 +42,9 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
   EXPECT_EQ(order, QStringList({
       "DataModule1",
       "Form1",
+      "dlgFTP",
+      "dlgFTPProperties",
+      "dlgSelectFTPSites",
       "dlgReOrder",
       "frmGifCompress",
       "frmJpegCompress",
@@ -52,6 +55,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
       "frmImageEdit",
       "frmColorConverter",
       "frmColorPicker",
+      "frmImageShack",
       "frmfacebook_login",
       "frmFacebookBanner",
       "frmSliceImage",
