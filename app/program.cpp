@@ -12,6 +12,11 @@
 #include "editor/about_box.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
+#include "publish/dlg_banner_rotator.h"
+#include "publish/frm_add_html.h"
+#include "publish/frm_banner_rotator_code.h"
+#include "publish/frm_mouse_over.h"
+#include "publish/web_code_commands.h"
 
 namespace {
 struct ProgramWindow {
@@ -38,9 +43,16 @@ ProgramWindow window(const char* name, T*& global) {
 // frmfacebook_login, frmFacebookBanner, frmSliceImage.
 std::vector<ProgramWindow> programWindows() {
   return {
-      window("DataModule1", DataModule1),       window("Form1", Form1),
-      window("frmGifCompress", frmGifCompress), window("frmJpegCompress", frmJpegCompress),
-      window("frmAboutBox", frmAboutBox),       window("frmpngCompress", frmpngCompress),
+      window("DataModule1", DataModule1),
+      window("Form1", Form1),
+      window("frmAddHTMLCode", frmAddHTMLCode),
+      window("frmMouseOver", frmMouseOver),
+      window("dlgBannerRotator", dlgBannerRotator),
+      window("frmGifCompress", frmGifCompress),
+      window("frmJpegCompress", frmJpegCompress),
+      window("frmBannerRotatorCode", frmBannerRotatorCode),
+      window("frmAboutBox", frmAboutBox),
+      window("frmpngCompress", frmpngCompress),
   };
 }
 }  // namespace
@@ -50,6 +62,8 @@ void CreateProgramWindows(const std::function<void(const QString&)>& created) {
     w.create();
     if (created) created(QString::fromLatin1(w.name));
   }
+  // The web-code windows join the main window's commands once they all exist.
+  webcodecommands::Install(*Form1);
 }
 
 void DestroyProgramWindows() {

@@ -52,6 +52,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   BuildWindow();
   BuildProjectControls();
   BuildCompressCommands();
+  BuildWebCodeCommands();
   FormCreate();
 }
 

@@ -92,5 +92,6 @@ void TForm1::Button1Click() {
   }
   ChangesMade = false;
   Send2->setEnabled(true);
-  // Upload and preview after saving join here, for saves that wrote an image.
+  // Upload after saving joins here, for saves that wrote an image.
+  if (writer != TBannerWriter::ProjectOnly && suiCheckBox2->isChecked()) LMDShapeButton54Click();
 }
