@@ -92,7 +92,20 @@ QString JsHtmlAttr(const QString& text) { return JsString(HtmlAttr(text)); }
 
 QString FileAddress(const QString& path) {
   if (path.isEmpty()) return QString();
-  return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+  // Readable where the page's code page can hold the characters, percent-encoded elsewhere.
+  const QString pretty = QUrl::fromLocalFile(path).toString();
+  QString out;
+  for (qsizetype i = 0; i < pretty.size(); ++i) {
+    const QChar c = pretty.at(i);
+    if (InCodePage(c)) {
+      out += c;
+    } else {
+      const qsizetype n = c.isHighSurrogate() && i + 1 < pretty.size() ? 2 : 1;
+      out += QString::fromLatin1(QUrl::toPercentEncoding(pretty.mid(i, n)));
+      i += n - 1;
+    }
+  }
+  return out;
 }
 
 QString SavedFromUrl(const QString& address) {
