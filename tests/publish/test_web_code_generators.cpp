@@ -235,6 +235,12 @@ TEST(BannerRotator, TypesNamesAndEscaping) {
   const QStringList code = bannerrotator::CodeLines(
       s, {{"http://h/a\".gif", "http://h/\"onmouseover=\"x", "</script><b>'\"&"}}, {"IMAGE"});
   const QString add = code.filter(".add(").value(0);
+  const QString percent =
+      bannerrotator::CodeLines(s, {{"http://h/a%3C%1%2.gif", "%3", "%4"}}, {"IMAGE"})
+          .filter(".add(")
+          .value(0);
+  EXPECT_EQ(percent,
+            "  banner1.add(\"IMAGE\", \"http://h/a%3C%1%2.gif\", 5,60,468, \"%4\", \"%3\");");
   EXPECT_EQ(
       add,
       "  banner1.add(\"IMAGE\", \"http://h/a&quot;.gif\", 5,60,468, "
