@@ -4,12 +4,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QUrl>
 
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
 #include "platform/prompt.h"
-#include "platform/shell.h"
+#include "publish/browser_launcher.h"
 
 void TForm1::BuildWebCodeCommands() {
   const std::tuple<QPushButton**, const char*, QString, void (TForm1::*)()> buttons[] = {
@@ -60,7 +61,14 @@ void TForm1::LMDShapeButton54Click() {
     prompt::ShowMessage(QString::fromStdString(e.what()));
     return;
   }
-  shell::OpenDocument(TempDirectory + QStringLiteral("temp3.html"));
+  TpvlUrl page;
+  page.Url = QUrl::fromLocalFile(TempDirectory + QStringLiteral("temp3.html")).toString();
+  page.UrlShowCommand = TUrlShowCmd::ssShowNormal;
+  try {
+    page.OpenUrl();
+  } catch (const EBrowserLaunchError& e) {
+    prompt::ShowMessage(QString::fromStdString(e.what()));
+  }
 }
 
 void TForm1::LMDShapeButton52Click() {

@@ -121,8 +121,7 @@ void TfrmAddHTMLCode::Message(const QString& text) {
 
 bool TfrmAddHTMLCode::ExecuteOpenDialog(TFileDialog& dialog) { return dialog.Execute(this); }
 
-void TfrmAddHTMLCode::LMDShapeButton23Click() {
-  TLinkCodeInput in;
+bool TfrmAddHTMLCode::BuildInput(TLinkCodeInput& in) {
   in.linkTo = suiEdit1->text();
   in.imageLocation = suiEdit2->text();
   in.imageFileName = suiEdit3->text();
@@ -134,17 +133,24 @@ void TfrmAddHTMLCode::LMDShapeButton23Click() {
       picture.LoadFromFile(in.imageFileName);
     } catch (const std::exception& e) {
       prompt::ShowMessage(QString::fromStdString(e.what()));
-      return;
+      return false;
     }
     in.width = picture.Width();
     in.height = picture.Height();
   }
+  return true;
+}
+
+void TfrmAddHTMLCode::LMDShapeButton23Click() {
+  TLinkCodeInput in;
+  if (!BuildInput(in)) return;
   if (linkcode::FileNameMissing(in)) {
     Message(linkcode::kFileNameBlank);
     return;
   }
   const TLinkCode code = linkcode::Generate(in);
   LocalLinkCode = code.localLinkCode;
+  generatedLinkCode_ = code.linkCode;
   suiEdit4->setText(code.linkCode);
   suiEdit5->setText(code.imgCode);
   if (Form1) Form1->ChangesMade = true;
@@ -166,9 +172,21 @@ void TfrmAddHTMLCode::LMDShapeButton3Click() {
     Message(QStringLiteral("Create the HTML Code before previewing."));
     return;
   }
+  // The page runs the code it shows. Code that this window did not write (read from a project
+  // file, or typed over) is written anew from the fields, so a foreign file cannot put a script
+  // into the page.
+  QString local = LocalLinkCode;
+  QString web = suiEdit4->text();
+  if (web != generatedLinkCode_) {
+    TLinkCodeInput in;
+    if (!BuildInput(in)) return;
+    const TLinkCode code = linkcode::Generate(in);
+    local = code.localLinkCode;
+    web = code.linkCode;
+  }
   const QString page = webcode::TempFolder() + linkcode::kPreviewFileName;
   try {
-    webpage::WritePage(page, linkcode::PreviewPageLines(LocalLinkCode, suiEdit4->text()));
+    webpage::WritePage(page, linkcode::PreviewPageLines(local, web));
   } catch (const std::exception& e) {
     prompt::ShowMessage(QString::fromStdString(e.what()));
     return;

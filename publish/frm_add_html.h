@@ -7,6 +7,7 @@
 
 #include "editor/data_module.h"
 #include "editor/project_text.h"
+#include "publish/link_code.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -56,8 +57,12 @@ class TfrmAddHTMLCode : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The window's fields as generator input, with the local picture's size; false when the
+  // picture could not be read (the user was told).
+  bool BuildInput(TLinkCodeInput& input);
   void Message(const QString& text);
   void CopyEdit(const QLineEdit* edit);
+  QString generatedLinkCode_;
 };
 
 extern TfrmAddHTMLCode* frmAddHTMLCode;

@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <QUrl>
 #include "editor/main_window.h"
 #include "platform/folders.h"
-#include "platform/shell.h"
+#include "platform/prompt.h"
+#include "publish/browser_launcher.h"
 
 namespace webcode {
 QString TempFolder() { return Form1 ? Form1->TempDirectory : TempDirectory(); }
@@ -18,5 +20,14 @@ void CopyText(const QString& text) {
   clipboard->setText(text);
 }
 
-void OpenPage(const QString& path) { shell::OpenDocument(path); }
+void OpenPage(const QString& path) {
+  TpvlUrl url;
+  url.Url = QUrl::fromLocalFile(path).toString();
+  url.UrlShowCommand = TUrlShowCmd::ssShowNormal;
+  try {
+    url.OpenUrl();
+  } catch (const EBrowserLaunchError& e) {
+    prompt::ShowMessage(QString::fromStdString(e.what()));
+  }
+}
 }  // namespace webcode

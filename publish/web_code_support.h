@@ -10,6 +10,6 @@ QString TempFolder();
 QString ProgramFolder();
 // Clears the clipboard, then puts the text on it.
 void CopyText(const QString& text);
-// Opens a page file with the desktop's opener.
+// Opens a page file in the default browser; a browser that does not start is reported.
 void OpenPage(const QString& path);
 }  // namespace webcode

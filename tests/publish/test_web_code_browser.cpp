@@ -133,40 +133,43 @@ class BrowserPages : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(BrowserPages, PreviewPageShowsTheBannerAtItsSize) {
-  EXPECT_EQ(r("preview.loaded"), "true");
-  EXPECT_EQ(r("preview.banner"), "468x60 shown 468x60");
-  EXPECT_EQ(r("preview.heading"), "400x60");
-  EXPECT_EQ(r("preview.title"), "Quorvex Preview - banner.gif");
-  EXPECT_EQ(r("preview.bgcolor"), "rgb(215, 255, 255)");
-}
-
-TEST_F(BrowserPages, HostileFileNameShowsAsTyped) {
-  EXPECT_EQ(r("hostile.banner"), "468x60 shown 468x60");
-  EXPECT_EQ(r("hostile.title"), "Quorvex Preview - " + kHostile + ".gif");
-  EXPECT_EQ(r("hostile.name"), "true");
-  EXPECT_EQ(r("hostile.textarea"), "true");
-}
-
-TEST_F(BrowserPages, MouseOverChangesThePicture) {
-  EXPECT_EQ(r("mouse.before"), "banner.gif");
-  EXPECT_EQ(r("mouse.over"), "over.gif");
-  EXPECT_EQ(r("mouse.out"), "banner.gif");
-  EXPECT_EQ(r("mouse.click"), "true");  // the hostile address arrives as typed
-}
-
-TEST_F(BrowserPages, RotatorShowsOneBannerAtATimeAndChangesIt) {
-  const QStringList samples = r("rotator.samples").split(',');
-  ASSERT_GE(samples.size(), 4) << r("rotator.samples").toStdString();
-  int changes = 0;
-  for (qsizetype i = 0; i < samples.size(); ++i) {
-    EXPECT_TRUE(samples[i].startsWith("1:")) << "visible banners: " << samples[i].toStdString();
-    if (i > 0 && samples[i] != samples[i - 1]) ++changes;
+// One test, so one browser run serves every check (ctest runs each test in its own process).
+TEST_F(BrowserPages, GeneratedPagesWorkAndOutsideValuesStayText) {
+  {
+    SCOPED_TRACE("preview page shows the banner at its size");
+    EXPECT_EQ(r("preview.loaded"), "true");
+    EXPECT_EQ(r("preview.banner"), "468x60 shown 468x60");
+    EXPECT_EQ(r("preview.heading"), "400x60");
+    EXPECT_EQ(r("preview.title"), "Quorvex Preview - banner.gif");
+    EXPECT_EQ(r("preview.bgcolor"), "rgb(215, 255, 255)");
   }
-  EXPECT_GE(changes, 2) << r("rotator.samples").toStdString();
-  EXPECT_EQ(r("rotator.alt"), "true");
-  EXPECT_EQ(r("rotator.link"), "https://www.example.com/?a=1&b='2'");
-  EXPECT_EQ(r("rotator.failed"), "true");
+  {
+    SCOPED_TRACE("a hostile file name shows as typed");
+    EXPECT_EQ(r("hostile.banner"), "468x60 shown 468x60");
+    EXPECT_EQ(r("hostile.title"), "Quorvex Preview - " + kHostile + ".gif");
+    EXPECT_EQ(r("hostile.name"), "true");
+    EXPECT_EQ(r("hostile.textarea"), "true");
+  }
+  {
+    SCOPED_TRACE("mouse-over changes the picture");
+    EXPECT_EQ(r("mouse.before"), "banner.gif");
+    EXPECT_EQ(r("mouse.over"), "over.gif");
+    EXPECT_EQ(r("mouse.out"), "banner.gif");
+    EXPECT_EQ(r("mouse.click"), "true");  // the hostile address arrives as typed
+  }
+  {
+    SCOPED_TRACE("rotator shows one banner at a time and changes it");
+    const QStringList samples = r("rotator.samples").split(',');
+    ASSERT_GE(samples.size(), 4) << r("rotator.samples").toStdString();
+    int changes = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+      EXPECT_TRUE(samples[i].startsWith("1:")) << "visible banners: " << samples[i].toStdString();
+      if (i > 0 && samples[i] != samples[i - 1]) ++changes;
+    }
+    EXPECT_GE(changes, 2) << r("rotator.samples").toStdString();
+    EXPECT_EQ(r("rotator.alt"), "true");
+    EXPECT_EQ(r("rotator.link"), "https://www.example.com/?a=1&b='2'");
+    EXPECT_EQ(r("rotator.failed"), "true");
+  }
+  EXPECT_EQ(r("pwned"), "undefined") << "a script from an outside value ran";
 }
-
-TEST_F(BrowserPages, NoScriptFromOutsideValuesRan) { EXPECT_EQ(r("pwned"), "undefined"); }

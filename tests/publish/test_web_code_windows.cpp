@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QUrl>
 
 #include "editor/data_module.h"
 #include "editor/main_window.h"
@@ -119,7 +120,7 @@ TEST_F(WebCodeWindows, PreviewCommandNeedsASavedBannerThenWritesAndOpensThePage)
   DataModule1->SaveDialog1.FileName = banner;
   form->LMDShapeButton54Click();
   const QString page = form->TempDirectory + "temp3.html";
-  EXPECT_EQ(opener.waitForLines(1), QStringList{page});
+  EXPECT_EQ(opener.waitForLines(1), QStringList{QUrl::fromLocalFile(page).toString()});
   const QStringList lines = pageLines(page);
   EXPECT_TRUE(lines.contains("<TITLE>Quorvex Preview - sale.gif</TITLE>"));
   EXPECT_TRUE(lines.contains("<BODY bgcolor=\"#D7FFFF\">"));
@@ -196,11 +197,18 @@ TEST_F(WebCodeWindows, LinkCodeWindowMessagesCodeClipboardAndPreview) {
 
   link->LMDShapeButton3Click();
   const QString page = form->TempDirectory + "temp2.html";
-  EXPECT_EQ(opener.waitForLines(1), QStringList{page});
+  EXPECT_EQ(opener.waitForLines(1), QStringList{QUrl::fromLocalFile(page).toString()});
   const QStringList lines = pageLines(page);
   EXPECT_TRUE(lines.contains(link->suiEdit4->text()));
   EXPECT_TRUE(lines.contains(link->LocalLinkCode));
   EXPECT_TRUE(link->LocalLinkCode.contains("SRC=\"file://" + banner + "\""));
+
+  // Code the window did not write (a foreign project file) is not run by the preview.
+  link->suiEdit4->setText("<script>alert(1)</script>");
+  link->LMDShapeButton3Click();
+  const QStringList again = pageLines(page);
+  EXPECT_FALSE(again.join("\n").contains("<script>"));
+  EXPECT_TRUE(again.contains(link->LocalLinkCode));
 }
 
 TEST_F(WebCodeWindows, LinkCodeTravelsWithTheProjectFile) {
@@ -276,7 +284,7 @@ TEST_F(WebCodeWindows, MouseOverCommandPreviewsAndCode) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), codeLines.join("\r\n"));
   mouse->LMDShapeButton6Click();
   const QString page = form->TempDirectory + "tempmouseover.html";
-  EXPECT_EQ(opener.waitForLines(1), QStringList{page});
+  EXPECT_EQ(opener.waitForLines(1), QStringList{QUrl::fromLocalFile(page).toString()});
   EXPECT_TRUE(pageLines(page).contains("<H2>Quorvex - Mouse-Over Test</H2>"));
 }
 
@@ -331,7 +339,7 @@ TEST_F(WebCodeWindows, RotatorListsOnlyTheMissingBannerAndWritesTheTestPage) {
   QFile::remove(form->TempDirectory + "iefix.js");
   code->suiButton4Click();
   const QString page = form->TempDirectory + "temp3.html";
-  EXPECT_EQ(opener.waitForLines(1), QStringList{page});
+  EXPECT_EQ(opener.waitForLines(1), QStringList{QUrl::fromLocalFile(page).toString()});
   const QStringList test = pageLines(page);
   EXPECT_TRUE(test.contains(server.url("/missing.gif") + "<BR>"));
   EXPECT_FALSE(test.contains(server.url("/present.GiF") + "<BR>"));
