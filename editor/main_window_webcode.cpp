@@ -55,6 +55,8 @@ void TForm1::LMDShapeButton54Click() {
                        QStringLiteral("Please save the image before previewing."), mbOK);
     return;
   }
+  // Without the web-code windows there is no page writer, so no page to open.
+  if (!WebCode.WritePreviewPage) return;
   try {
     WritePreviewPage(saved, Preview->height(), Preview->width());
   } catch (const std::exception& e) {
