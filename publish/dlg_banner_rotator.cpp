@@ -28,7 +28,7 @@ constexpr qint64 kMaxBannerBytes = qint64(8) << 20;
 QSpinBox* spin(QWidget* parent, const char* name, const QString& label, int min, int max, int value,
                const QRect& rect) {
   auto* caption = new QLabel(label, parent);
-  caption->setGeometry(rect.x(), rect.y() - 18, rect.width() + 60, 18);
+  caption->setGeometry(rect.x(), rect.y() - 18, 180, 18);
   auto* s = new QSpinBox(parent);
   s->setObjectName(QString::fromLatin1(name));
   s->setRange(min, max);

@@ -23,10 +23,10 @@ TfrmAddHTMLCode* frmAddHTMLCode = nullptr;
 namespace {
 QLineEdit* labelledEdit(QWidget* parent, const char* name, const QString& label, int top) {
   auto* caption = new QLabel(label, parent);
-  caption->setGeometry(12, top, 560, 18);
+  caption->setGeometry(12, top, 592, 18);
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(12, top + 18, 560, 24);
+  edit->setGeometry(12, top + 18, 592, 24);
   return edit;
 }
 
@@ -41,14 +41,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAddHTMLCode"));
   setWindowTitle(QStringLiteral("Link Image to Website/WebPage (Create HTML Code)"));
-  resize(820, 470);
+  resize(850, 470);
   suiEdit1 = labelledEdit(this, "suiEdit1",
                           QStringLiteral("Website or webpage that the image will link to"), 10);
   suiEdit2 =
       labelledEdit(this, "suiEdit2", QStringLiteral("Image Location on your web server"), 56);
   suiEdit3 = labelledEdit(this, "suiEdit3", QStringLiteral("Image File Name"), 102);
-  suiEdit3->resize(460, 24);
-  suiButton5 = button(this, "suiButton5", QStringLiteral("Find File"), {480, 119, 92, 26});
+  suiEdit3->resize(492, 24);
+  suiButton5 = button(this, "suiButton5", QStringLiteral("Find File"), {512, 119, 92, 26});
   suiRadioGroup1 = new TRadioGroup(QStringLiteral("Link Location"),
                                    {QStringLiteral("Open new page in the same window"),
                                     QStringLiteral("Open new page in a new window")},
@@ -64,15 +64,15 @@ TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
   suiEdit4 = labelledEdit(this, "suiEdit4", QStringLiteral("HTML Link Code for Web Pages"), 230);
   suiEdit5 = labelledEdit(this, "suiEdit5", QStringLiteral("IMG Code for Forums"), 276);
   suiButton1 = button(this, "suiButton1", QStringLiteral("Copy HTML Link \r\nCode to Clipboard"),
-                      {12, 330, 160, 44});
+                      {12, 330, 145, 44});
   suiButton6 = button(this, "suiButton6", QStringLiteral("Copy IMG \r\nCode to Clipboard"),
-                      {180, 330, 160, 44});
+                      {163, 330, 145, 44});
   suiButton3 = button(this, "suiButton3", QStringLiteral("Preview HTML Link Code in Web Browser"),
-                      {348, 330, 224, 44});
-  suiButton4 = button(this, "suiButton4", QStringLiteral("OK"), {472, 420, 100, 30});
+                      {314, 330, 290, 44});
+  suiButton4 = button(this, "suiButton4", QStringLiteral("OK"), {504, 420, 100, 30});
   suiPanel1 = new TFoldPanel(QStringLiteral("Linking Instructions"), this);
   suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
-  suiPanel1->setGeometry(590, 10, 220, 433);
+  suiPanel1->setGeometry(620, 10, 220, 433);
   auto* help = new QLabel(
       QStringLiteral("Enter the page the banner should open and where the banner will be on "
                      "your web server, then click Create HTML Code. Copy the code into your "
