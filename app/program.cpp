@@ -11,12 +11,22 @@
 #include "codecs/png_compress_dialog.h"
 #include "editor/about_box.h"
 #include "editor/data_module.h"
+#include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
 #include "publish/dlg_banner_rotator.h"
 #include "publish/frm_add_html.h"
 #include "publish/frm_banner_rotator_code.h"
 #include "publish/frm_mouse_over.h"
 #include "publish/web_code_commands.h"
+#include "publish/frm_character_map.h"
+#include "publish/frm_color_converter.h"
+#include "publish/frm_color_picker.h"
+#include "publish/frm_facebook_banner.h"
+#include "publish/frm_facebook_login.h"
+#include "publish/frm_facebook_upload.h"
+#include "publish/frm_image_edit.h"
+#include "publish/frm_slice_image.h"
+#include "publish/tool_commands.h"
 
 namespace {
 struct ProgramWindow {
@@ -48,11 +58,20 @@ std::vector<ProgramWindow> programWindows() {
       window("frmAddHTMLCode", frmAddHTMLCode),
       window("frmMouseOver", frmMouseOver),
       window("dlgBannerRotator", dlgBannerRotator),
+      window("dlgReOrder", dlgReOrder),
       window("frmGifCompress", frmGifCompress),
       window("frmJpegCompress", frmJpegCompress),
       window("frmBannerRotatorCode", frmBannerRotatorCode),
       window("frmAboutBox", frmAboutBox),
+      window("frmCharacterMap", frmCharacterMap),
       window("frmpngCompress", frmpngCompress),
+      window("frmFacebookUpload", frmFacebookUpload),
+      window("frmImageEdit", frmImageEdit),
+      window("frmColorConverter", frmColorConverter),
+      window("frmColorPicker", frmColorPicker),
+      window("frmfacebook_login", frmfacebook_login),
+      window("frmFacebookBanner", frmFacebookBanner),
+      window("frmSliceImage", frmSliceImage),
   };
 }
 }  // namespace
@@ -62,6 +81,7 @@ void CreateProgramWindows(const std::function<void(const QString&)>& created) {
     w.create();
     if (created) created(QString::fromLatin1(w.name));
   }
+  InstallToolCommands(*Form1);
   // The web-code windows join the main window's commands once they all exist.
   webcodecommands::Install(*Form1);
 }

@@ -52,6 +52,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   BuildWindow();
   BuildProjectControls();
   BuildCompressCommands();
+  BuildToolCommands(*this, mnuHelp, suiButton16);
   BuildWebCodeCommands();
   FormCreate();
 }
@@ -154,6 +155,7 @@ void TForm1::BuildWindow() {
   }
 
   BuildToolMenu();
+  BuildReOrderCommand();
   BuildTextTabs();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/main_window_tools.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "editor/web_code_hooks.h"
@@ -53,7 +54,10 @@ class TSpinField;
 class TSwatch;
 struct TColorDialog;
 
-class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document {
+class TForm1 : public QMainWindow,
+               public TForm1Settings,
+               public TForm1Document,
+               public TForm1Tools {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -315,6 +319,10 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   static QString StripFontTags(const QString& itemText);
   void CenterCurrentText();
   void ApplyFontColor();
+  // The colour picker's "Set as" routines of the Shapes and Background tabs (stubs until those
+  // tabs land: main_window_stubs.cpp).
+  void ApplyShapeColor();
+  void ApplyBackgroundColor();
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
   // ---- end of the canvas interaction and text tab block ----
@@ -454,6 +462,9 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void CheckBackgroundDirectory();
   void LoadRulers();
   void BuildToolMenu();
+  void BuildReOrderCommand();
+  // Fills and shows the re-order dialog, then restacks the canvas.
+  void ChangeOrder1Click();
   void BuildTextTabs();
   void BuildTextPlusTab();
   // The text-tab handlers' shared steps.

@@ -1,6 +1,13 @@
 // Start-up and document steps whose work other parts of the editor fill in. Each function is
 // replaced by its owner: delete it here and implement it in that part's own file.
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include "editor/data_module.h"
 #include "editor/main_window.h"
+#include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
+#include "objects/smoot_shape3d.h"
 #include "platform/color.h"
 
 // Help routing: the help file in the program folder, help requests to ShowHelpTopic.
@@ -30,3 +37,30 @@ void TForm1::ShowShapeOnTab(TSmootShape3D*) {}
 
 // Images tab: make the picture current and show it on the tab.
 void TForm1::ShowPictureOnTab(QWidget*) {}
+
+// Shapes tab: the shape colour store's colour on the current shape.
+void TForm1::ApplyShapeColor() {
+  if (!CurrentShape) return;
+  CurrentShape->Brush().SetColor(DataModule1->InnerColorDialog.Color);
+  ChangesMade = true;
+  CurrentShape->update();
+  if (!Loading) TakeSnapshot();
+}
+
+// Background tab: the background colour store's colour on the canvas, or on the outline shape
+// with the canvas in the transparent colour.
+void TForm1::ApplyBackgroundColor() {
+  const TColor c = DataModule1->ColorDialog1.Color;
+  if (ProjectTabValues.OutlineChoice > 0 && BackgroundShape) {
+    BackgroundShape->Brush().SetColor(c);
+    suiCheckBox18->setChecked(true);
+    suiRadioButton9->setChecked(true);
+    Preview->SetColor(DataModule1->TransparentColorDialog.Color);
+  } else {
+    Preview->SetColor(c);
+  }
+  if (LMDGradientFill) LMDGradientFill->hide();
+  ChangesMade = true;
+  Preview->update();
+  TakeSnapshot();
+}

@@ -38,12 +38,36 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
     order << name;
     if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
   });
-  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmAddHTMLCode", "frmMouseOver",
-                                "dlgBannerRotator", "frmGifCompress", "frmJpegCompress",
-                                "frmBannerRotatorCode", "frmAboutBox", "frmpngCompress"}));
+  // clang-format off
+  EXPECT_EQ(order, QStringList({
+      "DataModule1",
+      "Form1",
+      "frmAddHTMLCode",
+      "frmMouseOver",
+      "dlgBannerRotator",
+      "dlgReOrder",
+      "frmGifCompress",
+      "frmJpegCompress",
+      "frmBannerRotatorCode",
+      "frmAboutBox",
+      "frmCharacterMap",
+      "frmpngCompress",
+      "frmFacebookUpload",
+      "frmImageEdit",
+      "frmColorConverter",
+      "frmColorPicker",
+      "frmfacebook_login",
+      "frmFacebookBanner",
+      "frmSliceImage",
+  }));
+  // clang-format on
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
+  // The tool commands reach their windows once those exist.
+  EXPECT_TRUE(Form1->ToolCommands.SliceImage && Form1->ToolCommands.ColorPicker &&
+              Form1->ToolCommands.ColorConverter && Form1->ToolCommands.CharacterMap &&
+              Form1->ToolCommands.EditImage);
   DestroyProgramWindows();
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(DataModule1, nullptr);
