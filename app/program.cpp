@@ -13,10 +13,17 @@
 #include "editor/data_module.h"
 #include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
+#include "publish/dlg_banner_rotator.h"
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_ftp_properties.h"
 #include "publish/dlg_select_ftp.h"
+#include "publish/frm_add_html.h"
+#include "publish/frm_banner_rotator_code.h"
+#include "publish/frm_mouse_over.h"
+#include "publish/web_code_commands.h"
 #include "publish/frm_character_map.h"
+#include "publish/image_host_links.h"
+#include "publish/image_shack_result.h"
 #include "publish/frm_color_converter.h"
 #include "publish/frm_color_picker.h"
 #include "publish/frm_facebook_banner.h"
@@ -55,12 +62,16 @@ std::vector<ProgramWindow> programWindows() {
   return {
       window("DataModule1", DataModule1),
       window("Form1", Form1),
+      window("frmAddHTMLCode", frmAddHTMLCode),
+      window("frmMouseOver", frmMouseOver),
       window("dlgFTP", dlgFTP),
       window("dlgFTPProperties", dlgFTPProperties),
       window("dlgSelectFTPSites", dlgSelectFTPSites),
+      window("dlgBannerRotator", dlgBannerRotator),
       window("dlgReOrder", dlgReOrder),
       window("frmGifCompress", frmGifCompress),
       window("frmJpegCompress", frmJpegCompress),
+      window("frmBannerRotatorCode", frmBannerRotatorCode),
       window("frmAboutBox", frmAboutBox),
       window("frmCharacterMap", frmCharacterMap),
       window("frmpngCompress", frmpngCompress),
@@ -83,6 +94,17 @@ void CreateProgramWindows(const std::function<void(const QString&)>& created) {
   }
   InstallToolCommands(*Form1);
   Form1->PublishWindows = std::make_unique<TProgramPublishWindows>();
+  // The web-code windows join the main window's commands once they all exist.
+  // The preview page shows the links of the last image-host upload, as the host window shows them.
+  webcodecommands::Install(*Form1, [] {
+    TImageHostLinks links;
+    if (!Form1 || !Form1->PublishWindows) return links;
+    const TImageShackResult r = Form1->PublishWindows->ImageShackResult();
+    links.ImageLink = SafeWebLink(r.ImageLink);
+    links.DonePage = SafeWebLink(r.DonePage);
+    links.Filesize = r.Filesize;
+    return links;
+  });
 }
 
 void DestroyProgramWindows() {

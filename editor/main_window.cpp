@@ -54,6 +54,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   BuildCompressCommands();
   BuildToolCommands(*this, mnuHelp, suiButton16);
   BuildPublishCommands();
+  BuildWebCodeCommands();
   FormCreate();
 }
 

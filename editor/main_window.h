@@ -19,6 +19,7 @@
 #include "editor/publish_windows.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
+#include "editor/web_code_hooks.h"
 #include "platform/color.h"
 #include "platform/font.h"
 
@@ -481,6 +482,25 @@ class TForm1 : public QMainWindow,
   QAction* FrequentlyAskedQuestions1 = nullptr;
   QAction* Tutorials1 = nullptr;
   QAction* HelpCheckforNewVersion1 = nullptr;
+
+  // ---- Preview page and web-code commands (main_window_webcode.cpp) ----------------------
+  // Installed by the program with the web-code windows.
+  TWebCodeHooks WebCode;
+  void BuildWebCodeCommands();
+  // Writes the preview page of a picture ("temp3.html" in TempDirectory).
+  void WritePreviewPage(const QString& imagePath, int height, int width);
+  void LMDShapeButton54Click();      // "Preview " and Preview After Save
+  void LMDShapeButton52Click();      // "Create HTML Link Code"
+  void LMDShapeButton53Click();      // "Create Mouse-Over"
+  void LMDShapeButton49Click();      // "Create Banner Ad Rotator"
+  void CreateBannerRotator1Click();  // menu "Create Banner Rotator"
+  QPushButton* LMDShapeButton54 = nullptr;
+  QPushButton* LMDShapeButton52 = nullptr;
+  QPushButton* LMDShapeButton53 = nullptr;
+  QPushButton* LMDShapeButton49 = nullptr;
+  QAction* LinkImagetoWebsite1 = nullptr;
+  QAction* CreateMouseOver1 = nullptr;
+  QAction* CreateBannerRotator1 = nullptr;
 
  private:
   // New with its save prompt; false when the user cancelled.

@@ -210,8 +210,9 @@ void TForm1::SaveProject(const QString& Path, const QString& ImageName, QIODevic
     const auto* child = qobject_cast<const QWidget*>(o);
     if (auto block = projectblocks::BlockOf(child)) p.objects.push_back(std::move(*block));
   }
-  // The one-step settings and the link code join here with their windows.
+  // The one-step settings join here with their window.
   (void)WithAnimation;
+  if (!ToStream) p.htmlCode = WebCode.LinkCodeFields ? WebCode.LinkCodeFields() : QvdHtmlCode{};
 
   const QStringList lines = qvd::WriteProjectLines(p);
   if (ToStream) {
@@ -364,6 +365,10 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
     // The Background tab's type handler shows the gradient; until it exists the reader does.
     if (!frame && LMDGradientFill)
       LMDGradientFill->setVisible(ProjectTabValues.BackgroundType == 2);
+    if (!frame && p.htmlCode) {
+      if (WebCode.SetLinkCodeFields) WebCode.SetLinkCodeFields(*p.htmlCode);
+      HtmlCodeLoaded = true;
+    }
     if (frame && frame->LastObject && frame->AnimationType >= 92 && frame->AnimationType <= 115)
       frame->LastObject->raise();
   } catch (const std::exception& e) {

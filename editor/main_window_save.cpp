@@ -87,6 +87,9 @@ void TForm1::Button1Click() {
   }
   ChangesMade = false;
   Send2->setEnabled(true);
-  UploadAfterSave();
-  // The preview after saving joins here.
+  // Upload, then preview, for saves that wrote an image.
+  if (writer != TBannerWriter::ProjectOnly) {
+    UploadAfterSave();
+    if (suiCheckBox2->isChecked()) LMDShapeButton54Click();
+  }
 }

@@ -1,0 +1,142 @@
+// The banner rotator's code window.
+#include "publish/frm_banner_rotator_code.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "editor/data_module.h"
+#include "editor/fold_panel.h"
+#include "platform/folders.h"
+#include "platform/prompt.h"
+#include "publish/banner_rotator.h"
+#include "publish/web_code_support.h"
+#include "publish/web_page.h"
+
+TfrmBannerRotatorCode* frmBannerRotatorCode = nullptr;
+
+namespace {
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(rect);
+  return b;
+}
+
+QString PublisherSite() {
+  return DataModule1 ? DataModule1->PublisherWebSite
+                     : QStringLiteral("https://www.quorvex.example/");
+}
+}  // namespace
+
+TfrmBannerRotatorCode::TfrmBannerRotatorCode(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmBannerRotatorCode"));
+  setWindowTitle(QStringLiteral("Banner Rotator Code"));
+  resize(900, 600);
+  suiMemo1 = new QPlainTextEdit(this);
+  suiMemo1->setObjectName(QStringLiteral("suiMemo1"));
+  suiMemo1->setGeometry(12, 12, 620, 520);
+  suiMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  suiMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  suiMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  suiButton3 = button(this, "suiButton3", QStringLiteral("Copy to Clipboard"), {12, 544, 140, 40});
+  suiButton5 = button(this, "suiButton5",
+                      QStringLiteral("Copy Only Code Needed for Additional Banner Rotator"),
+                      {160, 544, 330, 40});
+  suiButton4 = button(this, "suiButton4", QStringLiteral("Preview"), {498, 544, 134, 40});
+  suiButton2 =
+      button(this, "suiButton2", QStringLiteral("Copy iefix.js File"), {650, 500, 130, 32});
+  suiButton1 = button(this, "suiButton1", QStringLiteral("OK"), {790, 552, 100, 32});
+  suiPanel1 = new TFoldPanel(QStringLiteral("Banner Rotator Instructions"), this);
+  suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
+  suiPanel1->setGeometry(650, 12, 240, 420);
+  auto* help = new QLabel(
+      QStringLiteral("Put the style block in the HEAD section of your page and the script where "
+                     "the banners should show. Copy iefix.js to the folder of the page and the "
+                     "banners to your web server."),
+      suiPanel1->Content());
+  help->setTextFormat(Qt::PlainText);
+  help->setWordWrap(true);
+  help->setGeometry(6, 6, 220, 200);
+  auto* menu = new QMenu(suiMemo1);
+  menu->addAction(QStringLiteral("Copy to Clipboard"), this,
+                  &TfrmBannerRotatorCode::CopytoClipboard1Click);
+  suiMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(suiMemo1, &QWidget::customContextMenuRequested, menu,
+          [this, menu](const QPoint& p) { menu->popup(suiMemo1->mapToGlobal(p)); });
+  connect(suiButton3, &QPushButton::clicked, this, &TfrmBannerRotatorCode::suiButton3Click);
+  connect(suiButton5, &QPushButton::clicked, this, &TfrmBannerRotatorCode::suiButton5Click);
+  connect(suiButton4, &QPushButton::clicked, this, &TfrmBannerRotatorCode::suiButton4Click);
+  connect(suiButton2, &QPushButton::clicked, this, &TfrmBannerRotatorCode::suiButton2Click);
+  connect(suiButton1, &QPushButton::clicked, this, &QDialog::accept);
+  FormCreate();
+}
+
+void TfrmBannerRotatorCode::FormCreate() { SetSkinColor(this); }
+
+void TfrmBannerRotatorCode::FormShow() {
+  suiPanel1->SetCaptionColor(clr::White);
+  suiPanel1->SetFolded(true);
+}
+
+void TfrmBannerRotatorCode::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TfrmBannerRotatorCode::SetCodeLines(const QStringList& lines) {
+  suiMemo1->setPlainText(lines.join(u'\n'));
+}
+
+QStringList TfrmBannerRotatorCode::MemoLines() const {
+  const QString text = suiMemo1->toPlainText();
+  if (text.isEmpty()) return {};
+  return text.split(u'\n');
+}
+
+void TfrmBannerRotatorCode::suiButton3Click() {
+  webcode::CopyText(MemoLines().join(QStringLiteral("\r\n")));
+}
+
+void TfrmBannerRotatorCode::suiButton5Click() {
+  const QStringList lines = MemoLines();
+  if (!lines.contains(bannerrotator::kAdditionalStart)) return;
+  webcode::CopyText(bannerrotator::AdditionalCodeLines(lines).join(QStringLiteral("\r\n")));
+}
+
+void TfrmBannerRotatorCode::WriteTestPage() {
+  const QString temp = webcode::TempFolder();
+  webpage::WritePage(temp + bannerrotator::kTestPageFileName,
+                     bannerrotator::TestPageLines(PublisherSite(), MemoLines(), FailedAddresses));
+  const QString target = temp + bannerrotator::kIefix;
+  QFile::remove(target);
+  QFile::copy(webcode::ProgramFolder() + bannerrotator::kIefix, target);
+}
+
+void TfrmBannerRotatorCode::suiButton4Click() {
+  try {
+    WriteTestPage();
+  } catch (const std::exception& e) {
+    prompt::ShowMessage(QString::fromStdString(e.what()));
+    return;
+  }
+  webcode::OpenPage(webcode::TempFolder() + bannerrotator::kTestPageFileName);
+}
+
+QString TfrmBannerRotatorCode::SelectDirectory() {
+  return QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Directory"));
+}
+
+void TfrmBannerRotatorCode::suiButton2Click() {
+  const QString folder = SelectDirectory();
+  if (folder.isEmpty()) return;
+  const QString target = IncludeTrailingPathDelimiter(folder) + bannerrotator::kIefix;
+  // An existing file of that name is kept; a failed copy says nothing.
+  if (QFileInfo::exists(target)) return;
+  QFile::copy(webcode::ProgramFolder() + bannerrotator::kIefix, target);
+}

@@ -1,0 +1,190 @@
+// The mouse-over window.
+#include "publish/frm_mouse_over.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "codecs/picture.h"
+#include "editor/fold_panel.h"
+#include "editor/main_window.h"
+#include "platform/prompt.h"
+#include "publish/mouse_over.h"
+#include "publish/web_code_support.h"
+#include "publish/web_page.h"
+
+TfrmMouseOver* frmMouseOver = nullptr;
+
+namespace {
+constexpr int kPreviewWidth = 170;
+constexpr int kPreviewHeight = 60;
+
+QLineEdit* labelledEdit(QWidget* parent, const char* name, const QString& label, int top) {
+  auto* caption = new QLabel(label, parent);
+  caption->setGeometry(200, top, 380, 18);
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(200, top + 18, 380, 24);
+  return edit;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(rect);
+  return b;
+}
+
+QLabel* preview(QWidget* parent, const char* name, int top) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(12, top, kPreviewWidth, kPreviewHeight);
+  l->setScaledContents(true);
+  l->setFrameStyle(QFrame::Box);
+  return l;
+}
+}  // namespace
+
+TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmMouseOver"));
+  setWindowTitle(QStringLiteral("Create Mouse-Over Code"));
+  resize(830, 560);
+  suiEdit1 = labelledEdit(this, "suiEdit1", QStringLiteral("Button Web Page Link"), 10);
+  suiEdit2 = labelledEdit(this, "suiEdit2", QStringLiteral("Default Image Name and Location"), 76);
+  suiEdit3 =
+      labelledEdit(this, "suiEdit3", QStringLiteral("Mouse-Over Image Name and Location"), 142);
+  suiEdit4 =
+      labelledEdit(this, "suiEdit4", QStringLiteral("On-Click Image Name and Location"), 208);
+  Image1 = preview(this, "Image1", 70);
+  Image2 = preview(this, "Image2", 136);
+  Image3 = preview(this, "Image3", 202);
+  suiButton2 = button(this, "suiButton2", QStringLiteral("Default Image"), {200, 120, 140, 24});
+  suiButton3 = button(this, "suiButton3", QStringLiteral("Mouse-Over Image"), {200, 186, 140, 24});
+  suiButton4 = button(this, "suiButton4", QStringLiteral("On-Click Image"), {200, 252, 140, 24});
+  suiButton5 =
+      button(this, "suiButton5", QStringLiteral("Create Mouse-Over Code"), {12, 284, 180, 28});
+  suiMemo1 = new QPlainTextEdit(this);
+  suiMemo1->setObjectName(QStringLiteral("suiMemo1"));
+  suiMemo1->setGeometry(12, 318, 568, 180);
+  suiMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  suiMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  suiMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  suiButton6 = button(this, "suiButton6", QStringLiteral("Copy to Clipboard"), {12, 508, 160, 30});
+  suiButton7 =
+      button(this, "suiButton7", QStringLiteral("Preview in Web Browser"), {180, 508, 180, 30});
+  suiButton1 = button(this, "suiButton1", QStringLiteral("OK"), {480, 508, 100, 30});
+  suiPanel1 = new TFoldPanel(QStringLiteral("Mouse-Over Instructions"), this);
+  suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
+  suiPanel1->setGeometry(600, 10, 220, 433);
+  auto* help = new QLabel(
+      QStringLiteral("Enter the link and the web addresses of the normal, mouse-over and on-click "
+                     "pictures, then click Create Mouse-Over Code. Put the first part of the code "
+                     "in the page's HEAD section and the second where the button goes."),
+      suiPanel1->Content());
+  help->setTextFormat(Qt::PlainText);
+  help->setWordWrap(true);
+  help->setGeometry(6, 6, 200, 200);
+  auto* menu = new QMenu(suiMemo1);
+  menu->addAction(QStringLiteral("Copy to Clipboard"), this, &TfrmMouseOver::LMDShapeButton1Click);
+  suiMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(suiMemo1, &QWidget::customContextMenuRequested, menu,
+          [this, menu](const QPoint& p) { menu->popup(suiMemo1->mapToGlobal(p)); });
+  for (TFileDialog* d : {&OpenPictureDialog1, &OpenPictureDialog2, &OpenPictureDialog3}) {
+    d->Filter = QStringLiteral(
+        "All (*.gif;*.jpg;*.jpeg;*.png;*.bmp)|*.gif;*.jpg;*.jpeg;*.png;*.bmp|GIF Image "
+        "(*.gif)|*.gif|JPEG Image (*.jpg;*.jpeg)|*.jpg;*.jpeg|PNG Image (*.png)|*.png|Bitmaps "
+        "(*.bmp)|*.bmp");
+  }
+
+  connect(suiButton2, &QPushButton::clicked, this, &TfrmMouseOver::LMDShapeButton3Click);
+  connect(suiButton3, &QPushButton::clicked, this, &TfrmMouseOver::LMDShapeButton4Click);
+  connect(suiButton4, &QPushButton::clicked, this, &TfrmMouseOver::LMDShapeButton5Click);
+  connect(suiButton5, &QPushButton::clicked, this, &TfrmMouseOver::LMDShapeButton23Click);
+  connect(suiButton6, &QPushButton::clicked, this, &TfrmMouseOver::LMDShapeButton1Click);
+  connect(suiButton7, &QPushButton::clicked, this, &TfrmMouseOver::LMDShapeButton6Click);
+  connect(suiButton1, &QPushButton::clicked, this, &QDialog::accept);
+  FormCreate();
+}
+
+void TfrmMouseOver::FormCreate() { SetSkinColor(this); }
+
+void TfrmMouseOver::FormShow() { suiPanel1->SetFolded(true); }
+
+void TfrmMouseOver::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+bool TfrmMouseOver::ExecuteOpenDialog(TFileDialog& dialog) { return dialog.Execute(this); }
+
+void TfrmMouseOver::LoadPreview(QLabel* view, const QString& path) {
+  TPicture picture;
+  picture.LoadFromFile(path);
+  const QImage image = picture.Graphic() ? picture.Graphic()->ToImage() : QImage();
+  view->resize(kPreviewWidth, kPreviewHeight);
+  if (image.width() <= kPreviewWidth && image.height() <= kPreviewHeight)
+    view->resize(image.size());
+  view->setPixmap(QPixmap::fromImage(image));
+}
+
+void TfrmMouseOver::PickPicture(TFileDialog& dialog, QLabel* view, QLineEdit* address) {
+  if (!ExecuteOpenDialog(dialog)) return;
+  const QString file = dialog.FileName;
+  if (!QFileInfo(file).isFile()) {
+    prompt::ShowMessage(QStringLiteral("The file does not exist."));
+    return;
+  }
+  try {
+    LoadPreview(view, file);
+  } catch (const std::exception& e) {
+    prompt::ShowMessage(QString::fromStdString(e.what()));
+    return;
+  }
+  if (address && Form1)
+    address->setText(Form1->DefaultWebSite + u'/' + Form1->DefaultWebImageDirectory + u'/' +
+                     QFileInfo(file).fileName());
+}
+
+void TfrmMouseOver::LMDShapeButton3Click() { PickPicture(OpenPictureDialog1, Image1, nullptr); }
+void TfrmMouseOver::LMDShapeButton4Click() { PickPicture(OpenPictureDialog2, Image2, suiEdit3); }
+void TfrmMouseOver::LMDShapeButton5Click() { PickPicture(OpenPictureDialog3, Image3, suiEdit4); }
+
+void TfrmMouseOver::LMDShapeButton23Click() {
+  const TMouseOverInput in{suiEdit1->text(), suiEdit2->text(), suiEdit3->text(), suiEdit4->text()};
+  suiMemo1->clear();
+  suiMemo1->setPlainText(mouseover::CodeLines(in, mouseover::RandomImageName()).join(u'\n'));
+}
+
+QStringList TfrmMouseOver::MemoLines() const {
+  const QString text = suiMemo1->toPlainText();
+  if (text.isEmpty()) return {};
+  return text.split(u'\n');
+}
+
+void TfrmMouseOver::LMDShapeButton1Click() {
+  webcode::CopyText(MemoLines().join(QStringLiteral("\r\n")));
+}
+
+void TfrmMouseOver::LMDShapeButton6Click() {
+  const QStringList lines = MemoLines();
+  if (lines.isEmpty()) {
+    prompt::MessageBox(QStringLiteral("Quorvex"),
+                       QStringLiteral("Create the Mouse-Over Code before previewing the results "
+                                      "in the web browser."),
+                       mbOK);
+    return;
+  }
+  const QString page = webcode::TempFolder() + mouseover::kPreviewFileName;
+  try {
+    webpage::WritePage(page, mouseover::PreviewPageLines(lines));
+  } catch (const std::exception& e) {
+    prompt::ShowMessage(QString::fromStdString(e.what()));
+    return;
+  }
+  webcode::OpenPage(page);
+}
