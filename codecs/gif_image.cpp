@@ -233,6 +233,12 @@ void TGIFSubImage::LoadFromStream(TGIFReadStream& stream) {
   packed_ = d[9];
   if (packed_ & 0x80) localMap_.ReadTable(stream, 2 << (packed_ & 0x07));
   DecompressFrameData(*this, stream);
+  // Optimisers of other tools put the transparent index one past a short table; the table is
+  // widened so that the frame renders and writes back.
+  const int t = TransparentIndex();
+  TGIFColorMap& map = GetActiveColorMap();
+  if (t >= map.Count() && map.Count() > 0)
+    while (map.Count() <= t) map.Add(clr::Black);
 }
 
 void TGIFSubImage::AssignImage(const QImage& source) {
