@@ -457,6 +457,7 @@ bool TGIFImage::GetIsTransparent() const {
 
 void TGIFImage::Compact() {
   FreeBitmap();
+  for (const auto& f : frames_) f->FreeBitmap();
   if (header_.ColorMap().Count() == 0 && frames_.GetCount() == 1) {
     TGIFSubImage* f = frames_.GetFrame(0);
     header_.ColorMap().Assign(f->LocalColorMap());

@@ -192,4 +192,16 @@ TEST(GifClipboardOnDisplay, SystemClipboardKeepsTheBytes) {
   TGIFImage pasted;
   PasteGIFFromClipboard(pasted);
   EXPECT_EQ(Save(pasted), Save(gif));
+  if (!testsupport::haveTool("xclip")) return;
+  // Another program reads the same bytes through the X selection; this process must serve it.
+  QProcess xclip;
+  xclip.start("xclip", {"-selection", "clipboard", "-t", "GIF Image", "-o"});
+  QElapsedTimer clock;
+  clock.start();
+  while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    xclip.waitForFinished(20);
+  }
+  ASSERT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+  EXPECT_EQ(xclip.readAllStandardOutput(), Save(gif));
 }

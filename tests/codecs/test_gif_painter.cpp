@@ -187,12 +187,18 @@ TEST(GifPainter, ComposedFramesMatchImageMagickCoalesce) {
   const QDir suite(testsupport::testdataDir() + "/gif-suite");
   const QRgb bg = qRgb(20, 200, 90);
   int checked = 0;
-  for (const QString& name : suite.entryList({"animated_*.gif"})) {
-    SCOPED_TRACE(name.toStdString());
+  std::vector<QStringList> inputs;  // gifsicle options before the file
+  for (const QString& name : suite.entryList({"animated_*.gif"}))
+    inputs.push_back({suite.filePath(name)});
+  // Disposal 0 on every frame.
+  inputs.push_back(
+      {"--disposal=none", suite.filePath("animated_transparent_frame_restorebackground_loop.gif")});
+  for (const QStringList& input : inputs) {
+    SCOPED_TRACE(input.join(' ').toStdString());
     const QString dir = testsupport::scratchDir();
     const QString file = dir + "/in.gif";
     // Written by gifsicle, as files from outside are.
-    ASSERT_EQ(testsupport::run("gifsicle", {suite.filePath(name), "-o", file}), 0);
+    ASSERT_EQ(testsupport::run("gifsicle", input + QStringList{"-o", file}), 0);
     ASSERT_EQ(testsupport::run("convert", {file, "-coalesce", dir + "/c%02d.png"}), 0);
     TGIFImage gif;
     {
