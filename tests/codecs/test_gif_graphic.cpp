@@ -205,3 +205,24 @@ TEST(GifClipboardOnDisplay, SystemClipboardKeepsTheBytes) {
   ASSERT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
   EXPECT_EQ(xclip.readAllStandardOutput(), Save(gif));
 }
+
+TEST(GifGraphic, RenderFramesOnLoadRendersEveryFrameAsItIsRead) {
+  const QByteArray file =
+      FileBytes(testsupport::testdataDir() + "/gif-suite/animated_transparent_loop.gif");
+  for (bool render : {false, true}) {
+    SCOPED_TRACE(render);
+    GIFUnitSettings().RenderFramesOnLoad = render;
+    TGIFImage gif;
+    std::vector<bool> redraws;
+    gif.OnProgress = [&](TGIFPersistent*, TProgressStage stage, int, bool redraw,
+                         const QString& what) {
+      if (stage == TProgressStage::Running && what == "Loading...") redraws.push_back(redraw);
+    };
+    Load(gif, file);
+    GIFUnitSettings().RenderFramesOnLoad = false;
+    ASSERT_EQ(gif.Frames().GetCount(), 4);
+    for (const auto& f : gif.Frames()) EXPECT_EQ(f->HasBitmap(), render);
+    ASSERT_FALSE(redraws.empty());
+    for (bool r : redraws) EXPECT_EQ(r, render);
+  }
+}
