@@ -210,10 +210,6 @@ TGIFPainter::~TGIFPainter() {
   if (queue_) queue_->Forget(this);
 }
 
-const QImage* TGIFPainter::Target() const {
-  return target_ ? target_.get() : weakTarget_.lock().get();
-}
-
 QImage* TGIFPainter::LockTarget() {
   if (target_) return target_.get();
   // With ValidateCanvas the owner may drop the target at any time: that ends the painter.
@@ -222,7 +218,8 @@ QImage* TGIFPainter::LockTarget() {
 }
 
 void TGIFPainter::StartPainting() {
-  if (thread_ && !thread_->isRunning() && !finished_) {
+  if (thread_ && !threadStarted_ && !finished_) {
+    threadStarted_ = true;
     const int p = image_ ? std::clamp(image_->PainterPriority, 0, 6) : 3;
     thread_->start(QThread::Priority(p));
   }
@@ -233,6 +230,8 @@ void TGIFPainter::StopPainting() {
   if (Threaded()) {
     if (event_) event_->Set();
     if (queue_) queue_->Cancel(this);
+    // A painter that was never started has no thread to end it.
+    if (!threadStarted_ && !finished_) ReleaseResources();
   }
 }
 
@@ -519,8 +518,9 @@ void TGIFImage::StopDrawPainter() {
       std::lock_guard<std::recursive_mutex> lock(list.Lock);
       TGIFPainter* p = list.DrawPainter;
       if (!p) break;
+      const bool threaded = p->Threaded();
       p->StopPainting();
-      if (!p->Threaded()) break;
+      if (!threaded) break;
     }
     ProcessPainterCalls();
     QThread::yieldCurrentThread();
@@ -536,9 +536,11 @@ void TGIFImage::StopAllPainters() {
       std::lock_guard<std::recursive_mutex> lock(list.Lock);
       if (list.Painters.empty()) break;
       bool threaded = false;
-      for (auto it = list.Painters.rbegin(); it != list.Painters.rend(); ++it) {
-        (*it)->StopPainting();
+      // A copy: a painter that never started leaves the list as it is stopped.
+      const std::vector<TGIFPainter*> painters = list.Painters;
+      for (auto it = painters.rbegin(); it != painters.rend(); ++it) {
         threaded |= (*it)->Threaded();
+        (*it)->StopPainting();
       }
       if (!threaded) break;
     }

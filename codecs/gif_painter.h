@@ -132,7 +132,6 @@ class TGIFPainter {
   void SetActiveImage(int i) { activeImage_ = i; }
   std::uint16_t Options() const { return options_; }
   const QRect& Rect() const { return rect_; }
-  const QImage* Target() const;
   TGIFImage* Image() const { return image_; }
   int Speed() const { return speed_; }
   // The message of an error that ended the painter (also handed to the GUI thread).
@@ -167,6 +166,7 @@ class TGIFPainter {
   std::atomic<bool> started_{false};
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
+  bool threadStarted_ = false;
   int disposal_ = 1, oldDisposal_ = 1;
   QImage background_, backup_, frameBuffer_;
   TColor backgroundColor_ = clr::White;

@@ -230,3 +230,17 @@ TEST(GifPainter, ComposedFramesMatchImageMagickCoalesce) {
   }
   EXPECT_GT(checked, 20);
 }
+
+TEST(GifPainter, APainterNeverStartedEndsWithItsImage) {
+  auto target = Target();
+  TGIFPainter* ref = nullptr;
+  {
+    TGIFImage gif;
+    MakeFrames(gif, 3, 10, 0);
+    ASSERT_NE(
+        gif.CreatePainter(&ref, target, gifpaint::Threaded | gifpaint::Animate, target->rect()),
+        nullptr);
+    EXPECT_EQ(gif.Painters().Painters.size(), 1u);
+  }  // must not wait for a thread that never ran
+  EXPECT_EQ(ref, nullptr);
+}
