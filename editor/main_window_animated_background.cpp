@@ -2,6 +2,7 @@
 // frame by frame under the banner's objects and every rendering becomes a frame.
 #include <QCheckBox>
 #include <QPainter>
+#include <stdexcept>
 
 #include "codecs/gif_build.h"
 #include "codecs/gif_frame_convert.h"
@@ -12,6 +13,7 @@
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
 #include "objects/picture_copy.h"
+#include "objects/smoot_shape3d.h"
 
 namespace animbackground {
 void AddBackgroundFrame(TGIFImage& output, const QImage& bitmap, int disposalKind, int delay,
@@ -74,6 +76,11 @@ bool TForm1::IsStretchedBackgroundAnimation() const {
 }
 
 void TForm1::SaveAnimatedBackgroundGif() {
+  // A project read from a file names its animation through the outline shape.
+  if (BackgroundAnimationFile.isEmpty() && BackgroundShape)
+    BackgroundAnimationFile = BackgroundShape->FileName();
+  if (BackgroundAnimationFile.isEmpty())
+    throw std::runtime_error("The banner has no background animation to save.");
   TGIFImage source;
   source.LoadFromFile(BackgroundAnimationFile);
   if (source.GetEmpty() || source.Frames()[0]->GetEmpty()) throw GIFException(gifmsg::ImageEmpty);

@@ -122,3 +122,22 @@ TEST(AddBackgroundFrame, DisposalKindsAndAColourTheReductionLost) {
     EXPECT_FALSE(f.HasTransparency()) << "no blue pixel: no transparency, never index -1";
   }
 }
+
+TEST_F(AnimatedBackground, AMissingOrBrokenAnimationWritesNothing) {
+  dir = testsupport::scratchDir();
+  form->ProjectTabValues.BackgroundType = 3;
+  DataModule1->SaveDialog1.FileName = dir + "/banner.gif";
+  EXPECT_THROW(form->SaveGifBanner(), std::runtime_error);
+  QFile broken(dir + "/broken.gif");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("GIF89a\x10");
+  broken.close();
+  form->BackgroundAnimationFile = broken.fileName();
+  try {
+    form->SaveGifBanner();
+    ADD_FAILURE();
+  } catch (const GIFException& e) {
+    EXPECT_STREQ(e.what(), "Premature end of data");
+  }
+  EXPECT_FALSE(QFile::exists(DataModule1->SaveDialog1.FileName));
+}
