@@ -11,7 +11,22 @@
 #include "codecs/png_compress_dialog.h"
 #include "editor/about_box.h"
 #include "editor/data_module.h"
+#include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
+#include "publish/dlg_ftp.h"
+#include "publish/dlg_ftp_properties.h"
+#include "publish/dlg_select_ftp.h"
+#include "publish/frm_character_map.h"
+#include "publish/frm_color_converter.h"
+#include "publish/frm_color_picker.h"
+#include "publish/frm_facebook_banner.h"
+#include "publish/frm_facebook_login.h"
+#include "publish/frm_facebook_upload.h"
+#include "publish/frm_image_edit.h"
+#include "publish/frm_imageshack.h"
+#include "publish/frm_slice_image.h"
+#include "publish/program_publish_windows.h"
+#include "publish/tool_commands.h"
 
 namespace {
 struct ProgramWindow {
@@ -38,9 +53,25 @@ ProgramWindow window(const char* name, T*& global) {
 // frmfacebook_login, frmFacebookBanner, frmSliceImage.
 std::vector<ProgramWindow> programWindows() {
   return {
-      window("DataModule1", DataModule1),       window("Form1", Form1),
-      window("frmGifCompress", frmGifCompress), window("frmJpegCompress", frmJpegCompress),
-      window("frmAboutBox", frmAboutBox),       window("frmpngCompress", frmpngCompress),
+      window("DataModule1", DataModule1),
+      window("Form1", Form1),
+      window("dlgFTP", dlgFTP),
+      window("dlgFTPProperties", dlgFTPProperties),
+      window("dlgSelectFTPSites", dlgSelectFTPSites),
+      window("dlgReOrder", dlgReOrder),
+      window("frmGifCompress", frmGifCompress),
+      window("frmJpegCompress", frmJpegCompress),
+      window("frmAboutBox", frmAboutBox),
+      window("frmCharacterMap", frmCharacterMap),
+      window("frmpngCompress", frmpngCompress),
+      window("frmFacebookUpload", frmFacebookUpload),
+      window("frmImageEdit", frmImageEdit),
+      window("frmColorConverter", frmColorConverter),
+      window("frmColorPicker", frmColorPicker),
+      window("frmImageShack", frmImageShack),
+      window("frmfacebook_login", frmfacebook_login),
+      window("frmFacebookBanner", frmFacebookBanner),
+      window("frmSliceImage", frmSliceImage),
   };
 }
 }  // namespace
@@ -50,9 +81,12 @@ void CreateProgramWindows(const std::function<void(const QString&)>& created) {
     w.create();
     if (created) created(QString::fromLatin1(w.name));
   }
+  InstallToolCommands(*Form1);
+  Form1->PublishWindows = std::make_unique<TProgramPublishWindows>();
 }
 
 void DestroyProgramWindows() {
+  if (Form1) Form1->PublishWindows.reset();
   const auto windows = programWindows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) it->destroy();
 }

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -23,6 +25,9 @@
 
 namespace {
 constexpr int kSplitterWidth = 6;
+// The opened instructions scroll in a panel of this height.
+constexpr int kInstructionsHeight = 120;
+constexpr TColor kInstructionsBarColor{0x00A56E3A};
 constexpr double kZoomSteps[] = {10, 25, 50, 75, 100, 150, 200, 300, 500, 1000};
 
 QWidget* viewPanel(QWidget* parent, const QString& caption, TImageViewWidget*& view,
@@ -102,9 +107,18 @@ TCompressDialog::TCompressDialog(const Texts& texts, QWidget* parent) : QDialog(
   auto* instr = new QVBoxLayout(suiPanel1);
   instr->setContentsMargins(2, 2, 2, 2);
   suiPanel1Bar = new QToolButton(suiPanel1);
+  suiPanel1Bar->setObjectName(QStringLiteral("suiPanel1Bar"));
   suiPanel1Bar->setText(texts.InstructionsCaption);
   suiPanel1Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   suiPanel1Bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // The caption bar of the main window's panels: a dark bar under a white caption.
+  suiPanel1Bar->setAutoRaise(true);
+  suiPanel1Bar->setAutoFillBackground(true);
+  QPalette bar = suiPanel1Bar->palette();
+  bar.setColor(QPalette::Button, toQColor(kInstructionsBarColor));
+  bar.setColor(QPalette::Window, toQColor(kInstructionsBarColor));
+  suiPanel1Bar->setPalette(bar);
+  SetInstructionsCaptionColor(clr::White);
   connect(suiPanel1Bar, &QToolButton::clicked, this,
           [this] { SetInstructionsFolded(Label13->isVisible()); });
   instr->addWidget(suiPanel1Bar);
@@ -114,7 +128,16 @@ TCompressDialog::TCompressDialog(const Texts& texts, QWidget* parent) : QDialog(
   Label13->setObjectName(QStringLiteral("Label13"));
   Label13->setTextFormat(Qt::PlainText);
   Label13->setWordWrap(true);
-  instr->addWidget(Label13);
+  Label13->setContentsMargins(4, 4, 4, 4);
+  // Opened, the text scrolls inside a bounded panel, so the views keep most of the window.
+  instructionsScroll_ = new QScrollArea(suiPanel1);
+  instructionsScroll_->setObjectName(QStringLiteral("suiPanel1Scroll"));
+  instructionsScroll_->setWidget(Label13);
+  instructionsScroll_->setWidgetResizable(true);
+  instructionsScroll_->setFrameShape(QFrame::NoFrame);
+  instructionsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  instructionsScroll_->setFixedHeight(kInstructionsHeight);
+  instr->addWidget(instructionsScroll_);
   outer->addWidget(suiPanel1);
 
   suiPanel2 = new QFrame(this);
@@ -234,7 +257,10 @@ void TCompressDialog::SplitterDragged(int delta) {
 }
 
 void TCompressDialog::SetInstructionsCaptionColor(TColor color) {
-  suiPanel1Bar->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(color).name()));
+  QPalette pal = suiPanel1Bar->palette();
+  pal.setColor(QPalette::ButtonText, toQColor(color));
+  pal.setColor(QPalette::WindowText, toQColor(color));
+  suiPanel1Bar->setPalette(pal);
 }
 
 TModalResult TCompressDialog::ShowModal() { return exec() == QDialog::Accepted ? mrOk : mrCancel; }
@@ -260,9 +286,24 @@ bool TCompressDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCompressDialog::SetInstructionsFolded(bool folded) {
-  Label13->setVisible(!folded);
+  const int viewsBefore = suiImagePanel2->height();
+  instructionsScroll_->setVisible(!folded);
   // Give the views the room at once, not at the next turn of the event loop.
   suiPanel1->layout()->activate();
+  layout()->activate();
+  if (!folded && isVisible() && !isMaximized() && grownBy_ == 0) {
+    // The window grows by what the text takes, as far as the screen allows, so the views
+    // keep their size.
+    int room = suiImagePanel2->height() < viewsBefore ? viewsBefore - suiImagePanel2->height() : 0;
+    if (const QScreen* s = screen())
+      room =
+          std::min(room, std::max(0, s->availableGeometry().height() - frameGeometry().height()));
+    grownBy_ = room;
+    if (grownBy_ > 0) resize(width(), height() + grownBy_);
+  } else if (folded && grownBy_ > 0) {
+    resize(width(), height() - grownBy_);
+    grownBy_ = 0;
+  }
   layout()->activate();
 }
 

@@ -18,6 +18,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QToolButton;
@@ -139,6 +140,8 @@ class TCompressDialog : public QDialog {
   void SplitterDragged(int delta);
 
   int instructionsHeight_ = 0;
+  QScrollArea* instructionsScroll_ = nullptr;  // holds Label13
+  int grownBy_ = 0;                            // the window's growth while the text is open
   bool syncing_ = false;
 };
 

@@ -57,7 +57,9 @@ void TfrmpngCompress::ApplyCompression() {
   InspectPng(OpenDialog1.FileName);
   if (KeepTransparency) ImageEnView1->IO().SetTransparentColor(ToIERGB(TransparentColor));
   ImageEnView1->SetEnableAlphaChannel(true);
-  SaveView(*ImageEnView1, CompressedFileName);
+  // The preview is written as "Save Compressed" writes the file, so the size shown is the size
+  // the user gets.
+  WriteCompressed(OpenDialog1.FileName, CompressedFileName);
   ImageEnView2->Clear();
   ImageEnView2->LoadFromFile(CompressedFileName);
   if (KeepTransparency) ImageEnView2->IO().SetTransparentColor(ToIERGB(TransparentColor));
@@ -65,14 +67,16 @@ void TfrmpngCompress::ApplyCompression() {
   UpdateSizeLabels(CompressedFileName);
 }
 
+void TfrmpngCompress::WriteCompressed(const QString& source, const QString& target) {
+  // The file's own transparency (one colour or alpha values) travels with its chunks.
+  TPNGObject png;
+  png.LoadFromFile(source);
+  png.CompressionLevel = std::uint8_t(SuiSpinEdit1->value());
+  png.InterlaceMethod = suiCheckBox1->isChecked() ? 1 : 0;
+  png.SaveToFile(target);
+}
+
 void TfrmpngCompress::suiButton1Click() {
-  if (!OpenDialog1.FileName.isEmpty()) {
-    // The file's own transparency (one colour or alpha values) travels with its chunks.
-    TPNGObject png;
-    png.LoadFromFile(OpenDialog1.FileName);
-    png.CompressionLevel = std::uint8_t(SuiSpinEdit1->value());
-    png.InterlaceMethod = suiCheckBox1->isChecked() ? 1 : 0;
-    png.SaveToFile(OpenDialog1.FileName);
-  }
+  if (!OpenDialog1.FileName.isEmpty()) WriteCompressed(OpenDialog1.FileName, OpenDialog1.FileName);
   accept();
 }

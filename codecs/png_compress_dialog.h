@@ -23,6 +23,10 @@ class TfrmpngCompress : public TQualityCompressDialog {
 
   void FormCreate();
   void suiButton1Click() override;
+
+ private:
+  // The PNG of `source` written to `target` at the chosen level and interlacing.
+  void WriteCompressed(const QString& source, const QString& target);
 };
 
 extern TfrmpngCompress* frmpngCompress;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 
 #include "platform/http.h"
 #include "platform/prompt.h"
@@ -23,9 +24,9 @@ const QString kBackgroundFilter = QStringLiteral(
     "All (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|GIF Image (*.gif)|*.gif|"
     "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
 const QString kSaveBannerFilter = QStringLiteral(
-    "All Graphics (*.bmp;*.jpeg;*.jpg;*.gif;*.png)|*.bmp;*.jpeg;*.jpg;*.gif;*.png|"
+    "Graphic Formats (*.bmp; *.jpeg; *.jpg; *.gif; *.tiff)|*.bmp;*.jpeg;*.jpg;*.gif;*.png|"
     "Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpeg)|*.jpeg|JPEG Image File (*.jpg)|*.jpg|"
-    "GIF Image (*.gif)|*.gif|PNG Image (*.png)|*.png|Quorvex Image File (*.qvd)|*.qvd");
+    "GIF Image (*.gif)|*.gif|PNG Image (*.png)|*.png|Quorvex File only (*.qvd)|*.qvd");
 
 TFileDialog makeDialog(TFileDialog::Kind kind, const QString& title, const QString& filter,
                        const QString& defaultExt, unsigned options, int filterIndex = 1) {
@@ -98,13 +99,33 @@ bool TFileDialog::Execute(QWidget* parent) {
   dialog.setNameFilters(filters);
   if (FilterIndex >= 1 && FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[FilterIndex - 1]);
-  dialog.setDefaultSuffix(DefaultExt);
+  // A name typed without extension takes the chosen filter's own extension ("*.qvd" gives
+  // ".qvd"); a filter of several patterns leaves it to DefaultExt.
+  auto suffixFor = [this](int index) {
+    const QStringList patterns = Patterns(index);
+    if (patterns.size() == 1 && patterns.first().startsWith(QStringLiteral("*.")) &&
+        patterns.first().indexOf(u'*', 1) < 0)
+      return patterns.first().mid(2);
+    return DefaultExt;
+  };
+  dialog.setDefaultSuffix(suffixFor(FilterIndex));
+  // The dialog names the chosen filter as shown, its patterns hidden: find it by that name.
+  auto chosenIndex = [&dialog, filters] {
+    const QString shown = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+      const QString& f = filters[i];
+      if (f == shown || f.left(f.lastIndexOf(QStringLiteral(" ("))) == shown) return int(i) + 1;
+    }
+    return 0;
+  };
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog, suffixFor, chosenIndex] { dialog.setDefaultSuffix(suffixFor(chosenIndex())); });
   if (!InitialDir.isEmpty()) dialog.setDirectory(InitialDir);
   if (!FileName.isEmpty()) dialog.selectFile(FileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = dialog.selectedFiles().constFirst();
-  FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-  if (FilterIndex < 1) FilterIndex = 1;
+  FilterIndex = std::max(1, chosenIndex());
   return true;
 }
 

@@ -98,6 +98,8 @@ class TDataModule1 : public QObject {
   QString VersionPageUrl = PublisherWebSite + QStringLiteral("version.html");
   QString LocalVersion = QStringLiteral("9.02");
   long UpdateTimeoutMs = 20000;
+  // The image host the "Upload to ImageShack" window sends to (host and optional port).
+  QString ImageHostAddress = QStringLiteral("www.imageshack.us");
   // Opens the online GIF cruncher page.
   TpvlUrl pvlUrl1;
 

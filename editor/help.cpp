@@ -2,6 +2,8 @@
 #include "editor/help.h"
 
 #include <QFileInfo>
+#include <QObject>
+#include <QVariant>
 
 #include "platform/folders.h"
 #include "platform/prompt.h"
@@ -72,6 +74,21 @@ bool ShowHelpTopic(int command, int data, bool& callHelp) {
                          TMsgDlgType::mtError, mbOK);
   }
   return true;
+}
+
+namespace {
+constexpr char kHelpContextProperty[] = "HelpContext";
+}
+
+void SetHelpContext(QObject* object, int context) {
+  if (object) object->setProperty(kHelpContextProperty, context);
+}
+
+int HelpContextOf(const QObject* object) {
+  if (!object) return -1;
+  bool ok = false;
+  const int context = object->property(kHelpContextProperty).toInt(&ok);
+  return ok ? context : -1;
 }
 
 }  // namespace help

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QObject;
+
 namespace help {
 // Help commands a request can carry.
 inline constexpr int HELP_CONTEXT = 1;
@@ -18,4 +20,9 @@ QString TopicPath(int context);
 // handles the request itself (`callHelp` := false) and answers true. A missing page is
 // reported with a message and the program goes on.
 bool ShowHelpTopic(int command, int data, bool& callHelp);
+
+// The help context a window or control carries for F1 (a property, so any window can set it
+// without knowing the router); -1 when it carries none.
+void SetHelpContext(QObject* object, int context);
+int HelpContextOf(const QObject* object);
 }  // namespace help

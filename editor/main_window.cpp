@@ -52,6 +52,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   BuildWindow();
   BuildProjectControls();
   BuildCompressCommands();
+  BuildToolCommands(*this, mnuHelp, suiButton16);
+  BuildPublishCommands();
   FormCreate();
 }
 
@@ -126,10 +128,6 @@ void TForm1::BuildWindow() {
   suiButton15->setGeometry(20, 20, 120, 32);
   connect(suiButton15, &QPushButton::clicked, this, &TForm1::Button15Click);
 
-  TntEdit1 = new QLineEdit(suiTabSheet7);
-  TntEdit1->setObjectName(QStringLiteral("TntEdit1"));
-  TntEdit1->setGeometry(100, 10, 300, 24);
-
   suiPanel11 = new TFoldPanel(QStringLiteral("Tool Menu"), suiForm1);
   suiPanel11->setObjectName(QStringLiteral("suiPanel11"));
   suiPanel11->SetFoldable(false);
@@ -153,7 +151,9 @@ void TForm1::BuildWindow() {
   }
 
   BuildToolMenu();
+  BuildReOrderCommand();
   BuildTextTabs();
+  BuildShapesTab();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();

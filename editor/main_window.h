@@ -13,6 +13,10 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/main_window_shapes.h"
+#include "editor/main_window_text.h"
+#include "editor/main_window_tools.h"
+#include "editor/publish_windows.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "platform/color.h"
@@ -31,6 +35,7 @@ class QStatusBar;
 class QTabWidget;
 class TArtPanel;
 struct QvdProject;
+struct QvdShape;
 class TFoldPanel;
 class TGradientFill;
 class TImage;
@@ -38,6 +43,7 @@ class TNamedMutex;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
+class QListWidgetItem;
 class QPoint;
 class QRadioButton;
 class QSlider;
@@ -51,8 +57,15 @@ class TSmootShape3D;
 class TSpinField;
 class TSwatch;
 struct TColorDialog;
+struct TFileDialog;
 
-class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document {
+class TForm1 : public QMainWindow,
+               public TForm1Settings,
+               public TForm1Document,
+               public TForm1TextTab,
+               public TForm1TextPlusTab,
+               public TForm1ShapesTab,
+               public TForm1Tools {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -99,7 +112,6 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   // The instruction panels that start folded (all but the Animation tab's).
   std::array<TFoldPanel*, 7> FoldingInstructionPanels() const;
   QPushButton* suiButton15 = nullptr;        // Home: "Begin"
-  QLineEdit* TntEdit1 = nullptr;             // Text: the current text object's text
   QWidget* Panel1 = nullptr;                 // the work area
   TArtPanel* Preview = nullptr;              // the canvas; replaced by every New
   TImage* Image2 = nullptr;                  // background picture, lowest child of the canvas
@@ -233,49 +245,7 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void ShowShapeOnTab(TSmootShape3D* shape);
   void ShowPictureOnTab(QWidget* picture);
 
-  // Text tab.
-  QPushButton* suiButton33 = nullptr;     // "Add Text"
-  QTreeWidget* TreeNT1 = nullptr;         // font list
-  QPushButton* suiButton16 = nullptr;     // "Character Map"
-  TSpinField* suiSpinEdit10 = nullptr;    // size
-  TRadioGroup* suiRadioGroup8 = nullptr;  // "Font Style"
-  QCheckBox* suiCheckBox10 = nullptr;     // "Strikeout"
-  QCheckBox* suiCheckBox11 = nullptr;     // "Underline"
-  QPushButton* suiButton34 = nullptr;     // "Font Color"
-  TSwatch* pnlFontColor = nullptr;
-  TSpinField* suiSpinEdit11 = nullptr;  // transparency
-  TSpinField* suiSpinEdit12 = nullptr;  // letter spacing
-  QPushButton* suiButton37 = nullptr;   // "Border Color"
-  TSwatch* pnlLabelBorder = nullptr;
-  TSpinField* suiSpinEdit13 = nullptr;      // border width
-  QRadioButton* suiRadioButton6 = nullptr;  // "Outline"
-  QRadioButton* suiRadioButton7 = nullptr;  // "3D"
-  QCheckBox* suiCheckBox3 = nullptr;        // "AntiAliased Text"
-  // Text+ tab.
-  TRadioGroup* suiRadioGroup9 = nullptr;     // "3D Effect"
-  QRadioButton* suiRadioButton1 = nullptr;   // shadow "None"
-  QRadioButton* suiRadioButton2 = nullptr;   // "Sharp"
-  QRadioButton* suiRadioButton3 = nullptr;   // "Diffuse"
-  QRadioButton* suiRadioButton11 = nullptr;  // "Glow"
-  TSpinField* suiSpinEdit17 = nullptr;       // altitude
-  TSpinField* suiSpinEdit26 = nullptr;       // shadow transparency
-  QPushButton* suiButton27 = nullptr;        // "Shadow" / "Color"
-  TSwatch* pnlTextShadowColor = nullptr;
-  QPushButton* suiButton38 = nullptr;  // "Start Color"
-  TSwatch* pnlLabelGS = nullptr;
-  QPushButton* suiButton39 = nullptr;  // "End Color"
-  TSwatch* pnlLabelGE = nullptr;
-  QRadioButton* suiRadioButton4 = nullptr;  // "Horizontal"
-  QRadioButton* suiRadioButton5 = nullptr;  // "Vertical"
-  QCheckBox* suiCheckBox13 = nullptr;       // gradient "Enabled"
-  QToolButton* suiImageButton3 = nullptr;   // swap gradient colours
-  TSpinField* suiSpinEdit14 = nullptr;      // text angle
-  QCheckBox* suiCheckBox4 = nullptr;        // "Use Curved Text"
-  QSlider* suiTrackBar2 = nullptr;          // circle radius
-  TSpinField* suiSpinEdit16 = nullptr;      // 3D direction
-  QComboBox* suiComboBox2 = nullptr;        // texture
-  // The text box's Tag: 1 when the character map appended a character.
-  int TntEdit1Tag = 0;
+  // "Text" and "Text+" tabs (main_window_text.cpp); their controls are in main_window_text.h.
 
   void NewSmoothTextClick();
   void ApplyTextProperties();
@@ -314,9 +284,63 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   static QString StripFontTags(const QString& itemText);
   void CenterCurrentText();
   void ApplyFontColor();
+  // The colour picker's "Set as" routine of the Background tab (a stub until that tab lands:
+  // main_window_stubs.cpp).
+  void ApplyBackgroundColor();
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
   // ---- end of the canvas interaction and text tab block ----
+
+  // ---- "Shapes" tab (main_window_shapes.cpp); its controls are in main_window_shapes.h ----
+  void BuildShapesTab();
+  void Button37Click();  // "Add Shape"
+  // A check box of the shape list was clicked: the kind follows the clicked item.
+  void suiCheckListBox1Click(QListWidgetItem* clicked);
+  void RadioGroup6Click();
+  void suiEdit4Exit();  // height
+  void suiEdit5Exit();  // width
+  void Button43Click();
+  // The fill colour held by InnerColorDialog onto the current shape (the colour picker calls it).
+  void ApplyShapeColor();
+  void suiRadioGroup3Click();
+  void suiButton21Click();
+  void LMDShapeButton57Click();
+  void LMDShapeButton58Click();
+  void suiSpinEdit22Change();
+  void suiComboBox1Change();
+  void suiButton29Click();
+  void LMDShapeButton27Click();
+  void suiSpinEdit21Change();
+  void RadioGroup10Click();
+  void LMDShapeButton22Click();
+  void suiSpinEdit20Change();
+  void suiSpinEdit24Change();
+  void suiSpinEdit23Change();
+  void suiSpinEdit25Change();
+  void CheckBox7Click();
+  // The tab's choices applied to a shape. Fill kinds: 0 none, 1 colour, 2 gradient, 3 picture,
+  // 4 glass, 5 vista; `ask` lets the picture fill open the file dialog.
+  void ApplyShapeFill(TSmootShape3D* shape, int kind, bool ask, bool update);
+  void ApplyShapeGradient(TSmootShape3D* shape, bool show);
+  void ApplyShapeGradientType();
+  void ApplyShapeTypeFromList();
+  void ApplyShapeShadowStyle();
+  void ShowShapeShadowStyle();
+  void ShowShapeGradientType(const TSmootShape3D* shape);
+  void ShowShapeGradient(const TSmootShape3D* shape);
+  void ChooseShapeFillPicture(TSmootShape3D* shape);
+  // The project reader's view of a shape it read: the file's gradient settings, then the shape.
+  void ShowReadShapeOnTab(TSmootShape3D* shape, const QvdShape& block);
+  void ShapeApplyHook() {}
+  void ShapeShowHook() {}
+  // The canvas's background gradient: made when missing, then named, vertical and a gradient.
+  void CreateBackgroundGradient();
+  // Opens a file dialog; true on OK with the dialog's file name set. Tests answer it.
+  virtual bool ExecuteOpenDialog(TFileDialog& dialog);
+  // The end of most shape edits: a change, a repaint, a snapshot unless loading.
+  void FinishShapeEdit();
+  // "Gradient", "Glass" or "Vista" is the chosen fill: the gradient controls act only then.
+  bool ShapeGradientChosen() const;
 
   // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
   // (main_window_project.cpp, main_window_save.cpp)
@@ -392,6 +416,27 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   QImage RenderBannerBitmap();
   void SaveBmpBanner();
 
+  // ---- Publishing: image host, FTP, e-mail and the upload after a save
+  // (main_window_publish.cpp) ----------------------------------------------------------------
+  // The publishing windows; the program installs them, tests a fake.
+  std::unique_ptr<TPublishWindows> PublishWindows;
+  QPushButton* btnUploadToImageShack = nullptr;  // Save: "Upload to ImageShack"
+  QPushButton* LMDShapeButton47 = nullptr;       // Save: "FTP to Website"
+  QPushButton* LMDShapeButton48 = nullptr;       // Save: "Send via Email"
+  QAction* Uploadtoimageshack1 = nullptr;        // File: "Upload to ImageShack"
+  QAction* FTP1 = nullptr;                       // File: "F&TP"
+  void BuildPublishCommands();
+  void Uploadtoimageshack1click();
+  void LMDShapeButton47Click();  // FTP
+  void LMDShapeButton48Click();  // e-mail
+  // Whether the desktop's mail composer is there.
+  bool IsMapiAvailable() const;
+  // The file the FTP command offers: `savedImage` when it is newer than `banner` (a missing
+  // banner counts as older), else `banner`.
+  static QString FtpOfferedFile(const QString& banner, const QString& savedImage);
+  // The end of a save: the image-host upload when "Upload to ImageShack After Save" is ticked.
+  void UploadAfterSave();
+
   // ---- Still GIF, PNG and JPEG banners through the compress dialogs, and the compress tools
   // (main_window_save_formats.cpp) ----------------------------------------------------------
   // Each writes the chosen file, fills its compress dialog and shows it modally; the dialog's
@@ -415,9 +460,9 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   // until then a ticked box adds nothing.
   std::function<void(const QString& file)> AddSavedBannerToAnimationList;
 
-  void suiButton60Click();  // "Gif Compress"
-  void suiButton59Click();  // "Jpeg Compress"
-  void PNGCompress1Click();  // "Png Compress"
+  void suiButton60Click();       // "Gif Compress"
+  void suiButton59Click();       // "Jpeg Compress"
+  void PNGCompress1Click();      // "Png Compress"
   QMenu* mnuCompress = nullptr;  // "HTML/JavaScript/Compress"
   QAction* GIFCompress1 = nullptr;
   QAction* JPEGCompress1 = nullptr;
@@ -425,6 +470,30 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   QPushButton* suiButton60 = nullptr;
   QPushButton* suiButton59 = nullptr;
   QPushButton* suiButton61 = nullptr;  // "Png Compress"
+
+  // ---- Help: the router, F1 and the Help menu (main_window_help.cpp) ----------------------
+  // The application's help handler: shows the page of context `Data` (commands 0 and 1).
+  bool ShowHelpTopic(int Command, int Data, bool& CallHelp);
+  // The help context of the active tab: Home 0, Size 14, Background 15, Shapes 26, Images 17,
+  // Text and Text+ 18, Animation 27, Save 19.
+  int ActiveTabHelpContext() const;
+  // The context F1 asks for in `window`: the main window's active tab, else the context a
+  // window or one of the focus widget's parents carries (help::SetHelpContext), else 0.
+  int HelpContextFor(QWidget* window, QWidget* focus) const;
+  void Button18Click();  // Home tab "Help"
+  void Index1Click();    // Help > "&Index" (F1)
+  void HelpSixtySecondQuickStartGuide1Click();
+  void QuorvexWebsite1Click();
+  void FrequentlyAskedQuestions1Click();
+  void Tutorials1Click();
+  void HelpCheckforNewVersion1Click();
+  QPushButton* suiButtonHelp = nullptr;  // Home: "Help"
+  QAction* Index1 = nullptr;
+  QAction* HelpSixtySecondQuickStartGuide1 = nullptr;
+  QAction* QuorvexWebsite1 = nullptr;
+  QAction* FrequentlyAskedQuestions1 = nullptr;
+  QAction* Tutorials1 = nullptr;
+  QAction* HelpCheckforNewVersion1 = nullptr;
 
  private:
   // New with its save prompt; false when the user cancelled.
@@ -447,6 +516,9 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   void CheckBackgroundDirectory();
   void LoadRulers();
   void BuildToolMenu();
+  void BuildReOrderCommand();
+  // Fills and shows the re-order dialog, then restacks the canvas.
+  void ChangeOrder1Click();
   void BuildTextTabs();
   void BuildTextPlusTab();
   // The text-tab handlers' shared steps.

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
@@ -25,9 +26,20 @@ void TForm1::CleanPreview() {
     const QList<QWidget*> children = Preview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* w : children)
       if (w != Image2 && w != LMDGradientFill) delete w;
-    if (!LMDGradientFill || LMDGradientFill->parent() != Preview)
-      LMDGradientFill = CreateGradientFill(Preview);
+    CreateBackgroundGradient();
     Preview->SetColor(BackgroundDialogColor());
   }
   TntEdit1->clear();
+}
+
+TColor TForm1::BackgroundDialogColor() const {
+  return DataModule1 ? DataModule1->ColorDialog1.Color : clr::White;
+}
+
+void TForm1::FormShowDialogColours() {
+  if (!DataModule1) return;
+  DataModule1->ColorDialog2.Color = clr::Black;
+  DataModule1->TransparentColorDialog.Color = clr::Lime;
+  ShowTransparentColor();
+  // The Background tab's gradient end swatch follows GradientBackgroundColor with that tab.
 }

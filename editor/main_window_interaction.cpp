@@ -25,6 +25,7 @@
 #include "objects/smooth_label.h"
 #include "objects/trans_image.h"
 #include "platform/prompt.h"
+#include "platform/spin_field.h"
 
 namespace {
 QAction* namedAction(QMenu* menu, const char* name, const QString& caption) {
@@ -350,7 +351,7 @@ void TForm1::TabSheet5Enter() {
 }
 
 void TForm1::TabSheet10Enter() {
-  // The shape width field takes the focus once the Shapes tab has its controls.
+  suiSpinEdit19->setFocus();
   suiPanel4->SetFolded(true);
   if (CurrentShape) PreviewDragDrop(Preview, CurrentShape, CurrentShape->x(), CurrentShape->y());
 }

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +26,9 @@
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 #include "platform/prompt.h"
+#include "platform/radio_group.h"
+#include "platform/spin_field.h"
+#include "platform/swatch.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -70,18 +74,22 @@ void TForm1::BuildProjectControls() {
   suiButton3->setGeometry(20, 100, 120, 32);
   connect(suiButton3, &QPushButton::clicked, this, &TForm1::LMDShapeButton51Click);
 
-  UndoButton = new QPushButton(QString(QChar(0x21B6)), suiPanel11);
+  // Undo and redo head the "Tool Menu" panel, in the row its layout keeps free for them.
+  QWidget* tools = suiPanel11->Content();
+  UndoButton = new QPushButton(QString(QChar(0x21B6)), tools);
   UndoButton->setObjectName(QStringLiteral("UndoButton"));
   UndoButton->setToolTip(QStringLiteral("Undo"));
-  UndoButton->setGeometry(10, 30, 40, 30);
   UndoButton->setEnabled(false);
   connect(UndoButton, &QPushButton::clicked, this, &TForm1::UndoButtonClick);
-  RedoButton = new QPushButton(QString(QChar(0x21B7)), suiPanel11);
+  RedoButton = new QPushButton(QString(QChar(0x21B7)), tools);
   RedoButton->setObjectName(QStringLiteral("RedoButton"));
   RedoButton->setToolTip(QStringLiteral("Redo"));
-  RedoButton->setGeometry(56, 30, 40, 30);
   RedoButton->setEnabled(false);
   connect(RedoButton, &QPushButton::clicked, this, &TForm1::RedoButtonClick);
+  if (auto* grid = qobject_cast<QGridLayout*>(tools->layout())) {
+    grid->addWidget(UndoButton, 0, 0);
+    grid->addWidget(RedoButton, 0, 2);
+  }
 
   // Save tab: PNG and GIF options, save options and the Save button.
   auto named = [](QWidget* w, const char* name) {
@@ -289,25 +297,33 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         if (frame && frame->AdjustFrameObject) frame->AdjustFrameObject(text, *frame);
         text->SetLoading(false);
         text->setObjectName(NextTextName());
+        text->show();
         text->SetAutoSize(true);
         text->SetAlignment(TAlignment::taLeftJustify);
         text->SetTransparent(true);
-        text->show();
+        // Sized to its text now that loading is over: the widget's default size would clip it.
+        text->SettingsChanged(TSmoothLabel3D::TSender::Font3D);
         text->raise();
         if (!frame) {
           CurrentText = text;
           SelectedName = text->objectName();
+          // Dropped onto its own place: it becomes current, counts as placed (a font change
+          // keeps its position) and the tabs show it.
+          PreviewDragDrop(qobject_cast<QWidget*>(Sender), text, text->x(), text->y());
+          ShowTextProperties(text);
         }
       } else if (const auto* s = std::get_if<QvdShape>(&object)) {
         auto* shape = new TSmootShape3D(canvas);
         shape->setObjectName(NextShapeName());
         projectblocks::ApplyShapeBlock(*shape, *s);
-        shape->show();
-        shape->raise();
         if (!frame) {
           CurrentShape = shape;
           SelectedName = shape->objectName();
+          PreviewDragDrop(qobject_cast<QWidget*>(Sender), shape, shape->x(), shape->y());
+          ShowReadShapeOnTab(shape, *s);
         }
+        shape->show();
+        shape->raise();
       }
       // Picture objects are built here once their classes exist.
     }
@@ -371,6 +387,8 @@ void TForm1::ApplyProjectHeader(const QvdProject& p, bool fileMode) {
   }
   DataModule1->ColorDialog1.Color = h.backgroundColor;
   v.BackgroundType = loadBackgroundPicture(Image2, h.backgroundImage);
+  // Without a picture the colour is the background; an undo step must show it at once.
+  if (v.BackgroundType == 0) Preview->SetColor(DataModule1->ColorDialog1.Color);
   v.BorderWidth = h.borderWidth;
   DataModule1->BorderColor1.Color = h.borderHilightColor;
   DataModule1->BorderColor2.Color = h.borderShadowColor;
@@ -422,6 +440,22 @@ void TForm1::NewDocumentTabDefaults() {
   CenterPreview();
   ProjectTabValues = TProjectTabValues{};
   DataModule1->ColorDialog1.Color = clr::White;
+  // The Text tabs back to their defaults; there is no current text, so nothing is applied.
+  {
+    const QSignalBlocker blockEdit(TntEdit1), blockStyle(suiRadioGroup8),
+        blockStrike(suiCheckBox10), blockUnderline(suiCheckBox11), blockFlat(suiRadioButton6);
+    TntEdit1->clear();
+    suiSpinEdit10->setValueSilently(FontSize);
+    suiRadioGroup8->SetItemIndex(0);
+    suiCheckBox10->setChecked(false);
+    suiCheckBox11->setChecked(false);
+    suiRadioButton6->setChecked(true);
+  }
+  SelectArialFont();
+  pnlFontColor->SetColor(DataModule1->ColorDialog2.Color);
+  pnlLabelGS->SetColor(DataModule1->ColorDialog2.Color);
+  pnlLabelGE->SetColor(DataModule1->SmoothGradientColorDialog.Color);
+  pnlTextShadowColor->SetColor(DataModule1->TextShadowColorDialog.Color);
   Send2->setEnabled(false);
   DataModule1->SaveDialog1.FileName.clear();
   suiCheckBox18->setChecked(false);

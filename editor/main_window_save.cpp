@@ -59,13 +59,8 @@ void TForm1::Button1Click() {
 
   SaveFilterIndex = dialog.FilterIndex;
   const QString file = dialog.FileName;
+  // An extension no writer knows writes no image, only the project.
   const TBannerWriter writer = saverouting::WriterForFile(file);
-  if (writer == TBannerWriter::Unknown) {
-    prompt::ShowMessage(QStringLiteral("\"") + QFileInfo(file).suffix() +
-                        QStringLiteral("\" is not a format the banner can be saved in. Choose a "
-                                       "name ending in .gif, .jpg, .jpeg, .png, .bmp or .qvd."));
-    return;
-  }
   dialog.InitialDir = QFileInfo(file).absolutePath();
   try {
     switch (writer) {
@@ -92,5 +87,6 @@ void TForm1::Button1Click() {
   }
   ChangesMade = false;
   Send2->setEnabled(true);
-  // Upload and preview after saving join here, for saves that wrote an image.
+  UploadAfterSave();
+  // The preview after saving joins here.
 }

@@ -1,10 +1,14 @@
 // Start-up and document steps whose work other parts of the editor fill in. Each function is
 // replaced by its owner: delete it here and implement it in that part's own file.
-#include "editor/main_window.h"
-#include "platform/color.h"
+#include <QCheckBox>
+#include <QRadioButton>
 
-// Help routing: the help file in the program folder, help requests to ShowHelpTopic.
-void TForm1::SetupHelp() {}
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
+#include "objects/smoot_shape3d.h"
+#include "platform/color.h"
 
 // Docking: Panel1 floats in a tool window when undocked.
 void TForm1::SetupDocking() {}
@@ -15,18 +19,27 @@ void TForm1::ApplySettings() {}
 // Size tab: banner-height maximum = screen height + 100.
 void TForm1::SetupSizeTab() {}
 
-// Data module colours: ColorDialog2 black, TransparentColorDialog lime, pnlBackGradE from
-// GradientBackgroundColor.
-void TForm1::FormShowDialogColours() {}
-
 // Background tab: outline choice suiRadioGroup13 back to 0 ("Rectangle").
 void TForm1::ResetOutlineChoice() {}
 
-// Data module: the background colour held by ColorDialog1.
-TColor TForm1::BackgroundDialogColor() const { return clr::White; }
-
-// Shapes tab: show the shape's settings on the tab, writing nothing back.
-void TForm1::ShowShapeOnTab(TSmootShape3D*) {}
 
 // Images tab: make the picture current and show it on the tab.
 void TForm1::ShowPictureOnTab(QWidget*) {}
+
+// Background tab: the background colour store's colour on the canvas, or on the outline shape
+// with the canvas in the transparent colour.
+void TForm1::ApplyBackgroundColor() {
+  const TColor c = DataModule1->ColorDialog1.Color;
+  if (ProjectTabValues.OutlineChoice > 0 && BackgroundShape) {
+    BackgroundShape->Brush().SetColor(c);
+    suiCheckBox18->setChecked(true);
+    suiRadioButton9->setChecked(true);
+    Preview->SetColor(DataModule1->TransparentColorDialog.Color);
+  } else {
+    Preview->SetColor(c);
+  }
+  if (LMDGradientFill) LMDGradientFill->hide();
+  ChangesMade = true;
+  Preview->update();
+  TakeSnapshot();
+}

@@ -26,6 +26,7 @@
 #include "editor/data_module.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
+#include "editor/tab_builder.h"
 #include "editor/text_tabs.h"
 #include "objects/art_panel.h"
 #include "objects/raster.h"
@@ -57,51 +58,6 @@ class TFontTree : public QTreeWidget {
   }
 };
 
-// Builds a tab's groups on a grid; each control gets its designer name.
-class TTabBuilder {
- public:
-  TTabBuilder(QWidget* sheet, int width) {
-    auto* area = new QWidget(sheet);
-    area->setGeometry(0, 0, width, sheet->height());
-    grid_ = new QGridLayout(area);
-    grid_->setContentsMargins(6, 6, 6, 6);
-    grid_->setSpacing(4);
-  }
-
-  QGroupBox* Group(const QString& caption, int row, int column, int rows = 1, int columns = 1) {
-    auto* g = new QGroupBox(caption);
-    new QVBoxLayout(g);
-    g->layout()->setContentsMargins(6, 2, 6, 2);
-    g->layout()->setSpacing(2);
-    grid_->addWidget(g, row, column, rows, columns);
-    return g;
-  }
-  void Place(QWidget* w, int row, int column, int rows = 1, int columns = 1) {
-    grid_->addWidget(w, row, column, rows, columns);
-  }
-  template <typename T, typename... Args>
-  static T* Add(QGroupBox* group, const char* name, Args&&... args) {
-    auto* w = new T(std::forward<Args>(args)...);
-    w->setObjectName(QString::fromLatin1(name));
-    group->layout()->addWidget(w);
-    return w;
-  }
-  static TSpinField* Spin(QGroupBox* group, const char* name, int min, int max, int value,
-                          const QString& hint = QString()) {
-    auto* s = Add<TSpinField>(group, name, min, max, value);
-    s->setToolTip(hint);
-    return s;
-  }
-  static TSwatch* Swatch(QGroupBox* group, const char* name, TColor color) {
-    auto* s = Add<TSwatch>(group, name, color);
-    s->setFixedHeight(16);
-    return s;
-  }
-
- private:
-  QGridLayout* grid_;
-};
-
 int fieldValue(const TSpinField* f) { return std::clamp(f->Value(), f->MinValue(), f->MaxValue()); }
 }  // namespace
 
@@ -114,6 +70,8 @@ QString TForm1::FontItemText(const QTreeWidgetItem* item) {
 void TForm1::BuildTextTabs() {
   const int width = suiTabSheet7->width() - 236;  // the instruction panel keeps the right side
   TTabBuilder tab(suiTabSheet7, width);
+  TntEdit1 = new QLineEdit;
+  TntEdit1->setObjectName(QStringLiteral("TntEdit1"));
   suiButton33 = new QPushButton(QStringLiteral("Add Text"));
   suiButton33->setObjectName(QStringLiteral("suiButton33"));
   tab.Place(suiButton33, 0, 0);

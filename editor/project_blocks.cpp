@@ -236,8 +236,7 @@ QvdShape ShapeBlock(const TSmootShape3D& s) {
   b.shadowColor = s.Shadow().Color();
   b.gradientEndColor = s.Brush().EndColor();
   b.colorCount = s.Brush().ColorCount();
-  const int type = s.Brush().GradientType();
-  b.gradientStyle = type >= 0 && type <= 8 ? type : 9;
+  b.gradientStyle = GradientTypeDigit(s.Brush().GradientType());
   b.transparency = s.AlphaTransparency();
   b.antialias = s.AntiAliasing();
   b.pictureFileName = s.FileName();
@@ -266,9 +265,7 @@ void ApplyShapeBlock(TSmootShape3D& s, const QvdShape& b) {
     s.Brush().SetEndColor(b.gradientEndColor);
     s.Brush().SetColorCount(b.colorCount);
     if (style == brsGradient || style == brsGlassGradient || style == brsVistaGradient)
-      s.Brush().SetGradientType(b.gradientStyle >= 0 && b.gradientStyle <= 9
-                                    ? TSGradientType(b.gradientStyle)
-                                    : gtVertical);
+      s.Brush().SetGradientType(GradientTypeFromDigit(b.gradientStyle));
   }
   if (b.hasExtendedLines) {
     s.SetAlphaTransparency(std::uint8_t(std::clamp(b.transparency, 0, 255)));
@@ -290,20 +287,7 @@ void ApplyShapeBlock(TSmootShape3D& s, const QvdShape& b) {
 }
 
 int ShapeFillChoice(const TSmootShape3D& shape) {
-  switch (shape.Brush().Style()) {
-    case brsClear:
-      return 0;
-    case brsGradient:
-      return 2;
-    case brsImageFillStretch:
-      return 3;
-    case brsGlassGradient:
-      return 4;
-    case brsVistaGradient:
-      return 5;
-    default:
-      return 1;
-  }
+  return ShapeFillItemOfBrush(shape.Brush().Style()).value_or(1);
 }
 
 }  // namespace projectblocks

@@ -324,9 +324,8 @@ bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 // Returns nothing for a block whose text is blank; `continuation` receives the number of text
 // lines after the first, which shift the rest of the block.
 std::optional<QvdText> readText(Block b, const QString& v, qsizetype* continuation) {
-  QStringList parts;
   const QString first = b.value(1, "Text=");
-  if (!isBlank(first)) parts.append(first);
+  QStringList parts{first};
   qsizetype n = 0;
   while (b.tag + 2 + n < b.lines.size() && !b.lines[b.tag + 2 + n].contains(u"Left=")) {
     const QString& l = b.lines[b.tag + 2 + n];
@@ -334,7 +333,8 @@ std::optional<QvdText> readText(Block b, const QString& v, qsizetype* continuati
     ++n;
   }
   *continuation = n;
-  if (parts.isEmpty()) return std::nullopt;
+  // The first line decides: a blank one makes no object, whatever follows it.
+  if (isBlank(first)) return std::nullopt;
   b.shift = n;
 
   QvdText o;

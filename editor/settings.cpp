@@ -143,6 +143,9 @@ void TForm1Settings::LoadSettings(TRegistry& reg) {
   File4 = readString(reg, "File4", QString());
   FBUser = readString(reg, "FBUser", QString());
   FBPass = readString(reg, "FBPass", QString());
+  FBWebHost = readString(reg, "FBWebHost", FBWebHost);
+  FBLoginHost = readString(reg, "FBLoginHost", FBLoginHost);
+  FBUploadHost = readString(reg, "FBUploadHost", FBUploadHost);
 
   // Settings of versions before 7 pointed the content folders elsewhere.
   static const QStringList oldVersions = {"2.00", "3.00", "4.00", "5.00"};
@@ -206,6 +209,9 @@ void TForm1Settings::SaveSettings(TRegistry& reg) {
   reg.WriteBool("CompatibleSaving", CompatibleSaving);
   reg.WriteString("FBUser", FBUser);
   reg.WriteString("FBPass", FBPass);
+  reg.WriteString("FBWebHost", FBWebHost);
+  reg.WriteString("FBLoginHost", FBLoginHost);
+  reg.WriteString("FBUploadHost", FBUploadHost);
   reg.CloseKey();
 }
 

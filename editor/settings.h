@@ -51,6 +51,10 @@ struct TForm1Settings {
   QString File1, File2, File3, File4;
   QString FBUser;
   QString FBPass;  // kept in the protected form
+  // The social network's plain-HTTP pages, its HTTPS login form and its upload host.
+  QString FBWebHost = QStringLiteral("http://www.facebook.com");
+  QString FBLoginHost = QStringLiteral("https://www.facebook.com");
+  QString FBUploadHost = QStringLiteral("http://www.upload.facebook.com");
 
   // The stored FTP sites; free entries have an empty Host.
   TFTPSites FTPSites;

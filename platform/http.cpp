@@ -217,6 +217,8 @@ THttpResponse THttpClient::perform(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs_);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  const QByteArray caFile = QFile::encodeName(caFile_);
+  if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent_.constData());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
@@ -270,6 +272,10 @@ THttpResponse THttpClient::perform(const Request& request) {
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     response.error = QStringLiteral("The connection to %1 timed out.").arg(shown);
   } else if (code != CURLE_OK) {
+    response.connectionFailed = code == CURLE_COULDNT_CONNECT || code == CURLE_SEND_ERROR ||
+                                code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING ||
+                                code == CURLE_PARTIAL_FILE;
+    response.notConnected = code == CURLE_COULDNT_CONNECT;
     response.error = QStringLiteral("The connection to %1 failed: %2")
                          .arg(shown, QString::fromUtf8(curl_easy_strerror(code)));
   } else if (response.status >= 400) {

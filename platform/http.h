@@ -15,6 +15,10 @@ struct THttpResponse {
   QByteArray body;
   QString error;  // why it failed, fit for a message box
   QString effectiveUrl;
+  // No complete answer came: refused, reset or cut off mid-answer (not a time-out).
+  bool connectionFailed = false;
+  // The connection was never made, so nothing of the request was sent.
+  bool notConnected = false;
   QList<QPair<QByteArray, QByteArray>> headers;  // of the last answer, names as sent
 
   // The first header of that name (case-insensitive), or empty.
@@ -49,6 +53,8 @@ class THttpClient {
   void setUserAgent(const QByteArray& agent) { userAgent_ = agent; }
   // Answers longer than this are refused (16 MiB unless set).
   void setMaxBodySize(qint64 bytes) { maxBody_ = bytes; }
+  // Certificates to trust instead of the system's (a test's own authority).
+  void setCaFile(const QString& path) { caFile_ = path; }
   // Sent with every request of this client.
   void setHeaders(const THttpHeaders& headers) { headers_ = headers; }
 
@@ -76,5 +82,6 @@ class THttpClient {
   long timeoutMs_ = 60000;
   qint64 maxBody_ = qint64(16) << 20;
   QByteArray userAgent_ = "Quorvex/9.02";
+  QString caFile_;
   THttpHeaders headers_;
 };

@@ -38,11 +38,36 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
     order << name;
     if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
   });
-  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmGifCompress", "frmJpegCompress",
-                                "frmAboutBox", "frmpngCompress"}));
+  // clang-format off
+  EXPECT_EQ(order, QStringList({
+      "DataModule1",
+      "Form1",
+      "dlgFTP",
+      "dlgFTPProperties",
+      "dlgSelectFTPSites",
+      "dlgReOrder",
+      "frmGifCompress",
+      "frmJpegCompress",
+      "frmAboutBox",
+      "frmCharacterMap",
+      "frmpngCompress",
+      "frmFacebookUpload",
+      "frmImageEdit",
+      "frmColorConverter",
+      "frmColorPicker",
+      "frmImageShack",
+      "frmfacebook_login",
+      "frmFacebookBanner",
+      "frmSliceImage",
+  }));
+  // clang-format on
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
+  // The tool commands reach their windows once those exist.
+  EXPECT_TRUE(Form1->ToolCommands.SliceImage && Form1->ToolCommands.ColorPicker &&
+              Form1->ToolCommands.ColorConverter && Form1->ToolCommands.CharacterMap &&
+              Form1->ToolCommands.EditImage);
   DestroyProgramWindows();
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(DataModule1, nullptr);
@@ -92,5 +117,8 @@ TEST(Program, RunScriptStartsOnADisplayAndUnderXvfbWithout) {
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
     EXPECT_EQ(out.contains("run: no display found, starting under xvfb-run"), !c.display)
         << out.toStdString();
+    // The build's own output shows, for the program alone.
+    EXPECT_TRUE(out.contains("run: building the program")) << out.toStdString();
+    EXPECT_FALSE(out.contains("test_")) << out.toStdString();
   }
 }

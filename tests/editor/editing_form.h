@@ -1,4 +1,4 @@
-// A main window for editing tests: snapshots counted, colour dialogs answered from a queue,
+// A main window for editing tests: snapshots counted, colour and open dialogs answered from queues,
 // the data module made first as the program does, and the window shown so focus and screen
 // mapping behave as on a desktop.
 #pragma once
@@ -22,6 +22,16 @@ class EditingForm : public TForm1 {
   // Colours chosen in the next colour dialogs; an empty answer is Cancel.
   std::deque<std::optional<TColor>> colourAnswers;
   void TakeSnapshot() override { ++snapshots; }
+  // Files chosen in the next open dialogs; an empty answer is Cancel.
+  std::deque<QString> fileAnswers;
+  bool ExecuteOpenDialog(TFileDialog& dialog) override {
+    if (fileAnswers.empty()) return false;
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (answer.isEmpty()) return false;
+    dialog.FileName = answer;
+    return true;
+  }
   bool ExecuteColorDialog(TColorDialog& dialog) override {
     if (colourAnswers.empty()) return false;
     const std::optional<TColor> answer = colourAnswers.front();

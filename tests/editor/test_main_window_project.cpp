@@ -253,7 +253,9 @@ TEST_F(ProjectWindowTest, SaveWritesTheImageThenTheProjectUnderItsName) {
   EXPECT_EQ(form->File1, project);
   EXPECT_FALSE(form->ChangesMade);
   EXPECT_TRUE(form->Send2->isEnabled());
-  EXPECT_EQ(form->SaveFilterIndex, 1);
+  // The filter chosen in the dialog: the GIF filter it opened with (FileFormat 2), the name typed
+  // with its own extension.
+  EXPECT_EQ(form->SaveFilterIndex, 5);
   if (testsupport::haveTool("identify")) {
     QByteArray out;
     testsupport::run("identify", {"-format", "%[channels] %z", dir + "banner.BMP"}, &out);
@@ -282,7 +284,7 @@ TEST_F(ProjectWindowTest, SaveWritesTheImageThenTheProjectUnderItsName) {
   }
 }
 
-TEST_F(ProjectWindowTest, SaveUnderQvdWritesOnlyTheProjectAndUnknownNamesNothing) {
+TEST_F(ProjectWindowTest, SaveUnderQvdOrAnUnknownExtensionWritesOnlyTheProject) {
   addText("x", 5);
   answerFileDialog(dir + "only.qvd");
   form->Button1Click();
@@ -290,14 +292,18 @@ TEST_F(ProjectWindowTest, SaveUnderQvdWritesOnlyTheProjectAndUnknownNamesNothing
   EXPECT_FALSE(QFile::exists(form->QvdDirectory + "only.QVD"));
   EXPECT_FALSE(form->ChangesMade);
 
+  // No writer knows ".tiff": no image, the project under the name in the project folder.
   form->ChangesMade = true;
   testsupport::clearPrompts();
   answerFileDialog(dir + "pic.tiff");
   form->Button1Click();
-  EXPECT_EQ(testsupport::prompts().size(), 1u);
-  EXPECT_TRUE(form->ChangesMade);
+  EXPECT_TRUE(testsupport::prompts().empty());
+  EXPECT_FALSE(form->ChangesMade);
   EXPECT_FALSE(QFile::exists(dir + "pic.tiff"));
-  EXPECT_FALSE(QFile::exists(form->QvdDirectory + "pic.QVD"));
+  EXPECT_TRUE(QFile::exists(form->QvdDirectory + "pic.QVD"));
+  EXPECT_EQ(textfile::ReadLines(form->QvdDirectory + "pic.QVD").at(2),
+            "FileName=" + dir + "pic.tiff");
+  form->ChangesMade = true;
 
   // A cancelled dialog changes nothing.
   answerFileDialog({});

@@ -226,6 +226,12 @@ TEST(ProjectText, MultiLineTextKeepsItsBreaksAndDropsBlankLines) {
   // A blank text makes no object; an empty one is never written.
   p.objects = {QvdText{}};
   EXPECT_TRUE(readBack(qvd::WriteProjectLines(p)).objects.empty());
+  // The first line decides, whatever lines follow it.
+  QStringList blankFirst = file("9.00", textBlock("9.00", 1, 2, 12));
+  const qsizetype first = blankFirst.indexOf("Text=Hello");
+  blankFirst[first] = "Text=  ";
+  blankFirst.insert(first + 1, "World");
+  EXPECT_TRUE(readBack(blankFirst).objects.empty());
 }
 
 TEST(ProjectText, AcceptsEitherTagAndRefusesNeither) {

@@ -1,0 +1,192 @@
+// One-step transition types: setting the engines up, their frame handlers and the finishing step.
+#include "animation/transitions/one_step_transitions.h"
+
+#include <exception>
+
+#include "animation/transitions/transition_frame.h"
+#include "animation/transitions/transition_preview.h"
+#include "animation/transitions/transition_table.h"
+#include "codecs/gif_optimize.h"
+#include "platform/prompt.h"
+
+TOneStepTransitionEngine::TOneStepTransitionEngine() {
+  ShowMessage = [](const QString& text) { prompt::ShowMessage(text); };
+  PicShow1.OnAfterNewFrame = [this](const QImage& target, const QImage& frame) {
+    PicShow1AfterNewFrame(target, frame);
+  };
+  PicShow1.OnComplete = [this] { AnimationFX1Done(); };
+  TETransitionExport1.PixelFormatBits = 15;
+  TETransitionExport1.OnFrame = [this](const QImage& frame, int index, int total, bool& abort) {
+    TETransitionExport1Frame(frame, index, total, abort);
+  };
+}
+
+TOneStepTransitionEngine::~TOneStepTransitionEngine() {
+  QObject::disconnect(previewDone_);
+  if (preview_) preview_->Stop();
+}
+
+void TOneStepTransitionEngine::SetStartPicture(const QImage& picture) {
+  PicShow1.Picture = picture.convertToFormat(QImage::Format_RGB32);
+  teImage1_ = PicShow1.Picture;
+}
+
+void TOneStepTransitionEngine::PlayPicShowEffect(int index) {
+  if (auto style = OneStepStyle(index)) PicShow1.Style = *style;
+  if (index == OneStepScrollType) {
+    // The picture pushes a stretched copy of itself out of view: it scrolls.
+    PicShow1.BgMode = TBgMode::Stretched;
+    PicShow1.BgPicture = PicShow1.Picture;
+  } else {
+    PicShow1.BgMode = TBgMode::None;
+  }
+  PicShow1.Stop();
+  PicShow1.Reverse = Settings.Reverse;
+  PicShow1.Delay = Settings.Speed * 10;
+  PicShow1.Step = Settings.Step;
+  PicShow1.Color = Settings.BackColor;
+  PicShow1.Execute();
+}
+
+void TOneStepTransitionEngine::PreviewPicShowEffect(int index, TTransitionPreview& preview) {
+  // Set the player up as a play would, then let the preview's timer draw its frames.
+  const bool manual = PicShow1.Manual();
+  PicShow1.SetManual(true);
+  PlayPicShowEffect(index);
+  PicShow1.Stop();
+  PicShow1.SetManual(manual);
+  const std::vector<int> values = TPicShow::ProgressSequence(PicShow1.Step, PicShow1.Reverse);
+  QObject::disconnect(previewDone_);
+  preview_ = &preview;
+  previewDone_ = QObject::connect(&preview, &TTransitionPreview::Finished, &preview,
+                                  [this] { AnimationFX1Done(); });
+  preview.PlayFrames(
+      int(values.size()),
+      [this, values](int i) {
+        const QImage frame = PicShow1.FrameAt(values[size_t(i)]);
+        PicShow1AfterNewFrame(PicShow1.Picture, frame);
+        return frame;
+      },
+      PicShow1.Delay);
+}
+
+QImage TOneStepTransitionEngine::FillBackgroundPicture() const {
+  QImage bg(PicShow1.Picture.size(), QImage::Format_RGB32);
+  bg.fill(toQRgb(Settings.BackColor));
+  return bg;
+}
+
+void TOneStepTransitionEngine::PreviewTransitionEffect(int index, TTransitionPreview& preview) {
+  const QImage& start = PicShow1.Picture;
+  auto effect = OneStepEffect(index, start.width(), start.height(), Settings.Reverse);
+  if (!effect || start.isNull()) return;
+  // Blur runs from what the effect picture showed last; the others from the plain colour.
+  const QImage from = index == OneStepBlurType ? teImage1_ : FillBackgroundPicture();
+  TETransitionExport1.Transition = *effect;
+  QObject::disconnect(previewDone_);
+  preview.PlayEffect(from, start, *effect,
+                     OneStepEffectMilliseconds(index, Settings.Speed, Settings.Step),
+                     TETransitionExport1.Seed);
+  teImage1_ = start;
+}
+
+void TOneStepTransitionEngine::SaveTransitionEffect(int index) {
+  const QImage& start = teImage1_;
+  auto effect = OneStepEffect(index, start.width(), start.height(), Settings.Reverse);
+  if (!effect) return;
+  // Blur runs from the start picture to itself.
+  const QImage from = index == OneStepBlurType ? start : FillBackgroundPicture();
+  TETransitionExport1.Transition = *effect;
+  if (!TETransitionExport1.Export(from, start)) {
+    ShowMessage("Trouble creating file.");
+    return;
+  }
+  if (Saving) AddGifFrame(start);
+}
+
+void TOneStepTransitionEngine::AddGifFrame(const QImage& bitmap) {
+  if (!OutputGif) return;
+  OutputGif->AddFrame(bitmap, Settings.Speed, 1);  // leave in place
+}
+
+void TOneStepTransitionEngine::PicShow1AfterNewFrame(const QImage&, const QImage& frame) {
+  ++FramesUsed;
+  if (Saving) AddGifFrame(frame);
+}
+
+void TOneStepTransitionEngine::TETransitionExport1Frame(const QImage& frame, int index, int,
+                                                        bool&) {
+  const int step = std::max(1, Settings.Step);
+  if (!Saving || !(index == 1 || index % step == 0)) return;
+  ++FramesUsed;
+  AddGifFrame(frame);
+}
+
+namespace {
+int IntOr(const QString& text, int fallback) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  return ok ? value : fallback;
+}
+}  // namespace
+
+void TOneStepTransitionEngine::AnimationFX1Done() {
+  if (Saving) {
+    Saving = false;
+    TGIFImage* gif = OutputGif ? &OutputGif->Image() : nullptr;
+    // The last frame of this GIF lingers. An export that failed before its first frame left
+    // nothing to linger and nothing to write.
+    if (gif && gif->Frames().GetCount() > 0) {
+      TGIFSubImage& last = *gif->Frames().GetFrame(gif->Frames().GetCount() - 1);
+      EnsureControlExtension(last).SetDelay(IntOr(Settings.LastFrameDelayText, 50));
+      try {
+        if (Settings.SmallerFile) {
+          gif->Compact();
+          OptimizeColorMaps(*gif);
+        }
+        OutputGif->SaveToFile(OutputPath);
+        written_ = true;
+      } catch (const std::exception& e) {
+        LastError = QString::fromUtf8(e.what());
+        ShowMessage(LastError);
+      }
+    } else {
+      LastError = "Trouble creating file.";
+    }
+    if (written_ && OnSaved) OnSaved(OutputPath);
+  }
+  Label3 = QString("Number of frames used: %1").arg(FramesUsed);
+  FramesUsed = 0;
+}
+
+bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
+  const int kind = OneStepKind(index);
+  if (index < 0 || index > 91) return false;  // the own animations have their own engine
+  OutputPath = path;
+  LastError.clear();
+  written_ = false;
+  FramesUsed = 0;
+  OutputGif = std::make_unique<TGIFBuilder>(std::uint16_t(IntOr(Settings.LoopText, 0)));
+  // Transitions reduce their frames to the nearest colours, without dithering.
+  OutputGif->Image().DitherMethod = 0;
+  Saving = true;
+  try {
+    if (kind == 1) {
+      PicShow1.SetManual(true);
+      PlayPicShowEffect(index);
+      PicShow1.SetManual(false);  // runs the play; its end runs the finishing step
+    } else {
+      SaveTransitionEffect(index);
+    }
+    if (Saving) AnimationFX1Done();
+  } catch (const std::exception& e) {
+    // A frame the GIF could not take: nothing is written, and the flag must not stay set or
+    // the next preview would add its frames to this GIF.
+    Saving = false;
+    PicShow1.Stop();
+    PicShow1.SetManual(false);
+    LastError = QString::fromUtf8(e.what());
+    ShowMessage(LastError);
+  }
+  return written_;
+}

@@ -1,0 +1,246 @@
+// The FTP upload dialog.
+#include "publish/dlg_select_ftp.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "codecs/picture.h"
+#include "editor/fold_panel.h"
+#include "editor/main_window.h"
+#include "publish/dlg_ftp.h"
+
+TdlgSelectFTPSites* dlgSelectFTPSites = nullptr;
+
+namespace {
+constexpr int kPictureWidth = 240;
+constexpr int kPictureHeight = 120;
+
+const QString kInstructions = QStringLiteral(
+    "Choose the FTP site to send the picture to, or add one with \"Add/Modify/Delete FTP "
+    "Sites\". The site's settings are shown under \"FTP Site Info\"; changes made there are "
+    "used for this upload only. \"Directory\" is the folder below the one the log-in starts "
+    "in, for example \"public_html/images\"; leave it empty to send the picture to the log-in "
+    "folder. Press \"Upload File\" to send the picture; a file of the same name on the site is "
+    "replaced.");
+}  // namespace
+
+TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("dlgSelectFTPSites"));
+  setWindowTitle(QStringLiteral("Select FTP Site"));
+  const auto named = [](QWidget* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+  };
+
+  auto* sitesBox = new QGroupBox(QStringLiteral("FTP Sites"), this);
+  ListBox1 = new QListWidget(sitesBox);
+  named(ListBox1, "ListBox1");
+  suiButton3 = new QPushButton(QStringLiteral("Add/Modify/Delete FTP Sites"), sitesBox);
+  named(suiButton3, "suiButton3");
+  auto* sitesLayout = new QVBoxLayout(sitesBox);
+  sitesLayout->addWidget(ListBox1);
+  sitesLayout->addWidget(suiButton3);
+
+  auto* infoBox = new QGroupBox(QStringLiteral("FTP Site Info"), this);
+  auto* form = new QFormLayout(infoBox);
+  const auto edit = [&](QLineEdit*& e, const char* name, const QString& label) {
+    e = new QLineEdit(infoBox);
+    named(e, name);
+    form->addRow(label, e);
+  };
+  edit(Edit6, "Edit6", QStringLiteral("Host Name"));
+  edit(Edit5, "Edit5", QStringLiteral("User Name"));
+  edit(Edit1, "Edit1", QStringLiteral("Password"));
+  edit(Edit2, "Edit2", QStringLiteral("Port"));
+  edit(Edit3, "Edit3", QStringLiteral("Directory"));
+  Edit1->setEchoMode(QLineEdit::Password);
+  Edit2->setText(QStringLiteral("21"));
+  suiCheckBox1 = new QCheckBox(QStringLiteral("Use Passive Connection"), infoBox);
+  named(suiCheckBox1, "suiCheckBox1");
+  form->addRow(QString(), suiCheckBox1);
+
+  Image1 = new QLabel(this);
+  named(Image1, "Image1");
+  Image1->setFixedSize(kPictureWidth, kPictureHeight);
+  Image1->setAlignment(Qt::AlignCenter);
+  Image1->setFrameShape(QFrame::StyledPanel);
+  Label4 = new QLabel(QStringLiteral("Filename:"), this);
+  named(Label4, "Label4");
+  Label4->setTextFormat(Qt::PlainText);
+  Label7 = new QLabel(this);
+  named(Label7, "Label7");
+  Label7->setTextFormat(Qt::PlainText);
+  Label7->setWordWrap(true);
+  Label7->hide();
+  suiButton2 = new QPushButton(QStringLiteral("Select File to Upload"), this);
+  named(suiButton2, "suiButton2");
+  suiButton1 = new QPushButton(QStringLiteral("Upload File"), this);
+  named(suiButton1, "suiButton1");
+
+  suiPanel1 = new TFoldPanel(QStringLiteral("FTP Instructions"), this);
+  named(suiPanel1, "suiPanel1");
+  auto* text = new QLabel(kInstructions, suiPanel1->Content());
+  text->setWordWrap(true);
+  text->setTextFormat(Qt::PlainText);
+  auto* textLayout = new QVBoxLayout(suiPanel1->Content());
+  textLayout->addWidget(text);
+  textLayout->addStretch();
+
+  auto* pictureColumn = new QVBoxLayout;
+  pictureColumn->addWidget(Image1);
+  pictureColumn->addWidget(Label4);
+  pictureColumn->addWidget(suiButton2);
+  pictureColumn->addWidget(suiButton1);
+  pictureColumn->addWidget(Label7);
+  pictureColumn->addStretch();
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(sitesBox, 0, 0);
+  grid->addWidget(infoBox, 0, 1);
+  grid->addLayout(pictureColumn, 0, 2);
+  grid->addWidget(suiPanel1, 1, 0, 1, 3);
+  grid->setRowStretch(1, 1);
+
+  OpenPictureDialog1.kind = TFileDialog::Kind::Open;
+  OpenPictureDialog1.Filter = QStringLiteral(
+      "All (*.gif;*.jpg;*.jpeg;*.bmp;*.png)|*.gif;*.jpg;*.jpeg;*.bmp;*.png|GIF Image (*.gif)|"
+      "*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|"
+      "*.bmp|PNG Image (*.png)|*.png");
+  OpenPictureDialog1.Options = ofFileMustExist;
+
+  connect(ListBox1, &QListWidget::currentRowChanged, this, &TdlgSelectFTPSites::ListBox1Click);
+  connect(suiButton1, &QPushButton::clicked, this, &TdlgSelectFTPSites::suiButton1Click);
+  connect(suiButton2, &QPushButton::clicked, this, &TdlgSelectFTPSites::suiButton2Click);
+  connect(suiButton3, &QPushButton::clicked, this, &TdlgSelectFTPSites::suiButton3Click);
+  IdFTP1.OnStatus = [this](TFtpStatus status, const QString& message) {
+    if (DataModule1) {
+      DataModule1->FtpStatusLabel = Label7;
+      DataModule1->IdFTP1Status(int(status), message);
+    } else {
+      Label7->setText(message);
+      Label7->repaint();
+    }
+  };
+  resize(820, 460);
+  FormCreate();
+}
+
+void TdlgSelectFTPSites::FormCreate() {
+  SetSkinColor(this);
+  suiPanel1->SetUnfoldedHeight(401);
+}
+
+TFTPSites& TdlgSelectFTPSites::Sites() {
+  if (FTPSites) return *FTPSites;
+  return Form1 ? Form1->FTPSites : ownSites_;
+}
+
+void TdlgSelectFTPSites::SetUploadFile(const QString& path) {
+  UploadFile = path;
+  Label4->setText(QStringLiteral("Filename: ") + QFileInfo(path).fileName());
+  Image1->clear();
+  if (path.isEmpty()) return;
+  try {
+    TPicture picture;
+    picture.LoadFromFile(path);
+    if (picture.Empty()) return;
+    QImage image = picture.Graphic()->ToImage();
+    const QSize room = Image1->contentsRect().size();
+    if (image.width() > room.width() || image.height() > room.height())
+      image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Image1->setPixmap(QPixmap::fromImage(image));
+  } catch (const std::exception&) {
+    // A picture that cannot be shown can still be sent.
+  }
+}
+
+void TdlgSelectFTPSites::FillSiteList() {
+  ListBox1->clear();
+  lineSites_.clear();
+  const TFTPSites& sites = Sites();
+  for (int i = 0; i < kFtpSiteCount; ++i) {
+    if (sites[size_t(i)].Host.isEmpty()) continue;
+    lineSites_.push_back(i);
+    ListBox1->addItem(sites[size_t(i)].Host);
+  }
+  if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+  ListBox1->repaint();
+}
+
+int TdlgSelectFTPSites::SiteOfLine(int line) const {
+  return line >= 0 && size_t(line) < lineSites_.size() ? lineSites_[size_t(line)] : -1;
+}
+
+FTPRec TdlgSelectFTPSites::SiteFromControls() const {
+  FTPRec r;
+  r.Host = Edit6->text().trimmed();
+  r.UserName = Edit5->text();
+  r.Password = Edit1->text();
+  r.Port = Edit2->text();
+  r.Directory = Edit3->text();
+  r.Passive = suiCheckBox1->isChecked();
+  return r;
+}
+
+void TdlgSelectFTPSites::ListBox1Click() {
+  const int site = SiteOfLine(ListBox1->currentRow());
+  if (site < 0) return;
+  const FTPRec& r = Sites()[size_t(site)];
+  Edit6->setText(r.Host);
+  Edit5->setText(r.UserName);
+  Edit1->setText(r.Password);
+  Edit2->setText(r.Port);
+  Edit3->setText(r.Directory);
+  suiCheckBox1->setChecked(r.Passive);
+}
+
+void TdlgSelectFTPSites::suiButton1Click() {
+  if (!QFileInfo(UploadFile).isFile()) {
+    prompt::ShowMessage(UploadFile.isEmpty() ? QStringLiteral("Please select a file to upload.")
+                                             : QStringLiteral("The file = ") + UploadFile +
+                                                   QStringLiteral(" could not be found."));
+    return;
+  }
+  Label7->clear();
+  Label7->show();
+  try {
+    FtpUploadFile(IdFTP1, SiteFromControls(), UploadFile);
+  } catch (const std::exception& e) {
+    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+  }
+}
+
+void TdlgSelectFTPSites::suiButton2Click() {
+  if (OpenPictureDialog1.Execute(this)) SetUploadFile(OpenPictureDialog1.FileName);
+}
+
+void TdlgSelectFTPSites::suiButton3Click() {
+  if (!dlgFTP) return;
+  dlgFTP->FTPSites = &Sites();
+  dlgFTP->RefreshSiteList();
+  // Refilled however the editor closes: it changes the table in place, and a stale list would
+  // send a line's upload to another site.
+  dlgFTP->ShowModal();
+  FillSiteList();
+}
+
+void TdlgSelectFTPSites::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TdlgSelectFTPSites::FormShow() {
+  Label7->hide();
+  if (ListBox1->currentRow() >= 0) ListBox1Click();
+}
+
+TModalResult TdlgSelectFTPSites::ShowModal() {
+  return exec() == QDialog::Accepted ? mrOk : mrCancel;
+}

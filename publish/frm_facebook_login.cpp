@@ -1,0 +1,103 @@
+// The social-network login window.
+#include "publish/frm_facebook_login.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "editor/settings.h"
+#include "platform/data_protection.h"
+#include "platform/prompt.h"
+#include "publish/fb_client.h"
+#include "publish/wait_cursor.h"
+
+Tfrmfacebook_login* frmfacebook_login = nullptr;
+
+Tfrmfacebook_login::Tfrmfacebook_login(QWidget* parent)
+    : QDialog(parent),
+      username(new QLineEdit(this)),
+      passwordedit(new QLineEdit(this)),
+      suiCheckBox1(new QCheckBox(QStringLiteral("Save Login Information"), this)),
+      suiuploadbutton(new QPushButton(QStringLiteral("Login"), this)),
+      suiButton1(new QPushButton(QStringLiteral("Logout"), this)) {
+  setWindowTitle(QStringLiteral("Facebook Login"));
+  setObjectName(QStringLiteral("frmfacebook_login"));
+  username->setObjectName(QStringLiteral("username"));
+  passwordedit->setObjectName(QStringLiteral("passwordedit"));
+  passwordedit->setEchoMode(QLineEdit::Password);
+  suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
+  suiCheckBox1->setChecked(true);
+  suiuploadbutton->setObjectName(QStringLiteral("suiuploadbutton"));
+  suiButton1->setObjectName(QStringLiteral("suiButton1"));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0xEC, 0xF5, 0xFF));
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  auto* form = new QFormLayout(this);
+  form->addRow(QStringLiteral("Username"), username);
+  form->addRow(QStringLiteral("Password"), passwordedit);
+  form->addRow(suiCheckBox1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(suiuploadbutton);
+  buttons->addWidget(suiButton1);
+  form->addRow(buttons);
+  suiuploadbutton->setDefault(true);
+  connect(suiuploadbutton, &QPushButton::clicked, this, &Tfrmfacebook_login::suiuploadbuttonClick);
+  connect(suiButton1, &QPushButton::clicked, this, &Tfrmfacebook_login::suiButton1Click);
+}
+
+void Tfrmfacebook_login::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void Tfrmfacebook_login::FormShow() {
+  if (!Settings) return;
+  username->setText(Settings->FBUser);
+  // Only a value that opens under this user's key is a password; anything else is none.
+  const dataprotection::TUnprotected saved = dataprotection::Unprotect(Settings->FBPass);
+  passwordedit->setText(saved.kind == dataprotection::TUnprotectKind::Opened ? saved.text
+                                                                             : QString());
+}
+
+void Tfrmfacebook_login::suiuploadbuttonClick() {
+  if (!Client) return;
+  int result = 1;
+  {
+    TWaitCursor wait;
+    result = Client->Login(username->text(), passwordedit->text());
+  }
+  if (result == 1) {
+    prompt::ShowMessage(QStringLiteral("Login Fail"));
+    reject();
+    return;
+  }
+  if (result == 2) {
+    prompt::ShowMessage(QStringLiteral("Already logged in"));
+    accept();
+    return;
+  }
+  accept();
+  if (!Settings) return;
+  if (suiCheckBox1->isChecked()) {
+    Settings->FBUser = username->text();
+    Settings->FBPass = dataprotection::Protect(passwordedit->text());
+  } else {
+    Settings->FBUser.clear();
+    Settings->FBPass.clear();
+  }
+  Settings->SaveSettings();
+}
+
+void Tfrmfacebook_login::suiButton1Click() {
+  if (Client) {
+    TWaitCursor wait;
+    Client->Logout();
+  }
+  reject();
+}

@@ -1,0 +1,55 @@
+// Filling the publishing windows before they are shown.
+#include "publish/program_publish_windows.h"
+
+#include <QLabel>
+
+#include "editor/fold_panel.h"
+#include "publish/dlg_ftp.h"
+#include "publish/dlg_select_ftp.h"
+#include "publish/frm_imageshack.h"
+
+namespace {
+constexpr int kInstructionsHeight = 401;
+
+void prepareInstructions(TFoldPanel* panel) {
+  panel->SetUnfoldedHeight(kInstructionsHeight);
+  panel->SetFolded(true);
+  panel->SetCaptionColor(clr::White);
+}
+}  // namespace
+
+void TProgramPublishWindows::ShowImageShack(const QString& file, const QString& folder) {
+  TfrmImageShack* w = frmImageShack;
+  if (!w) return;
+  prepareInstructions(w->suiPanel1);
+  w->OpenPictureDialog1.InitialDir = folder;
+  w->OpenPictureDialog1.FileName = file;
+  w->SetUploadFile(file);
+  w->show();
+  w->raise();
+}
+
+void TProgramPublishWindows::UploadToImageShack() {
+  if (frmImageShack) frmImageShack->suiuploadbuttonClick();
+}
+
+TImageShackResult TProgramPublishWindows::ImageShackResult() const {
+  return frmImageShack ? frmImageShack->ShownResult() : TImageShackResult{};
+}
+
+void TProgramPublishWindows::ShowFtpUpload(const QString& file, TFTPSites& sites) {
+  TdlgSelectFTPSites* d = dlgSelectFTPSites;
+  if (!d) return;
+  prepareInstructions(d->suiPanel1);
+  d->FTPSites = &sites;
+  d->SetUploadFile(file);
+  d->FillSiteList();
+  d->ShowModal();
+}
+
+bool TProgramPublishWindows::EditFtpSites(TFTPSites& sites) {
+  if (!dlgFTP) return false;
+  dlgFTP->FTPSites = &sites;
+  dlgFTP->RefreshSiteList();
+  return dlgFTP->ShowModal() == mrOk;
+}

@@ -1,0 +1,209 @@
+// Real FTP servers on 127.0.0.1 for the publishing tests: vsftpd (anonymous uploads, optional
+// TLS with a certificate made for the test) and pyftpdlib (a user with a password), each with
+// a private configuration on free high ports and its own folder.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+#include <csignal>
+#include <memory>
+
+#include "support/test_support.h"
+
+namespace ftptest {
+
+// A port nothing listens on right now.
+inline int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(fd);
+  return port;
+}
+
+inline bool accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(uint16_t(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Servers die with the test process, even when it is killed.
+inline void dieWithParent(QProcess& process) {
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+inline QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FtpServer {
+ public:
+  virtual ~FtpServer() {
+    if (process_ && process_->state() != QProcess::NotRunning) {
+      process_->kill();
+      process_->waitForFinished(5000);
+    }
+  }
+  bool running() const { return port_ > 0; }
+  int port() const { return port_; }
+  // The folder a log-in starts in.
+  const QString& root() const { return root_; }
+  QString portText() const { return QString::number(port_); }
+  // Makes a folder below the root that the server may write into.
+  void makeFolder(const QString& relative) const {
+    QDir().mkpath(root_ + "/" + relative);
+    QString at = root_;
+    for (const QString& part : relative.split('/', Qt::SkipEmptyParts)) {
+      at += "/" + part;
+      QFile::setPermissions(at, QFileDevice::Permissions(0x7777));
+    }
+  }
+  QString why;  // why the server is not running
+
+ protected:
+  void startAndWait(const QString& program, const QStringList& args, int port) {
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    dieWithParent(*process_);
+    process_->start(program, args);
+    if (!process_->waitForStarted(10000)) {
+      why = program + " did not start";
+      return;
+    }
+    for (int i = 0; i < 200; ++i) {
+      if (port > 0 && accepts(port)) {
+        port_ = port;
+        return;
+      }
+      if (process_->state() == QProcess::NotRunning) break;
+      QThread::msleep(25);
+    }
+    why = program + " is not listening: " + QString::fromLocal8Bit(process_->readAll());
+  }
+
+  std::unique_ptr<QProcess> process_;
+  QString root_;
+  int port_ = 0;
+};
+
+// vsftpd as root: anonymous log-ins (any password), uploads into folders below the root (made
+// with makeFolder), passive and active.
+class Vsftpd : public FtpServer {
+ public:
+  explicit Vsftpd(bool tls = false) {
+    const QString program = QStringLiteral("/usr/sbin/vsftpd");
+    if (!QFileInfo(program).isExecutable()) {
+      why = "vsftpd is not installed (scripts/setup)";
+      return;
+    }
+    if (::geteuid() != 0) {
+      why = "vsftpd needs root";
+      return;
+    }
+    const QString base = testsupport::scratchDir();
+    root_ = base + "/root";
+    QDir().mkpath(root_);
+    QFile::setPermissions(base, QFileDevice::Permissions(0x7755));
+    // vsftpd refuses an anonymous root it could write into; uploads go to folders below it.
+    QFile::setPermissions(root_, QFileDevice::Permissions(0x7755));
+    const QString empty = base + "/empty";
+    QDir().mkpath(empty);
+    const int port = freePort(), pasv = freePort();
+    QString conf = QStringLiteral(
+                       "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
+                       "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
+                       "anon_upload_enable=YES\nanon_other_write_enable=YES\n"
+                       "no_anon_password=YES\nanon_root=%2\n"
+                       "ftp_username=ftp\nsecure_chroot_dir=%3\npasv_enable=YES\n"
+                       "pasv_min_port=%4\npasv_max_port=%4\npasv_address=127.0.0.1\n"
+                       "port_enable=YES\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
+                       "xferlog_enable=YES\nvsftpd_log_file=%5\nanon_umask=022\n"
+                       "pam_service_name=vsftpd\nuse_localtime=NO\n")
+                       .arg(port)
+                       .arg(root_, empty)
+                       .arg(pasv)
+                       .arg(base + "/vsftpd.log");
+    if (tls) {
+      certFile = base + "/cert.pem";
+      const QString key = base + "/key.pem";
+      const int rc =
+          testsupport::run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                       key, "-out", certFile, "-days", "2", "-subj",
+                                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+      if (rc != 0) {
+        why = "openssl could not make a certificate";
+        return;
+      }
+      conf += QStringLiteral(
+                  "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\n"
+                  "force_anon_data_ssl=NO\nrequire_ssl_reuse=NO\nrsa_cert_file=%1\n"
+                  "rsa_private_key_file=%2\n")
+                  .arg(certFile, key);
+    }
+    const QString confFile = base + "/vsftpd.conf";
+    writeFile(confFile, conf.toUtf8());
+    startAndWait(program, {confFile}, port);
+  }
+  QString certFile;
+};
+
+// pyftpdlib: one user with a password whose home is the root.
+class PyFtpd : public FtpServer {
+ public:
+  PyFtpd(const QString& user, const QString& password) {
+    root_ = testsupport::scratchDir();
+    const int port = freePort(), pasv = freePort();
+    const char* script = R"PY(
+import sys, logging
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+logging.disable(logging.CRITICAL)
+port, pasv, root, user, password = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+a = DummyAuthorizer()
+a.add_user(user, password, root, perm='elradfmwMT')
+h = FTPHandler
+h.authorizer = a
+h.passive_ports = [pasv]
+h.permit_privileged_ports = False
+h.auth_failed_timeout = 0
+s = FTPServer(('127.0.0.1', port), h)
+s.serve_forever()
+)PY";
+    const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    startAndWait(python,
+                 {"-c", QString::fromUtf8(script), QString::number(port), QString::number(pasv),
+                  root_, user, password},
+                 port);
+  }
+};
+
+}  // namespace ftptest

@@ -1,0 +1,327 @@
+// The FTP site editor, the properties dialog and the upload dialog: the table edits, what the
+// lists show and which entry a line stands for, and uploads from the dialog against pyftpdlib
+// (errors keep the dialog open; no password in any status, message or stored file).
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <optional>
+
+#include "editor/data_module.h"
+#include "editor/fold_panel.h"
+#include "editor/main_window.h"
+#include "ftp_servers.h"
+#include "publish/dlg_ftp.h"
+#include "publish/dlg_ftp_properties.h"
+#include "publish/dlg_select_ftp.h"
+#include "publish/program_publish_windows.h"
+#include "support/test_support.h"
+
+namespace {
+const QString kPassword = QStringLiteral("Hidden,Pw42");
+
+FTPRec siteRec(const QString& host, const QString& dir = QString()) {
+  FTPRec r;
+  r.Host = host;
+  r.UserName = "user-" + host;
+  r.Password = "pw-" + host;
+  r.Port = "21";
+  r.Directory = dir;
+  return r;
+}
+
+QStringList lines(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+// Runs `work` inside the next modal loop.
+void inModal(std::function<void()> work) { QTimer::singleShot(0, std::move(work)); }
+
+class FtpDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::clearPrompts();
+    if (!DataModule1) DataModule1 = new TDataModule1;
+    DataModule1->FtpStatusPauseMs = 0;
+    properties = std::make_unique<TdlgFTPProperties>();
+    editor = std::make_unique<TdlgFTP>();
+    upload = std::make_unique<TdlgSelectFTPSites>();
+    dlgFTPProperties = properties.get();
+    dlgFTP = editor.get();
+    dlgSelectFTPSites = upload.get();
+    editor->FTPSites = &sites;
+    upload->FTPSites = &sites;
+  }
+  void TearDown() override {
+    dlgFTPProperties = nullptr;
+    dlgFTP = nullptr;
+    dlgSelectFTPSites = nullptr;
+  }
+  // Answers the properties dialog with `site` (OK) or cancels it.
+  void answerProperties(const std::optional<FTPRec>& site) {
+    inModal([this, site] {
+      if (!site) {
+        properties->reject();
+        return;
+      }
+      properties->ShowSite(*site);
+      properties->suiButton1->click();
+    });
+  }
+  TFTPSites sites;
+  std::unique_ptr<TdlgFTPProperties> properties;
+  std::unique_ptr<TdlgFTP> editor;
+  std::unique_ptr<TdlgSelectFTPSites> upload;
+};
+}  // namespace
+
+TEST_F(FtpDialogs, AddFillsTheFirstFreeEntryAndAFullTableStoresNothing) {
+  for (int i = 0; i < kFtpSiteCount - 1; ++i) sites[size_t(i)] = siteRec(QString("h%1").arg(i));
+  editor->RefreshSiteList();
+  // Add starts from cleared fields with port 21.
+  inModal([this] {
+    EXPECT_EQ(properties->Edit6->text(), "");
+    EXPECT_EQ(properties->Edit2->text(), "21");
+    EXPECT_FALSE(properties->suiCheckBox1->isChecked());
+    properties->ShowSite(siteRec("last.example"));
+    properties->suiButton1->click();
+  });
+  editor->LMDShapeButton2Click();
+  EXPECT_EQ(sites[kFtpSiteCount - 1].Host, "last.example");
+  EXPECT_EQ(editor->ListBox1->count(), kFtpSiteCount);
+  EXPECT_EQ(editor->ListBox1->currentRow(), 0);
+
+  const TFTPSites full = sites;
+  answerProperties(siteRec("one.more"));
+  editor->LMDShapeButton2Click();
+  EXPECT_EQ(sites, full);
+  EXPECT_TRUE(testsupport::prompts().empty());
+}
+
+TEST_F(FtpDialogs, PropertiesRefuseAnEmptyHostAndWhatTheListCannotStore) {
+  const std::pair<FTPRec, QString> refused[] = {
+      {siteRec(""), "host name"},
+      {siteRec("a,b"), "comma"},
+      {siteRec("h", "img\nDELE x"), "line break"},
+  };
+  for (const auto& [site, why] : refused) {
+    testsupport::clearPrompts();
+    inModal([&, site = site] {
+      properties->ShowSite(site);
+      properties->suiButton1->click();  // refused: the dialog stays open
+      QTimer::singleShot(0, [this] { properties->reject(); });
+    });
+    EXPECT_EQ(properties->ShowModal(), mrCancel);
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    EXPECT_TRUE(testsupport::prompts()[0].text.contains(why)) << why.toStdString();
+  }
+  FTPRec commaPassword = siteRec("ok.example");
+  commaPassword.Password = "a,b";  // stored protected, where a comma is harmless
+  properties->ShowSite(commaPassword);
+  EXPECT_EQ(properties->CheckValues(), "");
+  EXPECT_EQ(properties->Edit1->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(FtpDialogs, ModifyAndDeleteActOnTheEntryOfTheLineEvenWithGaps) {
+  sites[0] = siteRec("a.example");
+  sites[2] = siteRec("c.example");  // entry 1 free, as an older list file can leave it
+  sites[3] = siteRec("d.example");
+  editor->RefreshSiteList();
+  EXPECT_EQ(lines(editor->ListBox1), QStringList({"a.example", "c.example", "d.example"}));
+  EXPECT_EQ(editor->SiteOfLine(1), 2);
+
+  editor->ListBox1->setCurrentRow(1);
+  inModal([this] {
+    EXPECT_EQ(properties->Edit6->text(), "c.example");
+    EXPECT_EQ(properties->Edit1->text(), "pw-c.example");
+    properties->Edit3->setText("www/img");
+    properties->suiButton1->click();
+  });
+  editor->LMDShapeButton1Click();
+  EXPECT_EQ(sites[2].Directory, "www/img");
+  EXPECT_TRUE(sites[1].Host.isEmpty());
+
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  editor->ListBox1->setCurrentRow(2);
+  editor->LMDShapeButton3Click();
+  EXPECT_EQ(sites[3].Host, "d.example");
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text, "Are you sure you want to delete this FTP Site?");
+  EXPECT_EQ(testsupport::prompts()[0].buttons, unsigned(mbYesNo));
+
+  editor->ListBox1->setCurrentRow(2);
+  editor->LMDShapeButton3Click();  // Yes
+  EXPECT_EQ(lines(editor->ListBox1), QStringList({"a.example", "c.example"}));
+  EXPECT_EQ(sites[2].Host, "c.example");
+  EXPECT_TRUE(sites[3].Host.isEmpty());
+}
+
+TEST_F(FtpDialogs, DeletingFromAFullTableFreesTheLastEntryAndListsNoSiteTwice) {
+  for (int i = 0; i < kFtpSiteCount; ++i) sites[size_t(i)] = siteRec(QString("h%1").arg(i));
+  editor->RefreshSiteList();
+  editor->ListBox1->setCurrentRow(10);
+  editor->LMDShapeButton3Click();
+  EXPECT_TRUE(sites[kFtpSiteCount - 1].Host.isEmpty());
+  EXPECT_EQ(sites[10].Host, "h11");
+  QStringList shown = lines(editor->ListBox1);
+  EXPECT_EQ(shown.size(), kFtpSiteCount - 1);
+  EXPECT_FALSE(shown.contains("h10"));
+  EXPECT_EQ(shown.removeDuplicates(), 0);
+
+  // An empty list: the question is asked and nothing changes.
+  TFTPSites empty;
+  editor->FTPSites = &empty;
+  editor->RefreshSiteList();
+  testsupport::clearPrompts();
+  editor->LMDShapeButton3Click();
+  EXPECT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(empty, TFTPSites{});
+  editor->LMDShapeButton1Click();  // Modify without a line: nothing
+}
+
+TEST_F(FtpDialogs, TheFtpCommandListsFiveHostsWithTheFirstSelected) {
+  if (!Form1) new TForm1;  // the program's main window: the command's own table and files
+  Form1->FTPSites = {};
+  for (int i = 0; i < 5; ++i) Form1->FTPSites[size_t(i)] = siteRec(QString("s%1.example").arg(i));
+  Form1->SaveFtpSites();
+  Form1->FTPSites = {};
+  Form1->PublishWindows = std::make_unique<TProgramPublishWindows>();
+  upload->FTPSites = nullptr;
+  bool checked = false;
+  inModal([&] {
+    EXPECT_EQ(lines(upload->ListBox1),
+              QStringList({"s0.example", "s1.example", "s2.example", "s3.example", "s4.example"}));
+    EXPECT_EQ(upload->ListBox1->currentRow(), 0);
+    EXPECT_EQ(upload->Edit6->text(), "s0.example");
+    EXPECT_EQ(upload->Edit5->text(), "user-s0.example");
+    EXPECT_FALSE(upload->Label7->isVisible());
+    EXPECT_EQ(upload->suiPanel1->UnfoldedHeight(), 401);
+    upload->ListBox1->setCurrentRow(3);
+    EXPECT_EQ(upload->Edit6->text(), "s3.example");
+    checked = true;
+    upload->reject();
+  });
+  Form1->LMDShapeButton47Click();
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
+  ftptest::PyFtpd server("banner", kPassword);
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  QDir().mkpath(server.root() + "/www/img");
+  FTPRec s = siteRec("127.0.0.1", "/www/img");
+  s.UserName = "banner";
+  s.Password = kPassword;
+  s.Port = server.portText();
+  s.Passive = true;
+  sites[0] = s;
+  upload->FillSiteList();
+  upload->show();
+  EXPECT_EQ(upload->Edit1->text(), kPassword);
+  EXPECT_EQ(upload->Edit1->echoMode(), QLineEdit::Password);
+
+  // No file, a missing file.
+  upload->SetUploadFile("");
+  upload->suiButton1Click();
+  upload->SetUploadFile("/nowhere/banner.gif");
+  upload->suiButton1Click();
+  ASSERT_EQ(testsupport::prompts().size(), 2u);
+  EXPECT_EQ(testsupport::prompts()[0].text, "Please select a file to upload.");
+  EXPECT_EQ(testsupport::prompts()[1].text, "The file = /nowhere/banner.gif could not be found.");
+
+  const QString file = testsupport::scratchDir() + "/sale.gif";
+  ftptest::writeFile(file, "GIF89a-sale");
+  upload->SetUploadFile(file);
+  EXPECT_EQ(upload->Label4->text(), "Filename: sale.gif");
+  testsupport::clearPrompts();
+  upload->suiButton1Click();
+  EXPECT_TRUE(testsupport::prompts().empty());
+  EXPECT_EQ(ftptest::readFile(server.root() + "/www/img/sale.gif"), "GIF89a-sale");
+  EXPECT_TRUE(upload->Label7->isVisible());
+  EXPECT_EQ(upload->Label7->text(), "Disconnected.");
+
+  // A wrong password typed into the dialog: an error, the dialog open, the table unchanged.
+  upload->Edit1->setText("Typed,Wrong7");
+  upload->suiButton1Click();
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_TRUE(testsupport::prompts()[0].text.contains("refused the log-in"));
+  EXPECT_EQ(testsupport::prompts()[0].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(upload->isVisible());
+  EXPECT_EQ(sites[0].Password, kPassword);
+
+  // A missing folder, then a port that is no number (21: nothing listens there).
+  upload->Edit1->setText(kPassword);
+  upload->Edit3->setText("www/none");
+  upload->suiButton1Click();
+  upload->Edit2->setText("x");
+  upload->suiButton1Click();
+  ASSERT_EQ(testsupport::prompts().size(), 3u);
+  EXPECT_TRUE(testsupport::prompts()[1].text.contains("\"none\""));
+  EXPECT_TRUE(testsupport::prompts()[2].text.contains("127.0.0.1:21"));
+  for (const PromptRequest& p : testsupport::prompts()) {
+    EXPECT_FALSE(p.text.contains(kPassword));
+    EXPECT_FALSE(p.text.contains("Typed,Wrong7"));
+  }
+  EXPECT_FALSE(upload->Label7->text().contains(kPassword));
+
+  // The table is stored with the password protected.
+  const QString list = testsupport::scratchDir() + "/ftpsites.txt";
+  SaveFtpSites(sites, list);
+  const QByteArray stored = ftptest::readFile(list);
+  EXPECT_TRUE(stored.startsWith("127.0.0.1,banner,"));
+  EXPECT_FALSE(stored.contains("Hidden"));
+  upload->hide();
+}
+
+TEST_F(FtpDialogs, TheUploadDialogShowsThePictureScaledDown) {
+  QImage wide(468, 60, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  const QString file = testsupport::scratchDir() + "/wide.png";
+  ASSERT_TRUE(wide.save(file));
+  sites[0] = siteRec("one.example", "www");
+  upload->FillSiteList();
+  upload->SetUploadFile(file);
+  upload->show();
+  QApplication::processEvents();
+  upload->grab().save(testsupport::outputDir() + "/select_ftp_dialog.png");
+  const QPixmap shown = upload->Image1->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_LE(shown.width(), upload->Image1->contentsRect().width());
+  EXPECT_NEAR(double(shown.width()) / shown.height(), 468.0 / 60.0, 0.3);
+  EXPECT_EQ(QColor(shown.toImage().pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
+  upload->hide();
+}
+
+// The options dialog's way to the site editor, and the upload dialog's: both edit the table in
+// place, and the upload dialog lists what the editor left, however it was closed.
+TEST_F(FtpDialogs, TheSiteEditorFromTheOptionsAndFromTheUploadDialog) {
+  TProgramPublishWindows windows;
+  TFTPSites table;
+  table[0] = siteRec("old.example");
+  inModal([this] {
+    EXPECT_EQ(lines(editor->ListBox1), QStringList({"old.example"}));
+    answerProperties(siteRec("new.example"));
+    editor->LMDShapeButton2Click();
+    editor->suiButton1->click();
+  });
+  EXPECT_TRUE(windows.EditFtpSites(table));
+  EXPECT_EQ(table[1].Host, "new.example");
+
+  sites[0] = siteRec("a.example");
+  sites[1] = siteRec("b.example");
+  upload->FillSiteList();
+  inModal([this] {
+    editor->ListBox1->setCurrentRow(0);
+    editor->LMDShapeButton3Click();  // Yes
+    editor->reject();                // closed without OK
+  });
+  upload->suiButton3Click();
+  EXPECT_EQ(lines(upload->ListBox1), QStringList({"b.example"}));
+  EXPECT_EQ(upload->Edit6->text(), "b.example");
+}
