@@ -2,9 +2,9 @@
 #include "editor/ftp_sites.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
+#include "platform/checked_file.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
 
@@ -74,8 +74,9 @@ void SaveFtpSites(const TFTPSites& sites, const QString& file) {
                          ',' + r.Port + ',' + r.Directory + ',' + (r.Passive ? "TRUE" : "FALSE");
     out += line.toLatin1() + "\r\n";
   }
-  QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-      f.write(out) != out.size() || !f.commit())
-    throw std::runtime_error("Cannot create file " + file.toStdString());
+  try {
+    checkedfile::Replace(file, out, 0600);
+  } catch (const EFileWriteError& e) {
+    throw std::runtime_error(e.what());
+  }
 }
