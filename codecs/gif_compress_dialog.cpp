@@ -178,7 +178,10 @@ void TfrmGifCompress::suiButton1Click() {
       try {
         checkedfile::Replace(target, data);
       } catch (const EFileWriteError& e) {
-        error = QString::fromStdString(e.what());
+        error = QStringLiteral(
+                    "The compressed copy could not replace \"%1\": %2.\r\n"
+                    "The original file was kept.")
+                    .arg(target, e.Cause());
       }
     if (!error.isEmpty()) {
       prompt::MessageDlg(error, TMsgDlgType::mtError, mbOK);

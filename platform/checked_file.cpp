@@ -68,8 +68,8 @@ void TCheckedFile::Cancel() {
 void TCheckedFile::fail(const QString& cause) {
   Cancel();
   throw EFileWriteError(QStringLiteral("Cannot write file \"%1\": %2. The file was left as it was.")
-                            .arg(path_, cause)
-                            .toStdString());
+                            .arg(path_, cause),
+                        cause);
 }
 
 bool TCheckedFile::Write(const char* data, qint64 size) {

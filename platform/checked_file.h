@@ -13,7 +13,13 @@ class QIODevice;
 // is untouched and no temporary file is left behind.
 class EFileWriteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  EFileWriteError(const QString& message, const QString& cause)
+      : std::runtime_error(message.toStdString()), cause_(cause) {}
+  // The system's reason alone ("No space left on device"), for callers that word their own.
+  const QString& Cause() const { return cause_; }
+
+ private:
+  QString cause_;
 };
 
 // A file being written: Write appends, Commit checks everything and renames the temporary over
