@@ -195,11 +195,12 @@ void Compare() {
                   gs = d + name + "_gifsicle.gif";
     image.save(png);
     QByteArray bytes;
+    const QImage& input = image;  // a structured binding is not captured by every compiler
     const double ms = MedianMs([&] {
       TGIFImage gif;
       gif.ColorReductionMode = 7;
       gif.DitherMethod = 1;
-      AddBitmapFrame(gif, image);
+      AddBitmapFrame(gif, input);
       bytes = SaveGif(gif);
     });
     WriteFile(ours, bytes);

@@ -5,12 +5,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "codecs/gif_image.h"
 #include "codecs/ie_gif.h"
+#include "platform/checked_file.h"
 
 TfrmGifCompress* frmGifCompress = nullptr;
 
@@ -167,25 +167,24 @@ void TfrmGifCompress::suiButton1Click() {
     // The reduced copy is written beside the opened file and renamed over it, so the original
     // stays whole when anything fails.
     QFile source(CompressedFileName);
-    QSaveFile out(target);
     QString error;
-    if (!source.open(QIODevice::ReadOnly))
-      error = source.errorString();
-    else if (!out.open(QIODevice::WriteOnly))
-      error = out.errorString();
-    else if (out.write(source.readAll()) != source.size() || !out.flush() ||
-             out.size() != source.size())
-      // A short write on a full disk can go unreported until the size is looked at.
-      error = out.errorString().isEmpty() ? QStringLiteral("not every byte could be written")
-                                          : out.errorString();
-    else if (!out.commit())
-      error = out.errorString();
+    QByteArray data;
+    if (!source.open(QIODevice::ReadOnly) || (data = source.readAll()).size() != source.size())
+      error = QStringLiteral(
+                  "The compressed copy \"%1\" could not be read: %2\r\n"
+                  "The original file was kept.")
+                  .arg(CompressedFileName, source.errorString());
+    else
+      try {
+        checkedfile::Replace(target, data);
+      } catch (const EFileWriteError& e) {
+        error = QStringLiteral(
+                    "The compressed copy could not replace \"%1\": %2.\r\n"
+                    "The original file was kept.")
+                    .arg(target, e.Cause());
+      }
     if (!error.isEmpty()) {
-      out.cancelWriting();
-      prompt::MessageDlg(QStringLiteral("The compressed copy could not replace \"%1\": %2\r\n"
-                                        "The original file was kept.")
-                             .arg(target, error),
-                         TMsgDlgType::mtError, mbOK);
+      prompt::MessageDlg(error, TMsgDlgType::mtError, mbOK);
       return;
     }
     source.close();

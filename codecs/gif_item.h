@@ -89,8 +89,12 @@ class TGIFList : public TGIFPersistent {
     items_.erase(items_.begin() + i);
     return p;
   }
+  // The items are unhooked all at once, then freed in order: erasing the first item each time
+  // made clearing a long list quadratic.
   void Clear() {
-    while (!items_.empty()) Delete(0);
+    std::vector<std::unique_ptr<T>> items = std::move(items_);
+    items_.clear();
+    for (auto& item : items) item.reset();
   }
   void ReportWarning(int severity, const QString& message) {
     GIFReportWarning(image_, this, severity, message);

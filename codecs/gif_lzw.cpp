@@ -173,9 +173,10 @@ void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
     std::vector<std::uint8_t> linear(n, std::uint8_t(fill));
     decoder->Decode(linear.data(), n, underrun);
     const size_t w = size_t(frame.Width());
-    ForEachInterlacedRow(frame.Height(), [&](int i, int y) {
-      std::memcpy(pixels.data() + size_t(y) * w, linear.data() + size_t(i) * w, w);
-    });
+    if (w > 0)
+      ForEachInterlacedRow(frame.Height(), [&](int i, int y) {
+        std::memcpy(pixels.data() + size_t(y) * w, linear.data() + size_t(i) * w, w);
+      });
   }
   if (underrun) frame.ReportWarning(1, gifmsg::BitBufferUnderrun);
 }

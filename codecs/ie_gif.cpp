@@ -1,13 +1,14 @@
 // Still-GIF reading and writing of the image views, and the LZW coder.
 #include "codecs/ie_gif.h"
 
-#include <QSaveFile>
+#include <QBuffer>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
 
 #include "codecs/ie_quantizer.h"
+#include "platform/checked_file.h"
 
 namespace {
 
@@ -573,12 +574,16 @@ bool WriteGifStream(QIODevice& stream, const TIEBitmap& source, TIOParams& param
 
 bool WriteGifFile(const QString& fileName, const TIEBitmap& image, TIOParams& params,
                   TIEProgress& progress) {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) return fail(progress);
-  if (!WriteGifStream(f, image, params, progress)) {
-    f.cancelWriting();
-    return false;
+  QByteArray data;
+  {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!WriteGifStream(buffer, image, params, progress)) return false;
   }
-  if (!f.commit()) return fail(progress);
+  try {
+    checkedfile::Replace(fileName, data);
+  } catch (const EFileWriteError&) {
+    return fail(progress);
+  }
   return true;
 }

@@ -142,6 +142,33 @@ void splitRgba(void* ctx, int y) {
   }
 }
 
+// libpng allocates an ancillary chunk's full stated length before it reads a byte of it, even
+// past its chunk-size limit (only a warning when reading), so a 49-byte file could claim 2 GB.
+// Every chunk up to IEND must fit in what the stream holds; the stream is left where it was.
+bool chunksFitStream(QIODevice& stream) {
+  if (stream.isSequential()) return true;
+  const qint64 start = stream.pos();
+  const qint64 end = stream.size();
+  qint64 at = start + 8;
+  bool fits = true;
+  while (at + 8 <= end) {
+    if (!stream.seek(at)) break;
+    const QByteArray head = stream.read(8);
+    if (head.size() < 8) break;
+    const auto* h = reinterpret_cast<const std::uint8_t*>(head.constData());
+    const std::uint32_t length =
+        std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
+    if (length > 0x7FFFFFFFu || at + 12 + qint64(length) > end) {
+      fits = false;
+      break;
+    }
+    if (head.mid(4, 4) == "IEND") break;
+    at += 12 + qint64(length);
+  }
+  stream.seek(start);
+  return fits;
+}
+
 struct ReadStructs {
   ReadState s{};
   ~ReadStructs() {
@@ -159,11 +186,16 @@ bool IsPngStream(QIODevice& stream) {
 
 bool ReadPngStream(QIODevice& stream, TIEBitmap& image, TIOParams& params, bool paramsOnly,
                    TIEProgress& progress) {
+  if (!chunksFitStream(stream)) return progress.Aborting = true, false;
   ReadStructs rs;
   ReadState& s = rs.s;
   s.io = IoContext{&stream, &progress};
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.io, onError, onWarning);
   if (!s.png) return progress.Aborting = true, false;
+  // The program's caps, as the PNG object has them: a side, text, and stored chunks.
+  png_set_user_limits(s.png, kIEMaxSide, kIEMaxSide);
+  png_set_chunk_malloc_max(s.png, 16u << 20);
+  png_set_chunk_cache_max(s.png, 1000);
   s.info = png_create_info_struct(s.png);
   if (!s.info || !readInfo(&s)) return progress.Aborting = true, false;
   if (!IESizeAllowed(s.width, s.height)) return progress.Aborting = true, false;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +14,7 @@
 #include "codecs/ie_png.h"
 #include "codecs/ie_quantizer.h"
 #include "codecs/picture.h"
+#include "platform/checked_file.h"
 
 bool IESizeAllowed(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= kIEMaxSide && height <= kIEMaxSide &&
@@ -195,17 +195,17 @@ bool TIEImage::LoadFromStream(QIODevice& stream, const QString& extension) {
 }
 
 bool TIEImage::SaveToFile(const QString& fileName) {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly))
-    throw EInvalidGraphic(QStringLiteral("Cannot create file \"%1\".").arg(fileName).toStdString());
-  if (!SaveToStream(f, QFileInfo(fileName).suffix())) {
-    f.cancelWriting();
-    return false;
+  QByteArray data;
+  {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!SaveToStream(buffer, QFileInfo(fileName).suffix())) return false;
   }
-  if (!f.commit())
-    throw EInvalidGraphic(QStringLiteral("Cannot write file \"%1\": %2")
-                              .arg(fileName, f.errorString())
-                              .toStdString());
+  try {
+    checkedfile::Replace(fileName, data);
+  } catch (const EFileWriteError& e) {
+    throw EInvalidGraphic(e.what());
+  }
   return true;
 }
 

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <mutex>
 
 #include "codecs/picture_formats.h"
+#include "platform/checked_file.h"
 
 namespace {
 std::vector<PictureFormat>& registry() {
@@ -42,14 +42,12 @@ void TGraphic::LoadFromFile(const QString& fileName) {
 }
 
 void TGraphic::SaveToFile(const QString& fileName) const {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly))
-    throw EInvalidGraphic(
-        QStringLiteral("Cannot create file \"%1\".").arg(fileName).toStdString());
-  SaveToStream(f);
-  if (!f.commit())
-    throw EInvalidGraphic(
-        QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, f.errorString()).toStdString());
+  // The whole picture is encoded first: a writer that fails leaves the old file alone.
+  try {
+    checkedfile::Replace(fileName, [this](QIODevice& out) { SaveToStream(out); });
+  } catch (const EFileWriteError& e) {
+    throw EInvalidGraphic(e.what());
+  }
 }
 
 void RegisterFileFormat(const QString& extension, const QString& description,
@@ -107,6 +105,5 @@ void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
 
 void TBitmapGraphic::SaveToStream(QIODevice& stream) const {
   QImageWriter writer(&stream, "bmp");
-  if (!writer.write(image_))
-    throw EInvalidGraphic(writer.errorString().toStdString());
+  if (!writer.write(image_)) throw EInvalidGraphic(writer.errorString().toStdString());
 }

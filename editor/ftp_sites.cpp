@@ -2,11 +2,12 @@
 #include "editor/ftp_sites.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
+#include "platform/checked_file.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
+#include "platform/prompt.h"
 
 namespace {
 // Longer lines are no site list of ours; reading stops there rather than filling memory.
@@ -22,7 +23,7 @@ QString takeField(QString& rest) {
   return field;
 }
 
-FTPRec parseLine(const QString& line) {
+FTPRec parseLine(const QString& line, bool* refused) {
   FTPRec r;
   QString rest = line;
   r.Host = takeField(rest);
@@ -31,7 +32,9 @@ FTPRec parseLine(const QString& line) {
   r.Port = takeField(rest);
   r.Directory = takeField(rest);
   r.Passive = rest == QLatin1String("TRUE");
-  r.Password = dataprotection::UnprotectOrLegacy(password);
+  const dataprotection::TUnprotected u = dataprotection::Unprotect(password);
+  if (u.kind == dataprotection::TUnprotectKind::Refused) *refused = true;
+  r.Password = u.kind == dataprotection::TUnprotectKind::NotProtected ? password : u.text;
   return r;
 }
 }  // namespace
@@ -51,12 +54,17 @@ void LoadFtpSites(TFTPSites& sites, const QString& file) {
   if (!f.open(QIODevice::ReadOnly))
     throw std::runtime_error("Cannot open file " + file.toStdString());
   sites.fill(FTPRec{});
+  bool refused = false;
   for (int i = 0; i < kFtpSiteCount && !f.atEnd(); ++i) {
     QByteArray raw = f.readLine(kMaxLine);
     if (!raw.endsWith('\n') && !f.atEnd()) break;  // an over-long line
     while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
-    sites[size_t(i)] = parseLine(QString::fromLatin1(raw));
+    sites[size_t(i)] = parseLine(QString::fromLatin1(raw), &refused);
   }
+  if (refused)
+    prompt::ShowMessage(QStringLiteral(
+        "A stored FTP password could not be read (it is damaged or was saved by another user) "
+        "and is left empty. Enter it again in the FTP site's properties."));
 }
 
 void SaveFtpSites(const TFTPSites& sites, const QString& file) {
@@ -74,8 +82,9 @@ void SaveFtpSites(const TFTPSites& sites, const QString& file) {
                          ',' + r.Port + ',' + r.Directory + ',' + (r.Passive ? "TRUE" : "FALSE");
     out += line.toLatin1() + "\r\n";
   }
-  QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-      f.write(out) != out.size() || !f.commit())
-    throw std::runtime_error("Cannot create file " + file.toStdString());
+  try {
+    checkedfile::Replace(file, out, 0600);
+  } catch (const EFileWriteError& e) {
+    throw std::runtime_error(e.what());
+  }
 }

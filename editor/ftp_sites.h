@@ -29,7 +29,7 @@ QString FtpFieldError(const QString& fieldName, const QString& value);
 
 // Reads the file into `sites`: a missing file changes nothing; otherwise every entry is cleared
 // first and line i (below 50) fills entry i. A password that is protected but does not open is
-// no password; one stored in the clear by an older file is taken as it is.
+// no password (said once per reading); one stored in the clear by an older file is taken as it is.
 void LoadFtpSites(TFTPSites& sites, const QString& file);
 // Writes every used entry through a temporary file (mode 0600) renamed over the old one.
 // Raises std::runtime_error when a field cannot be stored or the file cannot be written.

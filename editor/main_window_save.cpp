@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <stdexcept>
 
 #include "editor/bmp_writer.h"
 #include "editor/data_module.h"
@@ -39,6 +40,8 @@ QImage TForm1::RenderBannerBitmap() {
   // copy is kept for those who rely on it.
   if (CompatibleSaving) return Preview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   Image3 = Preview->RenderBanner().convertToFormat(QImage::Format_ARGB32);
+  if (Image3.isNull())
+    throw std::runtime_error("The banner is too large to be rendered and saved.");
   return Image3;
 }
 

@@ -43,7 +43,7 @@ struct Block {
   QString line(int n) const { return has(n) ? lines[tag + n + shift] : QString(); }
   QString value(int n, const char* key) const { return ValueOf(line(n), QLatin1String(key)); }
   int integer(int n, const char* key, int fallback) const {
-    return StrToIntDef(value(n, key), fallback);
+    return std::clamp(StrToIntDef(value(n, key), fallback), -kMaxFileInteger, kMaxFileInteger);
   }
   TColor color(int n, const char* key, TColor fallback) const {
     return has(n) ? StringToColor(value(n, key)) : fallback;
@@ -102,8 +102,9 @@ bool isObjectTag(const QString& line) {
 void readHeader(const QStringList& lines, const QString& v, QvdHeader& h) {
   const Block b{lines, 0};
   h.imageFileName = b.value(2, "FileName=");
-  h.height = b.integer(3, "Height=", 60);
-  h.width = b.integer(4, "Width=", 468);
+  // As the Size tab's boxes take them.
+  h.height = std::clamp(b.integer(3, "Height=", 60), 0, kMaxBannerHeight);
+  h.width = std::clamp(b.integer(4, "Width=", 468), 0, kMaxBannerWidth);
   h.backgroundColor = b.color(5, "BackgroundColor=", h.backgroundColor);
   h.backgroundImage = b.value(6, "BackgroundImage=");
   h.borderWidth = b.integer(9, "BevelOuter=", 0);
@@ -122,9 +123,11 @@ void readHeader(const QStringList& lines, const QString& v, QvdHeader& h) {
     const QString& l = lines[i];
     if (l == u"</QVD>" || isObjectTag(l)) break;
     if (!h.backgroundType && l.startsWith(u"BackgroundType="))
-      h.backgroundType = StrToIntDef(ValueOf(l, "BackgroundType="), 0);
+      h.backgroundType = std::clamp(StrToIntDef(ValueOf(l, "BackgroundType="), 0), -kMaxFileInteger,
+                                    kMaxFileInteger);
     else if (!h.backgroundAnim && l.startsWith(u"BackgroundAnim="))
-      h.backgroundAnim = StrToIntDef(ValueOf(l, "BackgroundAnim="), 0);
+      h.backgroundAnim = std::clamp(StrToIntDef(ValueOf(l, "BackgroundAnim="), 0), -kMaxFileInteger,
+                                    kMaxFileInteger);
   }
 }
 
@@ -541,6 +544,16 @@ QvdBackgroundShape readBackgroundShape(const Block& b) {
 
 }  // namespace
 
+QString TooManyObjectsMessage() {
+  return QStringLiteral("The project holds more than %1 objects; only the first %1 were read.")
+      .arg(kMaxObjects);
+}
+
+QString TextTooLongMessage() {
+  return QStringLiteral("A text of the project is longer than %1 characters; it was cut there.")
+      .arg(kMaxTextLength);
+}
+
 QStringList WriteProjectLines(const QvdProject& p) {
   QStringList out;
   Writer w{out};
@@ -582,6 +595,10 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
       const QString& l = lines[pos];
       const Block b{lines, pos};
       qsizetype step = 1;
+      if (p.objects.size() >= std::size_t(kMaxObjects) && isObjectTag(l) && l != u"<SMALLTEXT>") {
+        r.error = TooManyObjectsMessage();
+        break;
+      }
       if (l == u"<IMAGE>") {
         p.objects.emplace_back(readImage(b));
         step = 7;
@@ -593,7 +610,13 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
         step = v == u"6.00" ? 20 : 16;
       } else if (l == u"<SMOOTHTEXT>") {
         qsizetype continuation = 0;
-        if (auto t = readText(b, v, &continuation)) p.objects.emplace_back(std::move(*t));
+        if (auto t = readText(b, v, &continuation)) {
+          if (t->text.size() > kMaxTextLength) {
+            t->text.truncate(kMaxTextLength);
+            if (r.error.isEmpty()) r.error = TextTooLongMessage();
+          }
+          p.objects.emplace_back(std::move(*t));
+        }
         // The text's own lines are passed over too, so a text line that looks like a tag
         // is never read as one.
         step = (v == u"7.00" || v == u"7.02" ? 26 : v == u"7.03" ? 27 : 21) + continuation;

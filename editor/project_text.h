@@ -175,6 +175,19 @@ struct QvdReadResult {
 };
 
 namespace qvd {
+// What the reader takes from a file, so that a hostile one cannot make the editor allocate
+// without bound: the Size tab's largest banner, a number of objects and a text length far
+// beyond any banner, and numbers small enough that scaling them by the renderers' factors
+// stays inside int.
+inline constexpr int kMaxBannerWidth = 3001;
+inline constexpr int kMaxBannerHeight = 2001;
+inline constexpr int kMaxObjects = 2000;
+inline constexpr int kMaxTextLength = 10000;
+inline constexpr int kMaxFileInteger = 1 << 24;
+// Said when the reader stops at kMaxObjects or cuts a text at kMaxTextLength.
+QString TooManyObjectsMessage();
+QString TextTooLongMessage();
+
 // The refusal of text that is no project.
 inline const QString kNotAProject =
     QStringLiteral("Error loading QVD file.  Make sure it's a valid QVD file.");

@@ -1,37 +1,37 @@
-// Feeds arbitrary bytes to the main window's project reader in snapshot (stream) mode.
-#include <QApplication>
-#include <QBuffer>
+// Fuzzes the project reader's parsing layer (the text decoded and parsed into QvdProject, no
+// windows): any input is read or refused within the reader's bounds, and what was read can be
+// written and read again.
+#include <QByteArray>
+#include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <variant>
 
-#include "editor/data_module.h"
-#include "editor/main_window.h"
-#include "platform/prompt.h"
+#include "editor/project_text.h"
+#include "platform/text_file.h"
 
 namespace {
-TForm1* window() {
-  static TForm1* form = [] {
-    static int argc = 1;
-    static char name[] = "fuzz_project_reader";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    // Every question is answered "No", so missing files never open a dialog.
-    prompt::setAnswerer([](const PromptRequest& r) {
-      return PromptAnswer{r.buttons & mbNo ? mrNo : mrOk, {}};
-    });
-    DataModule1 = new TDataModule1;
-    return new TForm1;
-  }();
-  return form;
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkBounds(const QvdProject& p) {
+  check(p.header.width >= 0 && p.header.width <= qvd::kMaxBannerWidth);
+  check(p.header.height >= 0 && p.header.height <= qvd::kMaxBannerHeight);
+  check(p.objects.size() <= std::size_t(qvd::kMaxObjects));
+  for (const QvdObject& o : p.objects)
+    if (const auto* t = std::get_if<QvdText>(&o)) check(t->text.size() <= qvd::kMaxTextLength);
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TForm1* form = window();
-  QBuffer stream;
-  stream.setData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  stream.open(QIODevice::ReadOnly);
-  form->LoadProject(form, QString(), &stream, true);
+  const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  const QvdReadResult read = qvd::ReadProjectLines(textfile::DecodeLines(bytes));
+  if (!read.accepted) return 0;
+  checkBounds(read.project);
+  const QvdReadResult again = qvd::ReadProjectLines(qvd::WriteProjectLines(read.project));
+  check(again.accepted);
+  checkBounds(again.project);
   return 0;
 }

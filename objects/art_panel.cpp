@@ -110,6 +110,8 @@ void TArtPanel::PaintSurface(QPainter& p) const {
 
 QImage TArtPanel::RenderUpTo(const QWidget* stop) const {
   AlignChildren();  // a hidden canvas gets no resize events
+  // Past the program's pixel cap nothing is allocated; callers get a null image.
+  if (qint64(qMax(width(), 1)) * qMax(height(), 1) > kMaxRenderPixels) return QImage();
   QImage image(qMax(width(), 1), qMax(height(), 1), QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   {

@@ -56,6 +56,8 @@ class TArtPanel : public QWidget {
 
   // Paints only the panel's own surface, client rectangle at the painter's origin.
   void PaintSurface(QPainter& painter) const;
+  // The renders below allocate at most this many pixels; a larger canvas gives a null image.
+  static constexpr qint64 kMaxRenderPixels = qint64(1) << 26;
   // The whole banner as a 32-bit image: the surface, then every visible child bottom-most first.
   // TCanvasObject children paint themselves; other widgets are rendered as they draw on screen.
   QImage RenderBanner() const;

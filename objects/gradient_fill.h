@@ -8,7 +8,8 @@
 #include "objects/shape_types.h"
 #include "platform/color.h"
 
-enum TGradientStyle {
+// A fixed underlying type: a style number from outside is a valid value to test and refuse.
+enum TGradientStyle : int {
   gstBottomLeft,
   gstBottomRight,
   gstElliptic,

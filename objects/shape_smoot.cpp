@@ -24,7 +24,7 @@ TColor NotBlack(TColor c) {
 
 GdiRect Shrunk(const GdiRect& r, int dx, int dy) { return r.Inflated(-dx, -dy); }
 GdiRect Scaled(const GdiRect& r, int f) {
-  return {r.Left * f, r.Top * f, r.Right * f, r.Bottom * f};
+  return {sat::Mul(r.Left, f), sat::Mul(r.Top, f), sat::Mul(r.Right, f), sat::Mul(r.Bottom, f)};
 }
 QRect ToQRect(const GdiRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 

@@ -2,6 +2,8 @@
 // rectangle the GDI-style drawing code works in.
 #pragma once
 
+#include "platform/saturating.h"
+
 enum TSShape {
   sstRectangle,
   sstTriangle,
@@ -62,15 +64,16 @@ constexpr int kGradientTypeCount = 10;
 enum TSShadowStyle { ssNone, ss3d, ssDiffuse, ssGlow };
 
 // A rectangle as GDI gives it: it covers columns Left..Right-1 and rows Top..Bottom-1.
+// Its arithmetic saturates: the corners may come from a file.
 struct GdiRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  constexpr int Width() const { return Right - Left; }
-  constexpr int Height() const { return Bottom - Top; }
+  constexpr int Width() const { return sat::Sub(Right, Left); }
+  constexpr int Height() const { return sat::Sub(Bottom, Top); }
   constexpr GdiRect Inflated(int dx, int dy) const {
-    return {Left - dx, Top - dy, Right + dx, Bottom + dy};
+    return {sat::Sub(Left, dx), sat::Sub(Top, dy), sat::Add(Right, dx), sat::Add(Bottom, dy)};
   }
   constexpr GdiRect Offset(int dx, int dy) const {
-    return {Left + dx, Top + dy, Right + dx, Bottom + dy};
+    return {sat::Add(Left, dx), sat::Add(Top, dy), sat::Add(Right, dx), sat::Add(Bottom, dy)};
   }
   constexpr bool operator==(const GdiRect&) const = default;
 };

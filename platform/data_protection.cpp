@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/folders.h"
@@ -56,6 +57,15 @@ QByteArray loadOrMakeKey(const QString& keyFile) {
   return key;
 }
 
+// Every protected value begins with this text, the Base64 of the marker bytes that lead the
+// raw value. A clear-text password of an older file never begins so, so a marked value that is
+// damaged or cut short is refused rather than taken as a password.
+const QString kMarkerText = QStringLiteral("QvxProt1");
+const QByteArray& markerBytes() {
+  static const QByteArray bytes = QByteArray::fromBase64(kMarkerText.toLatin1());
+  return bytes;
+}
+
 // A value in the protected form: Base64 of at least a nonce and a MAC.
 bool decodeProtected(const QString& stored, QByteArray& raw) {
   auto result =
@@ -71,8 +81,10 @@ QString KeyFile() { return ConfigDirectory() + QStringLiteral("protection.key");
 QString Protect(const QString& plain, const QString& keyFile) {
   const QByteArray key = loadOrMakeKey(keyFile);
   const QByteArray message = plain.toUtf8();
-  QByteArray out(kNonceSize + kMacSize + message.size(), '\0');
-  auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+  const qsizetype head = markerBytes().size();
+  QByteArray out(head + kNonceSize + kMacSize + message.size(), '\0');
+  std::copy(markerBytes().begin(), markerBytes().end(), out.begin());
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data() + head);
   randombytes_buf(nonce, kNonceSize);
   crypto_secretbox_easy(
       nonce + kNonceSize, reinterpret_cast<const unsigned char*>(message.constData()),
@@ -82,7 +94,14 @@ QString Protect(const QString& plain, const QString& keyFile) {
 
 TUnprotected Unprotect(const QString& stored, const QString& keyFile) {
   QByteArray raw;
-  if (!decodeProtected(stored, raw)) return {TUnprotectKind::NotProtected, {}};
+  const bool marked = stored.startsWith(kMarkerText);
+  if (!decodeProtected(stored, raw))
+    return {marked ? TUnprotectKind::Refused : TUnprotectKind::NotProtected, {}};
+  // Unmarked values that decode are those of earlier builds, protected without the marker.
+  if (marked) {
+    raw.remove(0, markerBytes().size());
+    if (raw.size() < kNonceSize + kMacSize) return {TUnprotectKind::Refused, {}};
+  }
   QByteArray key;
   try {
     key = loadOrMakeKey(keyFile);

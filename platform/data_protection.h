@@ -1,5 +1,6 @@
 // Per-user protection of stored secrets (passwords): libsodium secretbox under a random key
-// kept in the user's config folder. Stored form: Base64 of nonce + ciphertext (no commas).
+// kept in the user's config folder. Stored form: Base64 of a marker + nonce + ciphertext (no
+// commas); the text of every protected value begins with "QvxProt1".
 #pragma once
 
 #include <QByteArray>

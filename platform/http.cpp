@@ -4,9 +4,11 @@
 #include <curl/curl.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <mutex>
+#include <optional>
+
+#include "platform/checked_file.h"
 
 namespace {
 void globalInit() {
@@ -16,7 +18,7 @@ void globalInit() {
 
 struct Sink {
   QByteArray* buffer = nullptr;
-  QSaveFile* file = nullptr;
+  TCheckedFile* file = nullptr;
   qint64 received = 0;
   qint64 limit = 0;
   bool tooLarge = false;
@@ -32,7 +34,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   if (sink->file) {
-    if (sink->file->write(data, qint64(n)) != qint64(n)) {
+    if (!sink->file->Write(data, qint64(n))) {
       sink->writeFailed = true;
       return 0;
     }
@@ -103,12 +105,15 @@ struct THttpClient::Request {
   QByteArray body;
   QByteArray contentType;
   const std::vector<THttpPart>* parts = nullptr;
-  QSaveFile* file = nullptr;
+  TCheckedFile* file = nullptr;
 };
 
 THttpClient::THttpClient() {
   globalInit();
   curl_ = curl_easy_init();
+  // The cookie engine is switched on once. The handle is never reset: curl_easy_reset drops
+  // the cookie-file list without freeing it, and naming the file per request adds to it.
+  if (curl_) curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
 }
 
 THttpClient::~THttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
@@ -156,21 +161,25 @@ THttpResponse THttpClient::postMultipart(const QString& url, const std::vector<T
 }
 
 THttpResponse THttpClient::download(const QString& url, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  std::optional<TCheckedFile> file;
+  try {
+    file.emplace(path);
+  } catch (const EFileWriteError& e) {
     THttpResponse failed;
-    failed.error = QStringLiteral("The file %1 could not be written.").arg(path);
+    failed.error = QString::fromStdString(e.what());
     return failed;
   }
   Request r;
   r.url = url;
-  r.file = &file;
+  r.file = &*file;
   THttpResponse response = perform(r);
-  if (response.ok && !file.commit()) {
+  if (!response.ok) return response;  // the temporary goes with `file`
+  try {
+    file->Commit();
+  } catch (const EFileWriteError& e) {
     response.ok = false;
-    response.error = QStringLiteral("The file %1 could not be written.").arg(path);
+    response.error = QString::fromStdString(e.what());
   }
-  if (!response.ok) file.cancelWriting();
   return response;
 }
 
@@ -195,8 +204,7 @@ THttpResponse THttpClient::perform(const Request& request) {
     response.error = QStringLiteral("The HTTP client could not be started.");
     return response;
   }
-  // Reset keeps the cookies and live connections of this handle.
-  curl_easy_reset(curl);
+  // Every option a request depends on is set here; the kind's own ones below.
   const QByteArray url = request.url.toUtf8();
   Sink sink;
   sink.buffer = &response.body;
@@ -207,7 +215,6 @@ THttpResponse THttpClient::perform(const Request& request) {
   CurlMime mime;
 
   curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -263,6 +270,8 @@ THttpResponse THttpClient::perform(const Request& request) {
   // The handle must not keep pointers into this call's buffers.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
 
   const QString shown = shownAddress(request.url);
   if (sink.tooLarge) {

@@ -2,8 +2,9 @@
 #include "platform/text_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <array>
+
+#include "platform/checked_file.h"
 
 namespace textfile {
 namespace {
@@ -123,13 +124,11 @@ QStringList ReadLines(const QString& path, Encoding* detected) {
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& data) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly))
-    throw ETextFileError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()).toStdString());
-  if (f.write(data) != data.size() || !f.commit())
-    throw ETextFileError(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString()).toStdString());
+  try {
+    checkedfile::Replace(path, data);
+  } catch (const EFileWriteError& e) {
+    throw ETextFileError(e.what());
+  }
 }
 
 void WriteLines(const QString& path, const QStringList& lines) {

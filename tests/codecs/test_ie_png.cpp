@@ -272,15 +272,23 @@ TEST(IEPng, PaletteFilesWithAndWithoutAlpha) {
   EXPECT_EQ(ietest::rgbaOf(back), ietest::rgbaOf(grey));
 }
 
+// Signature, a 1x1 IHDR and a tEXt chunk that claims 2 GB but holds 8 bytes: 49 bytes.
+QByteArray hostileTextLength() {
+  const QByteArray good = writePng(makeRgb(1, 1, ietest::photoish), TIOParams());
+  return good.left(33) + QByteArray("\x7F\xFF\xFF\xFFtEXtComment", 15) + QByteArray(1, '\0');
+}
+
 TEST(IEPng, BrokenInputFailsQuietly) {
   const QByteArray good = writePng(makeRgb(40, 40, ietest::photoish), TIOParams());
+  ASSERT_EQ(hostileTextLength().size(), 49);
   const struct {
     const char* name;
     QByteArray bytes;
   } cases[] = {{"truncated in IDAT", good.left(good.size() / 2)},
                {"signature only", good.left(8)},
                {"not a PNG", QByteArray("GIF89a") + good.mid(6)},
-               {"empty", QByteArray()}};
+               {"empty", QByteArray()},
+               {"chunk longer than the file", hostileTextLength()}};
   for (const auto& c : cases) {
     TIEImage view;
     view.Bitmap = makeRgb(2, 2, ietest::photoish);

@@ -107,6 +107,26 @@ TEST(FtpSites, AnotherUsersPasswordIsNoPassword) {
   EXPECT_EQ(sites[0].Password, "") << "the stored text is never taken as the password";
 }
 
+TEST(FtpSites, DamagedProtectedPasswordsAreNoPasswordAndSaidOnce) {
+  const QString stored = dataprotection::Protect("secret");
+  QString notBase64 = stored;
+  notBase64[12] = QLatin1Char('!');
+  const QString path = writeFile(("a.com,u," + stored.left(20) + ",21,/,FALSE\r\n" +
+                                  "b.com,u," + notBase64 + ",21,/,FALSE\r\n" +
+                                  "c.com,u," + stored + ",21,/,FALSE\r\n" +
+                                  "d.com,u,plain old,21,/,FALSE\r\n")
+                                     .toLatin1());
+  testsupport::clearPrompts();
+  TFTPSites sites;
+  LoadFtpSites(sites, path);
+  EXPECT_EQ(sites[0].Password, "") << "cut short";
+  EXPECT_EQ(sites[1].Password, "") << "no longer Base64";
+  EXPECT_EQ(sites[2].Password, "secret");
+  EXPECT_EQ(sites[3].Password, "plain old") << "clear text of older files still migrates";
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_TRUE(testsupport::prompts()[0].text.contains("FTP password"));
+}
+
 TEST(FtpSites, MissingFileChangesNothingAndBadFieldsAreRefused) {
   TFTPSites sites;
   sites[5] = site("kept", "", "", "/", false);

@@ -402,3 +402,117 @@ TEST(ProjectText, OldAnimationNamesMapToTheirIndex) {
   EXPECT_FALSE(readBack(file("6.00", unknown)).animation->type);
   EXPECT_FALSE(readBack(file("1.10", anim)).animation->reverse);
 }
+
+// ---- hostile files --------------------------------------------------------------------------
+
+namespace {
+QStringList withShapes(qsizetype count) {
+  QvdProject p;
+  p.objects.emplace_back(QvdShape{});
+  QStringList block = qvd::WriteProjectLines(p);
+  const qsizetype first = block.indexOf("<SHAPE>");
+  const qsizetype last = block.indexOf("</SHAPE>");
+  const QStringList shape = block.mid(first, last - first + 1);
+  QStringList out = block.mid(0, first);
+  out.reserve(out.size() + count * shape.size() + 1);
+  for (qsizetype i = 0; i < count; ++i) out += shape;
+  out << "</QVD>";
+  return out;
+}
+}  // namespace
+
+TEST(ProjectText, HostileFilesAreBoundedWithAMessage) {
+  // 120,000 shapes: the first kMaxObjects are read, then the reader stops and says so.
+  const QvdReadResult many = qvd::ReadProjectLines(withShapes(120000));
+  EXPECT_TRUE(many.accepted);
+  EXPECT_EQ(many.project.objects.size(), std::size_t(qvd::kMaxObjects));
+  EXPECT_EQ(many.error, qvd::TooManyObjectsMessage());
+  EXPECT_EQ(qvd::ReadProjectLines(withShapes(qvd::kMaxObjects)).error, "");
+
+  // The banner takes the Size tab's limits.
+  QStringList big = withShapes(0);
+  big[3] = "Height=32767";
+  big[4] = "Width=32767";
+  QvdHeader h = qvd::ReadProjectLines(big).project.header;
+  EXPECT_EQ(h.height, qvd::kMaxBannerHeight);
+  EXPECT_EQ(h.width, qvd::kMaxBannerWidth);
+  big[3] = "Height=-5";
+  EXPECT_EQ(qvd::ReadProjectLines(big).project.header.height, 0);
+
+  // A text far beyond any banner is cut, with a message; the objects after it are still read.
+  QvdProject p;
+  QvdText t;
+  t.text = QString(qvd::kMaxTextLength + 500, QLatin1Char('w'));
+  p.objects.emplace_back(t);
+  p.objects.emplace_back(QvdShape{});
+  const QvdReadResult cut = qvd::ReadProjectLines(qvd::WriteProjectLines(p));
+  ASSERT_EQ(cut.project.objects.size(), 2u);
+  EXPECT_EQ(std::get<QvdText>(cut.project.objects[0]).text.size(), qvd::kMaxTextLength);
+  EXPECT_EQ(cut.error, qvd::TextTooLongMessage());
+}
+
+TEST(ProjectText, NumbersNearTheEndsOfIntStayBoundedThroughTheConversions) {
+  // Old versions add and subtract offsets to what they read; nothing may overflow.
+  for (const QString& version : {QStringLiteral("6.00"), QStringLiteral("7.00")}) {
+    for (const char* value : {"2147483647", "-2147483648"}) {
+      QStringList l = headerOf(version);
+      l << "<SHAPE>" << QStringLiteral("Left=%1").arg(value) << QStringLiteral("Top=%1").arg(value)
+        << QStringLiteral("Height=%1").arg(value) << QStringLiteral("Width=%1").arg(value)
+        << "Shape=Rectangle"
+        << "ShapeColor=clRed"
+        << "ShapeRoundPercent=33"
+        << "Transparent=FALSE"
+        << "Edge=Normal"
+        << "EdgeWidth=2"
+        << "EdgeColor=clBlack"
+        << "EdgeShadowColor="
+        << "Shadow=3D"
+        << "ShadowDepth=2"
+        << "ShadowColor=clGray"
+        << "Gradient=false"
+        << "GradientBeginColor=clRed"
+        << "GradientEndColor=clBlack"
+        << "ColorCount=48"
+        << "GradientStyle=9"
+        << "Transparency=0"
+        << "Antialias=FALSE"
+        << "ImageFill=false"
+        << "FileName="
+        << "ShadowDirection=45";
+      l << "</SHAPE>"
+        << "<SMOOTHTEXT>"
+        << "Text=x" << QStringLiteral("Left=%1").arg(value) << QStringLiteral("Top=%1").arg(value)
+        << "Font=Arial"
+        << "FontColor=clBlack" << QStringLiteral("FontSize=%1").arg(value);
+      l << "FontStyle=Plain"
+        << "Strikeout=FALSE"
+        << "Underline=FALSE"
+        << "ShadowDarkness=0"
+        << "ShadowStyle=None"
+        << "ShadowHeight=2"
+        << "Border=clBlack"
+        << "BorderHeight=0" << QStringLiteral("LetterWidth=%1").arg(value) << "3DDirection=135"
+        << "Gradient=FALSE"
+        << "GradientBeginColor=clBlack"
+        << "GradientEndColor=clWhite"
+        << "GradientDirection=Horizontal"
+        << "3DEffect=Raised"
+        << "Antialiasing=TRUE"
+        << "Bitmap=''"
+        << "Transparency=0"
+        << "Angle=0"
+        << "Radius=0"
+        << "Circle=FALSE"
+        << "BorderStyle=3D"
+        << "</SMOOTHTEXT>"
+        << "</QVD>";
+      const QvdReadResult r = qvd::ReadProjectLines(l);
+      ASSERT_EQ(r.project.objects.size(), 2u) << version.toStdString() << r.error.toStdString();
+      const auto& s = std::get<QvdShape>(r.project.objects[0]);
+      const auto& t = std::get<QvdText>(r.project.objects[1]);
+      for (int v : {s.left, s.top, s.width, s.height, t.left, t.top, t.fontSize, t.letterWidth}) {
+        EXPECT_LE(std::abs(v), qvd::kMaxFileInteger + 100) << version.toStdString() << value;
+      }
+    }
+  }
+}

@@ -203,9 +203,10 @@ TEST_F(SaveFormats, CompressCommandsOpenTheirDialogs) {
       if (a->text() == text) action = a;
     ASSERT_NE(action, nullptr) << text.toStdString();
     bool shown = false;
-    whenShown(*dialog, [&shown, dialog] {
-      shown = dialog->isVisible();
-      dialog->suiButton2->click();
+    TCompressDialog* const d = dialog;  // a structured binding is not captured by every compiler
+    whenShown(*d, [&shown, d] {
+      shown = d->isVisible();
+      d->suiButton2->click();
     });
     action->trigger();
     EXPECT_TRUE(shown) << text.toStdString();

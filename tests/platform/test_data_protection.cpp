@@ -35,6 +35,14 @@ TEST(DataProtection, AnotherKeyOrDamageRefusesAndOldPlainValuesPassThrough) {
   damaged[10] = damaged[10] == 'A' ? 'B' : 'A';
   EXPECT_EQ(Unprotect(damaged, theirs).kind, TUnprotectKind::Refused);
 
+  // Protected values carry a marker: damaged or cut short, they stay protected and refused.
+  EXPECT_TRUE(stored.startsWith("QvxProt1"));
+  for (const QString& broken : {stored.left(stored.size() - 8), stored.left(12),
+                                QString(stored).replace(9, 1, "*"), stored + "!"}) {
+    EXPECT_EQ(Unprotect(broken, theirs).kind, TUnprotectKind::Refused) << broken.toStdString();
+    EXPECT_EQ(UnprotectOrLegacy(broken, theirs), "");
+  }
+
   for (const QString& plain : {QString("hunter2"), QString("pass word"), QString()}) {
     EXPECT_EQ(Unprotect(plain, mine).kind, TUnprotectKind::NotProtected) << plain.toStdString();
     EXPECT_EQ(UnprotectOrLegacy(plain, mine), plain);

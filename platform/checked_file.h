@@ -1,0 +1,59 @@
+// The one way the program replaces a file: the data goes to a temporary file beside the target,
+// every step (write, flush, sync, size, close, rename) is checked, and only then is it renamed.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+class QIODevice;
+
+// A file that could not be written; the message names the file and the cause. The old file
+// is untouched and no temporary file is left behind.
+class EFileWriteError : public std::runtime_error {
+ public:
+  EFileWriteError(const QString& message, const QString& cause)
+      : std::runtime_error(message.toStdString()), cause_(cause) {}
+  // The system's reason alone ("No space left on device"), for callers that word their own.
+  const QString& Cause() const { return cause_; }
+
+ private:
+  QString cause_;
+};
+
+// A file being written: Write appends, Commit checks everything and renames the temporary over
+// the target. Destroyed without a Commit, the temporary is removed and the target stays.
+class TCheckedFile {
+ public:
+  // `mode` gives the permission bits of the new file; -1 keeps those of the file replaced
+  // (a new file gets 0666 less the umask). Raises EFileWriteError when no temporary can be made.
+  explicit TCheckedFile(const QString& path, int mode = -1);
+  ~TCheckedFile();
+  TCheckedFile(const TCheckedFile&) = delete;
+  TCheckedFile& operator=(const TCheckedFile&) = delete;
+
+  // False (and the cause kept) once any write failed; later writes do nothing.
+  bool Write(const char* data, qint64 size);
+  bool Write(const QByteArray& data) { return Write(data.constData(), data.size()); }
+  // Raises EFileWriteError on any failure (including an earlier failed Write).
+  void Commit();
+  void Cancel();
+  const QString& Path() const { return path_; }
+
+ private:
+  [[noreturn]] void fail(const QString& cause);
+  QString path_;    // as the caller named it, for messages
+  QString target_;  // the file replaced: a link's target
+  QString temp_;
+  int fd_ = -1;
+  qint64 written_ = 0;
+  QString error_;
+};
+
+namespace checkedfile {
+// Replaces `path` with `data`; raises EFileWriteError naming the file on any failure.
+void Replace(const QString& path, const QByteArray& data, int mode = -1);
+// Lets `produce` write into memory, then replaces `path` with the result as above.
+void Replace(const QString& path, const std::function<void(QIODevice&)>& produce, int mode = -1);
+}  // namespace checkedfile

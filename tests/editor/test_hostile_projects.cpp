@@ -1,0 +1,78 @@
+// Project files made to exhaust the editor, opened through the main window: the reader's bounds
+// hold on the canvas and the user is told.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "editor/project_blocks.h"
+#include "editor/project_text.h"
+#include "objects/art_panel.h"
+#include "platform/text_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+class HostileProject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::installRecordingPrompt();
+    testsupport::clearPrompts();
+    if (!DataModule1) DataModule1 = new TDataModule1;
+    form_ = std::make_unique<TForm1>();
+    dir_ = testsupport::scratchDir() + "/";
+    testsupport::clearPrompts();
+  }
+
+  int objectsOnCanvas() const {
+    int n = 0;
+    for (QObject* o : form_->Preview->children())
+      n += projectblocks::BlockOf(qobject_cast<QWidget*>(o)).has_value();
+    return n;
+  }
+
+  bool prompted(const QString& text) const {
+    for (const PromptRequest& r : testsupport::prompts())
+      if (r.text == text) return true;
+    return false;
+  }
+
+  std::unique_ptr<TForm1> form_;
+  QString dir_;
+};
+
+TEST_F(HostileProject, ManyObjectsStopAtTheBoundWithAMessage) {
+  QvdProject p;
+  for (int i = 0; i < 120000; ++i) {
+    QvdShape s;
+    s.left = i % 400;
+    s.width = s.height = 10;
+    p.objects.emplace_back(s);
+  }
+  // 8-bit text, as older versions wrote it: some 50 MB, inside the reader's file size limit.
+  textfile::WriteFileAtomically(dir_ + "many.qvd",
+                                textfile::ToWindows1252(qvd::WriteProjectLines(p).join("\r\n")));
+  ASSERT_LT(QFileInfo(dir_ + "many.qvd").size(), textfile::kMaxTextFileBytes);
+  form_->OpenCommandLineProject(dir_ + "many.qvd");
+  EXPECT_EQ(objectsOnCanvas(), qvd::kMaxObjects);
+  EXPECT_TRUE(prompted(qvd::TooManyObjectsMessage()));
+}
+
+TEST_F(HostileProject, HugeBannerIsClampedToTheSizeTabAndStillRenders) {
+  QvdProject p;
+  p.header.width = 32767;
+  p.header.height = 32767;
+  textfile::WriteLines(dir_ + "huge.qvd", qvd::WriteProjectLines(p));
+  form_->OpenCommandLineProject(dir_ + "huge.qvd");
+  EXPECT_EQ(form_->Preview->size(), QSize(qvd::kMaxBannerWidth, qvd::kMaxBannerHeight));
+  EXPECT_EQ(form_->Preview->RenderBanner().size(),
+            QSize(qvd::kMaxBannerWidth, qvd::kMaxBannerHeight));
+  // Past the pixel cap the render gives nothing rather than allocating.
+  form_->Preview->resize(32767, 32767);
+  EXPECT_TRUE(form_->Preview->RenderBanner().isNull());
+}
+
+}  // namespace
