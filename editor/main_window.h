@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/one_step_hooks.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "platform/color.h"
@@ -363,6 +364,8 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
     int FrameValueA = 0, FrameValueB = 0, FrameValueC = 0;
     QWidget* LastObject = nullptr;
     std::function<void(QWidget* object, TFrameParams& params)> AdjustFrameObject;
+    // The caller's own counters name the objects it rebuilds; the main window's stay as they are.
+    int TextCounter = 0, ShapeCounter = 0;
   };
 
   void BuildProjectControls();
@@ -415,9 +418,18 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   // until then a ticked box adds nothing.
   std::function<void(const QString& file)> AddSavedBannerToAnimationList;
 
-  void suiButton60Click();  // "Gif Compress"
-  void suiButton59Click();  // "Jpeg Compress"
-  void PNGCompress1Click();  // "Png Compress"
+  // ---- One-step animation command (main_window_onestep.cpp) ------------------------------
+  // Installed by the program with the one-step window.
+  TOneStepHooks OneStep;
+  void BuildOneStepCommand();
+  void LMDShapeButton55Click();  // "One Step Animation", menu Animation "&One Step"
+  QPushButton* LMDShapeButton55 = nullptr;
+  QMenu* mnuAnimation = nullptr;
+  QAction* OneStep1 = nullptr;
+
+  void suiButton60Click();       // "Gif Compress"
+  void suiButton59Click();       // "Jpeg Compress"
+  void PNGCompress1Click();      // "Png Compress"
   QMenu* mnuCompress = nullptr;  // "HTML/JavaScript/Compress"
   QAction* GIFCompress1 = nullptr;
   QAction* JPEGCompress1 = nullptr;

@@ -202,8 +202,8 @@ void TForm1::SaveProject(const QString& Path, const QString& ImageName, QIODevic
     const auto* child = qobject_cast<const QWidget*>(o);
     if (auto block = projectblocks::BlockOf(child)) p.objects.push_back(std::move(*block));
   }
-  // The one-step settings and the link code join here with their windows.
-  (void)WithAnimation;
+  // The link code joins here with its window.
+  if (WithAnimation && OneStep.AnimationFields) p.animation = OneStep.AnimationFields();
 
   const QStringList lines = qvd::WriteProjectLines(p);
   if (ToStream) {
@@ -288,7 +288,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         projectblocks::ApplyTextBlock(*text, *t, TextureDirectory);
         if (frame && frame->AdjustFrameObject) frame->AdjustFrameObject(text, *frame);
         text->SetLoading(false);
-        text->setObjectName(NextTextName());
+        text->setObjectName(frame ? QStringLiteral("s%1").arg(++frame->TextCounter)
+                                  : NextTextName());
         text->SetAutoSize(true);
         text->SetAlignment(TAlignment::taLeftJustify);
         text->SetTransparent(true);
@@ -300,7 +301,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         }
       } else if (const auto* s = std::get_if<QvdShape>(&object)) {
         auto* shape = new TSmootShape3D(canvas);
-        shape->setObjectName(NextShapeName());
+        shape->setObjectName(frame ? QStringLiteral("sss%1").arg(++frame->ShapeCounter)
+                                   : NextShapeName());
         projectblocks::ApplyShapeBlock(*shape, *s);
         shape->show();
         shape->raise();
@@ -348,6 +350,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
     // The Background tab's type handler shows the gradient; until it exists the reader does.
     if (!frame && LMDGradientFill)
       LMDGradientFill->setVisible(ProjectTabValues.BackgroundType == 2);
+    if (!frame && p.animation && OneStep.SetAnimationFields)
+      OneStep.SetAnimationFields(*p.animation);
     if (frame && frame->LastObject && frame->AnimationType >= 92 && frame->AnimationType <= 115)
       frame->LastObject->raise();
   } catch (const std::exception& e) {
