@@ -406,6 +406,16 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   static int EntireImageAlpha(int percent);
   void BuildCompressCommands();
 
+  // ---- One-step animation command (main_window_onestep.cpp) ------------------------------
+  // Installed by the program with the one-step window.
+  TOneStepHooks OneStep;
+  void BuildOneStepCommand();
+  // "One Step Animation", menu Animation "&One Step"
+  void LMDShapeButton55Click();
+  QPushButton* LMDShapeButton55 = nullptr;
+  QMenu* mnuAnimation = nullptr;
+  QAction* OneStep1 = nullptr;
+
   // ---- Animated-background export (main_window_animated_background.cpp) -----------------
   // The background animation shown on the canvas (full path); set by the Background tab.
   QString BackgroundAnimationFile;
@@ -418,18 +428,9 @@ class TForm1 : public QMainWindow, public TForm1Settings, public TForm1Document 
   // until then a ticked box adds nothing.
   std::function<void(const QString& file)> AddSavedBannerToAnimationList;
 
-  // ---- One-step animation command (main_window_onestep.cpp) ------------------------------
-  // Installed by the program with the one-step window.
-  TOneStepHooks OneStep;
-  void BuildOneStepCommand();
-  void LMDShapeButton55Click();  // "One Step Animation", menu Animation "&One Step"
-  QPushButton* LMDShapeButton55 = nullptr;
-  QMenu* mnuAnimation = nullptr;
-  QAction* OneStep1 = nullptr;
-
-  void suiButton60Click();       // "Gif Compress"
-  void suiButton59Click();       // "Jpeg Compress"
-  void PNGCompress1Click();      // "Png Compress"
+  void suiButton60Click();  // "Gif Compress"
+  void suiButton59Click();  // "Jpeg Compress"
+  void PNGCompress1Click();  // "Png Compress"
   QMenu* mnuCompress = nullptr;  // "HTML/JavaScript/Compress"
   QAction* GIFCompress1 = nullptr;
   QAction* JPEGCompress1 = nullptr;
