@@ -38,8 +38,8 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
     order << name;
     if (name == "Form1") dataModuleFirst = DataModule1 != nullptr;
   });
-  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmGifCompress", "frmJpegCompress",
-                                "frmAboutBox", "frmpngCompress"}));
+  EXPECT_EQ(order, QStringList({"DataModule1", "Form1", "frmOneStepAnimation", "frmGifCompress",
+                                "frmJpegCompress", "frmAboutBox", "frmpngCompress"}));
   EXPECT_TRUE(dataModuleFirst);
   EXPECT_FALSE(Form1->isVisible());
   EXPECT_FALSE(frmAboutBox->isVisible());
