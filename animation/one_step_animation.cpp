@@ -419,6 +419,7 @@ void TfrmOneStepAnimation::RenderOwnAnimation(int type) {
     OutputGif->AddGifFrame(Preview->RenderBanner().convertToFormat(QImage::Format_RGB32), 0,
                            f.delay);
   }
+  FramesUsed = int(frames.size());
   FinishOwnAnimation();
 }
 
