@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "animation/one_step_animation.h"
 #include "app/splash.h"
 #include "codecs/gif_compress_dialog.h"
 #include "codecs/jpeg_compress_dialog.h"
@@ -51,6 +52,24 @@ ProgramWindow window(const char* name, T*& global) {
           }};
 }
 
+// The one-step window, with the main window's hooks into it.
+ProgramWindow oneStepWindow() {
+  return {"frmOneStepAnimation",
+          [] {
+            frmOneStepAnimation = new TfrmOneStepAnimation;
+            Form1->OneStep.Show = [] { frmOneStepAnimation->ShowFromMainWindow(); };
+            Form1->OneStep.AnimationFields = [] { return frmOneStepAnimation->AnimationFields(); };
+            Form1->OneStep.SetAnimationFields = [](const QvdAnimation& a) {
+              frmOneStepAnimation->SetAnimationFields(a);
+            };
+          },
+          [] {
+            if (Form1) Form1->OneStep = {};
+            delete frmOneStepAnimation;
+            frmOneStepAnimation = nullptr;
+          }};
+}
+
 // The fixed creation order. Windows still to be written join it in their place:
 // DataModule1, Form1, dlgAddImage, frmAddHTMLCode, frmMouseOver, frmOneStepAnimation,
 // frmTransitionAnimation, dlgFTP, dlgFTPProperties, dlgSelectFTPSites, dlgBannerRotator,
@@ -64,6 +83,7 @@ std::vector<ProgramWindow> programWindows() {
       window("Form1", Form1),
       window("frmAddHTMLCode", frmAddHTMLCode),
       window("frmMouseOver", frmMouseOver),
+      oneStepWindow(),
       window("dlgFTP", dlgFTP),
       window("dlgFTPProperties", dlgFTPProperties),
       window("dlgSelectFTPSites", dlgSelectFTPSites),

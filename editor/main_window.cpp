@@ -155,6 +155,7 @@ void TForm1::BuildWindow() {
   BuildReOrderCommand();
   BuildTextTabs();
   BuildShapesTab();
+  BuildOneStepCommand();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();

@@ -17,6 +17,7 @@
 #include "editor/main_window_text.h"
 #include "editor/main_window_tools.h"
 #include "editor/publish_windows.h"
+#include "editor/one_step_hooks.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "editor/web_code_hooks.h"
@@ -388,6 +389,8 @@ class TForm1 : public QMainWindow,
     int FrameValueA = 0, FrameValueB = 0, FrameValueC = 0;
     QWidget* LastObject = nullptr;
     std::function<void(QWidget* object, TFrameParams& params)> AdjustFrameObject;
+    // The caller's own counters name the objects it rebuilds; the main window's stay as they are.
+    int TextCounter = 0, ShapeCounter = 0;
   };
 
   void BuildProjectControls();
@@ -448,6 +451,16 @@ class TForm1 : public QMainWindow,
   // The alpha of "Entire Image Transparency" at a "Transparency %" value: 0 % is opaque.
   static int EntireImageAlpha(int percent);
   void BuildCompressCommands();
+
+  // ---- One-step animation command (main_window_onestep.cpp) ------------------------------
+  // Installed by the program with the one-step window.
+  TOneStepHooks OneStep;
+  void BuildOneStepCommand();
+  // "One Step Animation", menu Animation "&One Step"
+  void LMDShapeButton55Click();
+  QPushButton* LMDShapeButton55 = nullptr;
+  QMenu* mnuAnimation = nullptr;
+  QAction* OneStep1 = nullptr;
 
   // ---- Animated-background export (main_window_animated_background.cpp) -----------------
   // The background animation shown on the canvas (full path); set by the Background tab.

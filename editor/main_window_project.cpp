@@ -210,8 +210,7 @@ void TForm1::SaveProject(const QString& Path, const QString& ImageName, QIODevic
     const auto* child = qobject_cast<const QWidget*>(o);
     if (auto block = projectblocks::BlockOf(child)) p.objects.push_back(std::move(*block));
   }
-  // The one-step settings join here with their window.
-  (void)WithAnimation;
+  if (WithAnimation && OneStep.AnimationFields) p.animation = OneStep.AnimationFields();
   if (!ToStream) p.htmlCode = WebCode.LinkCodeFields ? WebCode.LinkCodeFields() : QvdHtmlCode{};
 
   const QStringList lines = qvd::WriteProjectLines(p);
@@ -297,7 +296,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         projectblocks::ApplyTextBlock(*text, *t, TextureDirectory);
         if (frame && frame->AdjustFrameObject) frame->AdjustFrameObject(text, *frame);
         text->SetLoading(false);
-        text->setObjectName(NextTextName());
+        text->setObjectName(frame ? QStringLiteral("s%1").arg(++frame->TextCounter)
+                                  : NextTextName());
         text->show();
         text->SetAutoSize(true);
         text->SetAlignment(TAlignment::taLeftJustify);
@@ -315,7 +315,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         }
       } else if (const auto* s = std::get_if<QvdShape>(&object)) {
         auto* shape = new TSmootShape3D(canvas);
-        shape->setObjectName(NextShapeName());
+        shape->setObjectName(frame ? QStringLiteral("sss%1").arg(++frame->ShapeCounter)
+                                   : NextShapeName());
         projectblocks::ApplyShapeBlock(*shape, *s);
         if (!frame) {
           CurrentShape = shape;
@@ -369,6 +370,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
       if (WebCode.SetLinkCodeFields) WebCode.SetLinkCodeFields(*p.htmlCode);
       HtmlCodeLoaded = true;
     }
+    if (!frame && p.animation && OneStep.SetAnimationFields)
+      OneStep.SetAnimationFields(*p.animation);
     if (frame && frame->LastObject && frame->AnimationType >= 92 && frame->AnimationType <= 115)
       frame->LastObject->raise();
   } catch (const std::exception& e) {

@@ -44,6 +44,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
       "Form1",
       "frmAddHTMLCode",
       "frmMouseOver",
+      "frmOneStepAnimation",
       "dlgFTP",
       "dlgFTPProperties",
       "dlgSelectFTPSites",

@@ -1,0 +1,117 @@
+// The shared animated GIF save tail.
+#include "animation/gif_save_tail.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+#include "animation/own_animation.h"
+#include "codecs/gif_optimize.h"
+#include "platform/prompt.h"
+
+namespace gifsave {
+int IntOfText(const QString& text, int fallback) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : fallback;
+}
+
+int LoopSetting(const QString& text) { return int(std::uint16_t(IntOfText(text, 0))); }
+
+int DisposalOfChoice(int choice) {
+  switch (choice) {
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+std::int64_t SizeInKB(std::int64_t bytes) { return ownanim::RoundDiv(bytes, 1024); }
+
+bool OffersCruncher(std::int64_t bytes, bool crunch, int crunchSize) {
+  return crunch && bytes > std::int64_t(crunchSize) * 1024;
+}
+
+QString CruncherQuestion(std::int64_t bytes) {
+  return QStringLiteral("The file size is ") + QString::number(SizeInKB(bytes)) +
+         QStringLiteral("KB. Would you like to run the online GIF cruncher?");
+}
+}  // namespace gifsave
+
+TAnimatedGifSave::TAnimatedGifSave(int loopSetting) : builder_(loopSetting) {}
+
+int TAnimatedGifSave::AddGifFrame(const QImage& bitmap, int disposalChoice, int delay) {
+  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice));
+  return FrameCount() - 1;
+}
+
+void TAnimatedGifSave::SetLastFrameDelay(int delay) {
+  TGIFImage& image = Image();
+  const int n = image.Frames().GetCount();
+  if (n == 0) return;
+  EnsureControlExtension(*image.Frames()[n - 1]).SetDelay(delay);
+}
+
+void TAnimatedGifSave::Optimize(bool smallerFile, int reductionMode) {
+  TGIFImage& image = Image();
+  image.CompressionMethod = 0;
+  image.ColorReductionMode = 7;
+  image.Compact();
+  OptimizeFrames(image, gifopt::All, reductionMode, 0, 8);
+  if (smallerFile) OptimizeColorMaps(image);
+}
+
+void TAnimatedGifSave::Write(const QString& path) {
+  const TGIFImage& image = Image();
+  if (image.GetEmpty()) throw std::runtime_error("The animation has no frames to save.");
+  QBuffer data;
+  data.open(QIODevice::WriteOnly);
+  image.SaveToStream(data);
+  // A temporary file renamed over the target once complete. A write error must cancel it:
+  // a buffered QSaveFile would otherwise commit the truncated file.
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);
+  if (!file.open(QIODevice::WriteOnly))
+    throw std::runtime_error(QStringLiteral("Cannot create file \"%1\": %2")
+                                 .arg(path, file.errorString())
+                                 .toStdString());
+  const QByteArray& bytes = data.data();
+  if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    file.commit();
+    throw std::runtime_error(
+        QStringLiteral("Cannot write file \"%1\": %2").arg(path, reason).toStdString());
+  }
+  if (!file.commit())
+    throw std::runtime_error(
+        QStringLiteral("Cannot write file \"%1\": %2").arg(path, file.errorString()).toStdString());
+}
+
+std::int64_t TAnimatedGifSave::Finish(const TTail& tail) {
+  if (tail.lastFrameDelay) SetLastFrameDelay(*tail.lastFrameDelay);
+  Optimize(tail.smallerFile, tail.reductionMode);
+  Write(tail.outputPath);
+  if (tail.writeProject && !tail.projectDirectory.isEmpty())
+    tail.writeProject(QDir(tail.projectDirectory).filePath(QFileInfo(tail.outputPath).fileName()),
+                      tail.outputPath);
+  const std::int64_t size = QFileInfo(tail.outputPath).size();
+  OfferCruncher(size, tail.crunch, tail.crunchSize, tail.openCruncher);
+  return size;
+}
+
+void OfferCruncher(std::int64_t bytes, bool crunch, int crunchSize,
+                   const std::function<void()>& open) {
+  if (!gifsave::OffersCruncher(bytes, crunch, crunchSize)) return;
+  if (prompt::MessageDlg(gifsave::CruncherQuestion(bytes), TMsgDlgType::mtConfirmation, mbYesNo) ==
+          mrYes &&
+      open)
+    open();
+}

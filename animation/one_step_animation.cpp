@@ -1,0 +1,569 @@
+// The one-step animation window.
+#include "animation/one_step_animation.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "animation/one_step_types.h"
+#include "codecs/gif_image.h"
+#include "editor/data_module.h"
+#include "editor/fold_panel.h"
+#include "objects/art_panel.h"
+#include "objects/gradient_fill.h"
+#include "objects/image_control.h"
+#include "objects/smooth_label.h"
+#include "objects/trans_image.h"
+#include "platform/prompt.h"
+#include "platform/shell.h"
+#include "platform/spin_field.h"
+#include "platform/swatch.h"
+
+TfrmOneStepAnimation* frmOneStepAnimation = nullptr;
+
+namespace {
+const QString kCaption = QStringLiteral("One Step Animation");
+const QString kFramesUsed = QStringLiteral("Number of frames used: ");
+
+// Clears a flag however the scope is left, so a failed save never leaves it set.
+struct FlagGuard {
+  bool& flag;
+  explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+  ~FlagGuard() { flag = false; }
+};
+
+QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = 200) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y, w, 18);
+  return l;
+}
+
+bool isAnimatedGif(const QString& path) {
+  if (QFileInfo(path).suffix().compare(QStringLiteral("gif"), Qt::CaseInsensitive) != 0)
+    return false;
+  try {
+    TGIFImage gif;
+    gif.LoadFromFile(path);
+    return gif.Frames().GetCount() > 1;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The window's message box.
+void message(const QString& text) { prompt::MessageBox(kCaption, text, mbOK); }
+}  // namespace
+
+TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
+    : QWidget(parent, Qt::Window), random_(std::make_unique<ownanim::TOwnRandom>()) {
+  setObjectName(QStringLiteral("frmOneStepAnimation"));
+  setWindowTitle(kCaption);
+  setStyleSheet(QStringLiteral("TfrmOneStepAnimation { background: #ECF5FF; }"));
+  setAttribute(Qt::WA_StyledBackground);
+
+  PicShow1 = new QLabel(this);
+  PicShow1->setObjectName(QStringLiteral("PicShow1"));
+  PicShow1->setGeometry(10, 10, 468, 60);
+  Preview = new TArtPanel(this);
+  Preview->setObjectName(QStringLiteral("Preview"));
+  Preview->setGeometry(10, 10, 468, 60);
+  Preview->hide();
+  Image2 = new TImage(Preview);
+  Image2->setObjectName(QStringLiteral("Image2"));
+  Image2->hide();
+  GradientFill = new TGradientFill(Preview);
+  GradientFill->setObjectName(QStringLiteral("gradientonestep"));
+  GradientFill->SetGradientStyle(gstVertical);
+  SetAlignClient(GradientFill, true);
+  GradientFill->hide();
+  imageviewer = new TImage(this);
+  imageviewer->setObjectName(QStringLiteral("imageviewer"));
+  imageviewer->setGeometry(10, 10, 468, 60);
+  imageviewer->lower();
+
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("suiImagePanel1"));
+  panel->setGeometry(10, 90, 560, 330);
+  suiListBox1 = new QListWidget(panel);
+  suiListBox1->setObjectName(QStringLiteral("suiListBox1"));
+  suiListBox1->setGeometry(0, 0, 230, 280);
+  for (int i = 0; i < onestep::kTypeCount; ++i) suiListBox1->addItem(onestep::TypeName(i));
+  suiListBox1->setCurrentRow(-1);
+
+  label(QStringLiteral("Animation Speed"), panel, 240, 0);
+  label(QStringLiteral("(1/100 sec intervals)"), panel, 240, 16);
+  SuiSpinEdit1 = new TSpinField(1, 1000, 10, panel);
+  SuiSpinEdit1->setGeometry(240, 36, 80, 24);
+  label(QStringLiteral("Step"), panel, 240, 64);
+  SuiSpinEdit2 = new TSpinField(1, 1000, 1, panel);
+  SuiSpinEdit2->setGeometry(240, 82, 80, 24);
+  label(QStringLiteral("Number of Times to Loop"), panel, 240, 110);
+  label(QStringLiteral("(0 = forever)"), panel, 240, 126);
+  SuiSpinEdit3 = new TSpinField(0, 99, 0, panel);
+  SuiSpinEdit3->setGeometry(240, 146, 80, 24);
+  label(QStringLiteral("Last Frame Delay "), panel, 240, 174);
+  label(QStringLiteral("(in 1/100 sec intervals)"), panel, 240, 190);
+  SuiSpinEdit4 = new TSpinField(1, 500, 150, panel);
+  SuiSpinEdit4->setGeometry(240, 210, 80, 24);
+  const std::pair<TSpinField**, const char*> spins[] = {{&SuiSpinEdit1, "SuiSpinEdit1"},
+                                                        {&SuiSpinEdit2, "SuiSpinEdit2"},
+                                                        {&SuiSpinEdit3, "SuiSpinEdit3"},
+                                                        {&SuiSpinEdit4, "SuiSpinEdit4"}};
+  for (const auto& [spin, name] : spins) (*spin)->setObjectName(QString::fromLatin1(name));
+
+  suiCheckBox1 = new QCheckBox(QStringLiteral("Reverse Animation"), panel);
+  suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
+  suiCheckBox1->setGeometry(240, 240, 160, 22);
+  auto* saveGroup = new QGroupBox(QStringLiteral("Save Options"), panel);
+  saveGroup->setGeometry(400, 0, 160, 80);
+  suiCheckBox2 = new QCheckBox(QStringLiteral("Preview After Save"), saveGroup);
+  suiCheckBox2->setObjectName(QStringLiteral("suiCheckBox2"));
+  suiCheckBox2->setGeometry(8, 20, 150, 22);
+  suiCheckBox3 = new QCheckBox(QStringLiteral("Upload to ImageShack"), saveGroup);
+  suiCheckBox3->setObjectName(QStringLiteral("suiCheckBox3"));
+  suiCheckBox3->setGeometry(8, 46, 150, 22);
+  auto* qualityGroup = new QGroupBox(QStringLiteral("Quality Options"), panel);
+  qualityGroup->setGeometry(400, 90, 160, 80);
+  suiRadioButton1 = new QRadioButton(QStringLiteral("Better Quality"), qualityGroup);
+  suiRadioButton1->setObjectName(QStringLiteral("suiRadioButton1"));
+  suiRadioButton1->setGeometry(8, 20, 150, 22);
+  suiRadioButton1->setChecked(true);
+  suiRadioButton2 = new QRadioButton(QStringLiteral("Smaller File"), qualityGroup);
+  suiRadioButton2->setObjectName(QStringLiteral("suiRadioButton2"));
+  suiRadioButton2->setGeometry(8, 46, 150, 22);
+
+  pnlBackColor =
+      new TSwatch(DataModule1 ? DataModule1->OneStepAnimColorDialog.Color : clr::White, panel);
+  pnlBackColor->setObjectName(QStringLiteral("pnlBackColor"));
+  pnlBackColor->setGeometry(400, 180, 30, 36);
+  suiButton37 = new QPushButton(QStringLiteral("Background \r\nColor"), panel);
+  suiButton37->setObjectName(QStringLiteral("suiButton37"));
+  suiButton37->setGeometry(436, 180, 110, 36);
+
+  LMDShapeButton3 = new QPushButton(QStringLiteral("Play"), panel);
+  LMDShapeButton1 = new QPushButton(QStringLiteral("Save"), panel);
+  LMDShapeButton2 = new QPushButton(QStringLiteral("Preview"), panel);
+  LMDShapeButton3->setObjectName(QStringLiteral("LMDShapeButton3"));
+  LMDShapeButton1->setObjectName(QStringLiteral("LMDShapeButton1"));
+  LMDShapeButton2->setObjectName(QStringLiteral("LMDShapeButton2"));
+  LMDShapeButton3->setGeometry(240, 290, 90, 30);
+  LMDShapeButton1->setGeometry(340, 290, 90, 30);
+  LMDShapeButton2->setGeometry(440, 290, 90, 30);
+  Label3 = label(QStringLiteral("Number of frames used:"), panel, 0, 290, 230);
+  Label3->setObjectName(QStringLiteral("Label3"));
+
+  suiPanel1 = new TFoldPanel(QStringLiteral("One Step Animation Instructions"), this);
+  suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
+  suiPanel1->setGeometry(10, 430, 560, 300);
+  suiPanel1->SetUnfoldedHeight(300);
+  auto* help = new QVBoxLayout(suiPanel1->Content());
+  for (const char* paragraph :
+       {"To animate your image, simply choose an animation type and then click save. For best "
+        "results, use approximately 10 frames and keep the image under 15K in size.",
+        "Animation speed is how fast each frame is displayed. ",
+        "Step is the number of images to skip when creating an image. ",
+        "Looping repeats the animation. ",
+        "Last frame delay makes the last frame linger longer. This is useful in animations such "
+        "as Stretch or Swarm where you want the last frame to last longer so the banner can be "
+        "read.",
+        "When an animation type is selected, the Animation Speed and Step are modified for that "
+        "type, however, it is best to try different settings to get the best looking animation. "
+        "Once the animation is saved, preview the image in the web browser."}) {
+    auto* p = new QLabel(QString::fromLatin1(paragraph));
+    p->setWordWrap(true);
+    p->setTextFormat(Qt::PlainText);
+    help->addWidget(p);
+  }
+  suiPanel1->SetFolded(true);
+  resize(580, 500);
+
+  connect(suiListBox1, &QListWidget::itemClicked, this, [this] { RadioGroup1Click(); });
+  connect(LMDShapeButton3, &QPushButton::clicked, this,
+          &TfrmOneStepAnimation::LMDShapeButton3Click);
+  connect(LMDShapeButton1, &QPushButton::clicked, this,
+          &TfrmOneStepAnimation::LMDShapeButton1Click);
+  connect(LMDShapeButton2, &QPushButton::clicked, this,
+          &TfrmOneStepAnimation::LMDShapeButton2Click);
+  connect(suiButton37, &QPushButton::clicked, this, &TfrmOneStepAnimation::suiButton37Click);
+  connect(suiCheckBox1, &QCheckBox::toggled, this, &TfrmOneStepAnimation::CheckBox1Click);
+}
+
+TfrmOneStepAnimation::~TfrmOneStepAnimation() = default;
+
+int TfrmOneStepAnimation::SelectedType() const { return suiListBox1->currentRow(); }
+
+QString TfrmOneStepAnimation::OutputPath() const {
+  return DataModule1 ? DataModule1->SaveDialog2.FileName : QString();
+}
+
+void TfrmOneStepAnimation::SetBusy(bool busy) {
+  // A second run must not start while one builds frames (a preview or a save).
+  busy_ = busy;
+  LMDShapeButton1->setEnabled(!busy);
+  LMDShapeButton3->setEnabled(!busy);
+  suiListBox1->setEnabled(!busy);
+}
+
+// ---- showing --------------------------------------------------------------------------------
+
+void TfrmOneStepAnimation::ShowFromMainWindow() {
+  if (!Form1) return;
+  suiCheckBox2->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
+  suiCheckBox3->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
+  MakeStartPicture();
+  if (SelectedType() < 0) suiListBox1->setCurrentRow(0);
+  suiPanel1->SetFolded(true);
+  show();
+  raise();
+  RadioGroup1Click();
+}
+
+void TfrmOneStepAnimation::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
+}
+
+void TfrmOneStepAnimation::FormShow() {
+  AnimationKind = onestep::KindOfType(SelectedType());
+  Saving = false;
+  suiPanel1->SetFolded(true);
+  if (width() < PicShow1->width() - 10) resize(PicShow1->width() + 10, height());
+  resize(std::max(width(), PicShow1->width() + 20), PicShow1->height() + 440);
+  PicShow1->move((width() - PicShow1->width()) / 2, 10);
+  Preview->move(PicShow1->pos());
+  imageviewer->move(PicShow1->pos());
+}
+
+QImage TfrmOneStepAnimation::MakeStartPicture() {
+  if (!Form1 || !Form1->Preview) return {};
+  const QSize size = Form1->Preview->size();
+  const QString saved = DataModule1->SaveDialog1.FileName;
+  QImage picture;
+  // The saved banner stands for the design only while the design is the one it was saved from.
+  if (!saved.isEmpty() && QFileInfo(saved).isFile() && !Form1->ChangesMade &&
+      !isAnimatedGif(saved)) {
+    try {
+      TPicture file;
+      file.LoadFromFile(saved);
+      if (file.Graphic())
+        picture = file.Graphic()->ToImage().scaled(size).convertToFormat(QImage::Format_RGB32);
+    } catch (const std::exception&) {
+      picture = QImage();
+    }
+  }
+  if (picture.isNull()) {
+    picture = Form1->Preview->RenderBanner().convertToFormat(QImage::Format_RGB32);
+    Preview->resize(size);
+    PicShow1->resize(size);
+  }
+  startPicture_ = picture;
+  PicShow1->resize(picture.size());
+  PicShow1->setPixmap(QPixmap::fromImage(picture));
+  picture.save(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp001.bmp")), "BMP");
+  return picture;
+}
+
+// ---- type selection, play ---------------------------------------------------------------
+
+void TfrmOneStepAnimation::ApplyTypeDefaults() {
+  const int type = SelectedType();
+  const auto defaults = onestep::TypeDefaults(type);
+  AnimationKind = defaults ? onestep::KindOfType(type) : 1;
+  if (!defaults) return;
+  SuiSpinEdit1->setValue(defaults->speed);
+  SuiSpinEdit2->setValue(defaults->step);
+  SuiSpinEdit4->setValue(defaults->lastFrameDelay);
+}
+
+void TfrmOneStepAnimation::RadioGroup1Click() {
+  if (busy_) return;
+  ApplyTypeDefaults();
+  FramesUsed = 0;
+  imageviewer->lower();
+  LMDShapeButton3Click();
+}
+
+void TfrmOneStepAnimation::LMDShapeButton3Click() {
+  if (busy_) return;
+  if (SelectedType() < 0) suiListBox1->setCurrentRow(0);
+  const int type = SelectedType();
+  switch (AnimationKind) {
+    case 2:
+      PicShow1->hide();
+      Preview->show();
+      try {
+        RenderOwnAnimation(type);
+      } catch (const std::exception& e) {
+        message(QString::fromStdString(e.what()));
+      }
+      break;
+    case 1:
+    case 3:
+      Preview->hide();
+      PicShow1->show();
+      if (Transitions.Preview) Transitions.Preview(type, startPicture_);
+      break;
+    default:
+      PicShow1->hide();
+      Preview->hide();
+  }
+}
+
+void TfrmOneStepAnimation::suiButton37Click() {
+  if (DataModule1->OneStepAnimColorDialog.Execute(this))
+    pnlBackColor->SetColor(DataModule1->OneStepAnimColorDialog.Color);
+}
+
+void TfrmOneStepAnimation::CheckBox1Click() {
+  // The transition player reads the box when it plays; the own animations read it per run.
+}
+
+// ---- own animations ---------------------------------------------------------------------
+
+void TfrmOneStepAnimation::ClearCanvas() {
+  const QList<QWidget*> children = Preview->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* w : children)
+    if (w != Image2 && w != GradientFill) delete w;
+  Preview->SetColor(DataModule1->ColorDialog1.Color);
+}
+
+void TfrmOneStepAnimation::CopyBackground() {
+  // The background does not change during a run: it is taken from the main canvas once.
+  const TForm1::TProjectTabValues& v = Form1->ProjectTabValues;
+  const QString picture = DataModule1->OpenBackgroundPictureDialog1.FileName;
+  Image2->Picture().SetGraphic(nullptr);
+  Image2->hide();
+  if (v.BackgroundType == 1 && !picture.isEmpty() && QFileInfo(picture).isFile()) {
+    try {
+      Image2->Picture().LoadFromFile(picture);
+      Image2->setGeometry(Form1->Image2->geometry());
+      Image2->SetStretch(Form1->Image2->Stretch());
+      Image2->show();
+    } catch (const std::exception&) {
+      Image2->hide();
+    }
+  }
+  Image2->PictureChanged();
+  GradientFill->setVisible(v.BackgroundType == 2 && Form1->LMDGradientFill);
+  if (v.BackgroundType == 2 && Form1->LMDGradientFill) {
+    GradientFill->SetStartColor(Form1->LMDGradientFill->StartColor());
+    GradientFill->SetEndColor(Form1->LMDGradientFill->EndColor());
+    GradientFill->SetColorCount(Form1->LMDGradientFill->ColorCount());
+    GradientFill->SetGradientStyle(Form1->LMDGradientFill->GradientStyle());
+  }
+  Image2->lower();
+  GradientFill->stackUnder(Image2);
+}
+
+void TfrmOneStepAnimation::AdjustFrameObject(QWidget* object, TForm1::TFrameParams& params) {
+  auto* text = qobject_cast<TSmoothLabel3D*>(object);
+  auto* picture = qobject_cast<TTransImage*>(object);
+  if (!text && !picture) return;
+  const ownanim::TOwnObject o{text != nullptr, object->x(), object->y(), object->width(),
+                              object->height()};
+  const ownanim::TOwnChange change =
+      ownanim::AdjustFrameObject(frameType_, frame_, suiCheckBox1->isChecked(), Preview->width(),
+                                 Preview->height(), o, firstObjectPending_, *random_);
+  if (change.animated) params.LastObject = object;
+  if (change.left || change.top) object->move(change.left.value_or(o.x), change.top.value_or(o.y));
+  if (text && change.textAlpha) text->Font3D().SetAlpha(*change.textAlpha);
+  if (text && change.color) {
+    text->Font().SetColor(*change.color);
+    text->Font3D().SetFrontColor(*change.color);
+  }
+  if (picture && change.transPercent) picture->SetTransPercent(*change.transPercent);
+}
+
+void TfrmOneStepAnimation::RenderOwnAnimation(int type) {
+  if (!ownanim::IsOwnType(type) || !Form1 || busy_) return;
+  SetBusy(true);
+  struct BusyGuard {
+    TfrmOneStepAnimation* w;
+    ~BusyGuard() { w->SetBusy(false); }
+  } busyGuard{this};
+  SuiSpinEdit3->setValue(0);
+  Preview->resize(Form1->Preview->size());
+  OutputGif = std::make_unique<TAnimatedGifSave>(0);
+  CopyBackground();
+  frameType_ = type;
+  const QList<ownanim::TOwnFrame> frames =
+      ownanim::Frames(type, SuiSpinEdit2->Value(), SuiSpinEdit1->Value(), SuiSpinEdit4->Value(),
+                      suiCheckBox1->isChecked());
+  for (const ownanim::TOwnFrame& f : frames) {
+    frame_ = f;
+    firstObjectPending_ = true;
+    QBuffer design;
+    design.open(QIODevice::ReadWrite);
+    Form1->SaveProject({}, {}, &design, true, false);
+    design.seek(0);
+    ClearCanvas();
+    TForm1::TFrameParams params;
+    params.Canvas = Preview;
+    params.AnimationType = type;
+    params.FrameValueA = f.steps;
+    params.FrameValueB = f.number;
+    params.FrameValueC = f.level;
+    params.AdjustFrameObject = [this](QWidget* o, TForm1::TFrameParams& p) {
+      AdjustFrameObject(o, p);
+    };
+    Form1->LoadProject(this, {}, &design, true, &params);
+    OutputGif->AddGifFrame(Preview->RenderBanner().convertToFormat(QImage::Format_RGB32), 0,
+                           f.delay);
+  }
+  FramesUsed = int(frames.size());
+  FinishOwnAnimation();
+}
+
+void TfrmOneStepAnimation::FinishOwnAnimation() {
+  // Own animations ignore "Smaller File": the quality options belong to types 0-91.
+  const std::unique_ptr<TAnimatedGifSave> gif = std::move(OutputGif);
+  QString written;
+  int frames = 0;
+  if (Saving) {
+    TAnimatedGifSave::TTail tail;
+    tail.outputPath = OutputPath();
+    tail.projectDirectory = Form1->QvdDirectory;
+    tail.writeProject = [](const QString& project, const QString& image) {
+      Form1->SaveProject(project, image, nullptr, false, true);
+    };
+    tail.crunch = Form1->Crunch;
+    tail.crunchSize = Form1->CrunchSize;
+    tail.openCruncher = [] { DataModule1->pvlUrl1.OpenUrl(); };
+    Saving = false;
+    gif->Finish(tail);
+    written = tail.outputPath;
+  } else {
+    gif->Optimize(false);
+    written = QDir(Form1->TempDirectory).filePath(QStringLiteral("temponestep.gif"));
+    gif->Write(written);
+  }
+  frames = gif->FrameCount();
+  imageviewer->Picture().LoadFromFile(written);
+  imageviewer->resize(Preview->size());
+  imageviewer->PictureChanged();
+  imageviewer->raise();
+  imageviewer->show();
+  Preview->hide();
+  Label3->setText(kFramesUsed + QString::number(frames));
+}
+
+// ---- save -------------------------------------------------------------------------------
+
+void TfrmOneStepAnimation::LMDShapeButton1Click() {
+  TFileDialog& dialog = DataModule1->SaveDialog2;
+  if (dialog.InitialDir.isEmpty()) dialog.InitialDir = Form1->SaveDirectory;
+  if (dialog.FileName.isEmpty()) {
+    const QString text = Form1->TntEdit1->text();
+    dialog.FileName = Form1->FilterFileName(text.isEmpty() ? QString() : text + QLatin1Char('a'));
+  }
+  if (!dialog.Execute(this)) return;
+  SaveToFile(dialog.FileName);
+}
+
+bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
+  if (busy_ || chosen.isEmpty()) return false;
+  QString path = chosen;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gif");
+  DataModule1->SaveDialog2.FileName = path;
+  const int type = SelectedType();
+  bool built = false;
+  try {
+    FlagGuard saving(Saving);
+    if (AnimationKind == 2) {
+      PicShow1->hide();
+      Preview->show();
+      RenderOwnAnimation(type);
+      built = QFileInfo(path).isFile();
+    } else if (AnimationKind == 1 || AnimationKind == 3) {
+      if (!Transitions.Save) {
+        message(QStringLiteral("This animation type cannot be saved yet."));
+        return false;
+      }
+      FramesUsed = 0;
+      OutputGif = std::make_unique<TAnimatedGifSave>(gifsave::LoopSetting(SuiSpinEdit3->Text()));
+      FramesUsed = Transitions.Save(type, startPicture_, *OutputGif);
+      built = OutputGif->FrameCount() > 0;
+      AnimationFX1Done();
+    }
+  } catch (const std::exception& e) {
+    message(QString::fromStdString(e.what()));
+    return false;
+  }
+  // Upload and preview only follow a GIF that was written.
+  if (built && suiCheckBox2->isChecked()) LMDShapeButton2Click();
+  return built;
+}
+
+void TfrmOneStepAnimation::AnimationFX1Done() {
+  if (Saving && OutputGif && OutputGif->FrameCount() > 0) {
+    TAnimatedGifSave::TTail tail;
+    tail.outputPath = OutputPath();
+    tail.lastFrameDelay = gifsave::IntOfText(SuiSpinEdit4->Text(), 50);
+    tail.smallerFile = suiRadioButton2->isChecked();
+    tail.projectDirectory = Form1->QvdDirectory;
+    tail.writeProject = [](const QString& project, const QString& image) {
+      Form1->SaveProject(project, image, nullptr, false, true);
+    };
+    tail.crunch = Form1->Crunch;
+    tail.crunchSize = Form1->CrunchSize;
+    tail.openCruncher = [] { DataModule1->pvlUrl1.OpenUrl(); };
+    Saving = false;
+    OutputGif->Finish(tail);
+  }
+  Label3->setText(kFramesUsed + QString::number(FramesUsed));
+  FramesUsed = 0;
+}
+
+void TfrmOneStepAnimation::LMDShapeButton2Click() {
+  const QString path = OutputPath();
+  if (path.isEmpty()) {
+    message(QStringLiteral("Please save the image before previewing."));
+    return;
+  }
+  if (!WritePreviewPage) return;
+  QImage image(path);
+  WritePreviewPage(path, image.height(), image.width());
+  shell::OpenDocument(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp3.html")));
+}
+
+// ---- project section --------------------------------------------------------------------
+
+QvdAnimation TfrmOneStepAnimation::AnimationFields() const {
+  QvdAnimation a;
+  a.type = SelectedType();
+  a.speed = SuiSpinEdit1->Text();
+  a.step = SuiSpinEdit2->Text();
+  a.loop = SuiSpinEdit3->Text();
+  a.lastFrame = SuiSpinEdit4->Text();
+  a.reverse = suiCheckBox1->isChecked();
+  a.backColor = DataModule1->OneStepAnimColorDialog.Color;
+  return a;
+}
+
+void TfrmOneStepAnimation::SetAnimationFields(const QvdAnimation& stored) {
+  MakeStartPicture();
+  if (SelectedType() < 0) suiListBox1->setCurrentRow(0);
+  // The type's defaults first; the stored values then win. No preview plays while reading.
+  ApplyTypeDefaults();
+  if (stored.type && *stored.type >= 0 && *stored.type < onestep::kTypeCount)
+    suiListBox1->setCurrentRow(*stored.type);
+  AnimationKind = onestep::KindOfType(SelectedType());
+  SuiSpinEdit1->SetText(stored.speed);
+  SuiSpinEdit2->SetText(stored.step);
+  SuiSpinEdit3->SetText(stored.loop);
+  SuiSpinEdit4->SetText(stored.lastFrame);
+  if (stored.reverse) suiCheckBox1->setChecked(*stored.reverse);
+  if (stored.backColor) {
+    DataModule1->OneStepAnimColorDialog.Color = *stored.backColor;
+    pnlBackColor->SetColor(*stored.backColor);
+  }
+}

@@ -1,0 +1,125 @@
+// TfrmOneStepAnimation: the one-step animation window. It turns the design on the main canvas
+// into an animated GIF: a type list, speed/step/loop/last-frame settings, a preview, and Save
+// through the shared GIF save tail. Types 92-120 are rebuilt here frame by frame; types 0-91
+// play through the transition engines installed in `Transitions`.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "animation/gif_save_tail.h"
+#include "animation/own_animation.h"
+#include "editor/main_window.h"
+#include "editor/project_text.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class TArtPanel;
+class TFoldPanel;
+class TGradientFill;
+class TImage;
+class TSpinField;
+class TSwatch;
+
+class TfrmOneStepAnimation : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfrmOneStepAnimation(QWidget* parent = nullptr);
+  ~TfrmOneStepAnimation() override;
+
+  QListWidget* suiListBox1 = nullptr;       // the 121 types
+  TSpinField* SuiSpinEdit1 = nullptr;       // "Animation Speed"
+  TSpinField* SuiSpinEdit2 = nullptr;       // "Step"
+  TSpinField* SuiSpinEdit3 = nullptr;       // "Number of Times to Loop"
+  TSpinField* SuiSpinEdit4 = nullptr;       // "Last Frame Delay "
+  QCheckBox* suiCheckBox1 = nullptr;        // "Reverse Animation"
+  QCheckBox* suiCheckBox2 = nullptr;        // "Preview After Save"
+  QCheckBox* suiCheckBox3 = nullptr;        // "Upload to ImageShack"
+  QRadioButton* suiRadioButton1 = nullptr;  // "Better Quality"
+  QRadioButton* suiRadioButton2 = nullptr;  // "Smaller File"
+  TSwatch* pnlBackColor = nullptr;
+  QPushButton* suiButton37 = nullptr;      // "Background Color"
+  QPushButton* LMDShapeButton1 = nullptr;  // "Save"
+  QPushButton* LMDShapeButton2 = nullptr;  // "Preview"
+  QPushButton* LMDShapeButton3 = nullptr;  // "Play"
+  QLabel* Label3 = nullptr;                // "Number of frames used:"
+  TFoldPanel* suiPanel1 = nullptr;         // instructions
+  QLabel* PicShow1 = nullptr;              // the start picture; the transition player stands here
+  TArtPanel* Preview = nullptr;            // the own animations rebuild the design here
+  TImage* Image2 = nullptr;                // its background picture
+  TGradientFill* GradientFill = nullptr;   // its gradient fill, "gradientonestep"
+  TImage* imageviewer = nullptr;           // the finished own-animation GIF
+
+  // 1 picture transition style, 2 own animation, 3 transition effect, 0 nothing to play.
+  int AnimationKind = 0;
+  bool Saving = false;
+  std::unique_ptr<TAnimatedGifSave> OutputGif;
+  int FramesUsed = 0;
+
+  // The engines of types 0-91, installed by the transition library. Preview plays a type over
+  // the start picture in the window; Save delivers its frames into `gif` (AddGifFrame) and
+  // returns the number of frames used.
+  struct TTransitionEngines {
+    std::function<void(int type, const QImage& start)> Preview;
+    std::function<int(int type, const QImage& start, TAnimatedGifSave& gif)> Save;
+  } Transitions;
+  // Writes the preview page of a picture ("temp3.html" in the temporary folder).
+  std::function<void(const QString& imagePath, int height, int width)> WritePreviewPage;
+
+  // The main window's command: the save options, the start picture, the first selection.
+  void ShowFromMainWindow();
+  void FormShow();
+  // Type selection: the type's defaults, then its preview.
+  void RadioGroup1Click();
+  void ApplyTypeDefaults();
+  void LMDShapeButton3Click();  // Play
+  void LMDShapeButton1Click();  // Save (asks for the file)
+  // Save to a chosen path; false when nothing was written.
+  bool SaveToFile(const QString& path);
+  void LMDShapeButton2Click();  // Preview
+  void suiButton37Click();      // Background Color
+  void CheckBox1Click();        // Reverse Animation
+
+  // Builds the frames of an own type (92-120) into a fresh OutputGif, then previews or saves.
+  void RenderOwnAnimation(int type);
+  void ClearCanvas();
+  void AdjustFrameObject(QWidget* object, TForm1::TFrameParams& params);
+  // The finishing step of types 0-91.
+  void AnimationFX1Done();
+
+  // "temp001.bmp": the saved banner when it belongs to the current, unchanged design and is no
+  // animation; otherwise the canvas rendered afresh.
+  QImage MakeStartPicture();
+  QImage StartPicture() const { return startPicture_; }
+
+  QvdAnimation AnimationFields() const;
+  void SetAnimationFields(const QvdAnimation& stored);
+
+  void SetRandom(std::unique_ptr<ownanim::TOwnRandom> random) { random_ = std::move(random); }
+  QString OutputPath() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void SetBusy(bool busy);
+  int SelectedType() const;
+  void CopyBackground();
+  void FinishOwnAnimation();
+
+  std::unique_ptr<ownanim::TOwnRandom> random_;
+  QImage startPicture_;
+  // The frame being rebuilt.
+  ownanim::TOwnFrame frame_;
+  int frameType_ = 0;
+  bool firstObjectPending_ = false;
+  bool busy_ = false;
+};
+
+extern TfrmOneStepAnimation* frmOneStepAnimation;
