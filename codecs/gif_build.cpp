@@ -1,6 +1,7 @@
 // Building an animated GIF frame by frame.
 #include "codecs/gif_build.h"
 
+#include "codecs/gif_frame_convert.h"
 #include "codecs/gif_optimize.h"
 
 int UsedColorIndex(const TGIFSubImage& frame, TColor color) {
@@ -27,11 +28,14 @@ TGIFBuilder::TGIFBuilder(int loopSetting)
 
 TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposal,
                                     std::optional<TColor> transparent) {
-  TGIFSubImage& frame = *image_->Frames()[image_->Add(bitmap)];
+  // Rendered banners hold thousands of colours: the frame is reduced by the image's settings
+  // (octree palette, Floyd-Steinberg), not taken colour by colour.
+  TGIFSubImage& frame = *image_->Frames()[AddBitmapFrame(*image_, bitmap)];
   TGIFGraphicControlExtension* gce = &EnsureControlExtension(frame);
   gce->SetDelay(delay);
   gce->SetDisposal(disposal);
   if (transparent) {
+    // A colour that the reduction dropped leaves the frame opaque rather than index -1.
     const int index = UsedColorIndex(frame, *transparent);
     if (index >= 0) {
       gce->SetTransparent(true);
@@ -47,8 +51,7 @@ TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposa
 }
 
 void TGIFBuilder::SaveToFile(const QString& fileName) {
-  // Compact moves a lone frame's colours into the global table; frame and colour-table
-  // optimisation belong between it and the write.
   image_->Compact();
+  OptimizeFrames(*image_, gifopt::All, 0, 0, 8);
   image_->SaveToFile(fileName);
 }

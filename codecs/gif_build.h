@@ -20,11 +20,14 @@ class TGIFBuilder {
   explicit TGIFBuilder(int loopSetting);
 
   // Appends the bitmap as a frame with its delay (hundredths of a second) and disposal
-  // (0-3). Pixels of `transparent`, when the frame uses that colour, become transparent.
+  // (0-3). A bitmap with more than 256 colours is reduced to an optimised palette with
+  // Floyd-Steinberg dithering; 1- and 8-bit bitmaps keep their table. Pixels of
+  // `transparent`, when the reduced frame still uses that colour, become transparent.
   TGIFSubImage& AddFrame(const QImage& bitmap, int delay, int disposal,
                          std::optional<TColor> transparent = std::nullopt);
   TGIFImage& Image() { return *image_; }
-  // Compacts the image and writes the file (a failed write keeps the old file).
+  // Compacts and optimises the frames (cropping, unchanged pixels made transparent, colour
+  // tables sorted), then writes the file (a failed write keeps the old file).
   void SaveToFile(const QString& fileName);
 
  private:

@@ -285,7 +285,15 @@ void TGIFExtensionList::LoadFromStream(TGIFReadStream& stream) {
       break;
     }
     const TGIFExtensionClass* cls = ResolveExtensionClass(stream);
-    if (!cls) throw GIFException(gifmsg::UnknownExtension);
+    if (!cls) {
+      // Decoders skip blocks they do not know (label, then sub-blocks up to the terminator).
+      ReportWarning(1, gifmsg::UnknownExtension);
+      stream.ReadByte();
+      for (int n = stream.ReadByte(); n > 0; n = stream.ReadByte()) stream.Skip(n);
+      b = stream.ReadByte();
+      if (b < 0) return;
+      continue;
+    }
     stream.StepBack();
     std::unique_ptr<TGIFExtension> ext = cls->create(frame_);
     ext->LoadFromStream(stream);

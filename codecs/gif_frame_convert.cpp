@@ -274,3 +274,32 @@ int AddGIFImage(TGIFImage& image, const TGIFImage& source) {
   }
   return image.Add(std::move(frame));
 }
+
+std::shared_ptr<const TFrameBitmap> TGIFSubImage::GetBitmap() const {
+  std::lock_guard<std::mutex> lock(bitmapLock_);
+  if (bitmap_) return bitmap_;
+  if (GetEmpty()) return nullptr;
+  auto out = std::make_shared<TFrameBitmap>(
+      RenderFrame(*this, true, image_ ? image_->NeedsDithering() : false));
+  if (!out->Mask.isNull()) {
+    out->Masked = out->Bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out->Masked.height(); ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(out->Masked.scanLine(y));
+      const uchar* bits = out->Mask.constScanLine(y);
+      for (int x = 0; x < out->Masked.width(); ++x)
+        if (bits[x >> 3] & (0x80 >> (x & 7))) row[x] = 0;
+    }
+  }
+  bitmap_ = std::move(out);
+  return bitmap_;
+}
+
+void TGIFSubImage::FreeBitmap() const {
+  std::lock_guard<std::mutex> lock(bitmapLock_);
+  bitmap_.reset();
+}
+
+bool TGIFSubImage::HasBitmap() const {
+  std::lock_guard<std::mutex> lock(bitmapLock_);
+  return bitmap_ != nullptr;
+}

@@ -22,11 +22,6 @@ void ApplyMask(TGIFSubImage& frame, const QImage& mask);
 // The mask of a bitmap: 1 where alpha is below 128 (pf8bit, entries black and white).
 QImage AlphaMask(const QImage& bitmap);
 
-struct TFrameBitmap {
-  QImage Bitmap;  // pf8bit of the frame's size, colour table = FramePalette
-  QImage Mask;    // Format_Mono, bit 1 where the pixel is transparent; null when none is
-};
-
 // The palette a frame is drawn with: web-safe when dithering for a palette display, else the
 // local table, else the global one.
 TPalette FramePalette(const TGIFSubImage& frame, bool dithered = false);

@@ -2,10 +2,13 @@
 #include "codecs/gif_image.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 
 #include "codecs/gif_lzw.h"
+#include "codecs/gif_settings.h"
 
 void GIFReportWarning(const TGIFImage* image, TGIFPersistent* sender, int severity,
                       const QString& message) {
@@ -104,6 +107,7 @@ TGIFSubImage::TGIFSubImage(TGIFImage* image)
 TGIFSubImage::~TGIFSubImage() { Clear(); }
 
 void TGIFSubImage::Clear() {
+  FreeBitmap();
   extensions_.Clear();
   localMap_.Clear();
   FreeData();
@@ -128,6 +132,7 @@ void TGIFSubImage::SetBounds(int left, int top, int width, int height) {
       top + height > 0xFFFF)
     throw GIFException(gifmsg::InvalidImageDimensions);
   const bool resized = width != width_ || height != height_;
+  FreeBitmap();
   left_ = std::uint16_t(left);
   top_ = std::uint16_t(top);
   width_ = std::uint16_t(width);
@@ -233,6 +238,13 @@ void TGIFSubImage::LoadFromStream(TGIFReadStream& stream) {
   packed_ = d[9];
   if (packed_ & 0x80) localMap_.ReadTable(stream, 2 << (packed_ & 0x07));
   DecompressFrameData(*this, stream);
+  // Optimisers of other tools put the transparent index one past a short table; the table is
+  // widened so that the frame renders and writes back.
+  const int t = TransparentIndex();
+  TGIFColorMap& map = GetActiveColorMap();
+  if (t >= map.Count() && map.Count() > 0)
+    while (map.Count() <= t) map.Add(clr::Black);
+  if (GIFUnitSettings().RenderFramesOnLoad) GetBitmap();
 }
 
 void TGIFSubImage::AssignImage(const QImage& source) {
@@ -355,8 +367,8 @@ void TGIFImageList::LoadFromStream(TGIFReadStream& stream) {
     Add(std::move(frame));
     if (image_)
       image_->Progress(this, TProgressStage::Running,
-                       int(stream.Position() * 100 / std::max<qint64>(1, stream.Size())), false,
-                       gifmsg::Loading);
+                       int(stream.Position() * 100 / std::max<qint64>(1, stream.Size())),
+                       GIFUnitSettings().RenderFramesOnLoad, gifmsg::Loading);
     b = nextByte();
   }
   if (b == 0x3B) stream.StepBack();
@@ -364,11 +376,30 @@ void TGIFImageList::LoadFromStream(TGIFReadStream& stream) {
 
 // --- image -------------------------------------------------------------------------------------
 
-TGIFImage::TGIFImage() : header_(this), frames_(this) { Clear(); }
+TGIFImage::TGIFImage()
+    : header_(this), frames_(this), painters_(std::make_unique<TGIFPainterList>()) {
+  const TGIFUnitSettings& d = GIFUnitSettings();
+  PaintOptions = d.DefaultPaintOptions;
+  ColorReductionMode = d.DefaultColorReductionMode;
+  PaletteBits = d.DefaultPaletteBits;
+  DitherMethod = d.DefaultDitherMethod;
+  CompressionMethod = d.DefaultCompressionMethod;
+  PainterPriority = d.DefaultPainterPriority;
+  PlaybackSpeed = d.DefaultPlaybackSpeed;
+  Clear();
+}
 
-TGIFImage::~TGIFImage() { frames_.Clear(); }
+TGIFImage::~TGIFImage() {
+  // A destructor never raises: painters end, their queued calls run or are dropped.
+  try {
+    StopAllPainters();
+  } catch (...) {
+  }
+  frames_.Clear();
+}
 
 void TGIFImage::Clear() {
+  StopAllPainters();
   frames_.Clear();
   header_.Clear();
   header_.UpdatePackedFields();
@@ -425,6 +456,8 @@ bool TGIFImage::GetIsTransparent() const {
 }
 
 void TGIFImage::Compact() {
+  FreeBitmap();
+  for (const auto& f : frames_) f->FreeBitmap();
   if (header_.ColorMap().Count() == 0 && frames_.GetCount() == 1) {
     TGIFSubImage* f = frames_.GetFrame(0);
     header_.ColorMap().Assign(f->LocalColorMap());
@@ -438,7 +471,18 @@ void TGIFImage::ReportWarning(TGIFPersistent* sender, int severity, const QStrin
 
 void TGIFImage::Progress(TGIFPersistent* sender, TProgressStage stage, int percent, bool redraw,
                          const char* message) const {
-  if (OnProgress) OnProgress(sender, stage, percent, redraw, QString::fromLatin1(message));
+  if (!OnProgress) return;
+  // A painter thread renders frames: its reports reach the handler on the GUI thread.
+  const QCoreApplication* app = QCoreApplication::instance();
+  TGUICallQueue* queue = painters_ ? painters_->Queue.get() : nullptr;
+  if (app && queue && QThread::currentThread() != app->thread()) {
+    const QString text = QString::fromLatin1(message);
+    queue->Post(this, [this, sender, stage, percent, redraw, text] {
+      if (OnProgress) OnProgress(sender, stage, percent, redraw, text);
+    });
+    return;
+  }
+  OnProgress(sender, stage, percent, redraw, QString::fromLatin1(message));
 }
 
 void TGIFImage::CheckCountedPixels(qint64 pixels) {

@@ -21,14 +21,18 @@
 #include <QVector>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "codecs/gif_colormap.h"
 #include "codecs/gif_exception.h"
 #include "codecs/gif_extensions.h"
 #include "codecs/gif_item.h"
+#include "codecs/gif_painter.h"
 #include "codecs/picture.h"
 #include "platform/color.h"
+
+class QPainter;
 
 // Sizes a reader accepts before it allocates anything.
 namespace giflimits {
@@ -73,6 +77,16 @@ class TGIFHeader : public TGIFItem {
   std::uint8_t background_ = 0, aspect_ = 0;
   TGIFGlobalColorMap colorMap_;
 };
+
+// A frame rendered for drawing.
+struct TFrameBitmap {
+  QImage Bitmap;  // pf8bit of the frame's size, colour table = FramePalette
+  QImage Mask;    // Format_Mono, bit 1 where the pixel is transparent; null when none is
+  QImage Masked;  // ARGB32 premultiplied: Bitmap with alpha 0 under the mask (null without one)
+};
+
+// MulDiv: a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c);
 
 class TGIFSubImage : public TGIFItem {
  public:
@@ -133,6 +147,18 @@ class TGIFSubImage : public TGIFItem {
   // The frame at its own size as ARGB32, transparent pixels with alpha 0.
   QImage ToImage() const;
 
+  // The frame rendered for drawing, made on first use and kept until FreeBitmap (bounds
+  // changes and Clear drop it too; code that edits pixels or tables calls FreeBitmap).
+  // Painter threads call it: the cache is locked. Null for an empty frame.
+  std::shared_ptr<const TFrameBitmap> GetBitmap() const;
+  void FreeBitmap() const;
+  bool HasBitmap() const;
+  // The frame's rectangle when the logical screen is mapped onto `target`.
+  QRect ScaleRect(const QRect& target) const;
+  // Stretched into ScaleRect(rect), or with `tile` copies at the frame's size repeated by the
+  // screen's size across `rect`; with `transparent` the transparent pixels are left out.
+  void Draw(QPainter& canvas, const QRect& rect, bool tile, bool transparent) const;
+
   void SaveToStream(TGIFOutStream& stream) const override;
   void LoadFromStream(TGIFReadStream& stream) override;
 
@@ -148,6 +174,8 @@ class TGIFSubImage : public TGIFItem {
   TGIFExtensionList extensions_;
   bool hasTransparency_ = false;
   TGIFGraphicControlExtension* controlExtension_ = nullptr;
+  mutable std::mutex bitmapLock_;
+  mutable std::shared_ptr<const TFrameBitmap> bitmap_;
 };
 
 // The ";" that ends a file; made only for one read or write.
@@ -204,6 +232,8 @@ class TGIFImage : public TGraphic, public TGIFPersistent {
   bool GetIsTransparent() const;
   // Drops caches; a single frame without a global table moves its colours to the global one.
   void Compact();
+  // Drops the frames' bitmaps and the target bitmap of the draw painter.
+  void FreeBitmap();
 
   void ReportWarning(TGIFPersistent* sender, int severity, const QString& message) const;
   void Progress(TGIFPersistent* sender, TProgressStage stage, int percent, bool redraw,
@@ -223,8 +253,33 @@ class TGIFImage : public TGraphic, public TGIFPersistent {
   QImage ToImage() const override;
   void AssignImage(const QImage& image) override;
   bool Transparent() const override { return GetIsTransparent(); }
+  // One frame, or PaintOptions without Animate: frame FixedFrameIndex (else 0). Animated: the
+  // draw painter plays into the image's target bitmap, which is drawn into `rect`.
+  void Draw(QPainter& painter, const QRect& rect) const override;
+  bool NeedsDithering() const;
+  // The palette frames are drawn with: web-safe when dithering, else the global table, else
+  // the first frame's. Raises "No global or local color table defined" when there is none.
+  QVector<QRgb> GetPalette() const;
 
-  // Settings of the instance.
+  // Painters. CreatePainter returns a suspended threaded painter (start it with
+  // StartPainting), or runs an unthreaded one to its end and returns null.
+  TGIFPainter* CreatePainter(TGIFPainter** ref, std::shared_ptr<QImage> target,
+                             std::uint16_t options, const QRect& rect);
+  void StopDrawPainter();
+  void StopAllPainters();
+  TGIFPainterList& Painters() const { return *painters_; }
+  // The picture the draw painter keeps current (null before Draw started one).
+  std::shared_ptr<QImage> DrawTarget() const { return drawTarget_; }
+  // GUI thread: runs the calls that painter threads queued.
+  void ProcessPainterCalls() const;
+
+  TGIFPaintEvent OnAnimationStart, OnFramePaint, OnFramePainted, OnAnimationLoop, OnAnimationEnd;
+  // Called on the GUI thread when the picture changed (a painter painted a frame).
+  std::function<void()> OnChange;
+  // The painters' time source (tests put a fake here); null is the system clock.
+  std::shared_ptr<TPainterClock> PainterClock;
+
+  // Settings of the instance, from the unit settings at creation.
   int ColorReductionMode = 6;
   int PaletteBits = 8;
   int DitherMethod = 0;
@@ -242,8 +297,13 @@ class TGIFImage : public TGraphic, public TGIFPersistent {
  private:
   void CheckCountedPixels(qint64 pixels);
   friend class TGIFSubImage;
+  friend class TGIFPainter;
 
   TGIFHeader header_;
   TGIFImageList frames_;
   qint64 loadedPixels_ = 0;  // pixels allocated by the read in progress
+  std::unique_ptr<TGIFPainterList> painters_;
+  mutable std::shared_ptr<QImage> drawTarget_;
+  mutable QRect drawRect_;
+  mutable bool drawing_ = false;
 };

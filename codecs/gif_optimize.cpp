@@ -230,6 +230,9 @@ bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
 
 void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) {
   if (image.GetEmpty()) return;
+  // Pixels and tables change under the painters: they end first, and no rendering is kept.
+  image.StopAllPainters();
+  for (const auto& f : image.Frames()) f->FreeBitmap();
   TGIFImageList& frames = image.Frames();
   const int total = std::max(1, frames.GetCount() * 6);
   int done = 0;
@@ -468,4 +471,8 @@ void TColorMapOptimizer::Optimize() {
   for (const auto& h : histograms_) h->MapFrames(newTransparent_);
 }
 
-void OptimizeColorMaps(TGIFImage& image) { TColorMapOptimizer(image).Optimize(); }
+void OptimizeColorMaps(TGIFImage& image) {
+  image.StopAllPainters();
+  for (const auto& f : image.Frames()) f->FreeBitmap();
+  TColorMapOptimizer(image).Optimize();
+}

@@ -425,9 +425,22 @@ class TForm1 : public QMainWindow,
   // The alpha of "Entire Image Transparency" at a "Transparency %" value: 0 % is opaque.
   static int EntireImageAlpha(int percent);
   void BuildCompressCommands();
-  void suiButton60Click();       // "Gif Compress"
-  void suiButton59Click();       // "Jpeg Compress"
-  void PNGCompress1Click();      // "Png Compress"
+
+  // ---- Animated-background export (main_window_animated_background.cpp) -----------------
+  // The background animation shown on the canvas (full path); set by the Background tab.
+  QString BackgroundAnimationFile;
+  // Whether the selected background animation is drawn stretched over the canvas.
+  bool IsStretchedBackgroundAnimation() const;
+  // Renders the banner once per frame of the background animation and writes the frames as a
+  // looping GIF to the Save dialog's file name.
+  void SaveAnimatedBackgroundGif();
+  // "Add to Animation List": the frame-by-frame editor puts its adder here once it exists;
+  // until then a ticked box adds nothing.
+  std::function<void(const QString& file)> AddSavedBannerToAnimationList;
+
+  void suiButton60Click();  // "Gif Compress"
+  void suiButton59Click();  // "Jpeg Compress"
+  void PNGCompress1Click();  // "Png Compress"
   QMenu* mnuCompress = nullptr;  // "HTML/JavaScript/Compress"
   QAction* GIFCompress1 = nullptr;
   QAction* JPEGCompress1 = nullptr;

@@ -74,8 +74,7 @@ void TForm1::SavePngBanner() {
 }
 
 void TForm1::SaveGifBanner() {
-  if (ProjectTabValues.BackgroundType == 3)
-    throw std::runtime_error("Banners with an animated background cannot be saved as GIF yet.");
+  if (ProjectTabValues.BackgroundType == 3) return SaveAnimatedBackgroundGif();
   TfrmGifCompress& dialog = *frmGifCompress;
   TImageViewWidget& original = *dialog.ImageEnView1;
   ResetView(original);

@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& f : gif.Frames()) pixels += f->DataSize();
     // Writing back is checked on pictures of a sensible size; large ones only cost time.
     if (!gif.GetEmpty() && pixels <= (qint64(1) << 22)) {
+      // Rendering for drawing reads every index against its table and the mask.
+      for (const auto& f : gif.Frames()) f->GetBitmap();
       TGIFOutStream out;
       gif.SaveToGIF(out);
     }

@@ -3,11 +3,16 @@
 
 #include <QPainter>
 
+#include "objects/animated_picture.h"
 #include "objects/art_panel.h"
+#include "objects/picture_copy.h"
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
+TImage::~TImage() { DetachAnimation(picture_); }
+
 void TImage::PictureChanged() {
+  AttachAnimation(picture_, this);
   if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
   update();
 }

@@ -11,10 +11,13 @@ class TImage : public QWidget, public TCanvasObject {
   Q_OBJECT
  public:
   explicit TImage(QWidget* parent = nullptr);
+  // An animated picture's painters end with the control.
+  ~TImage() override;
 
   TPicture& Picture() { return picture_; }
   const TPicture& Picture() const { return picture_; }
-  // Call after changing the picture so the control repaints (and resizes when AutoSize is on).
+  // Call after changing the picture so the control repaints (and resizes when AutoSize is on);
+  // an animated GIF then repaints the control at each frame its painter paints.
   void PictureChanged();
 
   bool Stretch() const { return stretch_; }

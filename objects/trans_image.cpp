@@ -1,6 +1,7 @@
 // The transparent picture control: captures the banner below, draws, mixes.
 #include "objects/trans_image.h"
 
+#include "objects/animated_picture.h"
 #include "objects/picture_copy.h"
 
 #include <QMetaObject>
@@ -157,6 +158,8 @@ int FirstTile(int start, int size) {
 
 TTransImage::TTransImage(QWidget* parent) : TCustomTransCanvas(parent) {}
 
+TTransImage::~TTransImage() { DetachAnimation(picture_); }
+
 void TTransImage::SetPicture(const TPicture& picture) {
   AssignPicture(picture_, picture);
   PictureChanged();
@@ -168,6 +171,7 @@ void TTransImage::SetPictureImage(const QImage& image) {
 }
 
 void TTransImage::PictureChanged() {
+  AttachAnimation(picture_, this);
   ApplyAspectLock();
   update();
 }

@@ -83,13 +83,16 @@ class TTransImage : public TCustomTransCanvas {
   Q_OBJECT
  public:
   explicit TTransImage(QWidget* parent = nullptr);
+  // An animated picture's painters end with the control.
+  ~TTransImage() override;
 
   TPicture& Picture() { return picture_; }
   const TPicture& Picture() const { return picture_; }
   // Takes over a copy of the picture's image.
   void SetPicture(const TPicture& picture);
   void SetPictureImage(const QImage& image);
-  // Call after loading into Picture() directly.
+  // Call after loading into Picture() directly. An animated GIF then plays: each frame its
+  // painter paints is blended again.
   void PictureChanged();
 
   bool Stretch() const { return stretch_; }

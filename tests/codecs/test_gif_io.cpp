@@ -294,8 +294,6 @@ TEST(GifRead, BrokenAndHostileInputIsRefusedWithTheMessage) {
        "Invalid LZW code size"},
       {"undefined code after clear",
        header(2, 1) + frame(2, 1, QByteArray("\x02\x01\x3C\x00", 4)) + ";", "Invalid GIF data"},
-      {"unknown extension label", header(1, 1) + QByteArray("\x21\x77\x00", 3) + ";",
-       "Unknown extension type"},
       {"short loop block",
        header(1, 1) + QByteArray("\x21\xFF\x0BNETSCAPE2.0\x02\x01\x00\x00", 18) + ";",
        "Invalid GIF data"},

@@ -179,7 +179,10 @@ TEST(GifBuild, RecipeWritesDelaysDisposalTransparencyAndLoop) {
     giforacle::ExpectSame(b.Image(), ref, "built");
     EXPECT_EQ(ref.loop, c.loop);
     ASSERT_EQ(ref.frames.size(), 2u);
-    EXPECT_EQ(ref.frames[0].transparent, 2);
+    // Sorting renumbers the table and cropping drops the transparent last column; the black
+    // pixel inside stays the transparent one.
+    ASSERT_EQ(ref.frames[0].width, 3);
+    EXPECT_EQ(ref.frames[0].transparent, ref.frames[0].pixels[1]);
     EXPECT_EQ(ref.frames[0].delay, 25);
     EXPECT_EQ(ref.frames[1].transparent, -1);
     EXPECT_EQ(ref.frames[1].disposal, 1);
