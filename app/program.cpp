@@ -11,6 +11,7 @@
 #include "codecs/png_compress_dialog.h"
 #include "editor/about_box.h"
 #include "editor/data_module.h"
+#include "editor/dlg_add_image.h"
 #include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
 #include "publish/frm_character_map.h"
@@ -50,6 +51,7 @@ std::vector<ProgramWindow> programWindows() {
   return {
       window("DataModule1", DataModule1),
       window("Form1", Form1),
+      window("dlgAddImage", dlgAddImage),
       window("dlgReOrder", dlgReOrder),
       window("frmGifCompress", frmGifCompress),
       window("frmJpegCompress", frmJpegCompress),

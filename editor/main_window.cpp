@@ -153,6 +153,7 @@ void TForm1::BuildWindow() {
   BuildReOrderCommand();
   BuildTextTabs();
   BuildShapesTab();
+  BuildImagesTab();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();
