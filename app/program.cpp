@@ -12,6 +12,7 @@
 #include "codecs/png_compress_dialog.h"
 #include "editor/about_box.h"
 #include "editor/data_module.h"
+#include "editor/dlg_add_image.h"
 #include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
 #include "publish/dlg_banner_rotator.h"
@@ -81,6 +82,7 @@ std::vector<ProgramWindow> programWindows() {
   return {
       window("DataModule1", DataModule1),
       window("Form1", Form1),
+      window("dlgAddImage", dlgAddImage),
       window("frmAddHTMLCode", frmAddHTMLCode),
       window("frmMouseOver", frmMouseOver),
       oneStepWindow(),

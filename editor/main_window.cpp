@@ -156,6 +156,7 @@ void TForm1::BuildWindow() {
   BuildTextTabs();
   BuildShapesTab();
   BuildOneStepCommand();
+  BuildImagesTab();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();

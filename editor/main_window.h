@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "editor/document.h"
+#include "editor/main_window_images.h"
 #include "editor/main_window_shapes.h"
 #include "editor/main_window_text.h"
 #include "editor/main_window_tools.h"
@@ -38,6 +39,11 @@ class QTabWidget;
 class TArtPanel;
 struct QvdProject;
 struct QvdShape;
+struct QvdImage;
+struct QvdTransImage;
+class TNameImage;
+class TNameTransImage;
+class TPicture;
 class TFoldPanel;
 class TGradientFill;
 class TImage;
@@ -67,6 +73,7 @@ class TForm1 : public QMainWindow,
                public TForm1TextTab,
                public TForm1TextPlusTab,
                public TForm1ShapesTab,
+               public TForm1ImagesTab,
                public TForm1Tools {
   Q_OBJECT
  public:
@@ -292,6 +299,41 @@ class TForm1 : public QMainWindow,
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
   // ---- end of the canvas interaction and text tab block ----
+
+  // ---- "Images" tab and the picture objects (main_window_images.cpp); controls in
+  // main_window_images.h ----
+  void BuildImagesTab();
+  // The tab's state for a new document: no sync under way, empty sizes, aspect kept.
+  void NewDocumentImagesDefaults();
+  void Button8Click();  // "Add Image"
+  void AddImageFromFile();
+  // From the open-picture dialog's file, or the pasted picture.
+  void AddImageObject(bool FromClipboard, const QImage& clipboardPicture = QImage());
+  void AddPlainImageObject(const QString& FileName);
+  void PastePicture(const QImage& picture);
+  void ShowImageProperties(TNameTransImage* image);
+  void suiSpinEdit5Click();   // height
+  void suiSpinEdit6Change();  // width
+  void CheckBox19Click();
+  void suiSpinEdit7Change();
+  void suiSpinEdit8Change();
+  void suiSpinEdit9Change();
+  void suiRadioGroup12Click();
+  void suiButton9Click();  // "Edit Image"
+  // The "Add Animated Image" question: the 1-based frame, false on Cancel. Tests answer it.
+  virtual bool AskGifFrame(int frameCount, int& frame);
+  bool LoadChosenGifFrame(TPicture& picture, const QString& file, int& gifNumber);
+  void FitNewPictureToBanner(TNameTransImage* image);
+  void ApplyImageSide(bool height);
+  void FinishTransImageEdit();
+  // The project reader's picture blocks; null when the file is missing and not found.
+  QString LocatePictureFile(const QString& path, bool ask);
+  int LoadBlockPicture(TPicture& picture, const QString& file, int index, bool plain);
+  TNameImage* ReadImageObject(const QvdImage& block, TArtPanel* canvas, bool mainWindow);
+  TNameTransImage* ReadTransImageObject(const QvdTransImage& block, TArtPanel* canvas,
+                                        bool mainWindow);
+  // The writer's copy of a transparent picture into the project folder (file mode).
+  void StoreTransPictureCopy(const TNameTransImage& image, QvdTransImage& block);
 
   // ---- "Shapes" tab (main_window_shapes.cpp); its controls are in main_window_shapes.h ----
   void BuildShapesTab();

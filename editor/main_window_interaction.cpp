@@ -334,9 +334,7 @@ void TForm1::Paste1Click() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (data && data->hasText()) return;
   if (data && data->hasImage()) {
-    prompt::ShowMessage(
-        QStringLiteral("The picture on the clipboard cannot be pasted: this version of Quorvex "
-                       "cannot add image objects yet."));
+    PastePicture(qvariant_cast<QImage>(data->imageData()));
     return;
   }
   prompt::ShowMessage(QStringLiteral("Unsupported clipboard format"));

@@ -36,6 +36,7 @@ void TForm1::NewDocument() {
   CenterPreview();
 
   NewDocumentTabDefaults();
+  NewDocumentImagesDefaults();
   Resetting = false;
   ChangesMade = false;
   NewDocumentUndoReset();

@@ -23,6 +23,7 @@
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
+#include "objects/name_image.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 #include "platform/prompt.h"
@@ -208,7 +209,11 @@ void TForm1::SaveProject(const QString& Path, const QString& ImageName, QIODevic
   // Children in stacking order, bottom-most first.
   for (QObject* o : Preview->children()) {
     const auto* child = qobject_cast<const QWidget*>(o);
-    if (auto block = projectblocks::BlockOf(child)) p.objects.push_back(std::move(*block));
+    auto block = projectblocks::BlockOf(child);
+    if (!block) continue;
+    if (auto* t = std::get_if<QvdTransImage>(&*block); t && !ToStream)
+      StoreTransPictureCopy(*qobject_cast<const TNameTransImage*>(child), *t);
+    p.objects.push_back(std::move(*block));
   }
   if (WithAnimation && OneStep.AnimationFields) p.animation = OneStep.AnimationFields();
   if (!ToStream) p.htmlCode = WebCode.LinkCodeFields ? WebCode.LinkCodeFields() : QvdHtmlCode{};
@@ -326,8 +331,12 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         }
         shape->show();
         shape->raise();
+      } else if (const auto* i = std::get_if<QvdImage>(&object)) {
+        ReadImageObject(*i, canvas, !frame);
+      } else if (const auto* t = std::get_if<QvdTransImage>(&object)) {
+        TNameTransImage* image = ReadTransImageObject(*t, canvas, !frame);
+        if (image && frame && frame->AdjustFrameObject) frame->AdjustFrameObject(image, *frame);
       }
-      // Picture objects are built here once their classes exist.
     }
     if (!frame && p.backgroundGradient) {
       const QvdBackgroundGradient& g = *p.backgroundGradient;

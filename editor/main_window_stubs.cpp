@@ -23,9 +23,6 @@ void TForm1::SetupSizeTab() {}
 void TForm1::ResetOutlineChoice() {}
 
 
-// Images tab: make the picture current and show it on the tab.
-void TForm1::ShowPictureOnTab(QWidget*) {}
-
 // Background tab: the background colour store's colour on the canvas, or on the outline shape
 // with the canvas in the transparent colour.
 void TForm1::ApplyBackgroundColor() {

@@ -11,6 +11,7 @@
 #include "editor/qvd_format.h"
 #include "editor/shape_names.h"
 #include "objects/art_panel.h"
+#include "objects/name_image.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 
@@ -18,8 +19,15 @@ namespace projectblocks {
 
 std::optional<QvdObject> BlockOf(const QWidget* child) {
   if (!child || IsDeleted(child)) return std::nullopt;
-  // Picture objects come first, as in the writer's order of class tests; they join here with
-  // their classes.
+  // Picture objects come first, as in the writer's order of class tests.
+  if (const auto* image = qobject_cast<const TNameImage*>(child)) {
+    if (image->FileName.isEmpty()) return std::nullopt;
+    return ImageBlock(*image);
+  }
+  if (const auto* image = qobject_cast<const TNameTransImage*>(child)) {
+    if (image->FileName.isEmpty()) return std::nullopt;
+    return TransImageBlock(*image);
+  }
   if (const auto* shape = qobject_cast<const TSmootShape3D*>(child)) {
     if (shape->objectName() == kBackgroundShapeName) return std::nullopt;
     return ShapeBlock(*shape);
@@ -288,6 +296,84 @@ void ApplyShapeBlock(TSmootShape3D& s, const QvdShape& b) {
 
 int ShapeFillChoice(const TSmootShape3D& shape) {
   return ShapeFillItemOfBrush(shape.Brush().Style()).value_or(1);
+}
+
+// ---- pictures -----------------------------------------------------------------------------
+
+namespace {
+// Fades in the order of the file's names.
+constexpr TTransFade kFades[] = {tfNone,     tfRoundButton, tfCenter,    tfUp,
+                                 tfDown,     tfLeft,        tfRight,     tfLeftUp,
+                                 tfLeftDown, tfRightUp,     tfRightDown, tfPeak};
+
+// Stretching off means automatic sizing, as the reader has always applied it.
+template <class Object>
+void applySizing(Object& o, bool stretch, bool autosize) {
+  o.SetStretch(stretch);
+  o.SetAutoSize(!stretch || autosize);
+}
+}  // namespace
+
+QString TransFadeName(TTransFade fade) {
+  for (int i = 0; i < int(std::size(kFades)); ++i)
+    if (kFades[i] == fade) return qvd::kTransTypes.at(i);
+  return qvd::kTransTypes.at(0);
+}
+
+TTransFade TransFadeFromName(const QString& name) {
+  const int i = int(qvd::kTransTypes.indexOf(name));
+  return i >= 0 && i < int(std::size(kFades)) ? kFades[i] : tfNone;
+}
+
+QvdImage ImageBlock(const TNameImage& image) {
+  QvdImage b;
+  b.fileName = image.FileName;
+  b.left = image.x();
+  b.top = image.y();
+  b.height = image.height();
+  b.width = image.width();
+  b.stretch = image.Stretch();
+  b.autosize = image.AutoSize();
+  b.gifNumber = image.GIFNumber;
+  return b;
+}
+
+void ApplyImageBlock(TNameImage& image, const QvdImage& b) {
+  image.FileName = b.fileName;
+  image.setGeometry(b.left, b.top, std::max(0, b.width), std::max(0, b.height));
+  image.KeepAspectRatio = true;
+  image.TakeAspectRatio(b.width, b.height);
+  applySizing(image, b.stretch, b.autosize);
+}
+
+QvdTransImage TransImageBlock(const TNameTransImage& image) {
+  QvdTransImage b;
+  b.fileName = image.FileName;
+  b.left = image.x();
+  b.top = image.y();
+  b.height = image.height();
+  b.width = image.width();
+  b.transPercent = image.TransPercent();
+  b.transPercent2 = image.TransBiasPercent();
+  b.frameWidth = image.FrameWidth();
+  b.transType = TransFadeName(image.TransFade());
+  b.stretch = image.Stretch();
+  b.autosize = image.AutoSize();
+  b.gifNumber = image.GIFNumber;
+  return b;
+}
+
+void ApplyTransImageBlock(TNameTransImage& image, const QvdTransImage& b) {
+  image.FileName = b.fileName;
+  image.SetTransType(ttAlpha);
+  image.setGeometry(b.left, b.top, std::max(0, b.width), std::max(0, b.height));
+  image.SetTransPercent(b.transPercent);
+  image.SetTransBiasPercent(b.transPercent2);
+  image.SetFrameWidth(b.frameWidth);
+  image.SetTransFade(TransFadeFromName(b.transType));
+  image.KeepAspectRatio = true;
+  image.TakeAspectRatio(b.width, b.height);
+  applySizing(image, b.stretch, b.autosize);
 }
 
 }  // namespace projectblocks

@@ -7,10 +7,13 @@
 #include <optional>
 
 #include "editor/project_text.h"
+#include "objects/trans_blend.h"
 
 class QWidget;
 class TSmoothLabel3D;
 class TSmootShape3D;
+class TNameImage;
+class TNameTransImage;
 
 namespace projectblocks {
 
@@ -28,5 +31,15 @@ void ApplyShapeBlock(TSmootShape3D& shape, const QvdShape& block);
 // The Shapes tab's "Shape Fill" position for a shape's fill: 0 none, 1 colour, 2 gradient,
 // 3 picture, 4 glass, 5 vista.
 int ShapeFillChoice(const TSmootShape3D& shape);
+
+// Picture blocks: the geometry, stretching and sizing, fade and transparency. The picture
+// itself is loaded by the caller (it may need to ask for a missing file).
+QvdImage ImageBlock(const TNameImage& image);
+void ApplyImageBlock(TNameImage& image, const QvdImage& block);
+QvdTransImage TransImageBlock(const TNameTransImage& image);
+void ApplyTransImageBlock(TNameTransImage& image, const QvdTransImage& block);
+// The fade's name in the file ("None", "RoundButton", ...) and back; unknown names are none.
+QString TransFadeName(TTransFade fade);
+TTransFade TransFadeFromName(const QString& name);
 
 }  // namespace projectblocks

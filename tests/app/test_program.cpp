@@ -42,6 +42,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
   EXPECT_EQ(order, QStringList({
       "DataModule1",
       "Form1",
+      "dlgAddImage",
       "frmAddHTMLCode",
       "frmMouseOver",
       "frmOneStepAnimation",

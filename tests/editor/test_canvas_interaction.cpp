@@ -1,12 +1,14 @@
 // Dragging, nudging, centring, z-order, delete/undelete and paste on the canvas.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "editing_form.h"
@@ -231,20 +233,27 @@ TEST_F(CanvasTest, UndeleteBringsBackOnlyTheLastObjectDeletedByTheButton) {
   EXPECT_FALSE(form->suiButton8->isEnabled());
 }
 
-TEST_F(CanvasTest, PasteIgnoresTextAndRefusesPicturesClearly) {
+TEST_F(CanvasTest, PasteIgnoresTextAndAddsPicturesUnderNewNames) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText("words");
   form->Paste1Click();
   EXPECT_TRUE(testsupport::prompts().empty());
 
+  form->QvdDirectory = testsupport::scratchDir();
   QImage picture(4, 4, QImage::Format_RGB32);
   picture.fill(Qt::red);
   clipboard->setImage(picture);
   const int children = order().size();
   form->Paste1Click();
-  ASSERT_EQ(testsupport::prompts().size(), 1u);
-  EXPECT_TRUE(testsupport::prompts()[0].text.contains("cannot be pasted"));
-  EXPECT_EQ(order().size(), children);
+  form->Paste1Click();
+  EXPECT_TRUE(testsupport::prompts().empty()) << testsupport::prompts()[0].text.toStdString();
+  EXPECT_EQ(order().size(), children + 2);
+  const QStringList stored = QDir(form->QvdDirectory).entryList({"*.bmp"}, QDir::Files);
+  ASSERT_EQ(stored.size(), 2);
+  for (const QString& name : stored)
+    EXPECT_TRUE(QRegularExpression("^[0-9A-Y]{8}\\.bmp$").match(name).hasMatch())
+        << name.toStdString();
+  EXPECT_TRUE(form->ChangesMade);
 }
 
 TEST_F(CanvasTest, ClickingTheTextTabReselectsTheCurrentText) {

@@ -1,0 +1,38 @@
+// Picture-file helpers of the image objects: the animated-GIF test, taking one frame of a GIF,
+// free random file names for pasted and edited pictures, and fitting a picture to the banner.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <random>
+
+class TPicture;
+
+namespace imagefiles {
+
+// A GIF file with more than one frame. Any other file, or one that cannot be read, is not.
+bool IsAnimatedGif(const QString& fileName);
+// Frames of a GIF file (0 when it cannot be read).
+int GifFrameCount(const QString& fileName);
+
+// Keeps only frame `index` (zero-based) of the GIF file, writes that one-frame GIF to
+// `scratchFile` and loads `picture` from it. An index that names no frame takes the first;
+// returns the index used. Throws the codec's error for a broken file.
+int LoadGifFrame(TPicture& picture, const QString& gifFile, int index, const QString& scratchFile);
+
+// Eight-character names of digits and capitals A-Y plus `extension` (with its dot) that are
+// not yet taken in `folder`. One generator, seeded once; empty after too many collisions.
+class TRandomFileNames {
+ public:
+  TRandomFileNames();
+  QString Pick(const QString& folder, const QString& extension);
+
+ private:
+  std::mt19937 generator_;
+};
+
+// The size a picture takes when fitted to the banner: width first, then height if still too
+// high; each derived side rounded half to even.
+QSize FitToBanner(QSize picture, QSize banner, double aspectRatio);
+
+}  // namespace imagefiles
