@@ -469,6 +469,11 @@ class TForm1 : public QMainWindow,
   QPushButton* btnUploadToImageShack = nullptr;  // Save: "Upload to ImageShack"
   QPushButton* LMDShapeButton47 = nullptr;       // Save: "FTP to Website"
   QPushButton* LMDShapeButton48 = nullptr;       // Save: "Send via Email"
+  QPushButton* suiButton28 = nullptr;            // Save: "Upload to Facebook"
+  QPushButton* suiButton31 = nullptr;            // Save: "Upload Facebook Banner"
+  // The social-network login, then the upload or the profile-banner window.
+  void suiButton28Click();
+  void suiButton31Click();
   QAction* Uploadtoimageshack1 = nullptr;        // File: "Upload to ImageShack"
   QAction* FTP1 = nullptr;                       // File: "F&TP"
   void BuildPublishCommands();

@@ -35,12 +35,17 @@ void TForm1::BuildPublishCommands() {
       {&LMDShapeButton47, "LMDShapeButton47", QStringLiteral("FTP to Website"),
        &TForm1::LMDShapeButton47Click},
       {&LMDShapeButton48, "LMDShapeButton48", QStringLiteral("Send via Email"),
-       &TForm1::LMDShapeButton48Click}};
+       &TForm1::LMDShapeButton48Click},
+      {&suiButton28, "suiButton28", QStringLiteral("Upload to Facebook"),
+       &TForm1::suiButton28Click},
+      {&suiButton31, "suiButton31", QStringLiteral("Upload Facebook Banner"),
+       &TForm1::suiButton31Click}};
+  // The publishing column, beside the compress and web-code columns.
   int top = 190;
   for (const auto& [button, name, text, handler] : buttons) {
     *button = new QPushButton(text, suiTabSheet10);
     (*button)->setObjectName(QString::fromLatin1(name));
-    (*button)->setGeometry(160, top, 150, 28);
+    (*button)->setGeometry(340, top, 170, 28);
     connect(*button, &QPushButton::clicked, this, handler);
     top += 32;
   }
@@ -49,6 +54,16 @@ void TForm1::BuildPublishCommands() {
 void TForm1::Uploadtoimageshack1click() {
   if (PublishWindows)
     PublishWindows->ShowImageShack(DataModule1->SaveDialog1.FileName, SaveDirectory);
+}
+
+void TForm1::suiButton28Click() {
+  if (PublishWindows)
+    PublishWindows->UploadToFacebook(*this, DataModule1->SaveDialog1.FileName, SaveDirectory);
+}
+
+void TForm1::suiButton31Click() {
+  if (PublishWindows)
+    PublishWindows->UploadFacebookBanner(*this, DataModule1->SaveDialog1.FileName, SaveDirectory);
 }
 
 void TForm1::UploadAfterSave() {

@@ -5,7 +5,9 @@
 
 #include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
+#include "editor/qvd_format.h"
 #include "objects/art_panel.h"
+#include "objects/name_image.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 #include "platform/text_file.h"
@@ -19,6 +21,12 @@ QString ReOrderEntry(QWidget* object) {
            textfile::FromWindows1252(textfile::ToWindows1252(text->CaptionW()));
   if (qobject_cast<TSmootShape3D*>(object) && object->objectName() != kBackgroundShapeName)
     return QStringLiteral("Shape - ") + object->objectName();
+  const TNamedPicture* picture = nullptr;
+  if (auto* plain = qobject_cast<TNameImage*>(object)) picture = plain;
+  if (auto* trans = qobject_cast<TNameTransImage*>(object)) picture = trans;
+  // Pictures are listed by their file's name, without its folder; one without a name is not.
+  if (picture && !qvd::ExtractFileName(picture->FileName).isEmpty())
+    return QStringLiteral("Image - ") + qvd::ExtractFileName(picture->FileName);
   return {};
 }
 }  // namespace

@@ -26,7 +26,7 @@ void TForm1::BuildWebCodeCommands() {
   for (const auto& [button, name, text, handler] : buttons) {
     *button = new QPushButton(text, suiTabSheet10);
     (*button)->setObjectName(QString::fromLatin1(name));
-    (*button)->setGeometry(150, top, 170, 28);
+    (*button)->setGeometry(155, top, 170, 28);
     connect(*button, &QPushButton::clicked, this, handler);
     top += 32;
   }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "editor/ftp_sites.h"
+#include "editor/settings.h"
 #include "publish/image_shack_result.h"
 
 class TPublishWindows {
@@ -21,4 +22,10 @@ class TPublishWindows {
   virtual void ShowFtpUpload(const QString& file, TFTPSites& sites) = 0;
   // The FTP site editor on `sites`, shown modally; true when it closed with OK.
   virtual bool EditFtpSites(TFTPSites& sites) = 0;
+  // The social-network login, then the upload window (or the profile-banner window) for the
+  // saved `banner`, with the picture dialog in `folder`.
+  virtual void UploadToFacebook(TForm1Settings& settings, const QString& banner,
+                                const QString& folder) = 0;
+  virtual void UploadFacebookBanner(TForm1Settings& settings, const QString& banner,
+                                    const QString& folder) = 0;
 };

@@ -7,6 +7,7 @@
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_select_ftp.h"
 #include "publish/frm_imageshack.h"
+#include "publish/fb_commands.h"
 
 namespace {
 constexpr int kInstructionsHeight = 401;
@@ -52,4 +53,14 @@ bool TProgramPublishWindows::EditFtpSites(TFTPSites& sites) {
   dlgFTP->FTPSites = &sites;
   dlgFTP->RefreshSiteList();
   return dlgFTP->ShowModal() == mrOk;
+}
+
+void TProgramPublishWindows::UploadToFacebook(TForm1Settings& settings, const QString& banner,
+                                              const QString& folder) {
+  fbcommands::UploadToFacebook({&settings, banner, folder, {}});
+}
+
+void TProgramPublishWindows::UploadFacebookBanner(TForm1Settings& settings,
+                                                  const QString& banner, const QString& folder) {
+  fbcommands::UploadFacebookBanner({&settings, banner, folder, {}});
 }

@@ -11,4 +11,8 @@ class TProgramPublishWindows : public TPublishWindows {
   TImageShackResult ImageShackResult() const override;
   void ShowFtpUpload(const QString& file, TFTPSites& sites) override;
   bool EditFtpSites(TFTPSites& sites) override;
+  void UploadToFacebook(TForm1Settings& settings, const QString& banner,
+                        const QString& folder) override;
+  void UploadFacebookBanner(TForm1Settings& settings, const QString& banner,
+                            const QString& folder) override;
 };

@@ -8,6 +8,7 @@
 
 #include "editing_form.h"
 #include "editor/dlg_reorder.h"
+#include "objects/name_image.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 
@@ -53,11 +54,19 @@ TEST_F(ReOrderTest, ListsFrontMostFirstAndSkipsTheBackgroundAndDeletedObjects) {
   shape(kBackgroundShapeName, {0, 0, 468, 60}, clr::Blue)->lower();
   TSmootShape3D* gone = shape("sss2", {0, 0, 30, 30}, clr::Blue);
   MarkDeleted(gone);
+  auto* picture = new TNameImage(form->Preview);
+  picture->setObjectName("iii1");
+  picture->FileName = "/home/u/pictures/logo.png";
+  picture->show();
+  auto* unnamed = new TNameTransImage(form->Preview);
+  unnamed->setObjectName("iii2");
+  unnamed->FileName = "/home/u/pictures/";
+  unnamed->show();
   form->ChangesMade = false;
   form->snapshots = 0;
 
   const QStringList listed = Run([](TdlgReOrder&) { return false; });
-  EXPECT_EQ(listed, (QStringList{"Shape - sss1", "Text - Hello banner"}));
+  EXPECT_EQ(listed, (QStringList{"Image - logo.png", "Shape - sss1", "Text - Hello banner"}));
   EXPECT_EQ(form->snapshots, 0);
   EXPECT_FALSE(form->ChangesMade);
 }
