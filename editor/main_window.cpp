@@ -55,6 +55,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   BuildToolCommands(*this, mnuHelp, suiButton16);
   BuildPublishCommands();
   BuildWebCodeCommands();
+  LayoutSaveTabButtons();
   FormCreate();
 }
 

@@ -471,6 +471,8 @@ class TForm1 : public QMainWindow,
   QPushButton* LMDShapeButton48 = nullptr;       // Save: "Send via Email"
   QPushButton* suiButton28 = nullptr;            // Save: "Upload to Facebook"
   QPushButton* suiButton31 = nullptr;            // Save: "Upload Facebook Banner"
+  // The Save tab's command buttons (compress, web code, publishing) in one grid below the options.
+  void LayoutSaveTabButtons();
   // The social-network login, then the upload or the profile-banner window.
   void suiButton28Click();
   void suiButton31Click();

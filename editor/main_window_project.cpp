@@ -113,20 +113,20 @@ void TForm1::BuildProjectControls() {
   suiSpinEdit15->setRange(0, 100);
   suiSpinEdit15->setToolTip(QStringLiteral("Transparency %"));
   suiCheckBox18 = new QCheckBox(QStringLiteral("Transparent"), page);
-  named(suiCheckBox18, "suiCheckBox18")->setGeometry(380, 20, 160, 22);
+  named(suiCheckBox18, "suiCheckBox18")->setGeometry(370, 20, 150, 22);
   suiCheckBox19 = new QCheckBox(QStringLiteral("Add to Animation List"), page);
-  named(suiCheckBox19, "suiCheckBox19")->setGeometry(380, 44, 160, 22);
+  named(suiCheckBox19, "suiCheckBox19")->setGeometry(370, 44, 150, 22);
   suiCheckBox2 = new QCheckBox(QStringLiteral("Preview After Save"), page);
   named(suiCheckBox2, "suiCheckBox2")->setGeometry(20, 130, 240, 22);
   suiCheckBox5 = new QCheckBox(QStringLiteral("Upload to ImageShack After Save"), page);
   named(suiCheckBox5, "suiCheckBox5")->setGeometry(20, 154, 240, 22);
   connect(suiCheckBox5, &QCheckBox::toggled, this, [this](bool on) { ImageShackAfterSave = on; });
   pnlTransparent = new QLabel(page);
-  named(pnlTransparent, "pnlTransparent")->setGeometry(550, 20, 24, 22);
+  named(pnlTransparent, "pnlTransparent")->setGeometry(370, 70, 24, 22);
   pnlTransparent2 = new QLabel(page);
   named(pnlTransparent2, "pnlTransparent2")->setGeometry(240, 94, 24, 22);
   const std::pair<const char*, QRect> colourButtons[] = {
-      {"btnTransparentColor", {580, 20, 130, 24}}, {"btnTransparentColor2", {270, 94, 130, 24}}};
+      {"btnTransparentColor", {400, 68, 120, 24}}, {"btnTransparentColor2", {270, 94, 130, 24}}};
   for (const auto& [name, rect] : colourButtons) {
     auto* b = new QPushButton(QStringLiteral("Transparent Color"), page);
     named(b, name)->setGeometry(rect);

@@ -56,6 +56,20 @@ void TForm1::Uploadtoimageshack1click() {
     PublishWindows->ShowImageShack(DataModule1->SaveDialog1.FileName, SaveDirectory);
 }
 
+void TForm1::LayoutSaveTabButtons() {
+  // Three rows fit below the save options; the columns read compress, web code, publishing.
+  QPushButton* const order[] = {suiButton60,      suiButton59,           suiButton61,
+                                LMDShapeButton54, LMDShapeButton52,      LMDShapeButton53,
+                                LMDShapeButton49, btnUploadToImageShack, LMDShapeButton47,
+                                LMDShapeButton48, suiButton28,           suiButton31};
+  int i = 0;
+  for (QPushButton* b : order) {
+    if (!b) continue;
+    b->setGeometry(20 + (i / 3) * 180, 190 + (i % 3) * 32, 170, 28);
+    ++i;
+  }
+}
+
 void TForm1::suiButton28Click() {
   if (PublishWindows)
     PublishWindows->UploadToFacebook(*this, DataModule1->SaveDialog1.FileName, SaveDirectory);

@@ -6,8 +6,8 @@
 #include "editor/fold_panel.h"
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_select_ftp.h"
-#include "publish/frm_imageshack.h"
 #include "publish/fb_commands.h"
+#include "publish/frm_imageshack.h"
 
 namespace {
 constexpr int kInstructionsHeight = 401;
@@ -60,7 +60,7 @@ void TProgramPublishWindows::UploadToFacebook(TForm1Settings& settings, const QS
   fbcommands::UploadToFacebook({&settings, banner, folder, {}});
 }
 
-void TProgramPublishWindows::UploadFacebookBanner(TForm1Settings& settings,
-                                                  const QString& banner, const QString& folder) {
+void TProgramPublishWindows::UploadFacebookBanner(TForm1Settings& settings, const QString& banner,
+                                                  const QString& folder) {
   fbcommands::UploadFacebookBanner({&settings, banner, folder, {}});
 }

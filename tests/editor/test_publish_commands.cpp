@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -32,6 +33,13 @@ struct FakePublishWindows : TPublishWindows {
       if (!r.Host.isEmpty()) ftpHosts << r.Host;
   }
   bool EditFtpSites(TFTPSites&) override { return false; }
+  void UploadToFacebook(TForm1Settings&, const QString& banner, const QString& folder) override {
+    calls << "facebook " + banner + " in " + folder;
+  }
+  void UploadFacebookBanner(TForm1Settings&, const QString& banner,
+                            const QString& folder) override {
+    calls << "facebook banner " + banner + " in " + folder;
+  }
 };
 
 void touch(const QString& path, const QDateTime& when) {
@@ -165,4 +173,13 @@ TEST_F(PublishCommands, ASaveUploadsToTheImageHostOnlyWhenTicked) {
   windows->calls.clear();
   form->Uploadtoimageshack1->trigger();
   EXPECT_EQ(windows->calls, QStringList({"show " + dir + "up.bmp in " + dir}));
+}
+
+TEST_F(PublishCommands, SocialNetworkButtonsHandTheSavedBannerToTheirWindows) {
+  DataModule1->SaveDialog1.FileName = dir + "banner.gif";
+  form->SaveDirectory = dir;
+  form->suiButton28->click();
+  form->suiButton31->click();
+  EXPECT_EQ(windows->calls, (QStringList{"facebook " + dir + "banner.gif in " + dir,
+                                         "facebook banner " + dir + "banner.gif in " + dir}));
 }

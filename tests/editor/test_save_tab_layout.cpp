@@ -1,8 +1,10 @@
 // The Save tab as a user sees it: every button and box inside the page, none over another.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTabWidget>
 
 #include "editing_form.h"
+#include "editor/fold_panel.h"
 
 TEST_F(EditingTest, SaveTabControlsAreInsideThePageAndApart) {
   form->suiPageControl1->setCurrentWidget(form->suiTabSheet10);
@@ -15,12 +17,14 @@ TEST_F(EditingTest, SaveTabControlsAreInsideThePageAndApart) {
   for (QAbstractButton* b : page->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
     if (b->isVisibleTo(page)) controls << b;
   ASSERT_GE(controls.size(), 15);
+  controls << form->suiPanel9;  // the folded instructions bar
   for (QWidget* c : controls) {
     EXPECT_TRUE(page->rect().contains(c->geometry()))
         << c->objectName().toStdString() << " lies outside the page";
-    for (QWidget* other : controls)
-      if (other != c)
-        EXPECT_FALSE(c->geometry().intersects(other->geometry()))
-            << c->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+    for (QWidget* other : controls) {
+      if (other == c) continue;
+      EXPECT_FALSE(c->geometry().intersects(other->geometry()))
+          << c->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+    }
   }
 }
