@@ -153,6 +153,8 @@ void TForm1::BuildWindow() {
   BuildReOrderCommand();
   BuildTextTabs();
   BuildShapesTab();
+  BuildBackgroundTab();
+  BuildSizeTab();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();

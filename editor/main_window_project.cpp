@@ -364,6 +364,7 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
     // The Background tab's type handler shows the gradient; until it exists the reader does.
     if (!frame && LMDGradientFill)
       LMDGradientFill->setVisible(ProjectTabValues.BackgroundType == 2);
+    if (!frame) ShowReadBackground();
     if (frame && frame->LastObject && frame->AnimationType >= 92 && frame->AnimationType <= 115)
       frame->LastObject->raise();
   } catch (const std::exception& e) {
@@ -464,6 +465,7 @@ void TForm1::NewDocumentTabDefaults() {
   pnlTransparent2->setStyleSheet(QStringLiteral("background: #00ff00"));
   DataModule1->OpenPictureDialog1.FileName.clear();
   DataModule1->OpenBackgroundPictureDialog1.FileName.clear();
+  ShowReadBackground();
 }
 
 void TForm1::OpenProjectFile(QObject* Sender, const QString& path) {
