@@ -444,7 +444,7 @@ void TForm1::cbGradientStyleClick() {
 // ---- outline and border -----------------------------------------------------------------------
 
 void TForm1::suiRadioGroup13Click() {
-  ChangesMade = true;
+  if (!Loading) ChangesMade = true;
   const int index = std::max(0, suiRadioGroup13->ItemIndex());
   TProjectTabValues& v = ProjectTabValues;
   if (index > 0 && v.BackgroundType == 3) {

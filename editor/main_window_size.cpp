@@ -74,8 +74,8 @@ void TForm1::BuildSizeTab() {
 }
 
 void TForm1::SetupSizeTab() {
-  suiSpinEdit2->SetRange(0, MaxBannerHeight() + 100);
   const QSignalBlocker b1(suiSpinEdit1), b2(suiSpinEdit2);
+  suiSpinEdit2->SetRange(0, MaxBannerHeight() + 100);
   suiSpinEdit1->setValueSilently(Preview->width());
   suiSpinEdit2->setValueSilently(Preview->height());
   AppliedWidth = Preview->width();
