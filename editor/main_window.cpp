@@ -158,6 +158,8 @@ void TForm1::BuildWindow() {
   BuildShapesTab();
   BuildOneStepCommand();
   BuildImagesTab();
+  BuildBackgroundTab();
+  BuildSizeTab();
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();

@@ -14,7 +14,9 @@
 
 #include "editor/document.h"
 #include "editor/main_window_images.h"
+#include "editor/main_window_background.h"
 #include "editor/main_window_shapes.h"
+#include "editor/main_window_size.h"
 #include "editor/main_window_text.h"
 #include "editor/main_window_tools.h"
 #include "editor/publish_windows.h"
@@ -74,6 +76,8 @@ class TForm1 : public QMainWindow,
                public TForm1TextPlusTab,
                public TForm1ShapesTab,
                public TForm1ImagesTab,
+               public TForm1BackgroundTab,
+               public TForm1SizeTab,
                public TForm1Tools {
   Q_OBJECT
  public:
@@ -385,6 +389,57 @@ class TForm1 : public QMainWindow,
   void FinishShapeEdit();
   // "Gradient", "Glass" or "Vista" is the chosen fill: the gradient controls act only then.
   bool ShapeGradientChosen() const;
+
+  // ---- "Background" tab (main_window_background.cpp); controls in main_window_background.h ----
+  void BuildBackgroundTab();
+  // The chosen background type applied; nothing when `apply` is false.
+  void ApplyBackgroundType(QObject* Sender, bool apply);
+  void SetBackgroundToColor();
+  void SetBackgroundToImage();
+  void SetBackgroundToGradient();
+  void SetBackgroundToAnimation();
+  void SetBackgroundAnimationFile(const QString& file, bool stretch);
+  void suiBackgroundTypeGroupClick();
+  void Button21Click();         // "Select a Color"
+  void LMDShapeButton15Click();  // "Start Color"
+  void LMDShapeButton46Click();  // "End Color"
+  void suiImageButton2Click();   // swap
+  void suiSpinEdit3Click();      // "Number of colors"
+  void cbGradientStyleClick();
+  void chkBackgroundGradientClick();
+  void suiListBox1Click();
+  void suiRadioGroup13Click();  // the outline command
+  void suiSpinEdit4Click();     // "Border Width"
+  void Button23Click();         // "Border Color 1"
+  void Bordercolor2click();     // "Border Color 2"
+  void SetBorderWidth();
+  // A ".gif" file whose picture has a transparent colour.
+  bool IsTransparentGif(const QString& path) const;
+  // "Select Background Image": the picker window, then the Image type.
+  void suiButton62Click();
+  // Runs the picker modally; true on OK with the chosen file and its size. Tests answer it.
+  virtual bool ExecuteBackgroundPicker(QString& file, int& width, int& height);
+  // The tab's controls from the document values after a project was read, and the outline,
+  // border and background applied to the canvas as they were saved.
+  void ShowReadBackground();
+  // The outline shape, created when missing.
+  TSmootShape3D* EnsureBackgroundShape();
+
+  // ---- "Size" tab and the rulers (main_window_size.cpp); controls in main_window_size.h ----
+  void BuildSizeTab();
+  void RadioGroup9Click();  // a preset chosen
+  void SelectSizePreset();
+  void suiSpinEdit1Change();
+  void Edit1Exit();
+  void suiSpinEdit2Change();
+  void Edit2Exit();
+  void PlaceRulers();
+  void HeightRuler1Click();
+  // The largest width and height a banner may have: the screen's width + 100 and its height.
+  int MaxBannerWidth() const;
+  int MaxBannerHeight() const;
+  // The outline re-fit after a size change.
+  void RefitOutline();
 
   // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
   // (main_window_project.cpp, main_window_save.cpp)

@@ -381,6 +381,7 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
     }
     if (!frame && p.animation && OneStep.SetAnimationFields)
       OneStep.SetAnimationFields(*p.animation);
+    if (!frame) ShowReadBackground();
     if (frame && frame->LastObject && frame->AnimationType >= 92 && frame->AnimationType <= 115)
       frame->LastObject->raise();
   } catch (const std::exception& e) {
@@ -481,6 +482,7 @@ void TForm1::NewDocumentTabDefaults() {
   pnlTransparent2->setStyleSheet(QStringLiteral("background: #00ff00"));
   DataModule1->OpenPictureDialog1.FileName.clear();
   DataModule1->OpenBackgroundPictureDialog1.FileName.clear();
+  ShowReadBackground();
 }
 
 void TForm1::OpenProjectFile(QObject* Sender, const QString& path) {

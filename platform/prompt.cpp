@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 namespace {
@@ -41,25 +42,25 @@ PromptAnswerer setAnswerer(PromptAnswerer answerer) {
 }
 
 void ShowMessage(const QString& text) {
-  ask({PromptRequest::Kind::Message, applicationTitle(), text, TMsgDlgType::mtCustom, mbOK, {}});
+  ask({PromptRequest::Kind::Message, applicationTitle(), text, TMsgDlgType::mtCustom, mbOK, {}, {}});
 }
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons) {
   const PromptRequest::Kind kind =
       (buttons & ~unsigned(mbOK)) ? PromptRequest::Kind::Question : PromptRequest::Kind::Message;
-  return ask({kind, applicationTitle(), text, type, buttons, {}}).result;
+  return ask({kind, applicationTitle(), text, type, buttons, {}, {}}).result;
 }
 
 TModalResult MessageBox(const QString& caption, const QString& text, unsigned buttons,
-                        TMsgDlgType type) {
+                        TMsgDlgType type, const QStringList& buttonCaptions) {
   const PromptRequest::Kind kind =
       (buttons & ~unsigned(mbOK)) ? PromptRequest::Kind::Question : PromptRequest::Kind::Message;
-  return ask({kind, caption, text, type, buttons, {}}).result;
+  return ask({kind, caption, text, type, buttons, {}, buttonCaptions}).result;
 }
 
 bool InputQuery(const QString& caption, const QString& label, QString& value) {
   const PromptAnswer a =
-      ask({PromptRequest::Kind::Input, caption, label, TMsgDlgType::mtCustom, mbOKCancel, value});
+      ask({PromptRequest::Kind::Input, caption, label, TMsgDlgType::mtCustom, mbOKCancel, value, {}});
   if (a.result != mrOk) return false;
   value = a.value;
   return true;
@@ -99,6 +100,10 @@ PromptAnswer WidgetPromptAnswerer(const PromptRequest& request) {
   for (const Map& m : kMap)
     if (request.buttons & m.bit) buttons |= m.button;
   box.setStandardButtons(buttons ? buttons : QMessageBox::Ok);
+  int captionIndex = 0;
+  for (const Map& m : kMap)
+    if ((request.buttons & m.bit) && captionIndex < request.buttonCaptions.size())
+      box.button(m.button)->setText(request.buttonCaptions[captionIndex++]);
   const int pressed = box.exec();
   for (const Map& m : kMap)
     if (pressed == m.button) return {m.result, {}};

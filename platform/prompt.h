@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct PromptRequest {
   TMsgDlgType type = TMsgDlgType::mtInformation;
   unsigned buttons = mbOK;
   QString value;  // Input: the proposed text
+  // Own captions for the offered buttons, in the order of their bits (empty: the standard ones).
+  QStringList buttonCaptions;
 };
 
 struct PromptAnswer {
@@ -60,7 +63,8 @@ void ShowMessage(const QString& text);
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons);
 // A box with its own caption, as the main window's message box.
 TModalResult MessageBox(const QString& caption, const QString& text, unsigned buttons,
-                        TMsgDlgType type = TMsgDlgType::mtInformation);
+                        TMsgDlgType type = TMsgDlgType::mtInformation,
+                        const QStringList& buttonCaptions = {});
 // Asks for a line of text; false when cancelled.
 bool InputQuery(const QString& caption, const QString& label, QString& value);
 }  // namespace prompt

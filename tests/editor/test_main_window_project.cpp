@@ -398,8 +398,9 @@ TEST_F(ProjectWindowTest, BackgroundGradientAndOutlineWithPictureReopen) {
   EXPECT_EQ(form->BackgroundShape->FileName(), dir + "sky.bmp");
   EXPECT_EQ(form->ProjectTabValues.OutlineChoice, 3);
   EXPECT_EQ(form->ProjectTabValues.BackgroundType, 1);
-  EXPECT_EQ(form->Image2->objectName(), "Background");
-  EXPECT_EQ(form->Image2->Picture().Width(), 20);
+  // The outline carries the picture; the plain background picture is emptied.
+  EXPECT_EQ(form->BackgroundShape->Brush().Style(), brsImageFillStretch);
+  EXPECT_TRUE(form->Image2->Picture().Empty());
   // The outline shape is not an object of the document.
   EXPECT_TRUE(blocks().empty());
 }
