@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <cstdio>
 
+#include "bench/alternating.h"
 #include "objects/true_type.h"
 
 namespace {
@@ -72,6 +73,42 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  {
+    // Ours against QPainter's antialiased text, alternating in this run.
+    TFont font;
+    font.SetName(kFontFile);
+    font.SetSize(30);
+    font.SetStyle({true, false, false, false});
+    TTryeType t;
+    t.Font = &font;
+    t.SetText("Quorvex banner text");
+    t.Edge3D = false;
+    t.Shadow = TTryeType::shNone;
+    QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
+    const QRawFont raw(QString::fromUtf8(kFontFile), 40);
+    QFont qfont(raw.familyName());
+    qfont.setPixelSize(40);
+    qfont.setBold(true);
+    const bench::TSide ours{"ours", [&] {
+                              t.Measure(false);
+                              t.Render();
+                              canvas.fill(0xFFFFFFFFu);
+                              t.Draw(canvas);
+                            }};
+    const bench::TSide qpainter{"QPainter", [&] {
+                                  canvas.fill(0xFFFFFFFFu);
+                                  QPainter p(&canvas);
+                                  p.setRenderHint(QPainter::Antialiasing);
+                                  p.setFont(qfont);
+                                  p.drawText(4, 45, "Quorvex banner text");
+                                }};
+    bench::CompareAlternating("text plain 468x60", ours, qpainter);
+    t.BorderHeight = 2;
+    t.Fill = TTryeType::fmVertical;
+    t.Shadow = TTryeType::shDiffuse;
+    t.Altitude = 4;
+    bench::CompareAlternating("text diffuse shadow 468x60", ours, qpainter);
+  }
   benchmark::Shutdown();
   return 0;
 }
