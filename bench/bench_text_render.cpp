@@ -7,12 +7,14 @@
 #include <QRawFont>
 #include <cstdio>
 
+#include "bench/alternating.h"
 #include "objects/true_type.h"
 
 namespace {
 const char* kFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
 
-void BM_TextRenderer(benchmark::State& state) {
+// 40 px bold at supersampling 8; `shadowed` adds the border, gradient and diffuse shadow.
+void RenderText(benchmark::State& state, bool shadowed) {
   TFont font;
   font.SetName(kFontFile);
   font.SetSize(30);
@@ -21,11 +23,14 @@ void BM_TextRenderer(benchmark::State& state) {
   t.Font = &font;
   t.SetText("Quorvex banner text");
   t.AntiAliasing = true;
-  t.BorderHeight = 2;
   t.Edge3D = false;
-  t.Fill = TTryeType::fmVertical;
-  t.Shadow = TTryeType::shDiffuse;
-  t.Altitude = 4;
+  t.Shadow = TTryeType::shNone;
+  if (shadowed) {
+    t.BorderHeight = 2;
+    t.Fill = TTryeType::fmVertical;
+    t.Shadow = TTryeType::shDiffuse;
+    t.Altitude = 4;
+  }
   QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
   std::int64_t peak = 0;
   for (auto _ : state) {
@@ -38,7 +43,10 @@ void BM_TextRenderer(benchmark::State& state) {
   }
   state.counters["peak_work_bytes"] = double(peak);
 }
-BENCHMARK(BM_TextRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+void BM_TextPlain(benchmark::State& state) { RenderText(state, false); }
+void BM_TextShadowed(benchmark::State& state) { RenderText(state, true); }
+BENCHMARK(BM_TextPlain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_TextShadowed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_QPainterText(benchmark::State& state) {
   const QRawFont raw(QString::fromUtf8(kFontFile), 40);
@@ -65,6 +73,42 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  {
+    // Ours against QPainter's antialiased text, alternating in this run.
+    TFont font;
+    font.SetName(kFontFile);
+    font.SetSize(30);
+    font.SetStyle({true, false, false, false});
+    TTryeType t;
+    t.Font = &font;
+    t.SetText("Quorvex banner text");
+    t.Edge3D = false;
+    t.Shadow = TTryeType::shNone;
+    QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
+    const QRawFont raw(QString::fromUtf8(kFontFile), 40);
+    QFont qfont(raw.familyName());
+    qfont.setPixelSize(40);
+    qfont.setBold(true);
+    const bench::TSide ours{"ours", [&] {
+                              t.Measure(false);
+                              t.Render();
+                              canvas.fill(0xFFFFFFFFu);
+                              t.Draw(canvas);
+                            }};
+    const bench::TSide qpainter{"QPainter", [&] {
+                                  canvas.fill(0xFFFFFFFFu);
+                                  QPainter p(&canvas);
+                                  p.setRenderHint(QPainter::Antialiasing);
+                                  p.setFont(qfont);
+                                  p.drawText(4, 45, "Quorvex banner text");
+                                }};
+    bench::CompareAlternating("text plain 468x60", ours, qpainter);
+    t.BorderHeight = 2;
+    t.Fill = TTryeType::fmVertical;
+    t.Shadow = TTryeType::shDiffuse;
+    t.Altitude = 4;
+    bench::CompareAlternating("text diffuse shadow 468x60", ours, qpainter);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "codecs/png_chunks.h"
 #include "codecs/png_crc.h"
@@ -41,7 +42,8 @@ int paeth(int a, int b, int c) {
 // Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC.
 class IdatSource {
  public:
-  IdatSource(QIODevice& stream, std::uint32_t size) : s_(stream), left_(size), buf_(kInputPiece) {
+  IdatSource(QIODevice& stream, std::uint32_t size)
+      : s_(stream), left_(size), buf_(std::make_unique_for_overwrite<std::uint8_t[]>(kInputPiece)) {
     crc_ = UpdateCRC(0xFFFFFFFFu, kIdat, 4);
     if (inflateInit(&z_) != Z_OK) throw EPNGZLIBError(Z_MEM_ERROR);
   }
@@ -56,12 +58,12 @@ class IdatSource {
     while (z_.avail_out && !ended_) {
       if (z_.avail_in == 0) {
         while (left_ == 0) NextChunk();
-        const qint64 got = s_.read(reinterpret_cast<char*>(buf_.data()),
+        const qint64 got = s_.read(reinterpret_cast<char*>(buf_.get()),
                                    qint64(std::min<std::size_t>(kInputPiece, left_)));
         if (got <= 0) break;
-        crc_ = UpdateCRC(crc_, buf_.data(), std::size_t(got));
+        crc_ = UpdateCRC(crc_, buf_.get(), std::size_t(got));
         left_ -= std::uint32_t(got);
-        z_.next_in = buf_.data();
+        z_.next_in = buf_.get();
         z_.avail_in = uInt(got);
       }
       int r = inflate(&z_, Z_NO_FLUSH);
@@ -77,10 +79,10 @@ class IdatSource {
   // Reads the rest of the current chunk and checks its CRC.
   void Finish() {
     while (left_ > 0) {
-      const qint64 got = s_.read(reinterpret_cast<char*>(buf_.data()),
+      const qint64 got = s_.read(reinterpret_cast<char*>(buf_.get()),
                                  qint64(std::min<std::size_t>(kInputPiece, left_)));
       if (got <= 0) throw EPngUnexpectedEnd();
-      crc_ = UpdateCRC(crc_, buf_.data(), std::size_t(got));
+      crc_ = UpdateCRC(crc_, buf_.get(), std::size_t(got));
       left_ -= std::uint32_t(got);
     }
     CheckCrc();
@@ -108,7 +110,8 @@ class IdatSource {
   QIODevice& s_;
   std::uint32_t left_;
   std::uint32_t crc_;
-  std::vector<std::uint8_t> buf_;
+  // Filled by each read before use, so not zeroed first.
+  std::unique_ptr<std::uint8_t[]> buf_;
   z_stream z_{};
   bool ended_ = false;
 };
@@ -323,11 +326,14 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
 // deflate into buffers of MaxIdatSize bytes, each written as one IDAT chunk when full.
 class IdatSink {
  public:
-  IdatSink(QIODevice& stream, int level, int chunkSize) : s_(stream), out_(std::size_t(chunkSize)) {
+  IdatSink(QIODevice& stream, int level, int chunkSize)
+      : s_(stream),
+        outSize_(std::size_t(chunkSize)),
+        out_(std::make_unique_for_overwrite<std::uint8_t[]>(outSize_)) {
     if (deflateInit(&z_, level) != Z_OK)
       throw EInvalidGraphic("Cannot compress the PNG image data.");
-    z_.next_out = out_.data();
-    z_.avail_out = uInt(out_.size());
+    z_.next_out = out_.get();
+    z_.avail_out = uInt(outSize_);
   }
   ~IdatSink() { deflateEnd(&z_); }
   IdatSink(const IdatSink&) = delete;
@@ -349,17 +355,18 @@ class IdatSink {
       if (r == Z_STREAM_ERROR) throw EInvalidGraphic("Cannot compress the PNG image data.");
       if (z_.avail_out == 0) Flush();
     } while (r != Z_STREAM_END);
-    if (z_.avail_out != out_.size()) Flush();
+    if (z_.avail_out != outSize_) Flush();
   }
 
  private:
   void Flush() {
-    TChunk::SaveData(s_, TChunkIDAT::kName, out_.data(), std::uint32_t(out_.size() - z_.avail_out));
-    z_.next_out = out_.data();
-    z_.avail_out = uInt(out_.size());
+    TChunk::SaveData(s_, TChunkIDAT::kName, out_.get(), std::uint32_t(outSize_ - z_.avail_out));
+    z_.next_out = out_.get();
+    z_.avail_out = uInt(outSize_);
   }
   QIODevice& s_;
-  std::vector<std::uint8_t> out_;
+  std::size_t outSize_;
+  std::unique_ptr<std::uint8_t[]> out_;  // deflate writes before anything reads
   z_stream z_{};
 };
 }  // namespace

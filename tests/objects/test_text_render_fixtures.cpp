@@ -1,0 +1,127 @@
+// The text renderer's pixels against stored renders: plain, border, diffuse shadow, gradient,
+// 3D edge and circle texts must keep exactly the pixels the fixtures hold.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include "objects/true_type.h"
+
+namespace {
+const QString kBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+const QString kDataDir = QStringLiteral(QUORVEX_SOURCE_DIR "/tests/objects/data/");
+
+struct Case {
+  const char* name;
+  void (*setUp)(TTryeType&);
+};
+
+const Case kCases[] = {
+    {"plain",
+     [](TTryeType& t) {
+       t.Shadow = TTryeType::shNone;
+       t.Fill = TTryeType::fmSolid;
+       t.Edge3D = false;
+     }},
+    {"border",
+     [](TTryeType& t) {
+       t.Shadow = TTryeType::shNone;
+       t.Edge3D = false;
+       t.BorderHeight = 3;
+     }},
+    {"diffuse",
+     [](TTryeType& t) {
+       t.Shadow = TTryeType::shDiffuse;
+       t.Altitude = 4;
+       t.Edge3D = false;
+       t.BorderHeight = 2;
+       t.Fill = TTryeType::fmVertical;
+     }},
+    {"gradient",
+     [](TTryeType& t) {
+       t.Shadow = TTryeType::shSharp;
+       t.Altitude = 3;
+       t.Fill = TTryeType::fmTriangles;
+       t.Edge3D = false;
+     }},
+    {"edge3d",
+     [](TTryeType& t) {
+       t.Shadow = TTryeType::shGlow;
+       t.Altitude = 3;
+       t.Edge3D = true;
+       t.BorderHeight = 4;
+       t.ViewDirection = 135;
+       t.Fill = TTryeType::fmHorizontal;
+     }},
+    {"circle",
+     [](TTryeType& t) {
+       t.Circle = true;
+       t.CircleRadius = 40;
+       t.Shadow = TTryeType::shDiffuse;
+       t.Altitude = 2;
+       t.Edge3D = false;
+     }},
+};
+
+// The text and shadow images side by side, then the drawn banner below them.
+QImage RenderCase(const Case& c, TTryeType& t) {
+  c.setUp(t);
+  t.Measure(false);
+  t.Render();
+  const QImage text = t.TextImage().ToImage(), shadow = t.ShadowImage().ToImage();
+  QImage drawn(t.Bounds.Right + 4, t.Bounds.Bottom + 4, QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(0xFFFFFFFFu);
+  t.Draw(drawn);
+  const int w = std::max(text.width() + shadow.width(), drawn.width());
+  const int h = std::max(text.height(), shadow.height()) + drawn.height();
+  QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+  out.fill(0u);
+  for (int y = 0; y < text.height(); ++y)
+    for (int x = 0; x < text.width(); ++x) out.setPixel(x, y, text.pixel(x, y));
+  for (int y = 0; y < shadow.height(); ++y)
+    for (int x = 0; x < shadow.width(); ++x) out.setPixel(text.width() + x, y, shadow.pixel(x, y));
+  const int top = h - drawn.height();
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) out.setPixel(x, top + y, drawn.pixel(x, y));
+  return out;
+}
+
+// Compares raw premultiplied words, so a stored image that went through a format change would
+// show up too.
+void ExpectSame(const QImage& got, const QImage& want, const char* name) {
+  ASSERT_EQ(got.size(), want.size()) << name;
+  const QImage w = want.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int differ = 0;
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x)
+      differ += reinterpret_cast<const quint32*>(got.constScanLine(y))[x] !=
+                reinterpret_cast<const quint32*>(w.constScanLine(y))[x];
+  EXPECT_EQ(differ, 0) << name;
+}
+}  // namespace
+
+TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
+  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  const bool write = qEnvironmentVariableIsSet("QUORVEX_WRITE_TEXT_FIXTURES");
+  for (const Case& c : kCases) {
+    TFont font;
+    font.SetName(kBold);
+    font.SetSize(24);
+    font.SetStyle({true, false, false, false});
+    TTryeType t;
+    t.Font = &font;
+    t.SetText("Quorvex Ag");
+    t.AntiAliasing = true;
+    const QImage got = RenderCase(c, t);
+    const QString file = kDataDir + "text_" + c.name + ".png";
+    if (write) {
+      ASSERT_TRUE(got.convertToFormat(QImage::Format_ARGB32).save(file)) << c.name;
+      continue;
+    }
+    const QImage want(file);
+    ASSERT_FALSE(want.isNull()) << file.toStdString();
+    ExpectSame(got, want, c.name);
+    // A second render on the same object (reused work images) gives the same pixels.
+    ExpectSame(RenderCase(c, t), want, c.name);
+  }
+}
