@@ -13,8 +13,7 @@
 namespace {
 const char* kFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
 
-// 40 px bold at supersampling 8; `shadowed` adds the border, gradient and diffuse shadow.
-void RenderText(benchmark::State& state, bool shadowed) {
+void BM_TextRenderer(benchmark::State& state) {
   TFont font;
   font.SetName(kFontFile);
   font.SetSize(30);
@@ -23,14 +22,11 @@ void RenderText(benchmark::State& state, bool shadowed) {
   t.Font = &font;
   t.SetText("Quorvex banner text");
   t.AntiAliasing = true;
+  t.BorderHeight = 2;
   t.Edge3D = false;
-  t.Shadow = TTryeType::shNone;
-  if (shadowed) {
-    t.BorderHeight = 2;
-    t.Fill = TTryeType::fmVertical;
-    t.Shadow = TTryeType::shDiffuse;
-    t.Altitude = 4;
-  }
+  t.Fill = TTryeType::fmVertical;
+  t.Shadow = TTryeType::shDiffuse;
+  t.Altitude = 4;
   QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
   std::int64_t peak = 0;
   for (auto _ : state) {
@@ -43,10 +39,7 @@ void RenderText(benchmark::State& state, bool shadowed) {
   }
   state.counters["peak_work_bytes"] = double(peak);
 }
-void BM_TextPlain(benchmark::State& state) { RenderText(state, false); }
-void BM_TextShadowed(benchmark::State& state) { RenderText(state, true); }
-BENCHMARK(BM_TextPlain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_TextShadowed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_TextRenderer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_QPainterText(benchmark::State& state) {
   const QRawFont raw(QString::fromUtf8(kFontFile), 40);

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace raster {
 
 int CheckedDiv(int a, int b) {
@@ -148,110 +144,45 @@ TWorkImage TWorkImage::FromImage(const QImage& image) {
 
 // ---- pixel passes
 
-namespace {
-// A window clipped to a width x height image.
-TWindow Clip(const TWindow& w, int width, int height) {
-  return {std::max(0, w.left), std::max(0, w.top), std::min(width, w.right),
-          std::min(height, w.bottom)};
-}
-
-void MakeOpaqueRun(std::uint32_t* pixels, std::int64_t count) {
-  std::int64_t i = 0;
-#if defined(__SSE2__)
-  const __m128i colour = _mm_set1_epi32(0x00FFFFFF), alpha = _mm_set1_epi32(int(0xFF000000u));
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 4 <= count; i += 4) {
-    __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
-    const __m128i c = _mm_and_si128(_mm_loadu_si128(at), colour);
-    const __m128i empty = _mm_cmpeq_epi32(c, zero);
-    _mm_storeu_si128(at, _mm_andnot_si128(empty, _mm_or_si128(c, alpha)));
-  }
-#endif
-  for (; i < count; ++i) {
+void MakeOpaque(std::uint32_t* pixels, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) {
     const std::uint32_t p = pixels[i] & 0x00FFFFFFu;
     pixels[i] = p ? (p | 0xFF000000u) : 0u;
   }
 }
 
-// sums[k] += bytes[k] for k < n; all-zero runs of 16 bytes are skipped.
-void AddBytes(std::uint32_t* sums, const std::uint8_t* bytes, std::size_t n) {
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; k + 16 <= n; k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) == 0xFFFF) continue;
-    const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-    __m128i* s = reinterpret_cast<__m128i*>(sums + k);
-    _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), _mm_unpacklo_epi16(lo, zero)));
-    _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), _mm_unpackhi_epi16(lo, zero)));
-    _mm_storeu_si128(s + 2, _mm_add_epi32(_mm_loadu_si128(s + 2), _mm_unpacklo_epi16(hi, zero)));
-    _mm_storeu_si128(s + 3, _mm_add_epi32(_mm_loadu_si128(s + 3), _mm_unpackhi_epi16(hi, zero)));
-  }
-#endif
-  for (; k < n; ++k) sums[k] += bytes[k];
-}
-}  // namespace
-
-void MakeOpaque(std::uint32_t* pixels, std::int64_t count) {
-  if (pixels && count > 0) MakeOpaqueRun(pixels, count);
-}
-
 void MakeOpaque(TWorkImage& image) { MakeOpaque(image.Bits(), image.PixelCount()); }
-
-void MakeOpaque(std::uint32_t* pixels, int width, int height, const TWindow& window) {
-  const TWindow w = Clip(window, width, height);
-  if (!pixels || w.Empty()) return;
-  for (int y = w.top; y < w.bottom; ++y)
-    MakeOpaqueRun(pixels + std::ptrdiff_t(y) * width + w.left, w.right - w.left);
-}
-
-void ClearWindow(std::uint32_t* pixels, int width, int height, const TWindow& window) {
-  const TWindow w = Clip(window, width, height);
-  if (!pixels || w.Empty()) return;
-  for (int y = w.top; y < w.bottom; ++y)
-    std::memset(pixels + std::ptrdiff_t(y) * width + w.left, 0, std::size_t(w.right - w.left) * 4);
-}
 
 void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
             std::int64_t sourcePixelCount, int factor) {
-  Reduce(target, source, sourceWidth, sourcePixelCount, factor,
-         TWindow{0, 0, sourceWidth, INT_MAX});
-}
-
-void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
-            std::int64_t sourcePixelCount, int factor, const TWindow& window) {
   if (factor < 1 || sourceWidth < factor || sourcePixelCount <= 0 || !target || !source) return;
   const int tw = sourceWidth / factor;
   const std::int64_t rows = sourcePixelCount / (std::int64_t(sourceWidth) * factor);
-  // The blocks that meet the window.
-  const int bx0 = std::max(0, window.left) / factor;
-  const int bx1 = int(
-      std::min<std::int64_t>(tw, (std::max<std::int64_t>(0, window.right) + factor - 1) / factor));
-  const std::int64_t by0 = std::max(0, window.top) / factor;
-  const std::int64_t by1 = std::min<std::int64_t>(
-      rows, (std::max<std::int64_t>(0, window.bottom) + factor - 1) / factor);
-  if (bx1 <= bx0 || by1 <= by0) return;
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
-  // Column sums over a block row, one per byte, then summed across each block.
-  const std::size_t bytes = std::size_t(bx1 - bx0) * std::size_t(factor) * 4;
-  std::vector<std::uint32_t> sums(bytes);
-  for (std::int64_t r = by0; r < by1; ++r) {
+  std::vector<std::uint32_t> sums(std::size_t(tw) * 4);
+  for (std::int64_t r = 0; r < rows; ++r) {
     std::fill(sums.begin(), sums.end(), 0u);
     for (int j = 0; j < factor; ++j) {
-      const std::uint32_t* line =
-          source + (r * factor + j) * sourceWidth + std::ptrdiff_t(bx0) * factor;
-      AddBytes(sums.data(), reinterpret_cast<const std::uint8_t*>(line), bytes);
+      const std::uint32_t* line = source + (r * factor + j) * sourceWidth;
+      for (int t = 0; t < tw; ++t) {
+        std::uint32_t* s = &sums[std::size_t(t) * 4];
+        const std::uint32_t* p = line + std::ptrdiff_t(t) * factor;
+        for (int i = 0; i < factor; ++i) {
+          const std::uint32_t v = p[i];
+          if (!v) continue;
+          s[0] += v & 0xFF;
+          s[1] += (v >> 8) & 0xFF;
+          s[2] += (v >> 16) & 0xFF;
+          s[3] += v >> 24;
+        }
+      }
     }
     std::uint32_t* out = target + r * tw;
-    for (int t = bx0; t < bx1; ++t) {
-      const std::uint32_t* s = &sums[std::size_t(t - bx0) * std::size_t(factor) * 4];
-      std::uint32_t c[4] = {0, 0, 0, 0};
-      for (int i = 0; i < factor; ++i, s += 4)
-        for (int k = 0; k < 4; ++k) c[k] += s[k];
-      out[t] = c[3] == 0 ? 0u
-                         : (c[0] / area) | ((c[1] / area) << 8) | ((c[2] / area) << 16) |
-                               ((c[3] / area) << 24);
+    for (int t = 0; t < tw; ++t) {
+      const std::uint32_t* s = &sums[std::size_t(t) * 4];
+      out[t] = s[3] == 0 ? 0u
+                         : (s[0] / area) | ((s[1] / area) << 8) | ((s[2] / area) << 16) |
+                               ((s[3] / area) << 24);
     }
   }
 }

@@ -145,20 +145,9 @@ class TWorkImage {
   int height_ = 0;
 };
 
-// A window of pixel memory: columns left..right, memory rows top..bottom (right and bottom
-// exclusive).
-struct TWindow {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-};
-
 // Every pixel whose colour bytes are not all 0 gets alpha 255; the others get alpha 0.
 void MakeOpaque(std::uint32_t* pixels, std::int64_t count);
 void MakeOpaque(TWorkImage& image);
-// Same, only inside `window` (clipped to the image) of an image `width` pixels wide.
-void MakeOpaque(std::uint32_t* pixels, int width, int height, const TWindow& window);
-// Zero-fills `window` (clipped to the image).
-void ClearWindow(std::uint32_t* pixels, int width, int height, const TWindow& window);
 
 // Box reduction by F in memory order: target width = source width div F, target rows = source
 // pixel count div (source width x F); each target pixel is the per-channel sum over its F x F
@@ -166,11 +155,6 @@ void ClearWindow(std::uint32_t* pixels, int width, int height, const TWindow& wi
 // hold (target width x target rows) pixels. Nothing for F < 1 or a source width below F.
 void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
             std::int64_t sourcePixelCount, int factor);
-// Same, only for the target pixels whose blocks meet `window` (source memory coordinates); the
-// other target pixels are left as they are, so a zero target stays right where the source is
-// zero outside the window.
-void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
-            std::int64_t sourcePixelCount, int factor, const TWindow& window);
 // Same, re-creating `target` at the reduced size. Returns false when nothing could be made.
 bool Reduce(TWorkImage& target, const TWorkImage& source, int factor);
 

@@ -38,13 +38,6 @@ QColor ToQColor(std::uint32_t bgr) {
   return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
-// Bounds of a path stroked with a round pen of `width` (0 and 1: one-pixel lines).
-QRectF StrokeBounds(const QPainterPath& path, int width) {
-  if (path.isEmpty()) return {};
-  const double half = std::max(1, width) / 2.0 + 1;
-  return path.controlPointRect().adjusted(-half, -half, half, half);
-}
-
 QPen GeometricPen(std::uint32_t colour, int width) {
   // Widths 0 and 1 draw cosmetic one-pixel lines.
   return QPen(QBrush(ToQColor(colour)), width <= 1 ? 0 : width, Qt::SolidLine, Qt::RoundCap,
@@ -285,17 +278,7 @@ std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, i
   return out;
 }
 
-QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor) {
-  // The border, face and shadow passes ask for the same outlines; the font and factor do not
-  // change within one render.
-  for (const auto& [point, path] : paths_)
-    if (point == at) return path;
-  QPainterPath made = MakeOutputPath(font, at, factor);
-  paths_.emplace_back(at, made);
-  return made;
-}
-
-QPainterPath TTryeType::MakeOutputPath(const TTextFont& font, QPoint at, int factor) const {
+QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor) const {
   const int extra = CheckedMul(CharacterExtra(), factor);
   if (Circle && CircleRadius >= 1) {
     QPainterPath all;
@@ -309,19 +292,14 @@ QPainterPath TTryeType::MakeOutputPath(const TTextFont& font, QPoint at, int fac
   return font.TextPath(text_, at, extra, LogFont.escapement);
 }
 
-bool TTryeType::MakeWork(raster::TWorkImage& work, int width, int height, int factor) {
-  const int w = CheckedMul(width, factor), h = CheckedMul(height, factor);
-  // A kept work image is all zero, as a new one would be.
-  if (work.Empty() || work.Width() != w || work.Height() != h) {
-    if (!work.Create(w, h)) return false;
-  }
-  peakWorkBytes_ = std::max(peakWorkBytes_, work.PixelCount() * 4);
+bool TTryeType::MakeWork(int width, int height, int factor) {
+  if (!work_.Create(CheckedMul(width, factor), CheckedMul(height, factor))) return false;
+  peakWorkBytes_ = std::max(peakWorkBytes_, work_.PixelCount() * 4);
   return true;
 }
 
 void TTryeType::Render() {
   peakWorkBytes_ = 0;
-  paths_.clear();
   shadowImage_.Free();
   textImage_.Free();
   // Lower the factor until both work images fit; nothing at all when not even 1 fits.
@@ -331,85 +309,61 @@ void TTryeType::Render() {
   if (f < 1) return;
   if (Shadow != shNone) RenderShadow(f);
   RenderText(f);
-  paths_.clear();
 }
 
-bool TTryeType::RunPass(raster::TWorkImage& work, raster::TWorkImage& image,
-                        const TEdgeRect& imageRect, const TEdgeRect& textRect, QPoint origin,
-                        int factor, const PassDrawer& draw) {
+bool TTryeType::RunPass(raster::TWorkImage& image, const TEdgeRect& imageRect,
+                        const TEdgeRect& textRect, QPoint origin, int factor,
+                        const PassDrawer& draw) {
   if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
-  if (!MakeWork(work, image.Width(), image.Height(), factor) || work.Empty()) {
-    work.Free();
+  if (!MakeWork(image.Width(), image.Height(), factor) || work_.Empty()) {
+    work_.Free();
     return false;
   }
   const TEdgeRect r = Scaled(textRect.Offset(-imageRect.Left, -imageRect.Top), factor);
   const QPoint at(CheckedAdd(r.Left, CheckedMul(origin.x(), factor)),
                   CheckedAdd(r.Top, CheckedMul(origin.y(), factor)));
   const TTextFont& font = PassFont(factor);
-  QRectF ink;
-  QTransform toMemory;
   {
     QPainter p;
     QImage holder;
-    if (work.BeginPaint(p, holder)) {
-      toMemory = p.transform();
-      try {
-        draw(p, font, at, r, ink);
-      } catch (...) {
-        p.end();
-        work.Free();  // its ink is not known, so it is not zero any more
-        throw;
-      }
+    if (work_.BeginPaint(p, holder)) {
+      draw(p, font, at, r);
       p.end();
     }
   }
-  raster::TWindow window;
-  if (!ink.isEmpty()) {
-    // Aliased filling touches pixels whose centres are inside; cosmetic lines may reach one
-    // pixel further. Two pixels of margin cover both.
-    const QRect m = toMemory.mapRect(ink).toAlignedRect().adjusted(-2, -2, 2, 2);
-    window = {m.left(), m.top(), m.right() + 1, m.bottom() + 1};
-  }
-  raster::MakeOpaque(work.Bits(), work.Width(), work.Height(), window);
-  raster::Reduce(image.Bits(), work.Bits(), work.Width(), work.PixelCount(), factor, window);
-  raster::ClearWindow(work.Bits(), work.Width(), work.Height(), window);
+  raster::MakeOpaque(work_);
+  raster::Reduce(image.Bits(), work_.Bits(), work_.Width(), work_.PixelCount(), factor);
+  work_.Free();
   return true;
 }
 
 void TTryeType::RenderText(int factor) {
   FrontColor = NotBlack(FrontColor);
-  RunPass(textWork_, textImage_, TextImageRect, TextRect, TextOrigin, factor,
-          [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect& r, QRectF& ink) {
-            if (BorderHeight > 0) DrawBorder(p, font, at, factor, ink);
-            FillText(p, textWork_, font, at, r, factor, ink);
+  RunPass(textImage_, TextImageRect, TextRect, TextOrigin, factor,
+          [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect& r) {
+            if (BorderHeight > 0) DrawBorder(p, font, at, factor);
+            FillText(p, work_, font, at, r, factor);
           });
 }
 
-void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor, QRectF& ink) {
+void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor) {
   const int width = CheckedMul(BorderHeight, factor);
   if (!Edge3D) {
     const QPainterPath path = OutputPath(font, at, factor);
     if (!path.isEmpty()) {
       p.strokePath(path, GeometricPen(BorderColor, width));
-      ink |= StrokeBounds(path, width);
       return;
     }
   }
   const QBrush brush(ToQColor(BorderColor));
-  for (const QPoint& d : EdgeOffsets(ViewDirection, width / 2)) {
-    const QPainterPath path = OutputPath(font, at + d, factor);
-    p.fillPath(path, brush);
-    ink |= path.controlPointRect();
-  }
+  for (const QPoint& d : EdgeOffsets(ViewDirection, width / 2))
+    p.fillPath(OutputPath(font, at + d, factor), brush);
 }
 
 void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font, QPoint at,
-                         const TEdgeRect& r, int factor, QRectF& ink) {
+                         const TEdgeRect& r, int factor) {
   const QPainterPath path = OutputPath(font, at, factor);
   if (path.isEmpty()) return;  // an outline-less font draws nothing either way
-  // Everything below is drawn through the outline.
-  const QRectF outline = path.controlPointRect();
-  ink |= outline;
   int mode = Fill;
   if (mode == fmTexture && texture_.isNull()) mode = fmSolid;
   if (mode == fmSolid) {
@@ -420,12 +374,9 @@ void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont&
   p.setClipPath(path);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   if (mode <= fmTriangles) {
-    // The gradient over R, cut to the work image and the outline, copied through the text's
-    // clip. The fills are exact in integers, so a cut-out holds the same pixels.
-    const QRect o = outline.toAlignedRect().adjusted(-2, -2, 2, 2);
-    const int l = std::max({0, r.Left, o.left()}), t = std::max({0, r.Top, o.top()});
-    const int rr = std::min({work.Width(), r.Right, o.right() + 1});
-    const int b = std::min({work.Height(), r.Bottom, o.bottom() + 1});
+    // The gradient over R, cut to the work image, copied through the text's clip.
+    const int l = std::max(0, r.Left), t = std::max(0, r.Top);
+    const int rr = std::min(work.Width(), r.Right), b = std::min(work.Height(), r.Bottom);
     if (rr > l && b > t) {
       QImage g(rr - l, b - t, QImage::Format_ARGB32_Premultiplied);
       if (!g.isNull()) {
@@ -474,16 +425,15 @@ void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont&
 
 void TTryeType::RenderShadow(int factor) {
   ShadowColor = NotBlack(ShadowColor);
-  const bool drawn =
-      RunPass(shadowWork_, shadowImage_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
-              [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&, QRectF& ink) {
-                const int width = Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
-                                         : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
-                const QPainterPath path = OutputPath(font, at, factor);
-                p.strokePath(path, GeometricPen(ShadowColor, width));
-                p.fillPath(path, QBrush(ToQColor(ShadowColor)));
-                ink |= StrokeBounds(path, width);
-              });
+  const bool drawn = RunPass(shadowImage_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
+                             [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&) {
+                               const int width =
+                                   Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
+                                          : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
+                               const QPainterPath path = OutputPath(font, at, factor);
+                               p.strokePath(path, GeometricPen(ShadowColor, width));
+                               p.fillPath(path, QBrush(ToQColor(ShadowColor)));
+                             });
   if (!drawn) return;
   if (Shadow == shGlow) {
     if (shadowImage_.Width() > 1) raster::Blur(shadowImage_, shadowImage_.Width() - 2, BlurSize);

@@ -108,30 +108,22 @@ class TTryeType {
 
  private:
   const TTextFont& PassFont(int factor);
-  QPainterPath OutputPath(const TTextFont& font, QPoint at, int factor);
-  QPainterPath MakeOutputPath(const TTextFont& font, QPoint at, int factor) const;
+  QPainterPath OutputPath(const TTextFont& font, QPoint at, int factor) const;
   void RenderText(int factor);
   void RenderShadow(int factor);
-  // The painters add the bounds of what they draw (painter coordinates) to `ink`.
-  void DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor, QRectF& ink);
+  void DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor);
   void FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font, QPoint at,
-                const TEdgeRect& r, int factor, QRectF& ink);
-  bool MakeWork(raster::TWorkImage& work, int width, int height, int factor);
+                const TEdgeRect& r, int factor);
+  bool MakeWork(int width, int height, int factor);
   // One supersampled pass: sizes `image` to `imageRect`, draws into a work image F times as
-  // large (R and the text-out point given to `draw`), makes it opaque and reduces it. Only the
-  // ink bounds `draw` reports are made opaque, reduced and cleared again, so the work image
-  // stays zero between passes and is kept for the next one of the same size.
-  using PassDrawer =
-      std::function<void(QPainter&, const TTextFont&, QPoint, const TEdgeRect&, QRectF&)>;
-  bool RunPass(raster::TWorkImage& work, raster::TWorkImage& image, const TEdgeRect& imageRect,
-               const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw);
+  // large (R and the text-out point given to `draw`), makes it opaque and reduces it.
+  using PassDrawer = std::function<void(QPainter&, const TTextFont&, QPoint, const TEdgeRect&)>;
+  bool RunPass(raster::TWorkImage& image, const TEdgeRect& imageRect, const TEdgeRect& textRect,
+               QPoint origin, int factor, const PassDrawer& draw);
 
-  // Text outlines of the current render, by text-out point.
-  std::vector<std::pair<QPoint, QPainterPath>> paths_;
   QString text_;
   QImage texture_;
-  // Work images are kept all zero between renders.
-  raster::TWorkImage textWork_, shadowWork_, textImage_, shadowImage_;
+  raster::TWorkImage work_, textImage_, shadowImage_;
   std::optional<TTextFont> font_;
   std::int64_t peakWorkBytes_ = 0;
 };
