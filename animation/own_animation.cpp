@@ -1,44 +1,13 @@
 // The own text and picture animations.
 #include "animation/own_animation.h"
 
+#include "animation/transitions/transition_table.h"
+
 #include <QStringList>
 #include <algorithm>
 
 namespace ownanim {
 namespace {
-
-const QStringList& Names() {
-  static const QStringList names = {"Text Animation - Blink",
-                                    "Text Animation - Fade In",
-                                    "Text Animation - Fade Out",
-                                    "Text Animation - Fade In & Out",
-                                    "Image Animation - Blink",
-                                    "Image Animation - Fade In",
-                                    "Image Animation - Fade Out",
-                                    "Image Animation - Fade In & Out",
-                                    "Text Animation - Scroll Up",
-                                    "Text Animation - Scroll Down",
-                                    "Text Animation - Scroll Left",
-                                    "Text Animation - Scroll Right",
-                                    "Image Animation - Scroll Up",
-                                    "Image Animation - Scroll Down",
-                                    "Image Animation - Scroll Left",
-                                    "Image Animation - Scroll Right",
-                                    "Text Animation - Marquee Up",
-                                    "Text Animation - Marquee Down",
-                                    "Text Animation - Marquee Left",
-                                    "Text Animation - Marquee Right",
-                                    "Image Animation - Marquee Up",
-                                    "Image Animation - Marquee Down",
-                                    "Image Animation - Marquee Left",
-                                    "Image Animation - Marquee Right",
-                                    "Text Animation - Random Colors",
-                                    "Text Animation - Random Wiggle",
-                                    "Text Animation - Random Placement",
-                                    "Image Animation - Random Wiggle",
-                                    "Image Animation - Random Placement"};
-  return names;
-}
 
 enum class Motion {
   None,
@@ -111,7 +80,7 @@ std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
 
 bool IsOwnType(int type) { return type >= kFirstType && type <= kLastType; }
 
-QString TypeName(int type) { return IsOwnType(type) ? Names()[type - kFirstType] : QString(); }
+QString TypeName(int type) { return IsOwnType(type) ? OneStepTypeNames().value(type) : QString(); }
 
 int FrameSteps(int step) { return step > 0 ? std::max(1, 20 / step) : 20; }
 
