@@ -299,7 +299,6 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         text->hide();
         text->SetLoading(true);
         projectblocks::ApplyTextBlock(*text, *t, TextureDirectory);
-        if (frame && frame->AdjustFrameObject) frame->AdjustFrameObject(text, *frame);
         text->SetLoading(false);
         text->setObjectName(frame ? QStringLiteral("s%1").arg(++frame->TextCounter)
                                   : NextTextName());
@@ -309,6 +308,8 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
         text->SetTransparent(true);
         // Sized to its text now that loading is over: the widget's default size would clip it.
         text->SettingsChanged(TSmoothLabel3D::TSender::Font3D);
+        // A frame's motion works from the text's real size, known only once it is sized.
+        if (frame && frame->AdjustFrameObject) frame->AdjustFrameObject(text, *frame);
         text->raise();
         if (!frame) {
           CurrentText = text;
