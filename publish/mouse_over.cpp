@@ -9,7 +9,7 @@
 namespace mouseover {
 
 QString RandomImageName() {
-  QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+  QRandomGenerator random{quint32(QDateTime::currentMSecsSinceEpoch())};
   QString name = QStringLiteral("aa");
   for (int i = 0; i < 3; ++i) name += QChar(u'0' + int(random.bounded(10)));
   return name;

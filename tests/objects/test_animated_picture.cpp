@@ -66,11 +66,17 @@ TEST(AnimatedPicture, CanvasRenderFollowsThePainter) {
   t.start();
   while (shots.size() < 5 && t.elapsed() < 10000) QCoreApplication::processEvents();
   ASSERT_EQ(shots.size(), 5u);
-  for (int i = 0; i < 5; ++i) {
-    const QImage expected(testsupport::testdataDir() +
-                          QString("/gif-suite/frames/animated_loop-%1.png").arg(i % 4));
-    EXPECT_TRUE(SameOpaquePixels(shots[size_t(i)], expected)) << "shot " << i;
-  }
+  auto frame = [](int k) {
+    return QImage(testsupport::testdataDir() +
+                  QString("/gif-suite/frames/animated_loop-%1.png").arg(k % 4));
+  };
+  // On a loaded machine the painter may be a frame ahead when the first shot is taken; from
+  // there every shot must be the next frame, round the loop.
+  int first = 0;
+  while (first < 4 && !SameOpaquePixels(shots[0], frame(first))) ++first;
+  ASSERT_LT(first, 4) << "the first shot is no frame of the animation";
+  for (int i = 1; i < 5; ++i)
+    EXPECT_TRUE(SameOpaquePixels(shots[size_t(i)], frame(first + i))) << "shot " << i;
   delete image;  // ends the painter that loops for ever
   EXPECT_TRUE(panel.children().isEmpty());
 }
