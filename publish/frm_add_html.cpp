@@ -22,20 +22,9 @@ TfrmAddHTMLCode* frmAddHTMLCode = nullptr;
 
 namespace {
 QLineEdit* labelledEdit(QWidget* parent, const char* name, const QString& label, int top) {
-  auto* caption = new QLabel(label, parent);
-  caption->setGeometry(12, top, 592, 18);
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(12, top + 18, 592, 24);
-  return edit;
+  return webcode::LabelledEdit(parent, name, label, 12, top, 592);
 }
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(rect);
-  return b;
-}
+using webcode::PlacedButton;
 }  // namespace
 
 TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
@@ -48,7 +37,7 @@ TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
       labelledEdit(this, "suiEdit2", QStringLiteral("Image Location on your web server"), 56);
   suiEdit3 = labelledEdit(this, "suiEdit3", QStringLiteral("Image File Name"), 102);
   suiEdit3->resize(492, 24);
-  suiButton5 = button(this, "suiButton5", QStringLiteral("Find File"), {512, 119, 92, 26});
+  suiButton5 = PlacedButton(this, "suiButton5", QStringLiteral("Find File"), {512, 119, 92, 26});
   suiRadioGroup1 = new TRadioGroup(QStringLiteral("Link Location"),
                                    {QStringLiteral("Open new page in the same window"),
                                     QStringLiteral("Open new page in a new window")},
@@ -60,33 +49,26 @@ TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
   suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
   suiCheckBox1->setGeometry(330, 160, 240, 22);
   suiCheckBox1->setChecked(true);
-  suiButton2 = button(this, "suiButton2", QStringLiteral("Create HTML Code"), {330, 190, 160, 28});
+  suiButton2 =
+      PlacedButton(this, "suiButton2", QStringLiteral("Create HTML Code"), {330, 190, 160, 28});
   suiEdit4 = labelledEdit(this, "suiEdit4", QStringLiteral("HTML Link Code for Web Pages"), 230);
   suiEdit5 = labelledEdit(this, "suiEdit5", QStringLiteral("IMG Code for Forums"), 276);
-  suiButton1 = button(this, "suiButton1", QStringLiteral("Copy HTML Link \r\nCode to Clipboard"),
-                      {12, 330, 145, 44});
-  suiButton6 = button(this, "suiButton6", QStringLiteral("Copy IMG \r\nCode to Clipboard"),
-                      {163, 330, 145, 44});
-  suiButton3 = button(this, "suiButton3", QStringLiteral("Preview HTML Link Code in Web Browser"),
-                      {314, 330, 290, 44});
-  suiButton4 = button(this, "suiButton4", QStringLiteral("OK"), {504, 420, 100, 30});
-  suiPanel1 = new TFoldPanel(QStringLiteral("Linking Instructions"), this);
-  suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
-  suiPanel1->setGeometry(620, 10, 220, 433);
-  auto* help = new QLabel(
+  suiButton1 =
+      PlacedButton(this, "suiButton1", QStringLiteral("Copy HTML Link \r\nCode to Clipboard"),
+                   {12, 330, 145, 44});
+  suiButton6 = PlacedButton(this, "suiButton6", QStringLiteral("Copy IMG \r\nCode to Clipboard"),
+                            {163, 330, 145, 44});
+  suiButton3 =
+      PlacedButton(this, "suiButton3", QStringLiteral("Preview HTML Link Code in Web Browser"),
+                   {314, 330, 290, 44});
+  suiButton4 = PlacedButton(this, "suiButton4", QStringLiteral("OK"), {504, 420, 100, 30});
+  suiPanel1 = webcode::InstructionsPanel(
+      this, QStringLiteral("Linking Instructions"), {620, 10, 220, 433},
       QStringLiteral("Enter the page the banner should open and where the banner will be on "
                      "your web server, then click Create HTML Code. Copy the code into your "
                      "page, and copy the banner to your web server."),
-      suiPanel1->Content());
-  help->setTextFormat(Qt::PlainText);
-  help->setWordWrap(true);
-  help->setGeometry(6, 6, 200, 200);
-  auto* menu = new QMenu(suiEdit5);
-  menu->addAction(QStringLiteral("Copy to Clipboard"), this,
-                  &TfrmAddHTMLCode::LMDShapeButton1Click);
-  suiEdit5->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(suiEdit5, &QWidget::customContextMenuRequested, menu,
-          [this, menu](const QPoint& p) { menu->popup(suiEdit5->mapToGlobal(p)); });
+      200);
+  webcode::AddCopyMenu(suiEdit5, [this] { LMDShapeButton1Click(); });
   OpenDialog1.Filter =
       QStringLiteral("Graphic Files|*.gif; *.jpeg; *.jpg|Jpeg Files|*.jpeg; *.jpg|Gif Files|*.gif");
   OpenDialog1.Options = ofFileMustExist;
@@ -184,14 +166,8 @@ void TfrmAddHTMLCode::LMDShapeButton3Click() {
     local = code.localLinkCode;
     web = code.linkCode;
   }
-  const QString page = webcode::TempFolder() + linkcode::kPreviewFileName;
-  try {
-    webpage::WritePage(page, linkcode::PreviewPageLines(local, web));
-  } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
-    return;
-  }
-  webcode::OpenPage(page);
+  webcode::PreviewPage(webcode::TempFolder() + linkcode::kPreviewFileName,
+                       linkcode::PreviewPageLines(local, web));
 }
 
 void TfrmAddHTMLCode::suiEdit3Enter() {

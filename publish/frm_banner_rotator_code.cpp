@@ -21,12 +21,7 @@
 TfrmBannerRotatorCode* frmBannerRotatorCode = nullptr;
 
 namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(rect);
-  return b;
-}
+using webcode::PlacedButton;
 
 QString PublisherSite() {
   return DataModule1 ? DataModule1->PublisherWebSite
@@ -38,37 +33,23 @@ TfrmBannerRotatorCode::TfrmBannerRotatorCode(QWidget* parent) : QDialog(parent) 
   setObjectName(QStringLiteral("frmBannerRotatorCode"));
   setWindowTitle(QStringLiteral("Banner Rotator Code"));
   resize(900, 600);
-  suiMemo1 = new QPlainTextEdit(this);
-  suiMemo1->setObjectName(QStringLiteral("suiMemo1"));
-  suiMemo1->setGeometry(12, 12, 620, 520);
-  suiMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  suiMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  suiMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  suiButton3 = button(this, "suiButton3", QStringLiteral("Copy to Clipboard"), {12, 544, 140, 40});
-  suiButton5 = button(this, "suiButton5",
-                      QStringLiteral("Copy Only Code Needed for Additional Banner Rotator"),
-                      {160, 544, 330, 40});
-  suiButton4 = button(this, "suiButton4", QStringLiteral("Preview"), {498, 544, 134, 40});
+  suiMemo1 = webcode::CodeMemo(this, "suiMemo1", {12, 12, 620, 520});
+  suiButton3 =
+      PlacedButton(this, "suiButton3", QStringLiteral("Copy to Clipboard"), {12, 544, 140, 40});
+  suiButton5 = PlacedButton(this, "suiButton5",
+                            QStringLiteral("Copy Only Code Needed for Additional Banner Rotator"),
+                            {160, 544, 330, 40});
+  suiButton4 = PlacedButton(this, "suiButton4", QStringLiteral("Preview"), {498, 544, 134, 40});
   suiButton2 =
-      button(this, "suiButton2", QStringLiteral("Copy iefix.js File"), {650, 500, 130, 32});
-  suiButton1 = button(this, "suiButton1", QStringLiteral("OK"), {790, 552, 100, 32});
-  suiPanel1 = new TFoldPanel(QStringLiteral("Banner Rotator Instructions"), this);
-  suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
-  suiPanel1->setGeometry(650, 12, 240, 420);
-  auto* help = new QLabel(
+      PlacedButton(this, "suiButton2", QStringLiteral("Copy iefix.js File"), {650, 500, 130, 32});
+  suiButton1 = PlacedButton(this, "suiButton1", QStringLiteral("OK"), {790, 552, 100, 32});
+  suiPanel1 = webcode::InstructionsPanel(
+      this, QStringLiteral("Banner Rotator Instructions"), {650, 12, 240, 420},
       QStringLiteral("Put the style block in the HEAD section of your page and the script where "
                      "the banners should show. Copy iefix.js to the folder of the page and the "
                      "banners to your web server."),
-      suiPanel1->Content());
-  help->setTextFormat(Qt::PlainText);
-  help->setWordWrap(true);
-  help->setGeometry(6, 6, 220, 200);
-  auto* menu = new QMenu(suiMemo1);
-  menu->addAction(QStringLiteral("Copy to Clipboard"), this,
-                  &TfrmBannerRotatorCode::CopytoClipboard1Click);
-  suiMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(suiMemo1, &QWidget::customContextMenuRequested, menu,
-          [this, menu](const QPoint& p) { menu->popup(suiMemo1->mapToGlobal(p)); });
+      220);
+  webcode::AddCopyMenu(suiMemo1, [this] { CopytoClipboard1Click(); });
   connect(suiButton3, &QPushButton::clicked, this, &TfrmBannerRotatorCode::suiButton3Click);
   connect(suiButton5, &QPushButton::clicked, this, &TfrmBannerRotatorCode::suiButton5Click);
   connect(suiButton4, &QPushButton::clicked, this, &TfrmBannerRotatorCode::suiButton4Click);
@@ -93,11 +74,7 @@ void TfrmBannerRotatorCode::SetCodeLines(const QStringList& lines) {
   suiMemo1->setPlainText(lines.join(u'\n'));
 }
 
-QStringList TfrmBannerRotatorCode::MemoLines() const {
-  const QString text = suiMemo1->toPlainText();
-  if (text.isEmpty()) return {};
-  return text.split(u'\n');
-}
+QStringList TfrmBannerRotatorCode::MemoLines() const { return webcode::MemoLines(suiMemo1); }
 
 void TfrmBannerRotatorCode::suiButton3Click() {
   webcode::CopyText(MemoLines().join(QStringLiteral("\r\n")));

@@ -25,20 +25,9 @@ constexpr int kPreviewWidth = 170;
 constexpr int kPreviewHeight = 60;
 
 QLineEdit* labelledEdit(QWidget* parent, const char* name, const QString& label, int top) {
-  auto* caption = new QLabel(label, parent);
-  caption->setGeometry(200, top, 380, 18);
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(200, top + 18, 380, 24);
-  return edit;
+  return webcode::LabelledEdit(parent, name, label, 200, top, 380);
 }
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(rect);
-  return b;
-}
+using webcode::PlacedButton;
 
 QLabel* preview(QWidget* parent, const char* name, int top) {
   auto* l = new QLabel(parent);
@@ -63,37 +52,27 @@ TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
   Image1 = preview(this, "Image1", 70);
   Image2 = preview(this, "Image2", 136);
   Image3 = preview(this, "Image3", 202);
-  suiButton2 = button(this, "suiButton2", QStringLiteral("Default Image"), {200, 120, 140, 24});
-  suiButton3 = button(this, "suiButton3", QStringLiteral("Mouse-Over Image"), {200, 186, 140, 24});
-  suiButton4 = button(this, "suiButton4", QStringLiteral("On-Click Image"), {200, 252, 140, 24});
-  suiButton5 =
-      button(this, "suiButton5", QStringLiteral("Create Mouse-Over Code"), {12, 284, 180, 28});
-  suiMemo1 = new QPlainTextEdit(this);
-  suiMemo1->setObjectName(QStringLiteral("suiMemo1"));
-  suiMemo1->setGeometry(12, 318, 568, 180);
-  suiMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  suiMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  suiMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  suiButton6 = button(this, "suiButton6", QStringLiteral("Copy to Clipboard"), {12, 508, 160, 30});
-  suiButton7 =
-      button(this, "suiButton7", QStringLiteral("Preview in Web Browser"), {180, 508, 180, 30});
-  suiButton1 = button(this, "suiButton1", QStringLiteral("OK"), {480, 508, 100, 30});
-  suiPanel1 = new TFoldPanel(QStringLiteral("Mouse-Over Instructions"), this);
-  suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
-  suiPanel1->setGeometry(600, 10, 220, 433);
-  auto* help = new QLabel(
+  suiButton2 =
+      PlacedButton(this, "suiButton2", QStringLiteral("Default Image"), {200, 120, 140, 24});
+  suiButton3 =
+      PlacedButton(this, "suiButton3", QStringLiteral("Mouse-Over Image"), {200, 186, 140, 24});
+  suiButton4 =
+      PlacedButton(this, "suiButton4", QStringLiteral("On-Click Image"), {200, 252, 140, 24});
+  suiButton5 = PlacedButton(this, "suiButton5", QStringLiteral("Create Mouse-Over Code"),
+                            {12, 284, 180, 28});
+  suiMemo1 = webcode::CodeMemo(this, "suiMemo1", {12, 318, 568, 180});
+  suiButton6 =
+      PlacedButton(this, "suiButton6", QStringLiteral("Copy to Clipboard"), {12, 508, 160, 30});
+  suiButton7 = PlacedButton(this, "suiButton7", QStringLiteral("Preview in Web Browser"),
+                            {180, 508, 180, 30});
+  suiButton1 = PlacedButton(this, "suiButton1", QStringLiteral("OK"), {480, 508, 100, 30});
+  suiPanel1 = webcode::InstructionsPanel(
+      this, QStringLiteral("Mouse-Over Instructions"), {600, 10, 220, 433},
       QStringLiteral("Enter the link and the web addresses of the normal, mouse-over and on-click "
                      "pictures, then click Create Mouse-Over Code. Put the first part of the code "
                      "in the page's HEAD section and the second where the button goes."),
-      suiPanel1->Content());
-  help->setTextFormat(Qt::PlainText);
-  help->setWordWrap(true);
-  help->setGeometry(6, 6, 200, 200);
-  auto* menu = new QMenu(suiMemo1);
-  menu->addAction(QStringLiteral("Copy to Clipboard"), this, &TfrmMouseOver::LMDShapeButton1Click);
-  suiMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(suiMemo1, &QWidget::customContextMenuRequested, menu,
-          [this, menu](const QPoint& p) { menu->popup(suiMemo1->mapToGlobal(p)); });
+      200);
+  webcode::AddCopyMenu(suiMemo1, [this] { LMDShapeButton1Click(); });
   for (TFileDialog* d : {&OpenPictureDialog1, &OpenPictureDialog2, &OpenPictureDialog3}) {
     d->Filter = QStringLiteral(
         "All (*.gif;*.jpg;*.jpeg;*.png;*.bmp)|*.gif;*.jpg;*.jpeg;*.png;*.bmp|GIF Image "
@@ -160,11 +139,7 @@ void TfrmMouseOver::LMDShapeButton23Click() {
   suiMemo1->setPlainText(mouseover::CodeLines(in, mouseover::RandomImageName()).join(u'\n'));
 }
 
-QStringList TfrmMouseOver::MemoLines() const {
-  const QString text = suiMemo1->toPlainText();
-  if (text.isEmpty()) return {};
-  return text.split(u'\n');
-}
+QStringList TfrmMouseOver::MemoLines() const { return webcode::MemoLines(suiMemo1); }
 
 void TfrmMouseOver::LMDShapeButton1Click() {
   webcode::CopyText(MemoLines().join(QStringLiteral("\r\n")));
@@ -179,12 +154,6 @@ void TfrmMouseOver::LMDShapeButton6Click() {
                        mbOK);
     return;
   }
-  const QString page = webcode::TempFolder() + mouseover::kPreviewFileName;
-  try {
-    webpage::WritePage(page, mouseover::PreviewPageLines(lines));
-  } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
-    return;
-  }
-  webcode::OpenPage(page);
+  webcode::PreviewPage(webcode::TempFolder() + mouseover::kPreviewFileName,
+                       mouseover::PreviewPageLines(lines));
 }

@@ -3,12 +3,20 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrl>
+#include <exception>
+
+#include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
 #include "publish/browser_launcher.h"
+#include "publish/web_page.h"
 
 namespace webcode {
 QString TempFolder() { return Form1 ? Form1->TempDirectory : TempDirectory(); }
@@ -29,5 +37,69 @@ void OpenPage(const QString& path) {
   } catch (const EBrowserLaunchError& e) {
     prompt::ShowMessage(QString::fromStdString(e.what()));
   }
+}
+
+void PreviewPage(const QString& path, const QStringList& lines) {
+  try {
+    webpage::WritePage(path, lines);
+  } catch (const std::exception& e) {
+    prompt::ShowMessage(QString::fromStdString(e.what()));
+    return;
+  }
+  OpenPage(path);
+}
+
+QPushButton* PlacedButton(QWidget* parent, const char* name, const QString& text,
+                          const QRect& rect) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(rect);
+  return b;
+}
+
+QLineEdit* LabelledEdit(QWidget* parent, const char* name, const QString& label, int left, int top,
+                        int width) {
+  auto* caption = new QLabel(label, parent);
+  caption->setGeometry(left, top, width, 18);
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, top + 18, width, 24);
+  return edit;
+}
+
+QPlainTextEdit* CodeMemo(QWidget* parent, const char* name, const QRect& rect) {
+  auto* memo = new QPlainTextEdit(parent);
+  memo->setObjectName(QString::fromLatin1(name));
+  memo->setGeometry(rect);
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return memo;
+}
+
+TFoldPanel* InstructionsPanel(QWidget* parent, const QString& caption, const QRect& rect,
+                              const QString& text, int textWidth) {
+  auto* panel = new TFoldPanel(caption, parent);
+  panel->setObjectName(QStringLiteral("suiPanel1"));
+  panel->setGeometry(rect);
+  auto* help = new QLabel(text, panel->Content());
+  help->setTextFormat(Qt::PlainText);
+  help->setWordWrap(true);
+  help->setGeometry(6, 6, textWidth, 200);
+  return panel;
+}
+
+void AddCopyMenu(QWidget* target, std::function<void()> copy) {
+  auto* menu = new QMenu(target);
+  menu->addAction(QStringLiteral("Copy to Clipboard"), target, std::move(copy));
+  target->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(target, &QWidget::customContextMenuRequested, menu,
+                   [target, menu](const QPoint& p) { menu->popup(target->mapToGlobal(p)); });
+}
+
+QStringList MemoLines(const QPlainTextEdit* memo) {
+  const QString text = memo->toPlainText();
+  if (text.isEmpty()) return {};
+  return text.split(u'\n');
 }
 }  // namespace webcode
