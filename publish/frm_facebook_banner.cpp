@@ -19,7 +19,6 @@
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_login.h"
 #include "publish/frm_facebook_upload.h"
-#include "publish/wait_cursor.h"
 
 TfrmFacebookBanner* frmFacebookBanner = nullptr;
 
@@ -195,24 +194,6 @@ void TfrmFacebookBanner::suiuploadbuttonClick() {
     return;
   }
   if (!Client) return;
-  try {
-    TWaitCursor wait;
-    bool first = true;
-    for (;;) {
-      if (UploadBanner()) {
-        if (first)
-          prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Upload Successful."), mbOK);
-        break;
-      }
-      first = false;
-      if (prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Error uploading file."),
-                             mbRetry | mbCancel, TMsgDlgType::mtWarning) != mrRetry)
-        break;
-      if (LoginWindow)
-        Client->Login(LoginWindow->username->text(), LoginWindow->passwordedit->text());
-    }
-  } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
-  }
+  UploadWithRetry(*Client, LoginWindow, [this] { return UploadBanner(); });
   accept();
 }

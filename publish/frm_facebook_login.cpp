@@ -101,3 +101,25 @@ void Tfrmfacebook_login::suiButton1Click() {
   }
   reject();
 }
+
+void UploadWithRetry(TfbClient& client, const Tfrmfacebook_login* login,
+                     const std::function<bool()>& upload) {
+  try {
+    TWaitCursor wait;
+    bool first = true;
+    for (;;) {
+      if (upload()) {
+        if (first)
+          prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Upload Successful."), mbOK);
+        return;
+      }
+      first = false;
+      if (prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Error uploading file."),
+                             mbRetry | mbCancel, TMsgDlgType::mtWarning) != mrRetry)
+        return;
+      if (login) client.Login(login->username->text(), login->passwordedit->text());
+    }
+  } catch (const std::exception& e) {
+    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+  }
+}

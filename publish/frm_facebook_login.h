@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -34,3 +35,9 @@ class Tfrmfacebook_login : public QDialog {
 };
 
 extern Tfrmfacebook_login* frmfacebook_login;
+
+// Runs an upload until it succeeds or the user stops retrying; before each retry the client
+// logs in again with the login window's fields. "Upload Successful." is said only when the
+// first try succeeded; an exception is shown as an error.
+void UploadWithRetry(TfbClient& client, const Tfrmfacebook_login* login,
+                     const std::function<bool()>& upload);

@@ -16,7 +16,6 @@
 #include "platform/prompt.h"
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_login.h"
-#include "publish/wait_cursor.h"
 
 TfrmFacebookUpload* frmFacebookUpload = nullptr;
 
@@ -136,23 +135,6 @@ void TfrmFacebookUpload::suiuploadbuttonClick() {
   }
   if (!Client || !listAlbum->currentItem()) return;
   const QString objectId = listAlbum->currentItem()->data(Qt::UserRole).toString();
-  try {
-    TWaitCursor wait;
-    bool first = true;
-    for (;;) {
-      if (Client->Pictures.UploadPicture(UploadFile, objectId, true)) {
-        if (first)
-          prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Upload Successful."), mbOK);
-        return;
-      }
-      first = false;
-      if (prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Error uploading file."),
-                             mbRetry | mbCancel, TMsgDlgType::mtWarning) != mrRetry)
-        return;
-      if (LoginWindow)
-        Client->Login(LoginWindow->username->text(), LoginWindow->passwordedit->text());
-    }
-  } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
-  }
+  UploadWithRetry(*Client, LoginWindow,
+                  [&] { return Client->Pictures.UploadPicture(UploadFile, objectId, true); });
 }
