@@ -2,6 +2,7 @@
 // The comments keep the players' own style numbers and names the meanings were made from.
 #include "animation/transitions/transition_table.h"
 
+#include <utility>
 #include <vector>
 
 #include "animation/transitions/transition_frame.h"
@@ -227,8 +228,37 @@ std::optional<TTransitionParams> OneStepStyle(int index) {
   return StyleRows()[size_t(index)].params;
 }
 
+namespace {
+// Types 73-90: one kind in one direction each.
+constexpr std::pair<K, D> kDirectedEffects[] = {
+    {K::Diagonal, D::DownRight},  // Style 1, SubStyle 1
+    {K::Diagonal, D::DownLeft},   // Style 1, SubStyle 4
+    {K::Diagonal, D::UpRight},    // Style 1, SubStyle 3
+    {K::Diagonal, D::UpLeft},     // Style 1, SubStyle 2
+    {K::Squeeze, D::DownRight},   // Style 2, SubStyle 1
+    {K::Squeeze, D::DownLeft},    // Style 2, SubStyle 2
+    {K::Slide, D::UpRight},
+    {K::Slide, D::UpLeft},
+    {K::Slide, D::DownRight},
+    {K::Slide, D::DownLeft},
+    // Circles grow from the named side or corner (Style 3 sides, Style 2 corners).
+    {K::Circle, D::Right},
+    {K::Circle, D::Left},
+    {K::Circle, D::Down},
+    {K::Circle, D::Up},
+    {K::Circle, D::DownRight},
+    {K::Circle, D::DownLeft},
+    {K::Circle, D::UpRight},
+    {K::Circle, D::UpLeft},
+};
+}  // namespace
+
 std::optional<TTransitionParams> OneStepEffect(int index, int w, int h, bool reversed) {
   TTransitionParams p;
+  if (index >= 73 && index <= 90) {
+    const auto& [kind, direction] = kDirectedEffects[size_t(index - 73)];
+    p = P(kind, direction);
+  }
   switch (index) {
     case 68:
       p = BlockEffect(true, 1, w, h);
@@ -246,67 +276,12 @@ std::optional<TTransitionParams> OneStepEffect(int index, int w, int h, bool rev
       p = P(K::Blur);
       p.radius = 5;
       break;
-    case 73:
-      p = P(K::Diagonal, D::DownRight);
-      break;  // Style 1, SubStyle 1
-    case 74:
-      p = P(K::Diagonal, D::DownLeft);
-      break;  // Style 1, SubStyle 4
-    case 75:
-      p = P(K::Diagonal, D::UpRight);
-      break;  // Style 1, SubStyle 3
-    case 76:
-      p = P(K::Diagonal, D::UpLeft);
-      break;  // Style 1, SubStyle 2
-    case 77:
-      p = P(K::Squeeze, D::DownRight);
-      break;  // Style 2, SubStyle 1
-    case 78:
-      p = P(K::Squeeze, D::DownLeft);
-      break;  // Style 2, SubStyle 2
-    case 79:
-      p = P(K::Slide, D::UpRight);
-      break;
-    case 80:
-      p = P(K::Slide, D::UpLeft);
-      break;
-    case 81:
-      p = P(K::Slide, D::DownRight);
-      break;
-    case 82:
-      p = P(K::Slide, D::DownLeft);
-      break;
-    // Circles grow from the named side or corner (Style 3 sides, Style 2 corners).
-    case 83:
-      p = P(K::Circle, D::Right);
-      break;
-    case 84:
-      p = P(K::Circle, D::Left);
-      break;
-    case 85:
-      p = P(K::Circle, D::Down);
-      break;
-    case 86:
-      p = P(K::Circle, D::Up);
-      break;
-    case 87:
-      p = P(K::Circle, D::DownRight);
-      break;
-    case 88:
-      p = P(K::Circle, D::DownLeft);
-      break;
-    case 89:
-      p = P(K::Circle, D::UpRight);
-      break;
-    case 90:
-      p = P(K::Circle, D::UpLeft);
-      break;
     case 91:  // Style 2, SubStyle 1
       p = P(K::Interlace);
       p.interlace = TInterlace::Squares;
       break;
     default:
-      return std::nullopt;
+      if (index < 73 || index > 90) return std::nullopt;
   }
   if (p.kind == K::Circle) p.smoothing = 1;
   p.reversed = reversed;
