@@ -231,6 +231,8 @@ TEST_F(PowerViewerTest, SevenCombinationsPageFiveThenTwo) {
   // With fonts varied each label names its record's font.
   EXPECT_EQ(viewer->Slots[3].Label->text(), "4. Font = " + viewer->Combinations[3].FontName);
 
+  viewer->show();
+  viewer->grab().save(testsupport::outputDir() + "/power_viewer_page1.png");
   viewer->AdvGlowButton1->click();
   EXPECT_EQ(viewer->FirstShown, 6);
   EXPECT_EQ(viewer->LastShown, 7);
@@ -263,8 +265,10 @@ TEST_F(PowerViewerTest, ThreeCombinationsShowThreePanelsAndNoPaging) {
   ASSERT_TRUE(viewer->GenerateCombinations(*form, options(3)));
   EXPECT_EQ(shownLabels(), (QStringList{"1", "2", "3"}));
   for (QToolButton* b : {viewer->AdvGlowButton1, viewer->AdvGlowButton2, viewer->AdvGlowButton3,
-                         viewer->AdvGlowButton4})
+                         viewer->AdvGlowButton4}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(b->autoRepeat()) << b->objectName().toStdString();  // pages on while held
+  }
   // The canvases take the banner's size; the panels fit them, at least 440 wide.
   EXPECT_EQ(viewer->Slots[0].Canvas->size(), form->Preview->size());
   EXPECT_EQ(viewer->Slots[0].Panel->height(), form->Preview->height() + 33);
