@@ -13,6 +13,8 @@
 #include "editor/about_box.h"
 #include "editor/data_module.h"
 #include "editor/dlg_add_image.h"
+#include "editor/dlg_power_preview.h"
+#include "editor/dlg_power_viewer.h"
 #include "editor/dlg_reorder.h"
 #include "editor/main_window.h"
 #include "publish/dlg_banner_rotator.h"
@@ -90,6 +92,8 @@ std::vector<ProgramWindow> programWindows() {
       window("dlgFTPProperties", dlgFTPProperties),
       window("dlgSelectFTPSites", dlgSelectFTPSites),
       window("dlgBannerRotator", dlgBannerRotator),
+      window("dlgPowerPreview", dlgPowerPreview),
+      window("dlgPowerViewer", dlgPowerViewer),
       window("dlgReOrder", dlgReOrder),
       window("frmGifCompress", frmGifCompress),
       window("frmJpegCompress", frmJpegCompress),

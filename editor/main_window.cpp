@@ -154,6 +154,7 @@ void TForm1::BuildWindow() {
 
   BuildToolMenu();
   BuildReOrderCommand();
+  BuildPowerPreviewCommand();
   BuildTextTabs();
   BuildShapesTab();
   BuildOneStepCommand();

@@ -566,6 +566,13 @@ class TForm1 : public QMainWindow,
   QMenu* mnuAnimation = nullptr;
   QAction* OneStep1 = nullptr;
 
+  // ---- Design variations: "Power Preview" (main_window_power.cpp) ------------------------
+  void BuildPowerPreviewCommand();
+  // The options dialog, then the variations in the modeless viewer.
+  void LMDShapeButton50Click();
+  QPushButton* LMDShapeButton50 = nullptr;  // Home: "Power Preview"
+  QAction* PowerPreview1 = nullptr;         // File: "&Power Preview"
+
   // ---- Animated-background export (main_window_animated_background.cpp) -----------------
   // The background animation shown on the canvas (full path); set by the Background tab.
   QString BackgroundAnimationFile;

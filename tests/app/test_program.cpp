@@ -50,6 +50,8 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
       "dlgFTPProperties",
       "dlgSelectFTPSites",
       "dlgBannerRotator",
+      "dlgPowerPreview",
+      "dlgPowerViewer",
       "dlgReOrder",
       "frmGifCompress",
       "frmJpegCompress",

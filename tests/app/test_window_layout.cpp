@@ -1,6 +1,6 @@
-// The program's animation, re-order and social-network windows as a user sees them: every button
-// inside its window, wide enough for its caption and clear of every other, each window rendered for
-// a reviewer to look at.
+// The program's animation, re-order, design-variation and social-network windows as a user sees
+// them: every button inside its window, wide enough for its caption and clear of every other, each
+// window rendered for a reviewer to look at.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,7 +9,10 @@
 
 #include "animation/one_step_animation.h"
 #include "app/program.h"
+#include "editor/dlg_power_preview.h"
+#include "editor/dlg_power_viewer.h"
 #include "editor/dlg_reorder.h"
+#include "editor/main_window.h"
 #include "platform/folders.h"
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"
@@ -19,11 +22,21 @@
 TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
   SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
   CreateProgramWindows();
-  const std::pair<const char*, QWidget*> windows[] = {{"one_step", frmOneStepAnimation},
-                                                      {"reorder", dlgReOrder},
-                                                      {"fb_login", frmfacebook_login},
-                                                      {"fb_upload", frmFacebookUpload},
-                                                      {"fb_banner", frmFacebookBanner}};
+  // The viewer as a run leaves it: five variations of the new banner.
+  TPowerOptions variations;
+  variations.Count = 5;
+  ASSERT_TRUE(dlgPowerViewer->GenerateCombinations(*Form1, variations));
+  // clang-format off
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"one_step", frmOneStepAnimation},
+      {"reorder", dlgReOrder},
+      {"power_preview", dlgPowerPreview},
+      {"power_viewer", dlgPowerViewer},
+      {"fb_login", frmfacebook_login},
+      {"fb_upload", frmFacebookUpload},
+      {"fb_banner", frmFacebookBanner},
+  };
+  // clang-format on
   for (const auto& [name, w] : windows) {
     ASSERT_NE(w, nullptr) << name;
     w->show();
