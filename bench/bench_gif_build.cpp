@@ -1,102 +1,130 @@
-// Building and saving a 20-frame 468x60 animation from rendered banners through the recipe,
-// beside ImageMagick assembling the same frames and gifsicle -O2 optimising its result.
-// Each run reports its file size in bytes.
+// Size of animated GIFs built through the recipe beside gifsicle -O2: two 20-frame 468x60
+// banners (a moving gradient, and a text sliding over a still photo), each frame reduced to a
+// full table of its own. gifsicle optimises the same reduced frames, written unoptimised, so
+// both sides keep every pixel; the ratio of the file sizes is printed.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <map>
 
+#include "alternating.h"
 #include "codecs/gif_build.h"
+#include "codecs/gif_frame_convert.h"
+#include "codecs/gif_optimize.h"
 #include "tests/codecs/banner_frames.h"
 
 namespace {
 constexpr int kFrames = 20;
 
-const std::vector<QImage>& Frames() {
-  static const std::vector<QImage> frames = [] {
-    std::vector<QImage> v;
-    for (int i = 0; i < kFrames; ++i) v.push_back(bannerframes::Banner(i));
-    return v;
-  }();
-  return frames;
-}
+using FrameSource = std::function<QImage(int)>;
 
-QTemporaryDir& Dir() {
-  static QTemporaryDir dir;
+// QUORVEX_BENCH_KEEP names a folder that keeps the files for a look afterwards.
+struct TOutDir {
+  QTemporaryDir temp;
+  QString path() const {
+    const QString keep = qEnvironmentVariable("QUORVEX_BENCH_KEEP");
+    return keep.isEmpty() ? temp.path() : keep;
+  }
+};
+TOutDir& Dir() {
+  static TOutDir dir;
   return dir;
 }
 
-// The frames as PNG files for the outside tools (written once).
-QStringList FrameFiles() {
-  static const QStringList files = [] {
-    QStringList f;
-    for (int i = 0; i < kFrames; ++i) {
-      const QString path = Dir().path() + QString::asprintf("/f%02d.png", i);
-      Frames()[size_t(i)].convertToFormat(QImage::Format_RGB32).save(path);
-      f << path;
-    }
-    return f;
-  }();
-  return files;
+// The reduced frames before optimisation, as the recipe leaves them after AddFrame.
+const TGIFImage& Reduced(const std::string& which) {
+  static std::map<std::string, std::unique_ptr<TGIFBuilder>> built;
+  auto& b = built[which];
+  if (!b) {
+    b = std::make_unique<TGIFBuilder>(0);
+    for (int i = 0; i < kFrames; ++i)
+      b->AddFrame(which == "photo" ? bannerframes::PhotoBanner(i) : bannerframes::Banner(i), 10, 1);
+  }
+  return b->Image();
+}
+
+QByteArray Save(const TGIFImage& gif) {
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  gif.SaveToStream(buf);
+  return bytes;
+}
+
+// The recipe's save tail on a copy of the reduced frames.
+QByteArray OptimizedOurs(const TGIFImage& reduced) {
+  TGIFImage copy;
+  AssignGIFImage(copy, reduced);
+  copy.Compact();
+  OptimizeFrames(copy, gifopt::All, 0, 0, 8);
+  return Save(copy);
 }
 
 bool Run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
-  return p.waitForFinished(120000) && p.exitCode() == 0;
+  return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-void BM_RecipeBuildAndSave(benchmark::State& state) {
-  const QString out = Dir().path() + "/recipe.gif";
-  for (auto _ : state) {
-    TGIFBuilder builder(0);
-    for (const QImage& f : Frames()) builder.AddFrame(f, 10, 1);
-    builder.SaveToFile(out);
-  }
-  state.counters["bytes"] = double(QFileInfo(out).size());
+void BM_OptimizeOurs(benchmark::State& state, const std::string& which) {
+  const TGIFImage& reduced = Reduced(which);
+  qint64 size = 0;
+  for (auto _ : state) size = OptimizedOurs(reduced).size();
+  state.counters["bytes"] = double(size);
 }
-BENCHMARK(BM_RecipeBuildAndSave)->Unit(benchmark::kMillisecond);
 
-void BM_ImageMagickAssemble(benchmark::State& state) {
-  const QStringList files = FrameFiles();
-  const QString out = Dir().path() + "/convert.gif";
-  for (auto _ : state) {
-    if (!Run("convert", QStringList{"-delay", "10", "-loop", "0"} + files + QStringList{out})) {
-      state.SkipWithError("convert failed");
-      return;
+void CompareWithGifsicle() {
+  for (const std::string which : {"gradient", "photo"}) {
+    const TGIFImage& reduced = Reduced(which);
+    const QString plain = Dir().path() + "/" + QString::fromStdString(which) + "_plain.gif",
+                  gs = Dir().path() + "/" + QString::fromStdString(which) + "_gifsicle.gif";
+    {
+      QFile f(plain);
+      if (!f.open(QIODevice::WriteOnly) || f.write(Save(reduced)) < 0) return;
     }
-  }
-  state.counters["bytes"] = double(QFileInfo(out).size());
-}
-BENCHMARK(BM_ImageMagickAssemble)->Unit(benchmark::kMillisecond);
-
-void BM_GifsicleOptimize(benchmark::State& state) {
-  const QString in = Dir().path() + "/convert.gif", out = Dir().path() + "/gifsicle.gif";
-  if (!QFileInfo::exists(in) &&
-      !Run("convert", QStringList{"-delay", "10", "-loop", "0"} + FrameFiles() + QStringList{in})) {
-    state.SkipWithError("convert failed");
-    return;
-  }
-  for (auto _ : state) {
-    if (!Run("gifsicle", {"-O2", in, "-o", out})) {
-      state.SkipWithError("gifsicle failed");
-      return;
+    QByteArray ours;
+    bench::TSide a{"ours", [&] { ours = OptimizedOurs(reduced); }};
+    bench::TSide b{"gifsicle -O2 (process)", [&] { Run("gifsicle", {"-O2", plain, "-o", gs}); }};
+    a.run();
+    b.run();
+    if (!QFileInfo::exists(gs)) {
+      std::printf("%s banner: gifsicle failed\n", which.c_str());
+      continue;
     }
+    a.outputBytes = ours.size();
+    {
+      QFile f(Dir().path() + "/" + QString::fromStdString(which) + "_ours.gif");
+      if (f.open(QIODevice::WriteOnly)) f.write(ours);
+    }
+    b.outputBytes = QFileInfo(gs).size();
+    const std::string figure = "OptimizeFrames + save, 20-frame " + which + " banner";
+    bench::CompareAlternating(figure.c_str(), a, b, 5, 1);
+    std::printf(
+        "%s banner: unoptimised %lld bytes, ours %lld, gifsicle -O2 %lld; size ours/gifsicle "
+        "%.3f\n",
+        which.c_str(), static_cast<long long>(QFileInfo(plain).size()),
+        static_cast<long long>(ours.size()), static_cast<long long>(b.outputBytes),
+        double(ours.size()) / double(b.outputBytes));
   }
-  state.counters["bytes"] = double(QFileInfo(out).size());
 }
-BENCHMARK(BM_GifsicleOptimize)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);  // fonts for the rendered text
+  for (const std::string which : {"gradient", "photo"})
+    benchmark::RegisterBenchmark(("BM_OptimizeOurs/" + which).c_str(), BM_OptimizeOurs, which)
+        ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  CompareWithGifsicle();
   return 0;
 }

@@ -199,6 +199,18 @@ void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
                     frame.GetInterlaced(), frame.Height(), frame.Width());
 }
 
+qint64 CompressedDataSize(const TGIFImage* image, int bits, int colorCount,
+                          const std::uint8_t* data, int width, int height) {
+  std::unique_ptr<TGIFEncoder> encoder;
+  if (image && image->CompressionMethod == 1)
+    encoder = std::make_unique<TRLEEncoder>();
+  else
+    encoder = std::make_unique<TLZWEncoder>();
+  TGIFOutStream out;
+  encoder->Compress(out, bits, colorCount, data, false, height, width);
+  return out.Data().size();
+}
+
 // --- encoders -------------------------------------------------------------------------------
 
 void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }

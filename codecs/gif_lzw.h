@@ -8,6 +8,7 @@
 
 #include "codecs/gif_stream.h"
 
+class TGIFImage;
 class TGIFSubImage;
 
 // Decodes the image data at the stream position into the frame's pixels (allocated and
@@ -16,6 +17,10 @@ class TGIFSubImage;
 void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream);
 // Writes the frame's image data with the image's CompressionMethod.
 void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream);
+// The bytes that `width` x `height` pixels of a frame of `image` take as image data with a
+// table of `colorCount` entries and `bits` bits, for choosing between ways to write a frame.
+qint64 CompressedDataSize(const TGIFImage* image, int bits, int colorCount,
+                          const std::uint8_t* data, int width, int height);
 
 // Collects bytes into 255-byte data sub-blocks.
 class TGIFWriter {

@@ -3,9 +3,11 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "codecs/gif_color_reduction.h"
+#include "codecs/gif_lzw.h"
 
 namespace {
 // Largest count first; equal counts end where this partition scheme leaves them, which keeps
@@ -103,6 +105,72 @@ void PrependLoop(TGIFSubImage& f, std::uint16_t count, std::uint32_t hint) {
   f.ExtensionList().Add(std::move(loop));
   for (auto& e : rest) f.ExtensionList().Add(std::move(e));
 }
+
+// The pixels of `r` out of rows `width` wide.
+std::vector<std::uint8_t> CopyRect(const std::uint8_t* px, int width, const QRect& r) {
+  std::vector<std::uint8_t> out(size_t(r.width()) * size_t(r.height()));
+  for (int y = 0; y < r.height(); ++y)
+    std::copy_n(px + size_t(r.top() + y) * width + r.left(), r.width(),
+                out.data() + size_t(y) * r.width());
+  return out;
+}
+
+// Moves the frame to `r` (in its own coordinates, inside its rectangle) with those pixels.
+void ShrinkRect(TGIFSubImage& frame, const QRect& r, std::vector<std::uint8_t> pixels) {
+  // The rectangle shrinks inside the old one, which may lie partly off the logical screen:
+  // the screen is kept as it is, without warnings.
+  TGIFHeader* header = frame.Image() ? &frame.Image()->Header() : nullptr;
+  const int sw = header ? header->Width() : 0, sh = header ? header->Height() : 0;
+  if (header) {
+    header->SetWidth(std::max(sw, frame.Left() + frame.Width()));
+    header->SetHeight(std::max(sh, frame.Top() + frame.Height()));
+  }
+  frame.SetBounds(frame.Left() + r.left(), frame.Top() + r.top(), r.width(), r.height());
+  frame.PixelData() = std::move(pixels);
+  if (header) {
+    header->SetWidth(sw);
+    header->SetHeight(sh);
+  }
+}
+
+// The table a frame's data is coded with, as CompressFrameData picks it, with `extra` entries
+// more.
+std::pair<int, int> CodingTable(const TGIFSubImage& f, int extra) {
+  const int local = f.LocalColorMap().Count();
+  if (local > 0) return {TGIFColorMap::BitsForColorCount(local + extra), local + extra};
+  const TGIFImage* image = f.Image();
+  int bits = image ? image->GetBitsPerPixel() : 8;
+  if (image)
+    bits =
+        std::max(bits, TGIFColorMap::BitsForColorCount(image->Header().ColorMap().Count() + extra));
+  return {bits, 1 << bits};
+}
+
+// Bytes of a colour table of n entries as written (padded to a power of two).
+int TableBytes(int n) { return n > 0 ? 3 << TGIFColorMap::BitsForColorCount(n) : 0; }
+
+// The frame's transparent index made the way RemoveUnchangedPixels makes it: another frame's
+// index when it serves, else a new entry (-1: the table has no room). `adds` tells which.
+int SpareTransparentIndex(const TGIFSubImage& frame, bool& adds) {
+  adds = false;
+  const TGIFImage* image = frame.Image();
+  const TGIFColorMap& local = frame.LocalColorMap();
+  if (local.Count() > 0) {
+    if (local.Count() >= 256) return -1;
+    adds = true;
+    return local.Count();
+  }
+  if (!image) return -1;
+  const TGIFColorMap& global = image->Header().ColorMap();
+  if (global.Count() == 0 || global.Count() >= 256) return -1;
+  for (const auto& other : image->Frames()) {
+    if (other.get() == &frame || other->LocalColorMap().Count() > 0) continue;
+    const int ot = other->TransparentIndex();
+    if (ot >= 0 && ot < global.Count() && !UsesIndex(frame, ot)) return ot;
+  }
+  adds = true;
+  return global.Count();
+}
 }  // namespace
 
 TGIFGraphicControlExtension& EnsureControlExtension(TGIFSubImage& f) {
@@ -150,23 +218,7 @@ bool CropTransparentBorder(TGIFSubImage& frame) {
   while (bottom > top && !rowUsed(bottom)) --bottom;
   const int nw = right - left + 1, nh = bottom - top + 1;
   if (nw == w && nh == h) return false;
-  std::vector<std::uint8_t> cropped(size_t(nw) * nh);
-  for (int y = 0; y < nh; ++y)
-    std::copy_n(px + size_t(top + y) * w + left, nw, cropped.data() + size_t(y) * nw);
-  // The rectangle shrinks inside the old one, which may lie partly off the logical screen:
-  // the screen is kept as it is, without warnings.
-  TGIFHeader* header = frame.Image() ? &frame.Image()->Header() : nullptr;
-  const int sw = header ? header->Width() : 0, sh = header ? header->Height() : 0;
-  if (header) {
-    header->SetWidth(std::max(sw, frame.Left() + w));
-    header->SetHeight(std::max(sh, frame.Top() + h));
-  }
-  frame.SetBounds(frame.Left() + left, frame.Top() + top, nw, nh);
-  frame.PixelData() = std::move(cropped);
-  if (header) {
-    header->SetWidth(sw);
-    header->SetHeight(sh);
-  }
+  ShrinkRect(frame, QRect(left, top, nw, nh), CopyRect(px, w, QRect(left, top, nw, nh)));
   return true;
 }
 
@@ -228,6 +280,139 @@ bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
   return changed;
 }
 
+namespace {
+// Keeps of a frame only what differs from the picture `previous` leaves on screen: with
+// `crop` the rectangle of the changed pixels, and inside it the unchanged ones made
+// transparent when that codes smaller. A full table gets, for transparency, an index that
+// no kept pixel uses. False when the frame is not one to reduce this way (a frame that clears
+// its rectangle, a previous frame that goes away, or pixels outside their table).
+bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
+  if (frame.GetEmpty() || previous.GetEmpty() || !frame.Image()) return false;
+  const int pd = Disposal(previous);
+  // Restoring to background clears the whole rectangle: it may not shrink.
+  if (pd == 2 || pd == 3 || Disposal(frame) == 2) return false;
+  const QRect overlap = frame.GetBoundsRect().intersected(previous.GetBoundsRect());
+  if (overlap.isEmpty()) return false;
+  const TGIFColorMap& mine = frame.GetActiveColorMap();
+  const TGIFColorMap& theirs = previous.GetActiveColorMap();
+  const auto [bits, colors] = CodingTable(frame, 0);
+  if (mine.Count() == 0) return false;
+  const bool sameTable = &mine == &theirs;
+  const int w = frame.Width(), h = frame.Height();
+  const int t = frame.TransparentIndex(), pt = previous.TransparentIndex();
+  std::vector<std::uint8_t>& px = frame.PixelData();
+  std::vector<bool> unchanged(px.size(), false);
+  std::array<int, 256> used{};
+  int left = w, right = -1, top = h, bottom = -1;
+  const int dx = frame.Left() - previous.Left(), dy = frame.Top() - previous.Top();
+  const QRect inside = overlap.translated(-frame.Left(), -frame.Top());
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* q = px.data() + size_t(y) * w;
+    const bool rowInside = y >= inside.top() && y <= inside.bottom();
+    const std::uint8_t* p =
+        rowInside ? previous.PixelData().data() + size_t(y + dy) * previous.Width() + dx : nullptr;
+    for (int x = 0; x < w; ++x) {
+      const int qi = q[x];
+      if (qi == t) continue;
+      if (qi >= colors) return false;
+      if (rowInside && x >= inside.left() && x <= inside.right()) {
+        const int pi = p[x];
+        if (pi != pt && ((sameTable && qi == pi) || (qi < mine.Count() && pi < theirs.Count() &&
+                                                     mine.Entry(qi) == theirs.Entry(pi)))) {
+          unchanged[size_t(y) * w + x] = true;
+          continue;
+        }
+      }
+      ++used[size_t(qi)];
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const QRect box =
+      right < 0 || !crop ? QRect(0, 0, w, h) : QRect(QPoint(left, top), QPoint(right, bottom));
+  // The index the unchanged pixels would take.
+  bool adds = false;
+  int nt = t;
+  if (nt < 0) nt = SpareTransparentIndex(frame, adds);
+  if (nt < 0)
+    for (int i = 0; i < mine.Count() && nt < 0; ++i)
+      if (used[size_t(i)] == 0) nt = i;
+  std::vector<std::uint8_t> opaque = CopyRect(px.data(), w, box);
+  std::vector<std::uint8_t> clear;
+  bool useClear = false;
+  if (nt >= 0) {
+    clear = opaque;
+    bool any = false;
+    for (int y = 0; y < box.height(); ++y)
+      for (int x = 0; x < box.width(); ++x)
+        if (unchanged[size_t(box.top() + y) * w + box.left() + x]) {
+          clear[size_t(y) * box.width() + x] = std::uint8_t(nt);
+          any = true;
+        }
+    if (!any) {
+      clear.clear();
+    } else if (right < 0) {
+      useClear = true;  // nothing new: the frame empties and goes
+    } else {
+      const TGIFImage* image = frame.Image();
+      const auto [cbits, ccolors] = CodingTable(frame, adds ? 1 : 0);
+      qint64 sizeClear =
+          CompressedDataSize(image, cbits, ccolors, clear.data(), box.width(), box.height());
+      const qint64 sizeOpaque =
+          CompressedDataSize(image, bits, colors, opaque.data(), box.width(), box.height());
+      if (adds) sizeClear += TableBytes(mine.Count() + 1) - TableBytes(mine.Count());
+      // On a tie transparency wins: later frames are compared against fewer pixels.
+      useClear = sizeClear <= sizeOpaque;
+    }
+  }
+  if (useClear && t < 0) {
+    if (adds) {
+      TGIFColorMap& table = frame.LocalColorMap().Count() > 0 ? frame.LocalColorMap()
+                                                              : frame.Image()->GetGlobalColorMap();
+      nt = table.Add(clr::Black);
+    }
+    TGIFGraphicControlExtension& gce = EnsureControlExtension(frame);
+    gce.SetTransparent(true);
+    gce.SetTransparentColorIndex(nt);
+  }
+  std::vector<std::uint8_t>& chosen = useClear ? clear : opaque;
+  if (box == QRect(0, 0, w, h))
+    px = std::move(chosen);
+  else
+    ShrinkRect(frame, box, std::move(chosen));
+  return true;
+}
+
+// Drops a local table's unused entries when that makes the table and the codes smaller.
+void ShrinkLocalTable(TGIFSubImage& frame) {
+  TGIFColorMap& map = frame.LocalColorMap();
+  const int n = map.Count();
+  if (n < 2 || frame.GetEmpty()) return;
+  std::array<bool, 256> keep{};
+  for (std::uint8_t p : frame.PixelData()) keep[p] = true;
+  const int t = frame.TransparentIndex();
+  if (t >= 0 && t < n) keep[size_t(t)] = true;
+  int kept = 0;
+  for (int i = 0; i < n; ++i) kept += keep[size_t(i)] ? 1 : 0;
+  // Pixels outside the table are left for the writer to refuse.
+  for (int i = n; i < 256; ++i)
+    if (keep[size_t(i)]) return;
+  if (TGIFColorMap::BitsForColorCount(std::max(kept, 1)) >= map.GetBitsPerPixel()) return;
+  TIndexMap remap{};
+  TGIFColor* e = map.MutableEntries();
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    remap[size_t(i)] = std::uint8_t(keep[size_t(i)] ? k : 0);
+    if (keep[size_t(i)]) e[k++] = e[i];
+  }
+  map.RemapIndices(remap);
+  map.SetCount(k);
+  map.NotifyChanged();
+}
+}  // namespace
+
 void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) {
   if (image.GetEmpty()) return;
   // Pixels and tables change under the painters: they end first, and no rendering is kept.
@@ -269,7 +454,8 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
       for (int d = frames.GetCount() - 1; d >= 1; --d) {
         int p = d - 1;
         while (p > 0 && frames[p]->ControlExtension() && Disposal(*frames[p]) == 3) --p;
-        RemoveUnchangedPixels(*frames[d], frames[p]);
+        if (!ReduceToChanges(*frames[d], *frames[p], options & gifopt::CropBorders))
+          RemoveUnchangedPixels(*frames[d], frames[p]);
         step();
       }
     }
@@ -312,6 +498,9 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
         }
       }
     }
+    // Cropped frames often use a fraction of their table: fewer bits code them.
+    if (options & gifopt::SortColors)
+      for (const auto& f : frames) ShrinkLocalTable(*f);
     if (options & gifopt::CleanUp) {
       for (int d = frames.GetCount() - 1; d >= 0; --d) {
         TGIFSubImage& f = *frames[d];

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "banner_frames.h"
+#include "codecs/gif_build.h"
 #include "codecs/gif_optimize.h"
 #include "gif_oracle.h"
 #include "gif_test_util.h"
@@ -420,6 +422,83 @@ TEST(GifOptimizePicture, BuiltAnimationsLookTheSame) {
   for (int disposal = 0; disposal < 4; ++disposal)
     ExpectOptimizationKeepsThePicture(BuiltAnimation(disposal),
                                       QString("built_disposal%1.gif").arg(disposal));
+}
+
+// --- full colour tables ------------------------------------------------------------------------
+
+// A 16 x 16 frame using all 256 entries of its table, each once.
+std::vector<std::uint8_t> AllColours() {
+  std::vector<std::uint8_t> p(256);
+  for (int i = 0; i < 256; ++i) p[size_t(i)] = std::uint8_t((i * 37) & 0xFF);
+  return p;
+}
+
+TEST(GifOptimizeFrames, FullTableFramesAreCroppedToWhatChanged) {
+  TGIFImage gif;
+  giftest::FillTable(gif.GetGlobalColorMap(), 256);
+  const auto base = AllColours();
+  AddControl(AddFrame(gif, 0, 0, 16, 16, base), 10, 1);
+  // Same picture with a 3 x 2 block changed; the block uses few colours.
+  auto next = base;
+  for (int y = 5; y < 7; ++y)
+    for (int x = 4; x < 7; ++x) next[size_t(y * 16 + x)] = std::uint8_t(x == 5 ? 9 : 200);
+  AddControl(AddFrame(gif, 0, 0, 16, 16, next), 10, 1);
+  AddControl(AddFrame(gif, 0, 0, 16, 16, next), 30, 1);  // held: repeats the frame before
+  const QByteArray plain = giftest::Save(gif);
+  OptimizeFrames(gif, gifopt::All, 7, 0, 8);
+  ASSERT_EQ(gif.Frames().GetCount(), 2);
+  const TGIFSubImage& changed = *gif.Frames()[1];
+  EXPECT_LE(changed.Width() * changed.Height(), 6);
+  EXPECT_TRUE(QRect(4, 5, 3, 2).contains(changed.GetBoundsRect()));
+  EXPECT_EQ(DelayOf(changed), 40);                  // the held frame's time went to it
+  EXPECT_EQ(gif.GetGlobalColorMap().Count(), 256);  // no colour was given up
+  ExpectOptimizationKeepsThePicture(plain, "full_table.gif");
+}
+
+TEST(GifOptimizeFrames, FullTableFrameTakesAnIndexItsRectangleLeavesFree) {
+  // Two changed pixels far apart: the rectangle between them repeats the previous picture and
+  // uses only two indices, so a free one becomes transparent.
+  TGIFImage gif;
+  giftest::FillTable(gif.GetGlobalColorMap(), 256);
+  std::vector<std::uint8_t> a(size_t(64) * 8);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = std::uint8_t(i & 0xFF);
+  AddControl(AddFrame(gif, 0, 0, 64, 8, a), 10, 1);
+  std::vector<std::uint8_t> b(a.size(), 0);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = std::uint8_t((i * 7) & 0xFF);
+  AddControl(AddFrame(gif, 0, 0, 64, 8, b), 10, 1);
+  auto c = b;
+  c[size_t(1 * 64 + 2)] = 1;
+  c[size_t(6 * 64 + 60)] = 2;
+  AddControl(AddFrame(gif, 0, 0, 64, 8, c), 10, 1);
+  const QByteArray plain = giftest::Save(gif);
+  OptimizeFrames(gif, gifopt::All, 7, 0, 8);
+  ASSERT_EQ(gif.Frames().GetCount(), 3);
+  const TGIFSubImage& f = *gif.Frames()[2];
+  EXPECT_EQ(f.GetBoundsRect(), QRect(2, 1, 59, 6));
+  ASSERT_TRUE(f.HasTransparency());
+  // The table was sorted by use: the changed pixels are the rectangle's corners.
+  const int t = f.TransparentIndex();
+  EXPECT_NE(f.PixelData().front(), t);
+  EXPECT_NE(f.PixelData().back(), t);
+  EXPECT_EQ(std::count(f.PixelData().begin(), f.PixelData().end(), std::uint8_t(t)), 59 * 6 - 2);
+  ExpectOptimizationKeepsThePicture(plain, "full_table_free_index.gif");
+}
+
+TEST(GifOptimizePicture, RecipeBannersStayPixelIdenticalAndShrink) {
+  // Frames reduced to full tables of their own, as the recipe makes them: a text sliding over
+  // a photo (with held frames), and a gradient where everything moves.
+  for (const bool photo : {true, false}) {
+    TGIFBuilder builder(0);
+    for (int i = 0; i < 20; ++i)
+      builder.AddFrame(photo ? bannerframes::PhotoBanner(i) : bannerframes::Banner(i), 10, 1);
+    const QByteArray plain = giftest::Save(builder.Image());
+    OptimizeFrames(builder.Image(), gifopt::All, 0, 0, 8);
+    const QByteArray optimized = giftest::Save(builder.Image());
+    if (photo) {
+      EXPECT_LT(optimized.size(), plain.size() * 7 / 10);
+    }
+    ExpectOptimizationKeepsThePicture(plain, photo ? "photo_banner.gif" : "gradient_banner.gif");
+  }
 }
 
 }  // namespace
