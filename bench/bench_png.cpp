@@ -1,19 +1,24 @@
-// Our PNG writer and reader beside libpng's at compression level 7 with the same filter choice
-// (Sub on every row) and zlib's default strategy: median times, sizes and the ratios.
+// Our PNG writer and reader beside libpng's, both in this process, at compression level 7 with
+// the same filter (Sub on every row) and zlib's default strategy: a photo, a banner (RGB and
+// RGBA) and the test suite's 8-bit files. Each comparison alternates the two sides and prints
+// the median ratio libpng / ours with its spread; encoders print their output sizes.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/alternating.h"
 #include "codecs/png_object.h"
 #include "tests/codecs/png_oracle.h"
 
@@ -35,12 +40,14 @@ QImage photo() {
   return img;
 }
 
-// A banner: a gradient band with flat blocky lettering and a border.
-QImage banner() {
-  QImage img(468, 60, QImage::Format_RGB32);
+// A banner: a gradient band with flat blocky lettering and a border; with `alpha`, the band
+// fades out towards the right and the letters stay opaque.
+QImage banner(bool alpha) {
+  QImage img(468, 60, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 468; ++x) {
-      QRgb c = qRgb(20 + x * 200 / 468, 40 + y * 2, 160 - x * 100 / 468);
+      QRgb c = qRgba(20 + x * 200 / 468, 40 + y * 2, 160 - x * 100 / 468,
+                     alpha ? 255 - x * 255 / 468 : 255);
       const bool letter =
           y > 15 && y < 45 && (x / 6) % 5 != 4 && ((x / 6 + y / 5) % 3 != 0) && x > 40 && x < 420;
       if (letter) c = qRgb(255, 255, 255);
@@ -50,16 +57,15 @@ QImage banner() {
   return img;
 }
 
-const QImage& picture(int which) {
-  static const QImage images[2] = {photo(), banner()};
-  return images[which];
+void setCommon(png_structp png) {
+  png_set_compression_level(png, 7);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
 }
 
-const char* pictureName(int which) { return which == 0 ? "photo_1165x859" : "banner_468x60"; }
-
-QByteArray oursEncode(const TPNGObject& png) { return pngoracle::save(png); }
-
+// libpng's file of a 32-bit QImage, RGB or RGBA.
 QByteArray libpngEncode(const QImage& image) {
+  const bool alpha = image.hasAlphaChannel();
   QByteArray out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -69,16 +75,96 @@ QByteArray libpngEncode(const QImage& image) {
   }
   pngoracle::writeToMemory(png, &out);
   png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 7);
-  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  setCommon(png);
   png_write_info(png, info);
-  png_set_filler(png, 0, PNG_FILLER_AFTER);  // QImage's 32-bit pixels, blue first in memory
+  if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);  // QImage's 32-bit pixels, blue first
   png_set_bgr(png);
   for (int y = 0; y < image.height(); ++y)
     png_write_row(png, const_cast<png_bytep>(image.constScanLine(y)));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A file's samples as libpng reads them without transformations (interlaced files put
+// together), with its palette and tRNS.
+struct RawImage {
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 8, colorType = 0;
+  std::vector<png_byte> pixels;
+  std::size_t rowBytes = 0;
+  std::vector<png_color> palette;
+  std::vector<png_byte> trnsAlpha;
+  bool hasKey = false;
+  png_color_16 key{};
+};
+
+// Decodes like a program would that wants the file's samples: every row, every pass.
+bool libpngDecode(const QByteArray& file, RawImage* keep = nullptr) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  pngoracle::MemReader r{&file, 0};
+  RawImage local;
+  RawImage& img = keep ? *keep : local;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  pngoracle::readFromMemory(png, &r);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  img.width = png_get_image_width(png, info);
+  img.height = png_get_image_height(png, info);
+  img.bitDepth = png_get_bit_depth(png, info);
+  img.colorType = png_get_color_type(png, info);
+  img.rowBytes = png_get_rowbytes(png, info);
+  img.pixels.resize(img.rowBytes * img.height);
+  for (int p = 0; p < passes; ++p)
+    for (png_uint_32 y = 0; y < img.height; ++y)
+      png_read_row(png, img.pixels.data() + y * img.rowBytes, nullptr);
+  png_read_end(png, nullptr);
+  if (keep) {
+    png_colorp pal = nullptr;
+    int n = 0;
+    if (png_get_PLTE(png, info, &pal, &n)) img.palette.assign(pal, pal + n);
+    png_bytep alpha = nullptr;
+    png_color_16p key = nullptr;
+    if (png_get_tRNS(png, info, &alpha, &n, &key)) {
+      if (img.colorType == PNG_COLOR_TYPE_PALETTE) {
+        img.trnsAlpha.assign(alpha, alpha + n);
+      } else {
+        img.hasKey = true;
+        img.key = *key;
+      }
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  benchmark::DoNotOptimize(img.pixels.data());
+  return true;
+}
+
+QByteArray libpngEncodeRaw(const RawImage& img) {
+  QByteArray out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  pngoracle::writeToMemory(png, &out);
+  png_set_IHDR(png, info, img.width, img.height, img.bitDepth, img.colorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!img.palette.empty()) png_set_PLTE(png, info, img.palette.data(), int(img.palette.size()));
+  if (!img.trnsAlpha.empty())
+    png_set_tRNS(png, info, img.trnsAlpha.data(), int(img.trnsAlpha.size()), nullptr);
+  if (img.hasKey) png_set_tRNS(png, info, nullptr, 0, &img.key);
+  setCommon(png);
+  png_write_info(png, info);
+  for (png_uint_32 y = 0; y < img.height; ++y)
+    png_write_row(png, img.pixels.data() + y * img.rowBytes);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -90,108 +176,145 @@ void oursDecode(const QByteArray& file) {
   benchmark::DoNotOptimize(png.Header().Pixels().data());
 }
 
-void libpngDecode(const QByteArray& file) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  pngoracle::MemReader r{&file, 0};
-  std::vector<png_byte> pixels;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return;
+// The test suite's valid 8-bit files that both readers take.
+std::vector<QByteArray> suiteFiles() {
+  std::vector<QByteArray> files;
+  const QDir dir(QStringLiteral(QUORVEX_TESTDATA "/pngsuite"));
+  for (const QString& name : dir.entryList({"*.png"}, QDir::Files, QDir::Name)) {
+    if (name.startsWith('x')) continue;  // the broken ones
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray data = f.readAll();
+    if (data.size() < 33 || data[24] != 8) continue;
+    try {
+      oursDecode(data);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (libpngDecode(data)) files.push_back(data);
   }
-  pngoracle::readFromMemory(png, &r);
-  png_read_info(png, info);
-  const std::size_t row = png_get_rowbytes(png, info);
-  const png_uint_32 h = png_get_image_height(png, info);
-  pixels.resize(row * h);
-  for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, pixels.data() + y * row, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  benchmark::DoNotOptimize(pixels.data());
+  return files;
 }
 
-void BM_EncodeOurs(benchmark::State& state) {
-  // The picture holds the bitmap already, as after a save's render.
-  TPNGObject png;
-  png.AssignImage(picture(int(state.range(0))));
+// Our picture set up for writing: level 7, Sub, not interlaced, only the chunks the image needs.
+void prepareForWrite(TPNGObject& png) {
   png.CompressionLevel = 7;
   png.FilterSet = pfSub;
-  QByteArray out;
-  for (auto _ : state) out = oursEncode(png);
-  state.counters["bytes"] = double(out.size());
-  state.SetLabel(pictureName(int(state.range(0))));
+  png.InterlaceMethod = 0;
+  for (int i = png.Chunks().Count() - 1; i >= 0; --i) {
+    const ChunkName n = png.Chunks().Item(i).Name();
+    if (n != TChunkIHDR::kName && n != TChunkPLTE::kName && n != TChunktRNS::kName &&
+        n != TChunkIDAT::kName && n != TChunkIEND::kName)
+      png.Chunks().Remove(i);
+  }
 }
 
-void BM_EncodeLibpng(benchmark::State& state) {
-  const QImage& img = picture(int(state.range(0)));
+void BM_DecodeOursSuite(benchmark::State& state) {
+  const auto files = suiteFiles();
+  for (auto _ : state)
+    for (const QByteArray& f : files) oursDecode(f);
+}
+BENCHMARK(BM_DecodeOursSuite)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeLibpngSuite(benchmark::State& state) {
+  const auto files = suiteFiles();
+  for (auto _ : state)
+    for (const QByteArray& f : files) libpngDecode(f);
+}
+BENCHMARK(BM_DecodeLibpngSuite)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeOursBanner(benchmark::State& state) {
+  TPNGObject png;
+  png.AssignImage(banner(false));
+  prepareForWrite(png);
+  QByteArray out;
+  for (auto _ : state) out = pngoracle::save(png);
+  state.counters["bytes"] = double(out.size());
+}
+BENCHMARK(BM_EncodeOursBanner)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeLibpngBanner(benchmark::State& state) {
+  const QImage img = banner(false);
   QByteArray out;
   for (auto _ : state) out = libpngEncode(img);
   state.counters["bytes"] = double(out.size());
-  state.SetLabel(pictureName(int(state.range(0))));
+}
+BENCHMARK(BM_EncodeLibpngBanner)->Unit(benchmark::kMicrosecond);
+
+// `--compare=TEXT` runs only the comparisons whose figure holds TEXT (for profiling one).
+std::string g_only;
+bool wanted(const char* figure) { return g_only.empty() || std::strstr(figure, g_only.c_str()); }
+
+void compareDecode(const char* figure, const std::vector<QByteArray>& files, int batch = 20) {
+  if (!wanted(figure)) return;
+  bench::CompareAlternating(figure,
+                            {"ours",
+                             [&] {
+                               for (const QByteArray& f : files) oursDecode(f);
+                             }},
+                            {"libpng",
+                             [&] {
+                               for (const QByteArray& f : files) libpngDecode(f);
+                             }},
+                            9, batch);
 }
 
-void BM_DecodeOurs(benchmark::State& state) {
-  const QByteArray file = libpngEncode(picture(int(state.range(0))));
-  for (auto _ : state) oursDecode(file);
-  state.SetLabel(pictureName(int(state.range(0))));
-}
-
-void BM_DecodeLibpng(benchmark::State& state) {
-  const QByteArray file = libpngEncode(picture(int(state.range(0))));
-  for (auto _ : state) libpngDecode(file);
-  state.SetLabel(pictureName(int(state.range(0))));
-}
-
-#define PNG_BENCH(fn)                 \
-  BENCHMARK(fn)                       \
-      ->Arg(0)                        \
-      ->Arg(1)                        \
-      ->Unit(benchmark::kMillisecond) \
-      ->Repetitions(5)                \
-      ->ReportAggregatesOnly(true)
-PNG_BENCH(BM_EncodeOurs);
-PNG_BENCH(BM_EncodeLibpng);
-PNG_BENCH(BM_DecodeOurs);
-PNG_BENCH(BM_DecodeLibpng);
-
-// Keeps the medians and sizes so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.aggregate_name != "median") continue;
-      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-      medians[name] = r.GetAdjustedRealTime();
-      if (auto it = r.counters.find("bytes"); it != r.counters.end()) sizes[name] = it->second;
-    }
+// Both writers on the same samples: ours from its picture, libpng from the samples of our file.
+void compareEncode(const char* figure, const std::vector<QByteArray>& files, int batch = 20) {
+  if (!wanted(figure)) return;
+  std::vector<std::unique_ptr<TPNGObject>> pictures;
+  std::vector<RawImage> raws;
+  long long oursBytes = 0, theirBytes = 0;
+  for (const QByteArray& f : files) {
+    auto png = std::make_unique<TPNGObject>();
+    pngoracle::load(*png, f);
+    prepareForWrite(*png);
+    const QByteArray mine = pngoracle::save(*png);
+    RawImage raw;
+    if (!libpngDecode(mine, &raw)) continue;
+    oursBytes += mine.size();
+    theirBytes += libpngEncodeRaw(raw).size();
+    pictures.push_back(std::move(png));
+    raws.push_back(std::move(raw));
   }
-  std::map<std::string, double> medians, sizes;
-};
+  bench::CompareAlternating(figure,
+                            {"ours",
+                             [&] {
+                               for (const auto& p : pictures)
+                                 benchmark::DoNotOptimize(pngoracle::save(*p).size());
+                             },
+                             oursBytes},
+                            {"libpng",
+                             [&] {
+                               for (const RawImage& r : raws)
+                                 benchmark::DoNotOptimize(libpngEncodeRaw(r).size());
+                             },
+                             theirBytes},
+                            9, batch);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nours / libpng (median time; size), level 7, Sub filter:\n");
-  for (const char* arg : {"0", "1"}) {
-    const std::string a = arg;
-    const char* label = pictureName(a == "0" ? 0 : 1);
-    const auto ratio = [&](const char* ours, const char* theirs,
-                           const std::map<std::string, double>& m) {
-      const auto o = m.find(std::string(ours) + "/" + a), t = m.find(std::string(theirs) + "/" + a);
-      return o != m.end() && t != m.end() && t->second > 0 ? o->second / t->second : 0.0;
-    };
-    const auto size = [&](const char* n) {
-      const auto it = reporter.sizes.find(std::string(n) + "/" + a);
-      return it == reporter.sizes.end() ? 0.0 : it->second;
-    };
-    std::printf("  %-16s encode time %.3f  size %.0f vs %.0f bytes (%.4f)  decode time %.3f\n",
-                label, ratio("BM_EncodeOurs", "BM_EncodeLibpng", reporter.medians),
-                size("BM_EncodeOurs"), size("BM_EncodeLibpng"),
-                ratio("BM_EncodeOurs", "BM_EncodeLibpng", reporter.sizes),
-                ratio("BM_DecodeOurs", "BM_DecodeLibpng", reporter.medians));
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--compare=", 10) == 0) g_only = argv[i] + 10;
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nlibpng time / our time, level 7, Sub filter, alternating in this run:\n");
+  const std::vector<QByteArray> suite = suiteFiles();
+  std::printf("(%zu suite files)\n", suite.size());
+  const QByteArray bannerRgba = libpngEncode(banner(true));
+  const QByteArray bannerRgb = libpngEncode(banner(false));
+  compareDecode("PNG decode banner RGBA 468x60", {bannerRgba});
+  compareDecode("PNG decode banner RGB 468x60", {bannerRgb});
+  compareDecode("PNG decode suite 8-bit files", suite);
+  compareEncode("PNG encode suite 8-bit files", suite);
+  compareEncode("PNG encode banner RGBA 468x60", {bannerRgba});
+  compareEncode("PNG encode banner RGB 468x60", {bannerRgb});
+  if (wanted("PNG decode photo 1165x859") || wanted("PNG encode photo 1165x859")) {
+    const QByteArray photoFile = libpngEncode(photo());
+    compareDecode("PNG decode photo 1165x859", {photoFile}, 3);
+    compareEncode("PNG encode photo 1165x859", {photoFile}, 1);
   }
+  benchmark::Shutdown();
   return 0;
 }

@@ -1,7 +1,11 @@
 // Image data coding: inflate across consecutive IDAT chunks, the five row filters, Adam7,
 // conversion between file rows and the planes, and the writer's filter choice.
 #include <zlib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
+#include <QBuffer>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -25,6 +29,18 @@ std::uint32_t passCount(std::uint32_t size, std::uint32_t start, std::uint32_t s
   return size > start ? (size - start + step - 1) / step : 0;
 }
 
+// Bytes of the filtered rows of every pass, filter bytes included.
+std::size_t filteredSize(std::uint32_t width, std::uint32_t height, std::uint8_t colorType,
+                         std::uint8_t bitDepth, const Pass* passes, int passTotal) {
+  std::size_t total = 0;
+  for (int p = 0; p < passTotal; ++p) {
+    const std::size_t n = BytesForPixels(passCount(width, passes[p].colStart, passes[p].colStep),
+                                         colorType, bitDepth);
+    if (n) total += (n + 1) * passCount(height, passes[p].rowStart, passes[p].rowStep);
+  }
+  return total;
+}
+
 std::uint32_t be32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
@@ -39,11 +55,19 @@ int paeth(int a, int b, int c) {
   return c;
 }
 
-// Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC.
+// Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC. zlib
+// inflates into a buffer of many rows rather than row by row, so that it takes its fast path;
+// a picture held in memory is inflated straight from there.
 class IdatSource {
  public:
-  IdatSource(QIODevice& stream, std::uint32_t size)
-      : s_(stream), left_(size), buf_(std::make_unique_for_overwrite<std::uint8_t[]>(kInputPiece)) {
+  // `expected` is the size of the image's filtered rows, which the buffer need not exceed.
+  IdatSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
+      : s_(stream),
+        memory_(stream.isSequential() ? nullptr : qobject_cast<QBuffer*>(&stream)),
+        left_(size),
+        cap_(expected <= kWholeLimit ? std::max<std::size_t>(expected, 1) : kOutputPiece),
+        whole_(expected <= kWholeLimit),
+        out_(std::make_unique_for_overwrite<std::uint8_t[]>(cap_)) {
     crc_ = UpdateCRC(0xFFFFFFFFu, kIdat, 4);
     if (inflateInit(&z_) != Z_OK) throw EPNGZLIBError(Z_MEM_ERROR);
   }
@@ -53,42 +77,80 @@ class IdatSource {
 
   // Up to n bytes; fewer when the data ends.
   std::size_t Read(std::uint8_t* out, std::size_t n) {
-    z_.next_out = out;
-    z_.avail_out = uInt(n);
-    while (z_.avail_out && !ended_) {
-      if (z_.avail_in == 0) {
-        while (left_ == 0) NextChunk();
-        const qint64 got = s_.read(reinterpret_cast<char*>(buf_.get()),
-                                   qint64(std::min<std::size_t>(kInputPiece, left_)));
-        if (got <= 0) break;
-        crc_ = UpdateCRC(crc_, buf_.get(), std::size_t(got));
-        left_ -= std::uint32_t(got);
-        z_.next_in = buf_.get();
-        z_.avail_in = uInt(got);
-      }
-      int r = inflate(&z_, Z_NO_FLUSH);
-      if (r == Z_STREAM_END)
-        ended_ = true;
-      else if (r == Z_NEED_DICT)
-        r = Z_DATA_ERROR;
-      if (r < 0) throw EPNGZLIBError(r);
+    std::size_t done = 0;
+    while (done < n) {
+      if (pos_ == end_ && !Fill()) break;
+      const std::size_t k = std::min(n - done, end_ - pos_);
+      std::memcpy(out + done, out_.get() + pos_, k);
+      pos_ += k;
+      done += k;
     }
-    return n - z_.avail_out;
+    return done;
   }
 
   // Reads the rest of the current chunk and checks its CRC.
   void Finish() {
-    while (left_ > 0) {
-      const qint64 got = s_.read(reinterpret_cast<char*>(buf_.get()),
-                                 qint64(std::min<std::size_t>(kInputPiece, left_)));
-      if (got <= 0) throw EPngUnexpectedEnd();
-      crc_ = UpdateCRC(crc_, buf_.get(), std::size_t(got));
-      left_ -= std::uint32_t(got);
-    }
+    while (left_ > 0)
+      if (!NextInput()) throw EPngUnexpectedEnd();
     CheckCrc();
   }
 
  private:
+  // Up to this size the whole image is inflated at once, so zlib needs no window of its own;
+  // larger ones go in pieces small enough to stay in the cache.
+  static constexpr std::size_t kWholeLimit = 32768;
+  static constexpr std::size_t kOutputPiece = 8192;
+
+  // Inflates the next piece into the buffer; false when nothing more comes out.
+  bool Fill() {
+    pos_ = end_ = 0;
+    z_.next_out = out_.get();
+    z_.avail_out = uInt(cap_);
+    while (z_.avail_out && !ended_) {
+      if (z_.avail_in == 0) {
+        while (left_ == 0) NextChunk();
+        if (!NextInput()) break;
+      }
+      // When the whole image fits, Z_FINISH lets zlib finish in one go without a window;
+      // then an unfinished call answers Z_BUF_ERROR, which only means "call again".
+      int r = inflate(&z_, whole_ ? Z_FINISH : Z_NO_FLUSH);
+      if (r == Z_STREAM_END)
+        ended_ = true;
+      else if (r == Z_NEED_DICT)
+        r = Z_DATA_ERROR;
+      else if (r == Z_BUF_ERROR && whole_)
+        r = Z_OK;
+      if (r < 0) throw EPNGZLIBError(r);
+    }
+    end_ = cap_ - z_.avail_out;
+    return end_ > 0;
+  }
+
+  // Gives zlib the next piece of the current chunk's data; false at the end of the stream.
+  bool NextInput() {
+    const std::uint8_t* data;
+    qint64 got;
+    if (memory_) {
+      const QByteArray& all = memory_->buffer();
+      const qint64 at = memory_->pos();
+      got = std::min<qint64>(left_, all.size() - at);
+      if (got <= 0) return false;
+      data = reinterpret_cast<const std::uint8_t*>(all.constData()) + at;
+      memory_->seek(at + got);
+    } else {
+      if (!in_) in_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInputPiece);
+      got = s_.read(reinterpret_cast<char*>(in_.get()),
+                    qint64(std::min<std::size_t>(kInputPiece, left_)));
+      if (got <= 0) return false;
+      data = in_.get();
+    }
+    crc_ = UpdateCRC(crc_, data, std::size_t(got));
+    left_ -= std::uint32_t(got);
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = uInt(got);
+    return true;
+  }
+
   void CheckCrc() {
     std::uint8_t b[4];
     if (s_.read(reinterpret_cast<char*>(b), 4) != 4) throw EPngUnexpectedEnd();
@@ -108,36 +170,125 @@ class IdatSource {
   }
 
   QIODevice& s_;
+  QBuffer* memory_;  // the stream, when its bytes can be read in place
   std::uint32_t left_;
   std::uint32_t crc_;
-  // Filled by each read before use, so not zeroed first.
-  std::unique_ptr<std::uint8_t[]> buf_;
+  std::size_t cap_;
+  bool whole_;
+  // Filled by zlib or by each read before use, so not zeroed first.
+  std::unique_ptr<std::uint8_t[]> out_;
+  std::unique_ptr<std::uint8_t[]> in_;
+  std::size_t pos_ = 0, end_ = 0;
   z_stream z_{};
   bool ended_ = false;
 };
 
-void unfilter(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t dist,
-              std::uint8_t type) {
+// Branch-free Paeth predictor.
+inline std::uint8_t paethByte(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int bc = pb <= pc ? b : c;
+  return std::uint8_t(pa <= pb && pa <= pc ? a : bc);
+}
+
+// The filters with the pixel distance known, so the inner loops keep whole pixels in registers.
+template <std::size_t D>
+void unfilterAt(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
+  const std::size_t head = std::min(D, n);
   switch (type) {
     case 1:
-      for (std::size_t i = dist; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - dist]);
+      for (std::size_t i = D; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - D]);
       break;
     case 2:
       for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
       break;
     case 3:
-      for (std::size_t i = 0; i < std::min(dist, n); ++i)
-        row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
-      for (std::size_t i = dist; i < n; ++i)
-        row[i] = std::uint8_t(row[i] + ((row[i - dist] + prev[i]) >> 1));
+      for (std::size_t i = 0; i < head; ++i) row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
+      for (std::size_t i = D; i < n; ++i)
+        row[i] = std::uint8_t(row[i] + ((row[i - D] + prev[i]) >> 1));
       break;
     case 4:
-      for (std::size_t i = 0; i < std::min(dist, n); ++i) row[i] = std::uint8_t(row[i] + prev[i]);
-      for (std::size_t i = dist; i < n; ++i)
-        row[i] = std::uint8_t(row[i] + paeth(row[i - dist], prev[i], prev[i - dist]));
+      for (std::size_t i = 0; i < head; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
+      for (std::size_t i = D; i < n; ++i)
+        row[i] = std::uint8_t(row[i] + paethByte(row[i - D], prev[i], prev[i - D]));
       break;
     default:
       break;
+  }
+}
+
+#ifdef __SSE2__
+// Three- and four-byte pixels a whole pixel at a time in SSE2 registers, so that the chain
+// from one pixel to the next stays in registers. A three-byte pixel is moved through memcpy,
+// so nothing beyond the row is touched.
+template <std::size_t D>
+__m128i loadPixel(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, p, D);
+  return _mm_cvtsi32_si128(int(v));
+}
+
+template <std::size_t D>
+void storePixel(std::uint8_t* p, __m128i v) {
+  const std::uint32_t x = std::uint32_t(_mm_cvtsi128_si32(v));
+  std::memcpy(p, &x, D);
+}
+
+inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+template <std::size_t D>
+void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
+  if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+  __m128i a = zero, c = zero;  // the pixel to the left, and the one above that
+  for (std::size_t i = 0; i < n; i += D) {
+    const __m128i x = loadPixel<D>(row + i);
+    if (type == 1) {
+      a = _mm_add_epi8(x, a);
+    } else if (type == 3) {
+      // floor((a + b) / 2): the rounded-up average less the odd bit
+      const __m128i b = loadPixel<D>(prev + i);
+      const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+      a = _mm_add_epi8(x, avg);
+    } else {
+      const __m128i b = _mm_unpacklo_epi8(loadPixel<D>(prev + i), zero);
+      const __m128i a16 = _mm_unpacklo_epi8(a, zero);
+      const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a16, c));
+      const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b), _mm_add_epi16(c, c)));
+      // b unless c is nearer, then a when it is at least as near as either.
+      const __m128i useC = _mm_cmpgt_epi16(pb, pc);
+      const __m128i bc = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
+      const __m128i useBc = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+      const __m128i pred = _mm_or_si128(_mm_and_si128(useBc, bc), _mm_andnot_si128(useBc, a16));
+      a = _mm_add_epi8(x, _mm_packus_epi16(pred, pred));
+      c = b;
+    }
+    storePixel<D>(row + i, a);
+  }
+}
+#endif
+
+void unfilter(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t dist,
+              std::uint8_t type) {
+  switch (dist) {
+    case 1:
+      return unfilterAt<1>(row, prev, n, type);
+    case 2:
+      return unfilterAt<2>(row, prev, n, type);
+#ifdef __SSE2__
+    case 3:
+      return unfilterPixels<3>(row, prev, n, type);
+    case 4:
+      return unfilterPixels<4>(row, prev, n, type);
+#else
+    case 3:
+      return unfilterAt<3>(row, prev, n, type);
+    case 4:
+      return unfilterAt<4>(row, prev, n, type);
+#endif
+    case 6:
+      return unfilterAt<6>(row, prev, n, type);
+    default:
+      return unfilterAt<8>(row, prev, n, type);
   }
 }
 
@@ -181,6 +332,27 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool ide
       const int bpp = channels * wide;
       if (identity && channels == 3 && wide == 1 && step == 1) {  // the common case
         swapRedBlue(raw, plane, count);
+        break;
+      }
+      if (identity && channels == 4 && wide == 1) {
+        // One 32-bit load a pixel: the colour goes out byte-swapped, the alpha on its own. On a
+        // whole row each store may spill into the next pixel, which is written next.
+        const std::uint32_t wide4 = step == 1 && count ? count - 1 : 0;
+        std::uint32_t k = 0;
+        for (; k < wide4; ++k) {
+          std::uint32_t v;
+          std::memcpy(&v, raw + std::size_t(k) * 4, 4);
+          const std::uint32_t bgr = __builtin_bswap32(v) >> 8;
+          std::memcpy(plane + std::size_t(start + k) * 3, &bgr, 4);
+          alpha[start + k] = std::uint8_t(v >> 24);
+        }
+        for (std::uint32_t x = start + k * step; k < count; ++k, x += step) {
+          std::uint32_t v;
+          std::memcpy(&v, raw + std::size_t(k) * 4, 4);
+          const std::uint32_t bgr = __builtin_bswap32(v) >> 8;
+          std::memcpy(plane + std::size_t(x) * 3, &bgr, 3);
+          alpha[x] = std::uint8_t(v >> 24);
+        }
         break;
       }
       for (std::uint32_t k = 0, x = start; k < count; ++k, x += step) {
@@ -326,11 +498,18 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
 // deflate into buffers of MaxIdatSize bytes, each written as one IDAT chunk when full.
 class IdatSink {
  public:
-  IdatSink(QIODevice& stream, int level, int chunkSize)
+  // `total` is the size of the filtered rows to come.
+  IdatSink(QIODevice& stream, int level, int chunkSize, std::size_t total)
       : s_(stream),
-        outSize_(std::size_t(chunkSize)),
+        outSize_(std::min<std::size_t>(std::size_t(chunkSize), total + 1024)),
         out_(std::make_unique_for_overwrite<std::uint8_t[]>(outSize_)) {
-    if (deflateInit(&z_, level) != Z_OK)
+    // zlib's window and hash sized to the data: a window past the data's end finds nothing
+    // more, and a symbol buffer of twice the data keeps every block whole, so the output is
+    // the same as with the defaults, without clearing a 128 KiB hash for a small image.
+    int windowBits = 15, memLevel = 8;
+    while (windowBits > 9 && total + 262 <= std::size_t(1) << (windowBits - 1)) --windowBits;
+    while (memLevel > 1 && std::size_t(1) << (memLevel + 5) >= 2 * total) --memLevel;
+    if (deflateInit2(&z_, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
       throw EInvalidGraphic("Cannot compress the PNG image data.");
     z_.next_out = out_.get();
     z_.avail_out = uInt(outSize_);
@@ -374,7 +553,6 @@ class IdatSink {
 bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32_t size) {
   TChunkIHDR& h = Header();
   if (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_GRAYSCALEALPHA) h.BuildGreyPalette();
-  IdatSource source(stream, size);
   const std::size_t dist = std::size_t(FilterDistance(h.ColorType, h.BitDepth));
   const std::size_t full = BytesForPixels(h.Width, h.ColorType, h.BitDepth) + 1;
   std::vector<std::uint8_t> cur(full), prev(full);
@@ -383,6 +561,8 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
   const bool adam7 = h.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
+  IdatSource source(stream, size,
+                    filteredSize(h.Width, h.Height, h.ColorType, h.BitDepth, passes, passTotal));
   int key[3] = {-1, -1, -1};
   const TChunktRNS* trns = Owner().Chunks().ItemFromClass<TChunktRNS>();
   const bool keyed = trns && (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_RGB);
@@ -438,10 +618,12 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
 
   bool identity = true;
   for (int i = 0; i < 256; ++i) identity = identity && owner.InverseGamma[std::size_t(i)] == i;
-  IdatSink sink(stream, std::min<int>(owner.CompressionLevel, 9), owner.MaxIdatSize());
   const bool adam7 = owner.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
+  IdatSink sink(
+      stream, std::min<int>(owner.CompressionLevel, 9), owner.MaxIdatSize(),
+      filteredSize(h.Width, h.Height, h.ColorType, std::uint8_t(depth), passes, passTotal));
   for (int p = 0; p < passTotal; ++p) {
     const Pass& pass = passes[p];
     const std::uint32_t count = passCount(h.Width, pass.colStart, pass.colStep);

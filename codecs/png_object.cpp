@@ -109,25 +109,42 @@ bool TPNGObject::GammaIsIdentity() const {
   return true;
 }
 
-void TPNGObject::SetGamma(std::uint32_t value) {
-  if (value == 0) return;
+namespace {
+struct GammaTables {
+  std::array<std::uint8_t, 256> forward{}, inverse{};
+};
+
+GammaTables computeGamma(std::uint32_t value) {
+  GammaTables t;
   const double exponent = 1.0 / (value / 100000.0 * 2.2);
   std::array<bool, 256> hit{};
   for (int i = 0; i < 256; ++i) {
     const double g = i == 0 ? 0.0 : 255.0 * std::pow(i / 255.0, exponent);
     const int v = std::clamp(int(std::nearbyint(g)), 0, 255);  // halves to even
-    GammaTable[std::size_t(i)] = std::uint8_t(v);
-    InverseGamma[std::size_t(v)] = std::uint8_t(i);
+    t.forward[std::size_t(i)] = std::uint8_t(v);
+    t.inverse[std::size_t(v)] = std::uint8_t(i);
     hit[std::size_t(v)] = true;
   }
   // Values the table never yields map to the nearest lower one that it does.
   std::uint8_t last = 0;
   for (int v = 0; v < 256; ++v) {
     if (hit[std::size_t(v)])
-      last = InverseGamma[std::size_t(v)];
+      last = t.inverse[std::size_t(v)];
     else
-      InverseGamma[std::size_t(v)] = last;
+      t.inverse[std::size_t(v)] = last;
   }
+  return t;
+}
+}  // namespace
+
+void TPNGObject::SetGamma(std::uint32_t value) {
+  if (value == 0) return;
+  // Nearly every file says 1.0 or 1/2.2; their tables are worked out once, as 256 powers
+  // cost more than reading a small file.
+  static const GammaTables kUnit = computeGamma(100000), kDisplay = computeGamma(45455);
+  const GammaTables t = value == 100000 ? kUnit : value == 45455 ? kDisplay : computeGamma(value);
+  GammaTable = t.forward;
+  InverseGamma = t.inverse;
 }
 
 void TPNGObject::ClearChunks() {

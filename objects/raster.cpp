@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace raster {
 
@@ -185,6 +188,106 @@ void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
                                ((s[3] / area) << 24);
     }
   }
+}
+
+namespace {
+// Sums of one target pixel's block after "make opaque": colour channels, and the count of
+// pixels with colour.
+std::uint32_t Averaged(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t n,
+                       std::uint32_t area) {
+  return n == 0 ? 0u
+                : (b / area) | ((g / area) << 8) | ((r / area) << 16) | ((n * 255 / area) << 24);
+}
+
+void ReduceOpaqueAny(std::uint32_t* target, std::uint32_t* source, int sourceWidth, int factor,
+                     int c0, int c1, std::int64_t r0, std::int64_t r1) {
+  const int tw = sourceWidth / factor;
+  const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  std::vector<std::uint32_t> sums(std::size_t(c1 - c0) * 4);
+  for (std::int64_t r = r0; r < r1; ++r) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int j = 0; j < factor; ++j) {
+      std::uint32_t* line = source + (r * factor + j) * sourceWidth;
+      for (int t = c0; t < c1; ++t) {
+        std::uint32_t* s = &sums[std::size_t(t - c0) * 4];
+        std::uint32_t* p = line + std::ptrdiff_t(t) * factor;
+        for (int i = 0; i < factor; ++i) {
+          if (!p[i]) continue;
+          const std::uint32_t v = p[i] & 0x00FFFFFFu;
+          p[i] = 0;
+          if (!v) continue;
+          s[0] += v & 0xFF;
+          s[1] += (v >> 8) & 0xFF;
+          s[2] += v >> 16;
+          s[3] += 1;
+        }
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = c0; t < c1; ++t) {
+      const std::uint32_t* s = &sums[std::size_t(t - c0) * 4];
+      out[t] = Averaged(s[0], s[1], s[2], s[3], area);
+    }
+  }
+}
+
+#ifdef __SSE2__
+// Factor 8: a block row is two registers of four pixels; 16-bit lanes hold the sums (at most
+// 32 x 255 a lane), and block rows that are all zero are skipped, so they are not written either.
+void ReduceOpaque8(std::uint32_t* target, std::uint32_t* source, int sourceWidth, int c0, int c1,
+                   std::int64_t r0, std::int64_t r1) {
+  const int tw = sourceWidth / 8;
+  const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  struct Lanes {
+    __m128i v;
+  };
+  std::vector<Lanes> sums(std::size_t(c1 - c0));
+  for (std::int64_t r = r0; r < r1; ++r) {
+    std::fill(sums.begin(), sums.end(), Lanes{zero});
+    for (int j = 0; j < 8; ++j) {
+      std::uint32_t* line = source + (r * 8 + j) * sourceWidth;
+      for (int t = c0; t < c1; ++t) {
+        auto* p = reinterpret_cast<__m128i*>(line + std::ptrdiff_t(t) * 8);
+        const __m128i ra = _mm_loadu_si128(p), rb = _mm_loadu_si128(p + 1);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(ra, rb), zero)) == 0xFFFF) continue;
+        _mm_storeu_si128(p, zero);
+        _mm_storeu_si128(p + 1, zero);
+        const __m128i a = _mm_and_si128(ra, colour), b = _mm_and_si128(rb, colour);
+        // Pixels with colour get alpha 255; the others stay 0.
+        const __m128i oa = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), _mm_or_si128(a, opaque));
+        const __m128i ob = _mm_andnot_si128(_mm_cmpeq_epi32(b, zero), _mm_or_si128(b, opaque));
+        __m128i& s = sums[std::size_t(t - c0)].v;
+        s = _mm_add_epi16(s,
+                          _mm_add_epi16(_mm_unpacklo_epi8(oa, zero), _mm_unpackhi_epi8(oa, zero)));
+        s = _mm_add_epi16(s,
+                          _mm_add_epi16(_mm_unpacklo_epi8(ob, zero), _mm_unpackhi_epi8(ob, zero)));
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = c0; t < c1; ++t) {
+      const __m128i s = sums[std::size_t(t - c0)].v;
+      const __m128i folded = _mm_add_epi16(s, _mm_srli_si128(s, 8));
+      alignas(16) std::uint16_t lanes[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), folded);
+      out[t] = Averaged(lanes[0], lanes[1], lanes[2], lanes[3] / 255u, 64);
+    }
+  }
+}
+#endif
+}  // namespace
+
+void ReduceOpaqueAndClear(std::uint32_t* target, std::uint32_t* source, int sourceWidth, int factor,
+                          int column0, int column1, std::int64_t row0, std::int64_t row1) {
+  if (factor < 1 || sourceWidth < factor || !target || !source) return;
+  column0 = std::max(column0, 0);
+  column1 = std::min(column1, sourceWidth / factor);
+  row0 = std::max<std::int64_t>(row0, 0);
+  if (column0 >= column1 || row0 >= row1) return;
+#ifdef __SSE2__
+  if (factor == 8) return ReduceOpaque8(target, source, sourceWidth, column0, column1, row0, row1);
+#endif
+  ReduceOpaqueAny(target, source, sourceWidth, factor, column0, column1, row0, row1);
 }
 
 bool Reduce(TWorkImage& target, const TWorkImage& source, int factor) {

@@ -157,6 +157,12 @@ void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
             std::int64_t sourcePixelCount, int factor);
 // Same, re-creating `target` at the reduced size. Returns false when nothing could be made.
 bool Reduce(TWorkImage& target, const TWorkImage& source, int factor);
+// MakeOpaque followed by Reduce over the target columns [column0, column1) and rows
+// [row0, row1) only (rows within the source); other target pixels are left as they are. The
+// target is (source width div F) pixels wide. The source pixels read are left zero, ready for
+// the next drawing.
+void ReduceOpaqueAndClear(std::uint32_t* target, std::uint32_t* source, int sourceWidth, int factor,
+                          int column0, int column1, std::int64_t row0, std::int64_t row1);
 
 // In-place box blur of side n in memory order: for k from 0 upwards, pixel k becomes the
 // per-channel average (truncating) of the n x n block whose rows start at k, k + rowStep,

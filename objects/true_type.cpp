@@ -292,10 +292,27 @@ QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor)
   return font.TextPath(text_, at, extra, LogFont.escapement);
 }
 
-bool TTryeType::MakeWork(int width, int height, int factor) {
-  if (!work_.Create(CheckedMul(width, factor), CheckedMul(height, factor))) return false;
-  peakWorkBytes_ = std::max(peakWorkBytes_, work_.PixelCount() * 4);
+bool TTryeType::MakeWork(TWork& work, int width, int height, int factor) {
+  const int w = CheckedMul(width, factor), h = CheckedMul(height, factor);
+  raster::TWorkImage& image = work.image;
+  if (!image.Empty() && image.Width() == w && image.Height() == h) {
+    // Only a pass cut short leaves pixels behind: clearing them is cheaper than a fresh image.
+    const TEdgeRect& d = work.dirty;
+    for (int row = d.Top; row < d.Bottom; ++row)
+      std::fill(image.MemoryRow(row) + d.Left, image.MemoryRow(row) + d.Right, 0u);
+  } else if (!image.Create(w, h)) {
+    work.dirty = {};
+    return false;
+  }
+  work.dirty = {};
+  peakWorkBytes_ = std::max(peakWorkBytes_, image.PixelCount() * 4);
   return true;
+}
+
+void TTryeType::Ink(const QPainterPath& path, int penWidth) {
+  // Half the pen beyond the outline, and room for the rasteriser's rounding.
+  const qreal m = std::max(1, penWidth) / 2.0 + 2;
+  ink_ |= path.controlPointRect().adjusted(-m, -m, m, m);
 }
 
 void TTryeType::Render() {
@@ -311,38 +328,58 @@ void TTryeType::Render() {
   RenderText(f);
 }
 
-bool TTryeType::RunPass(raster::TWorkImage& image, const TEdgeRect& imageRect,
+bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
                         const TEdgeRect& textRect, QPoint origin, int factor,
                         const PassDrawer& draw) {
   if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
-  if (!MakeWork(image.Width(), image.Height(), factor) || work_.Empty()) {
-    work_.Free();
+  if (!MakeWork(work, image.Width(), image.Height(), factor) || work.image.Empty()) {
+    work.image.Free();
     return false;
   }
+  raster::TWorkImage& w = work.image;
   const TEdgeRect r = Scaled(textRect.Offset(-imageRect.Left, -imageRect.Top), factor);
   const QPoint at(CheckedAdd(r.Left, CheckedMul(origin.x(), factor)),
                   CheckedAdd(r.Top, CheckedMul(origin.y(), factor)));
   const TTextFont& font = PassFont(factor);
+  ink_ = QRectF();
+  // Until the pass is done, all of it counts as drawn on, so a pass cut short by an error is
+  // cleared in full next time.
+  work.dirty = {0, 0, w.Width(), w.Height()};
   {
     QPainter p;
     QImage holder;
-    if (work_.BeginPaint(p, holder)) {
+    if (w.BeginPaint(p, holder)) {
       draw(p, font, at, r);
       p.end();
     }
   }
-  raster::MakeOpaque(work_);
-  raster::Reduce(image.Bits(), work_.Bits(), work_.Width(), work_.PixelCount(), factor);
-  work_.Free();
+  if (ink_.isEmpty()) {
+    work.dirty = {};
+    return true;
+  }
+  // The drawn part in screen rows, then in memory rows (the work image is bottom-up).
+  const auto edge = [](double v, int lo, int hi) {
+    return int(std::clamp(v, double(lo), double(hi)));
+  };
+  const int x0 = edge(std::floor(ink_.left()), 0, w.Width());
+  const int x1 = edge(std::ceil(ink_.right()), x0, w.Width());
+  const int y0 = edge(std::floor(ink_.top()), 0, w.Height());
+  const int y1 = edge(std::ceil(ink_.bottom()), y0, w.Height());
+  const int m0 = w.Height() - y1, m1 = w.Height() - y0;  // memory rows
+  raster::ReduceOpaqueAndClear(image.Bits(), w.Bits(), w.Width(), factor, x0 / factor,
+                               (x1 + factor - 1) / factor, m0 / factor,
+                               std::min((m1 + factor - 1) / factor, image.Height()));
+  // Every block the pass drew on has been read and cleared.
+  work.dirty = {};
   return true;
 }
 
 void TTryeType::RenderText(int factor) {
   FrontColor = NotBlack(FrontColor);
-  RunPass(textImage_, TextImageRect, TextRect, TextOrigin, factor,
+  RunPass(textImage_, textWork_, TextImageRect, TextRect, TextOrigin, factor,
           [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect& r) {
             if (BorderHeight > 0) DrawBorder(p, font, at, factor);
-            FillText(p, work_, font, at, r, factor);
+            FillText(p, textWork_.image, font, at, r, factor);
           });
 }
 
@@ -351,19 +388,24 @@ void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int fa
   if (!Edge3D) {
     const QPainterPath path = OutputPath(font, at, factor);
     if (!path.isEmpty()) {
+      Ink(path, width);
       p.strokePath(path, GeometricPen(BorderColor, width));
       return;
     }
   }
   const QBrush brush(ToQColor(BorderColor));
-  for (const QPoint& d : EdgeOffsets(ViewDirection, width / 2))
-    p.fillPath(OutputPath(font, at + d, factor), brush);
+  for (const QPoint& d : EdgeOffsets(ViewDirection, width / 2)) {
+    const QPainterPath path = OutputPath(font, at + d, factor);
+    Ink(path);
+    p.fillPath(path, brush);
+  }
 }
 
-void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font, QPoint at,
-                         const TEdgeRect& r, int factor) {
+void TTryeType::FillText(QPainter& p, const raster::TWorkImage& work, const TTextFont& font,
+                         QPoint at, const TEdgeRect& r, int factor) {
   const QPainterPath path = OutputPath(font, at, factor);
   if (path.isEmpty()) return;  // an outline-less font draws nothing either way
+  Ink(path);                   // every fill below is the path or clipped to it
   int mode = Fill;
   if (mode == fmTexture && texture_.isNull()) mode = fmSolid;
   if (mode == fmSolid) {
@@ -425,15 +467,16 @@ void TTryeType::FillText(QPainter& p, raster::TWorkImage& work, const TTextFont&
 
 void TTryeType::RenderShadow(int factor) {
   ShadowColor = NotBlack(ShadowColor);
-  const bool drawn = RunPass(shadowImage_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
-                             [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&) {
-                               const int width =
-                                   Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
-                                          : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
-                               const QPainterPath path = OutputPath(font, at, factor);
-                               p.strokePath(path, GeometricPen(ShadowColor, width));
-                               p.fillPath(path, QBrush(ToQColor(ShadowColor)));
-                             });
+  const bool drawn =
+      RunPass(shadowImage_, shadowWork_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
+              [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&) {
+                const int width = Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
+                                         : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
+                const QPainterPath path = OutputPath(font, at, factor);
+                Ink(path, width);
+                p.strokePath(path, GeometricPen(ShadowColor, width));
+                p.fillPath(path, QBrush(ToQColor(ShadowColor)));
+              });
   if (!drawn) return;
   if (Shadow == shGlow) {
     if (shadowImage_.Width() > 1) raster::Blur(shadowImage_, shadowImage_.Width() - 2, BlurSize);

@@ -112,18 +112,30 @@ class TTryeType {
   void RenderText(int factor);
   void RenderShadow(int factor);
   void DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor);
-  void FillText(QPainter& p, raster::TWorkImage& work, const TTextFont& font, QPoint at,
+  void FillText(QPainter& p, const raster::TWorkImage& work, const TTextFont& font, QPoint at,
                 const TEdgeRect& r, int factor);
-  bool MakeWork(int width, int height, int factor);
+  // A supersampled work image, kept between renders of the same size, and the part of it (in
+  // memory rows) that may still hold pixels; everything else is zero. A finished pass leaves it
+  // all zero, as the reduction clears what it reads.
+  struct TWork {
+    raster::TWorkImage image;
+    TEdgeRect dirty;
+  };
+  bool MakeWork(TWork& work, int width, int height, int factor);
+  // Widens the part of the work image drawn on by a path, stroked with a pen that wide.
+  void Ink(const QPainterPath& path, int penWidth = 0);
   // One supersampled pass: sizes `image` to `imageRect`, draws into a work image F times as
-  // large (R and the text-out point given to `draw`), makes it opaque and reduces it.
+  // large (R and the text-out point given to `draw`), makes it opaque and reduces it, all only
+  // where the pass drew.
   using PassDrawer = std::function<void(QPainter&, const TTextFont&, QPoint, const TEdgeRect&)>;
-  bool RunPass(raster::TWorkImage& image, const TEdgeRect& imageRect, const TEdgeRect& textRect,
-               QPoint origin, int factor, const PassDrawer& draw);
+  bool RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
+               const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw);
 
   QString text_;
   QImage texture_;
-  raster::TWorkImage work_, textImage_, shadowImage_;
+  raster::TWorkImage textImage_, shadowImage_;
+  TWork textWork_, shadowWork_;
+  QRectF ink_;
   std::optional<TTextFont> font_;
   std::int64_t peakWorkBytes_ = 0;
 };

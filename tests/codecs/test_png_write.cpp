@@ -245,6 +245,48 @@ TEST(PngWrite, ImageDataIsCutIntoChunksOfMaxIdatSize) {
   }
 }
 
+// Pictures too big to inflate in one piece, with smooth areas so that libpng's adaptive choice
+// uses every filter: read from memory and from a file they give libpng's pixels, and written
+// back with every filter they read back the same.
+TEST(PngRead, LargePicturesDecodeLikeLibpngFromMemoryAndFromAFile) {
+  for (const int colorType : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_GRAY}) {
+    for (const int interlace : {0, 1}) {
+      SCOPED_TRACE("colour type " + std::to_string(colorType) + " interlace " +
+                   std::to_string(interlace));
+      pngoracle::WriteSpec s;
+      s.width = 301;
+      s.height = 97;
+      s.colorType = colorType;
+      s.interlace = interlace;
+      s.sample = [](int x, int y, int ch) {
+        const unsigned h = unsigned(x * 73856093 ^ y * 19349663) * 2654435761u;
+        return (x * (ch + 1) + y * 3 + ((x / 40 + y / 20) % 3 == 0 ? int(h >> 29) : 0)) & 255;
+      };
+      const QByteArray file = pngoracle::libpngWrite(s);
+      ASSERT_FALSE(file.isEmpty());
+      const QImage expected = pngoracle::fullRead(file, false);
+      TPNGObject fromMemory;
+      load(fromMemory, file);
+      EXPECT_TRUE(sameImage(fromMemory.ToImage(), expected));
+      const QString path = testsupport::outputDir() + "/large_" + QString::number(colorType) + "_" +
+                           QString::number(interlace) + ".png";
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(file);
+      out.close();
+      QFile in(path);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      TPNGObject fromFile;
+      fromFile.LoadFromStream(in);
+      EXPECT_TRUE(sameImage(fromFile.ToImage(), expected));
+      fromFile.FilterSet = pfNone | pfSub | pfUp | pfAverage | pfPaeth;
+      const QByteArray written = save(fromFile);
+      EXPECT_TRUE(passesPngcheck(written, "large_written"));
+      EXPECT_TRUE(sameImage(pngoracle::fullRead(written, false), expected));
+    }
+  }
+}
+
 // Filter type byte of each row of a non-interlaced image.
 std::vector<int> rowFilters(const QByteArray& file, int rowBytes) {
   const QByteArray data = imageData(file);

@@ -1,5 +1,5 @@
 // The text renderer's pixels against stored renders: plain, border, diffuse shadow, gradient,
-// 3D edge and circle texts must keep exactly the pixels the fixtures hold.
+// 3D edge, circle, rotated and textured texts must keep exactly the pixels the fixtures hold.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -60,6 +60,28 @@ const Case kCases[] = {
        t.Shadow = TTryeType::shDiffuse;
        t.Altitude = 2;
        t.Edge3D = false;
+     }},
+    {"rotated",
+     [](TTryeType& t) {
+       t.Rotation = 150;
+       t.Shadow = TTryeType::shDiffuse;
+       t.Altitude = 3;
+       t.Edge3D = false;
+       t.BorderHeight = 1;
+     }},
+    {"texture",
+     [](TTryeType& t) {
+       QImage tex(7, 5, QImage::Format_ARGB32);
+       for (int y = 0; y < 5; ++y)
+         for (int x = 0; x < 7; ++x)
+           tex.setPixel(x, y, qRgb(x * 36, y * 50, (x + y) % 2 ? 0 : 200));
+       t.SetTexture(tex);
+       t.Fill = TTryeType::fmTexture;
+       t.TextureStretch = false;
+       t.Shadow = TTryeType::shSharp;
+       t.Altitude = 2;
+       t.Edge3D = true;
+       t.BorderHeight = 2;
      }},
 };
 
