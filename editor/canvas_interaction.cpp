@@ -88,7 +88,8 @@ bool TCanvasInteraction::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
       auto* w = qobject_cast<QWidget*>(watched);
-      if (!w || w->window() != form_) return false;
+      // The floating work area's window takes the same keys as the main window.
+      if (!w || (w->window() != form_ && w->window() != form_->Panel1->window())) return false;
       return form_->FormKeyDown(static_cast<QKeyEvent*>(event));
     }
     case QEvent::MouseButtonPress:

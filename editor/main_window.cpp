@@ -178,7 +178,9 @@ void TForm1::LayoutWindow() {
   suiPageControl1->move(left, 0);
   suiPanel11->move(suiPageControl1->geometry().right() + 4, 0);
   const int top = suiPageControl1->height() + 4;
-  Panel1->setGeometry(0, top, w, qMax(kWorkAreaHeight, suiForm1->height() - top));
+  // A floating work area is sized by its own window.
+  if (Panel1->parentWidget() == suiForm1)
+    Panel1->setGeometry(0, top, w, qMax(kWorkAreaHeight, suiForm1->height() - top));
   CenterPreview();
 }
 

@@ -11,10 +11,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "editor/document.h"
 #include "editor/main_window_images.h"
 #include "editor/main_window_background.h"
+#include "editor/main_window_docking.h"
 #include "editor/main_window_shapes.h"
 #include "editor/main_window_size.h"
 #include "editor/main_window_text.h"
@@ -78,6 +80,7 @@ class TForm1 : public QMainWindow,
                public TForm1ImagesTab,
                public TForm1BackgroundTab,
                public TForm1SizeTab,
+               public TForm1Docking,
                public TForm1Tools {
   Q_OBJECT
  public:
@@ -440,6 +443,31 @@ class TForm1 : public QMainWindow,
   int MaxBannerHeight() const;
   // The outline re-fit after a size change.
   void RefitOutline();
+
+  // ---- Docking the work area Panel1 (main_window_docking.cpp); state in
+  // main_window_docking.h ----
+  bool PreviewFloating() const;
+  // The work area leaves the main window for a floating window whose top left is `topLeft` on
+  // the screen, or just below the main window.
+  void UndockWorkArea(std::optional<QPoint> topLeft = std::nullopt);
+  // The floating work area comes back below the tabs.
+  void FormDockDrop();
+  void UndockPreview1Click();
+  void Panel1StartDock();
+  void Panel1UnDock(int dockedWidth);
+  void FormUnDock();
+  void Panel1EndDock();
+  // True where a dragged work area docks: over the main window.
+  bool Panel1DockOver(const QPoint& global) const;
+  void Panel1Resize();
+  void Panel1ConstrainedResize();
+  // The floating window's size, kept within the work area's minimum and the screen.
+  void SetFloatingWorkAreaSize(int width, int height);
+  // A drag of the work area's surface, also driven by tests: dropped outside the main window the
+  // work area floats there, dropped on the main window it docks.
+  void WorkAreaDragPress(const QPoint& global);
+  void WorkAreaDragMove(const QPoint& global);
+  void WorkAreaDragRelease(const QPoint& global);
 
   // ---- Project file, undo and redo, New/Open/recent files and the Save command ----------
   // (main_window_project.cpp, main_window_save.cpp)

@@ -37,6 +37,8 @@ void TForm1::NewDocument() {
 
   NewDocumentTabDefaults();
   NewDocumentImagesDefaults();
+  if (PreviewFloating()) SetFloatingWorkAreaSize(Preview->width() + 67, Panel1->height());
+  PlaceRulers();
   Resetting = false;
   ChangesMade = false;
   NewDocumentUndoReset();

@@ -19,6 +19,7 @@
 #include "objects/smoot_shape3d.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
+#include "platform/redraw_lock.h"
 
 namespace {
 QSize screenSize() {
@@ -99,7 +100,7 @@ void TForm1::SelectSizePreset() {
 void TForm1::RadioGroup9Click() {
   const int item = suiRadioGroup1->ItemIndex();
   if (item < 0 || item >= kCustomSizeItem) return;
-  Panel1->setUpdatesEnabled(false);
+  const TRedrawLock lock(Preview->parentWidget());
   const TSizePreset& p = kSizePresets[std::size_t(item)];
   PresetWidthChange = true;
   suiSpinEdit1->SetText(QString::number(p.width));
@@ -108,13 +109,19 @@ void TForm1::RadioGroup9Click() {
   Edit1Exit();
   Edit2Exit();
   ChangesMade = true;
-  Panel1->setUpdatesEnabled(true);
-  Panel1->update();
 }
 
 namespace {
-// Grows the main window so the canvas fits in the work area, within the screen.
-void fitWindow(TForm1& f) {
+// Grows the main window so the canvas fits in the work area, within the screen; a floating work
+// area's window follows the canvas instead.
+void fitWindow(TForm1& f, bool width) {
+  if (f.PreviewFloating()) {
+    if (width)
+      f.SetFloatingWorkAreaSize(f.Preview->width() + 117, f.Panel1->height());
+    else
+      f.SetFloatingWorkAreaSize(f.Panel1->width(), std::max(f.Preview->height() + 30, 108));
+    return;
+  }
   const QSize screen = screenSize();
   const int wantW = std::min(f.Preview->width() + 80, screen.width() + 100);
   const int wantH =
@@ -149,7 +156,7 @@ static bool applySide(TForm1& f, bool width, bool report) {
     f.Preview->resize(value, f.Preview->height());
   else
     f.Preview->resize(f.Preview->width(), value);
-  fitWindow(f);
+  fitWindow(f, width);
   f.CenterPreview();
   f.Preview->update();
   f.PlaceRulers();

@@ -10,9 +10,6 @@
 #include "objects/smoot_shape3d.h"
 #include "platform/color.h"
 
-// Docking: Panel1 floats in a tool window when undocked.
-void TForm1::SetupDocking() {}
-
 // Options: apply the settings to the window.
 void TForm1::ApplySettings() {}
 

@@ -312,6 +312,29 @@ void applySizing(Object& o, bool stretch, bool autosize) {
   o.SetStretch(stretch);
   o.SetAutoSize(!stretch || autosize);
 }
+
+// What both picture kinds store alike: file, place, size, sizing and GIF frame.
+template <class Block, class Object>
+Block pictureBlock(const Object& image) {
+  Block b;
+  b.fileName = image.FileName;
+  b.left = image.x();
+  b.top = image.y();
+  b.height = image.height();
+  b.width = image.width();
+  b.stretch = image.Stretch();
+  b.autosize = image.AutoSize();
+  b.gifNumber = image.GIFNumber;
+  return b;
+}
+
+// The aspect ratio taken from the stored size, then the sizing; after the geometry is set.
+template <class Object, class Block>
+void applyPictureSizing(Object& image, const Block& b) {
+  image.KeepAspectRatio = true;
+  image.TakeAspectRatio(b.width, b.height);
+  applySizing(image, b.stretch, b.autosize);
+}
 }  // namespace
 
 QString TransFadeName(TTransFade fade) {
@@ -325,41 +348,20 @@ TTransFade TransFadeFromName(const QString& name) {
   return i >= 0 && i < int(std::size(kFades)) ? kFades[i] : tfNone;
 }
 
-QvdImage ImageBlock(const TNameImage& image) {
-  QvdImage b;
-  b.fileName = image.FileName;
-  b.left = image.x();
-  b.top = image.y();
-  b.height = image.height();
-  b.width = image.width();
-  b.stretch = image.Stretch();
-  b.autosize = image.AutoSize();
-  b.gifNumber = image.GIFNumber;
-  return b;
-}
+QvdImage ImageBlock(const TNameImage& image) { return pictureBlock<QvdImage>(image); }
 
 void ApplyImageBlock(TNameImage& image, const QvdImage& b) {
   image.FileName = b.fileName;
   image.setGeometry(b.left, b.top, std::max(0, b.width), std::max(0, b.height));
-  image.KeepAspectRatio = true;
-  image.TakeAspectRatio(b.width, b.height);
-  applySizing(image, b.stretch, b.autosize);
+  applyPictureSizing(image, b);
 }
 
 QvdTransImage TransImageBlock(const TNameTransImage& image) {
-  QvdTransImage b;
-  b.fileName = image.FileName;
-  b.left = image.x();
-  b.top = image.y();
-  b.height = image.height();
-  b.width = image.width();
+  auto b = pictureBlock<QvdTransImage>(image);
   b.transPercent = image.TransPercent();
   b.transPercent2 = image.TransBiasPercent();
   b.frameWidth = image.FrameWidth();
   b.transType = TransFadeName(image.TransFade());
-  b.stretch = image.Stretch();
-  b.autosize = image.AutoSize();
-  b.gifNumber = image.GIFNumber;
   return b;
 }
 
@@ -371,9 +373,7 @@ void ApplyTransImageBlock(TNameTransImage& image, const QvdTransImage& b) {
   image.SetTransBiasPercent(b.transPercent2);
   image.SetFrameWidth(b.frameWidth);
   image.SetTransFade(TransFadeFromName(b.transType));
-  image.KeepAspectRatio = true;
-  image.TakeAspectRatio(b.width, b.height);
-  applySizing(image, b.stretch, b.autosize);
+  applyPictureSizing(image, b);
 }
 
 }  // namespace projectblocks

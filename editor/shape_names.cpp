@@ -43,9 +43,19 @@ constexpr std::array<std::pair<TSShape, const char*>, 28> kShapeNames = {{
 constexpr std::array<std::pair<TSShadowStyle, const char*>, 4> kShadowNames = {
     {{ssNone, "None"}, {ss3d, "Solid"}, {ssDiffuse, "Dither"}, {ssGlow, "Glow"}}};
 
-// The Shapes tab's list: captions differ from the file names by design ("Round Rect",
-// "Honeycomb", "Round Corner Bottom Left"), so the two tables stay apart.
-constexpr std::array<std::pair<TSShape, const char*>, 28> kShapeList = {{
+using TShapeItem = std::pair<TSShape, const char*>;
+
+template <std::size_t A, std::size_t B>
+constexpr std::array<TShapeItem, A + B> joined(const std::array<TShapeItem, A>& head,
+                                               const std::array<TShapeItem, B>& tail) {
+  std::array<TShapeItem, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = head[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = tail[i];
+  return out;
+}
+
+// The first items the Shapes tab's list and the Background tab's group show alike.
+constexpr std::array<TShapeItem, 13> kListHead = {{
     {sstRectangle, "Rectangle"},
     {sstRoundRect, "Round Rect"},
     {sstEllipse, "Ellipse"},
@@ -59,49 +69,43 @@ constexpr std::array<std::pair<TSShape, const char*>, 28> kShapeList = {{
     {sstStar, "Star"},
     {sstPill, "Pill"},
     {sstComb, "Honeycomb"},
-    {sstPentagon, "Pentagon"},
-    {sstHeptagon, "Heptagon"},
-    {sst16Star, "16 Point Star"},
-    {sst24Star, "24 Point Star"},
-    {sst32Star, "32 Point Star"},
-    {sstHLine, "Horizontal Line"},
-    {sstVLine, "Vertical Line"},
-    {sst2RoundCornersTop, "Tab - Top"},
-    {sst2RoundCornersBottom, "Tab - Bottom"},
-    {sst2RoundCornersLeft, "Tab - Left"},
-    {sst2RoundCornersRight, "Tab - Right"},
-    {sst1RoundCornerUpperLeft, "Round Corner Upper Left"},
-    {sst1RoundCornerUpperRight, "Round Corner Upper Right"},
-    {sst1RoundCornerLowerLeft, "Round Corner Bottom Left"},
-    {sst1RoundCornerLowerRight, "Round Corner Bottom Right"},
 }};
+
+// The Shapes tab's list: captions differ from the file names by design ("Round Rect",
+// "Honeycomb", "Round Corner Bottom Left"), so the two tables stay apart.
+constexpr std::array<TShapeItem, 28> kShapeList =
+    joined(kListHead, std::array<TShapeItem, 15>{{
+                          {sstPentagon, "Pentagon"},
+                          {sstHeptagon, "Heptagon"},
+                          {sst16Star, "16 Point Star"},
+                          {sst24Star, "24 Point Star"},
+                          {sst32Star, "32 Point Star"},
+                          {sstHLine, "Horizontal Line"},
+                          {sstVLine, "Vertical Line"},
+                          {sst2RoundCornersTop, "Tab - Top"},
+                          {sst2RoundCornersBottom, "Tab - Bottom"},
+                          {sst2RoundCornersLeft, "Tab - Left"},
+                          {sst2RoundCornersRight, "Tab - Right"},
+                          {sst1RoundCornerUpperLeft, "Round Corner Upper Left"},
+                          {sst1RoundCornerUpperRight, "Round Corner Upper Right"},
+                          {sst1RoundCornerLowerLeft, "Round Corner Bottom Left"},
+                          {sst1RoundCornerLowerRight, "Round Corner Bottom Right"},
+                      }});
 
 // The Background tab's group: Heptagon before Pentagon, "Tab - Up"/"Tab - Down", no lines and
 // no single round corners.
-constexpr std::array<std::pair<TSShape, const char*>, 22> kBackgroundShapes = {{
-    {sstRectangle, "Rectangle"},
-    {sstRoundRect, "Round Rect"},
-    {sstEllipse, "Ellipse"},
-    {sstArrowUp, "Arrow Up"},
-    {sstArrowDown, "Arrow Down"},
-    {sstArrowLeft, "Arrow Left"},
-    {sstArrowRight, "Arrow Right"},
-    {sstDiamond, "Diamond"},
-    {sstHexagon, "Hexagon"},
-    {sstOctagon, "Octagon"},
-    {sstStar, "Star"},
-    {sstPill, "Pill"},
-    {sstComb, "Honeycomb"},
-    {sstHeptagon, "Heptagon"},
-    {sstPentagon, "Pentagon"},
-    {sst16Star, "16 Point Star"},
-    {sst24Star, "24 Point Star"},
-    {sst32Star, "32 Point Star"},
-    {sst2RoundCornersTop, "Tab - Up"},
-    {sst2RoundCornersBottom, "Tab - Down"},
-    {sst2RoundCornersLeft, "Tab - Left"},
-    {sst2RoundCornersRight, "Tab - Right"},
-}};
+constexpr std::array<TShapeItem, 22> kBackgroundShapes =
+    joined(kListHead, std::array<TShapeItem, 9>{{
+                          {sstHeptagon, "Heptagon"},
+                          {sstPentagon, "Pentagon"},
+                          {sst16Star, "16 Point Star"},
+                          {sst24Star, "24 Point Star"},
+                          {sst32Star, "32 Point Star"},
+                          {sst2RoundCornersTop, "Tab - Up"},
+                          {sst2RoundCornersBottom, "Tab - Down"},
+                          {sst2RoundCornersLeft, "Tab - Left"},
+                          {sst2RoundCornersRight, "Tab - Right"},
+                      }});
 
 constexpr std::array<const char*, 4> kShadowCaptions = {"None", "3D", "Diffuse", "Glow"};
 constexpr std::array<TSShadowStyle, 4> kShadowItems = {ssNone, ss3d, ssDiffuse, ssGlow};
@@ -126,40 +130,42 @@ QStringList captions(const std::array<std::pair<TSShape, const char*>, N>& items
   for (const auto& item : items) out << QString::fromLatin1(item.second);
   return out;
 }
+
+template <class T, std::size_t N>
+QString nameOf(const std::array<std::pair<T, const char*>, N>& table, T value,
+               const char* otherwise) {
+  for (const auto& [v, name] : table)
+    if (v == value) return QString::fromLatin1(name);
+  return QString::fromLatin1(otherwise);
+}
+
+template <class T, std::size_t N>
+T valueNamed(const std::array<std::pair<T, const char*>, N>& table, const QString& name,
+             T otherwise) {
+  for (const auto& [v, n] : table)
+    if (name == QLatin1String(n)) return v;
+  return otherwise;
+}
 }  // namespace
 
-QString GetShapeName(TSShape shape) {
-  for (const auto& [s, name] : kShapeNames)
-    if (s == shape) return QString::fromLatin1(name);
-  return QStringLiteral("Rectangle");
-}
+QString GetShapeName(TSShape shape) { return nameOf(kShapeNames, shape, "Rectangle"); }
 
 QString GetShapeName(const TSmootShape3D& shape) { return GetShapeName(shape.Shape()); }
 
-TSShape ShapeByName(const QString& name) {
-  for (const auto& [s, n] : kShapeNames)
-    if (name == QLatin1String(n)) return s;
-  return sstRectangle;
-}
+TSShape ShapeByName(const QString& name) { return valueNamed(kShapeNames, name, sstRectangle); }
 
 void SetShapeByName(TSmootShape3D& shape, const QString& name) {
   shape.SetShape(ShapeByName(name));
 }
 
-QString GetShadowStyleName(TSShadowStyle style) {
-  for (const auto& [s, name] : kShadowNames)
-    if (s == style) return QString::fromLatin1(name);
-  return QStringLiteral("Solid");
-}
+QString GetShadowStyleName(TSShadowStyle style) { return nameOf(kShadowNames, style, "Solid"); }
 
 QString GetShadowStyleName(const TSmootShape3D& shape) {
   return GetShadowStyleName(shape.Shadow().Style());
 }
 
 TSShadowStyle ShadowStyleByName(const QString& name) {
-  for (const auto& [s, n] : kShadowNames)
-    if (name == QLatin1String(n)) return s;
-  return ss3d;
+  return valueNamed(kShadowNames, name, ss3d);
 }
 
 void SetShadowStyleByName(TSmootShape3D& shape, const QString& name) {
