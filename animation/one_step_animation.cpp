@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "animation/one_step_types.h"
 #include "animation/transitions/one_step_transitions.h"

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "animation/gif_save_tail.h"
