@@ -60,12 +60,7 @@ void TAnimatedGifSave::SetLastFrameDelay(int delay) {
 }
 
 void TAnimatedGifSave::Optimize(bool smallerFile, int reductionMode) {
-  TGIFImage& image = Image();
-  image.CompressionMethod = 0;
-  image.ColorReductionMode = 7;
-  image.Compact();
-  OptimizeFrames(image, gifopt::All, reductionMode, 0, 8);
-  if (smallerFile) OptimizeColorMaps(image);
+  builder_.Optimize(smallerFile, reductionMode);
 }
 
 void TAnimatedGifSave::Write(const QString& path) {

@@ -13,8 +13,11 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "animation/one_step_types.h"
+#include "animation/transitions/one_step_transitions.h"
+#include "animation/transitions/transition_preview.h"
 #include "codecs/gif_image.h"
 #include "editor/data_module.h"
 #include "editor/fold_panel.h"
@@ -39,6 +42,12 @@ struct FlagGuard {
   bool& flag;
   explicit FlagGuard(bool& f) : flag(f) { flag = true; }
   ~FlagGuard() { flag = false; }
+};
+
+// Runs `f` however the scope is left.
+struct ScopeExit {
+  std::function<void()> f;
+  ~ScopeExit() { f(); }
 };
 
 QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = 200) {
@@ -186,6 +195,19 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   suiPanel1->SetFolded(true);
   resize(580, 500);
 
+  engine_ = std::make_unique<TOneStepTransitionEngine>();
+  preview_ = new TTransitionPreview(this);
+  connect(preview_, &TTransitionPreview::FrameShown, this,
+          [this](const QImage& frame) { PicShow1->setPixmap(QPixmap::fromImage(frame)); });
+  // Queued, so the engine's own end of play has counted the frames first.
+  connect(
+      preview_, &TTransitionPreview::Finished, this,
+      [this] {
+        if (AnimationKind == 1) Label3->setText(engine_->Label3);
+        SetBusy(false);
+      },
+      Qt::QueuedConnection);
+
   connect(suiListBox1, &QListWidget::itemClicked, this, [this] { RadioGroup1Click(); });
   connect(LMDShapeButton3, &QPushButton::clicked, this,
           &TfrmOneStepAnimation::LMDShapeButton3Click);
@@ -266,6 +288,7 @@ QImage TfrmOneStepAnimation::MakeStartPicture() {
     PicShow1->resize(size);
   }
   startPicture_ = picture;
+  engine_->SetStartPicture(picture);
   PicShow1->resize(picture.size());
   PicShow1->setPixmap(QPixmap::fromImage(picture));
   picture.save(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp001.bmp")), "BMP");
@@ -310,12 +333,34 @@ void TfrmOneStepAnimation::LMDShapeButton3Click() {
     case 3:
       Preview->hide();
       PicShow1->show();
-      if (Transitions.Preview) Transitions.Preview(type, startPicture_);
+      PlayTransition(type);
       break;
     default:
       PicShow1->hide();
       Preview->hide();
   }
+}
+
+void TfrmOneStepAnimation::FillEngineSettings() {
+  TOneStepSettings& s = engine_->Settings;
+  s.Speed = SuiSpinEdit1->Value();
+  s.Step = SuiSpinEdit2->Value();
+  s.LoopText = SuiSpinEdit3->Text();
+  s.LastFrameDelayText = SuiSpinEdit4->Text();
+  s.Reverse = suiCheckBox1->isChecked();
+  s.BackColor = DataModule1->OneStepAnimColorDialog.Color;
+  s.SmallerFile = suiRadioButton2->isChecked();
+}
+
+void TfrmOneStepAnimation::PlayTransition(int type) {
+  FillEngineSettings();
+  SetBusy(true);
+  if (AnimationKind == 1)
+    engine_->PreviewPicShowEffect(type, *preview_);
+  else
+    engine_->PreviewTransitionEffect(type, *preview_);
+  // Nothing to play (no start picture, a type outside the table): the window is free again.
+  if (!preview_->IsPlaying()) SetBusy(false);
 }
 
 void TfrmOneStepAnimation::suiButton37Click() {
@@ -324,7 +369,7 @@ void TfrmOneStepAnimation::suiButton37Click() {
 }
 
 void TfrmOneStepAnimation::CheckBox1Click() {
-  // The transition player reads the box when it plays; the own animations read it per run.
+  engine_->Settings.Reverse = suiCheckBox1->isChecked();
 }
 
 // ---- own animations ---------------------------------------------------------------------
@@ -386,10 +431,7 @@ void TfrmOneStepAnimation::AdjustFrameObject(QWidget* object, TForm1::TFramePara
 void TfrmOneStepAnimation::RenderOwnAnimation(int type) {
   if (!ownanim::IsOwnType(type) || !Form1 || busy_) return;
   SetBusy(true);
-  struct BusyGuard {
-    TfrmOneStepAnimation* w;
-    ~BusyGuard() { w->SetBusy(false); }
-  } busyGuard{this};
+  const ScopeExit idle{[this] { SetBusy(false); }};
   SuiSpinEdit3->setValue(0);
   Preview->resize(Form1->Preview->size());
   OutputGif = std::make_unique<TAnimatedGifSave>(0);
@@ -429,15 +471,7 @@ void TfrmOneStepAnimation::FinishOwnAnimation() {
   QString written;
   int frames = 0;
   if (Saving) {
-    TAnimatedGifSave::TTail tail;
-    tail.outputPath = OutputPath();
-    tail.projectDirectory = Form1->QvdDirectory;
-    tail.writeProject = [](const QString& project, const QString& image) {
-      Form1->SaveProject(project, image, nullptr, false, true);
-    };
-    tail.crunch = Form1->Crunch;
-    tail.crunchSize = Form1->CrunchSize;
-    tail.openCruncher = [] { DataModule1->pvlUrl1.OpenUrl(); };
+    const TAnimatedGifSave::TTail tail = SaveTail();
     Saving = false;
     gif->Finish(tail);
     written = tail.outputPath;
@@ -469,6 +503,19 @@ void TfrmOneStepAnimation::LMDShapeButton1Click() {
   SaveToFile(dialog.FileName);
 }
 
+TAnimatedGifSave::TTail TfrmOneStepAnimation::SaveTail() const {
+  TAnimatedGifSave::TTail tail;
+  tail.outputPath = OutputPath();
+  tail.projectDirectory = Form1->QvdDirectory;
+  tail.writeProject = [](const QString& project, const QString& image) {
+    Form1->SaveProject(project, image, nullptr, false, true);
+  };
+  tail.crunch = Form1->Crunch;
+  tail.crunchSize = Form1->CrunchSize;
+  tail.openCruncher = [] { DataModule1->pvlUrl1.OpenUrl(); };
+  return tail;
+}
+
 bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
   if (busy_ || chosen.isEmpty()) return false;
   QString path = chosen;
@@ -484,43 +531,36 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
       RenderOwnAnimation(type);
       built = QFileInfo(path).isFile();
     } else if (AnimationKind == 1 || AnimationKind == 3) {
-      if (!Transitions.Save) {
-        message(QStringLiteral("This animation type cannot be saved yet."));
-        return false;
-      }
+      SetBusy(true);
+      const ScopeExit idle{[this] { SetBusy(false); }};
+      Preview->hide();
+      PicShow1->show();
+      FillEngineSettings();
+      engine_->Tail = SaveTail();
       FramesUsed = 0;
-      OutputGif = std::make_unique<TAnimatedGifSave>(gifsave::LoopSetting(SuiSpinEdit3->Text()));
-      FramesUsed = Transitions.Save(type, startPicture_, *OutputGif);
-      built = OutputGif->FrameCount() > 0;
-      AnimationFX1Done();
+      // The engine reports its own failures ("Trouble creating file.", a write error).
+      built = engine_->SaveAnimation(type, path);
+      Label3->setText(engine_->Label3);
     }
   } catch (const std::exception& e) {
     message(QString::fromStdString(e.what()));
     return false;
   }
   // Upload and preview only follow a GIF that was written.
-  if (built && suiCheckBox2->isChecked()) LMDShapeButton2Click();
+  if (built) AfterSave(path);
   return built;
 }
 
-void TfrmOneStepAnimation::AnimationFX1Done() {
-  if (Saving && OutputGif && OutputGif->FrameCount() > 0) {
-    TAnimatedGifSave::TTail tail;
-    tail.outputPath = OutputPath();
-    tail.lastFrameDelay = gifsave::IntOfText(SuiSpinEdit4->Text(), 50);
-    tail.smallerFile = suiRadioButton2->isChecked();
-    tail.projectDirectory = Form1->QvdDirectory;
-    tail.writeProject = [](const QString& project, const QString& image) {
-      Form1->SaveProject(project, image, nullptr, false, true);
-    };
-    tail.crunch = Form1->Crunch;
-    tail.crunchSize = Form1->CrunchSize;
-    tail.openCruncher = [] { DataModule1->pvlUrl1.OpenUrl(); };
-    Saving = false;
-    OutputGif->Finish(tail);
+void TfrmOneStepAnimation::AfterSave(const QString& path) {
+  try {
+    if (suiCheckBox3->isChecked() && Form1->PublishWindows) {
+      Form1->PublishWindows->ShowImageShack(path, Form1->SaveDirectory);
+      Form1->PublishWindows->UploadToImageShack();
+    }
+  } catch (const std::exception& e) {
+    message(QString::fromStdString(e.what()));
   }
-  Label3->setText(kFramesUsed + QString::number(FramesUsed));
-  FramesUsed = 0;
+  if (suiCheckBox2->isChecked()) LMDShapeButton2Click();
 }
 
 void TfrmOneStepAnimation::LMDShapeButton2Click() {
@@ -529,9 +569,16 @@ void TfrmOneStepAnimation::LMDShapeButton2Click() {
     message(QStringLiteral("Please save the image before previewing."));
     return;
   }
-  if (!WritePreviewPage) return;
-  QImage image(path);
-  WritePreviewPage(path, image.height(), image.width());
+  // Without the web-code windows there is no page writer, so no page to open.
+  if (!Form1 || !Form1->WebCode.WritePreviewPage) return;
+  try {
+    TPicture picture;
+    picture.LoadFromFile(path);
+    Form1->WritePreviewPage(path, picture.Height(), picture.Width());
+  } catch (const std::exception& e) {
+    message(QString::fromStdString(e.what()));
+    return;
+  }
   shell::OpenDocument(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp3.html")));
 }
 

@@ -1,13 +1,12 @@
 // TfrmOneStepAnimation: the one-step animation window. It turns the design on the main canvas
 // into an animated GIF: a type list, speed/step/loop/last-frame settings, a preview, and Save
 // through the shared GIF save tail. Types 92-120 are rebuilt here frame by frame; types 0-91
-// play through the transition engines installed in `Transitions`.
+// play through the window's transition engine.
 #pragma once
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "animation/gif_save_tail.h"
@@ -26,6 +25,8 @@ class TGradientFill;
 class TImage;
 class TSpinField;
 class TSwatch;
+class TOneStepTransitionEngine;
+class TTransitionPreview;
 
 class TfrmOneStepAnimation : public QWidget {
   Q_OBJECT
@@ -59,18 +60,14 @@ class TfrmOneStepAnimation : public QWidget {
   // 1 picture transition style, 2 own animation, 3 transition effect, 0 nothing to play.
   int AnimationKind = 0;
   bool Saving = false;
+  // The GIF of an own-animation run; that of a transition save is the engine's OutputGif.
   std::unique_ptr<TAnimatedGifSave> OutputGif;
   int FramesUsed = 0;
 
-  // The engines of types 0-91, installed by the transition library. Preview plays a type over
-  // the start picture in the window; Save delivers its frames into `gif` (AddGifFrame) and
-  // returns the number of frames used.
-  struct TTransitionEngines {
-    std::function<void(int type, const QImage& start)> Preview;
-    std::function<int(int type, const QImage& start, TAnimatedGifSave& gif)> Save;
-  } Transitions;
-  // Writes the preview page of a picture ("temp3.html" in the temporary folder).
-  std::function<void(const QString& imagePath, int height, int width)> WritePreviewPage;
+  // Plays and saves types 0-91; its settings are filled from the controls at each run.
+  TOneStepTransitionEngine& TransitionEngine() { return *engine_; }
+  // True while a preview or a save runs (Play, Save and the type list are disabled).
+  bool Busy() const { return busy_; }
 
   // The main window's command: the save options, the start picture, the first selection.
   void ShowFromMainWindow();
@@ -90,8 +87,6 @@ class TfrmOneStepAnimation : public QWidget {
   void RenderOwnAnimation(int type);
   void ClearCanvas();
   void AdjustFrameObject(QWidget* object, TForm1::TFrameParams& params);
-  // The finishing step of types 0-91.
-  void AnimationFX1Done();
 
   // "temp001.bmp": the saved banner when it belongs to the current, unchanged design and is no
   // animation; otherwise the canvas rendered afresh.
@@ -112,6 +107,15 @@ class TfrmOneStepAnimation : public QWidget {
   int SelectedType() const;
   void CopyBackground();
   void FinishOwnAnimation();
+  void FillEngineSettings();
+  void PlayTransition(int type);
+  // The window's part of the save tail: output path, project writer, cruncher offer.
+  TAnimatedGifSave::TTail SaveTail() const;
+  // The upload and preview steps after a GIF was written.
+  void AfterSave(const QString& path);
+
+  std::unique_ptr<TOneStepTransitionEngine> engine_;
+  TTransitionPreview* preview_ = nullptr;  // child: shows transition previews on PicShow1
 
   std::unique_ptr<ownanim::TOwnRandom> random_;
   QImage startPicture_;

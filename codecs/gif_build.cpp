@@ -50,8 +50,15 @@ TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposa
   return frame;
 }
 
-void TGIFBuilder::SaveToFile(const QString& fileName) {
+void TGIFBuilder::Optimize(bool sharedColorTable, int reductionMode) {
+  image_->CompressionMethod = 0;
+  image_->ColorReductionMode = 7;
   image_->Compact();
-  OptimizeFrames(*image_, gifopt::All, 0, 0, 8);
+  OptimizeFrames(*image_, gifopt::All, reductionMode, 0, 8);
+  if (sharedColorTable) OptimizeColorMaps(*image_);
+}
+
+void TGIFBuilder::SaveToFile(const QString& fileName, bool sharedColorTable) {
+  Optimize(sharedColorTable);
   image_->SaveToFile(fileName);
 }

@@ -27,8 +27,12 @@ class TGIFBuilder {
                          std::optional<TColor> transparent = std::nullopt);
   TGIFImage& Image() { return *image_; }
   // Compacts and optimises the frames (cropping, unchanged pixels made transparent, colour
-  // tables sorted), then writes the file (a failed write keeps the old file).
-  void SaveToFile(const QString& fileName);
+  // tables sorted). `sharedColorTable` then merges every table into one global table; it runs
+  // after the frame optimisation so the merge sees the frames as they will be written.
+  // `reductionMode` is handed to the frame optimiser.
+  void Optimize(bool sharedColorTable = false, int reductionMode = 0);
+  // Optimize, then writes the file (a failed write keeps the old file).
+  void SaveToFile(const QString& fileName, bool sharedColorTable = false);
 
  private:
   std::unique_ptr<TGIFImage> image_;

@@ -6,7 +6,6 @@
 #include "animation/transitions/transition_frame.h"
 #include "animation/transitions/transition_preview.h"
 #include "animation/transitions/transition_table.h"
-#include "codecs/gif_optimize.h"
 #include "platform/prompt.h"
 
 TOneStepTransitionEngine::TOneStepTransitionEngine() {
@@ -106,7 +105,7 @@ void TOneStepTransitionEngine::SaveTransitionEffect(int index) {
 
 void TOneStepTransitionEngine::AddGifFrame(const QImage& bitmap) {
   if (!OutputGif) return;
-  OutputGif->AddFrame(bitmap, Settings.Speed, 1);  // leave in place
+  OutputGif->AddGifFrame(bitmap, 0, Settings.Speed);  // leave in place
 }
 
 void TOneStepTransitionEngine::PicShow1AfterNewFrame(const QImage&, const QImage& frame) {
@@ -122,29 +121,18 @@ void TOneStepTransitionEngine::TETransitionExport1Frame(const QImage& frame, int
   AddGifFrame(frame);
 }
 
-namespace {
-int IntOr(const QString& text, int fallback) {
-  bool ok = false;
-  const int value = text.toInt(&ok);
-  return ok ? value : fallback;
-}
-}  // namespace
-
 void TOneStepTransitionEngine::AnimationFX1Done() {
   if (Saving) {
     Saving = false;
-    TGIFImage* gif = OutputGif ? &OutputGif->Image() : nullptr;
-    // The last frame of this GIF lingers. An export that failed before its first frame left
-    // nothing to linger and nothing to write.
-    if (gif && gif->Frames().GetCount() > 0) {
-      TGIFSubImage& last = *gif->Frames().GetFrame(gif->Frames().GetCount() - 1);
-      EnsureControlExtension(last).SetDelay(IntOr(Settings.LastFrameDelayText, 50));
+    // An export that failed before its first frame left nothing to linger and nothing to write.
+    if (OutputGif && OutputGif->FrameCount() > 0) {
+      TAnimatedGifSave::TTail tail = Tail;
+      tail.outputPath = OutputPath;
+      tail.lastFrameDelay = gifsave::IntOfText(Settings.LastFrameDelayText, 50);
+      tail.smallerFile = Settings.SmallerFile;
+      tail.reductionMode = 0;
       try {
-        if (Settings.SmallerFile) {
-          gif->Compact();
-          OptimizeColorMaps(*gif);
-        }
-        OutputGif->SaveToFile(OutputPath);
+        OutputGif->Finish(tail);
         written_ = true;
       } catch (const std::exception& e) {
         LastError = QString::fromUtf8(e.what());
@@ -166,7 +154,7 @@ bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
   LastError.clear();
   written_ = false;
   FramesUsed = 0;
-  OutputGif = std::make_unique<TGIFBuilder>(std::uint16_t(IntOr(Settings.LoopText, 0)));
+  OutputGif = std::make_unique<TAnimatedGifSave>(gifsave::LoopSetting(Settings.LoopText));
   // Transitions reduce their frames to the nearest colours, without dithering.
   OutputGif->Image().DitherMethod = 0;
   Saving = true;

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
+#include "animation/gif_save_tail.h"
 #include "animation/transitions/transition_export.h"
 #include "animation/transitions/transition_player.h"
 #include "animation/transitions/transition_preview.h"
-#include "codecs/gif_build.h"
 #include "platform/color.h"
 
 struct TOneStepSettings {
@@ -55,8 +55,9 @@ class TOneStepTransitionEngine {
 
   void PicShow1AfterNewFrame(const QImage& target, const QImage& frame);
   void TETransitionExport1Frame(const QImage& frame, int index, int total, bool& abort);
-  // The finishing step: while saving, the last frame lingers and the GIF is written to
-  // OutputPath; in every case Label3 reports the frames used.
+  // The finishing step: while saving, the GIF goes through the shared save tail (the last
+  // frame lingers, Smaller File, the write to OutputPath, then Tail's project and cruncher
+  // offer); in every case Label3 reports the frames used.
   void AnimationFX1Done();
 
   // The Save command's engine part for types 0-91: a fresh GIF, the frames, the finishing
@@ -69,12 +70,15 @@ class TOneStepTransitionEngine {
   int FramesUsed = 0;
   QString Label3;  // "Number of frames used: N"
   QString OutputPath;
-  std::unique_ptr<TGIFBuilder> OutputGif;
+  std::unique_ptr<TAnimatedGifSave> OutputGif;
   QString LastError;  // why the last save wrote nothing
+  // The window's part of the save tail: the project writer and the cruncher offer. The output
+  // path, last-frame delay and Smaller File are filled in from OutputPath and Settings.
+  TAnimatedGifSave::TTail Tail;
 
   // The window's plain message box; by default the prompt service's.
   std::function<void(const QString&)> ShowMessage;
-  // After the GIF is written: the window writes the project file and offers the cruncher.
+  // After the whole tail has run for a written GIF.
   std::function<void(const QString& path)> OnSaved;
 
  private:

@@ -1,6 +1,6 @@
 // The one-step window driven headless: first selection and defaults, the start picture, own
 // animations saved and read back with gifsicle, the animation section of the project file, and
-// the save tail of the transition types through a stand-in engine.
+// the transition types played, saved through the whole tail and held against the engine.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -8,13 +8,19 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
 
 #include "animation/one_step_animation.h"
+#include "animation/transitions/one_step_transitions.h"
+#include "codecs/gif_oracle.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "editor/project_blocks.h"
+#include "editor/publish_windows.h"
 #include "objects/art_panel.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
@@ -22,8 +28,42 @@
 #include "platform/swatch.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
+#include "transition_test_util.h"
 
 namespace {
+class FakePublishWindows : public TPublishWindows {
+ public:
+  void ShowImageShack(const QString& file, const QString& folder) override {
+    calls << "show " + file + " " + folder;
+  }
+  void UploadToImageShack() override { calls << "upload"; }
+  TImageShackResult ImageShackResult() const override { return {}; }
+  void ShowFtpUpload(const QString&, TFTPSites&) override {}
+  bool EditFtpSites(TFTPSites&) override { return false; }
+  void UploadToFacebook(TForm1Settings&, const QString&, const QString&) override {}
+  void UploadFacebookBanner(TForm1Settings&, const QString&, const QString&) override {}
+  QStringList calls;
+};
+
+// Frames with how long each stays (hundredths), runs of equal frames joined.
+struct Timeline {
+  std::vector<QImage> frames;
+  std::vector<int> times;
+};
+Timeline Merge(const std::vector<QImage>& frames, const std::vector<int>& times) {
+  Timeline t;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const QImage f = frames[i].convertToFormat(QImage::Format_RGB32);
+    if (!t.frames.empty() && t.frames.back() == f) {
+      t.times.back() += times[i];
+      continue;
+    }
+    t.frames.push_back(f);
+    t.times.push_back(times[i]);
+  }
+  return t;
+}
+
 class OneStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +111,22 @@ class OneStepTest : public ::testing::Test {
     window->suiListBox1->setCurrentRow(type);
     window->ApplyTypeDefaults();
   }
+  // A saved two-colour banner of this size as the start picture: few colours, so every frame
+  // of a transition fits a GIF palette as it stands.
+  void useBanner(int w, int h) {
+    form->Preview->resize(w, h);
+    banner = transitiontest::Flat(w, h, 0xFF2040A0);
+    for (int y = 0; y < h; ++y)
+      for (int x = w / 2; x < w; ++x) banner.setPixel(x, y, 0xFFF0D020);
+    ASSERT_TRUE(banner.save(dir + "banner.bmp"));
+    DataModule1->SaveDialog1.FileName = dir + "banner.bmp";
+    form->ChangesMade = false;
+    window->MakeStartPicture();
+  }
+  std::vector<bool> controlsEnabled() const {
+    return {window->LMDShapeButton1->isEnabled(), window->LMDShapeButton3->isEnabled(),
+            window->suiListBox1->isEnabled()};
+  }
   static QString info(const QString& path) {
     QByteArray out;
     EXPECT_EQ(testsupport::run("gifsicle", {"--info", path}, &out), 0);
@@ -82,6 +138,7 @@ class OneStepTest : public ::testing::Test {
   }
 
   QString dir;
+  QImage banner;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TfrmOneStepAnimation> window;
 };
@@ -210,37 +267,135 @@ TEST_F(OneStepTest, AnimationSectionIsWrittenAndStoredValuesWinOverTypeDefaults)
   EXPECT_EQ(window->pnlBackColor->Color(), TColor(0x00123456));
 }
 
-TEST_F(OneStepTest, TransitionSaveEndsInTheTailWithLoopLastDelayAndSmallerFile) {
-  select(0);
-  // Without the transition engines a save says so and writes nothing.
-  EXPECT_FALSE(window->SaveToFile(dir + "none.gif"));
-  EXPECT_FALSE(QFileInfo::exists(dir + "none.gif"));
-  ASSERT_EQ(testsupport::prompts().size(), 1u);
+TEST_F(OneStepTest, PlayingATransitionTypeDisablesTheControlsUntilItEnds) {
+  useBanner(120, 30);
+  struct Case {
+    int type, speed;
+    QString label;  // a picture style counts its frames, an effect leaves the count alone
+  } cases[] = {{0, 1, "Number of frames used: 10"}, {83, 2, "Number of frames used: 10"}};
+  for (const Case& c : cases) {
+    select(c.type);
+    window->SuiSpinEdit1->setValue(c.speed);
+    window->LMDShapeButton3Click();
+    EXPECT_TRUE(window->Busy()) << c.type;
+    EXPECT_EQ(controlsEnabled(), (std::vector<bool>{false, false, false})) << c.type;
+    // A type clicked meanwhile does not start another run.
+    window->RadioGroup1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
+    EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true})) << c.type;
+    EXPECT_EQ(window->Label3->text(), c.label) << c.type;
+    // The play ends on the start picture.
+    EXPECT_EQ(transitiontest::Diff(window->PicShow1->pixmap().toImage(), banner), "") << c.type;
+  }
+}
 
-  window->Transitions.Save = [](int, const QImage&, TAnimatedGifSave& gif) {
-    for (int k = 0; k < 3; ++k) {
-      QImage f(40, 20, QImage::Format_RGB32);
-      for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x) f.setPixel(x, y, qRgb(x * 6 + k * 50, y * 12, (x * y) & 255));
-      gif.AddGifFrame(f, 0, 10);
-    }
-    return 3;
-  };
+TEST_F(OneStepTest, SavingATransitionTypeRunsTheWholeTail) {
+  useBanner(120, 30);
+  select(0);  // Blinds, step 10
   window->SuiSpinEdit3->SetText("5");
   window->suiRadioButton2->setChecked(true);
+  window->suiCheckBox2->setChecked(true);  // Preview After Save
+  window->suiCheckBox3->setChecked(true);  // Upload to ImageShack
+  auto* publish = new FakePublishWindows;
+  form->PublishWindows.reset(publish);
+  QStringList pages;
+  form->WebCode.WritePreviewPage = [&](const QString& image, int h, int w) {
+    pages << QString("%1 %2x%3").arg(QFileInfo(image).fileName()).arg(w).arg(h);
+  };
+  testsupport::RecordingToolOnPath opener("xdg-open");
+  form->Crunch = true;
+  form->CrunchSize = 0;
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  std::vector<bool> during;
+  window->TransitionEngine().OnSaved = [&](const QString&) {
+    during = controlsEnabled();
+    during.push_back(window->Saving);
+  };
+  testsupport::clearPrompts();
   ASSERT_TRUE(window->SaveToFile(dir + "blinds"));  // typed without extension
+  EXPECT_EQ(during, (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(window->Saving);
   const QString text = info(dir + "blinds.gif");
-  EXPECT_EQ(images(text), 3);
+  EXPECT_EQ(images(text), 10);
   EXPECT_TRUE(text.contains("loop count 4")) << text.toStdString();
   EXPECT_FALSE(text.contains("local color table")) << text.toStdString();
   EXPECT_TRUE(text.trimmed().endsWith("delay 1.50s")) << text.toStdString();
-  EXPECT_EQ(window->Label3->text(), "Number of frames used: 3");
-  EXPECT_FALSE(window->Saving);
-  EXPECT_TRUE(QFileInfo::exists(form->QvdDirectory + "blinds.QVD"));
+  EXPECT_EQ(window->Label3->text(), "Number of frames used: 10");
+  EXPECT_TRUE(textfile::ReadLines(form->QvdDirectory + "blinds.QVD").contains("AnimationType=0"));
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_TRUE(testsupport::prompts()[0].text.startsWith("The file size is "));
+  EXPECT_EQ(publish->calls,
+            QStringList({"show " + dir + "blinds.gif " + form->SaveDirectory, "upload"}));
+  EXPECT_EQ(pages, QStringList{"blinds.gif 120x30"});
+  EXPECT_EQ(opener.waitForLines(1), QStringList{form->TempDirectory + "temp3.html"});
 
+  form->Crunch = false;
   window->SuiSpinEdit3->SetText("1");
   ASSERT_TRUE(window->SaveToFile(dir + "once.gif"));
   EXPECT_FALSE(info(dir + "once.gif").contains("loop"));
+
+  // An export that yields no frame writes nothing, keeps the old file, and neither uploads
+  // nor previews.
+  publish->calls.clear();
+  pages.clear();
+  select(73);
+  window->TransitionEngine().SetStartPicture(QImage());
+  testsupport::clearPrompts();
+  EXPECT_FALSE(window->SaveToFile(dir + "once.gif"));
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text, "Trouble creating file.");
+  EXPECT_EQ(images(info(dir + "once.gif")), 10);
+  EXPECT_TRUE(publish->calls.isEmpty());
+  EXPECT_TRUE(pages.isEmpty());
+  EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(OneStepTest, EveryTransitionTypeSavesTheFramesTheEngineRenders) {
+  useBanner(48, 16);
+  for (int type = 0; type <= 91; ++type) {
+    SCOPED_TRACE(
+        QString("type %1 %2").arg(type).arg(window->suiListBox1->item(type)->text()).toStdString());
+    select(type);
+    const int step = window->SuiSpinEdit2->Value();
+    const QString path = dir + QString("type%1.gif").arg(type);
+    ASSERT_TRUE(window->SaveToFile(path));
+
+    // The same type rendered straight by an engine of its own.
+    TOneStepTransitionEngine direct;
+    direct.SetStartPicture(banner);
+    direct.Settings.Speed = window->SuiSpinEdit1->Value();
+    direct.Settings.Step = step;
+    std::vector<QImage> expected;
+    if (type <= 67) {
+      direct.PicShow1.OnAfterNewFrame = [&](const QImage&, const QImage& f) {
+        expected.push_back(f);
+      };
+      direct.PlayPicShowEffect(type);
+    } else {
+      // The exported frames 1, Step, 2 Step ..., then the start picture.
+      direct.TETransitionExport1.Transition = *OneStepEffect(type, 48, 16, false);
+      direct.TETransitionExport1.OnFrame = [&](const QImage& f, int index, int, bool&) {
+        if (index == 1 || index % step == 0) expected.push_back(f);
+      };
+      const QImage from = type == 72 ? banner : transitiontest::Flat(48, 16, 0xFFFFFFFF);
+      ASSERT_TRUE(direct.TETransitionExport1.Export(from, banner));
+      expected.push_back(banner);
+    }
+    // What a viewer shows and for how long: a frame that repeats the one before only extends
+    // its time, whether the optimiser dropped it or kept it.
+    const int speed = window->SuiSpinEdit1->Value();
+    std::vector<int> times(expected.size(), speed);
+    times.back() = window->SuiSpinEdit4->Value();
+    const Timeline want = Merge(expected, times);
+    const giforacle::Gif gif = giforacle::Decode(giforacle::ReadFile(path));
+    times.clear();
+    for (const auto& f : gif.frames) times.push_back(f.delay);
+    const Timeline got = Merge(giforacle::Coalesce(gif), times);
+    ASSERT_EQ(got.times, want.times);
+    EXPECT_EQ(transitiontest::Diff(got.frames.front(), want.frames.front()), "");
+    EXPECT_EQ(transitiontest::Diff(got.frames.back(), want.frames.back()), "");
+  }
 }
 
 TEST_F(OneStepTest, PreviewWithoutASavedFileAsksToSaveFirst) {

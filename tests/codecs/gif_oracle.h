@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QRgb>
 #include <QString>
@@ -89,6 +90,32 @@ inline Gif Decode(const QByteArray& bytes) {
   }
   DGifCloseFile(g, &err);
   return out;
+}
+
+// The pictures a viewer shows, frame by frame (opaque pixels; never-drawn ones transparent).
+inline std::vector<QImage> Coalesce(const Gif& gif) {
+  std::vector<QImage> shown;
+  QImage canvas(gif.width, gif.height, QImage::Format_ARGB32);
+  canvas.fill(0);
+  for (const Frame& f : gif.frames) {
+    const QImage before = canvas;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        const int i = f.pixels[size_t(y) * f.width + x];
+        const int cx = f.left + x, cy = f.top + y;
+        if (i == f.transparent || cx >= gif.width || cy >= gif.height) continue;
+        canvas.setPixel(cx, cy, i < int(f.palette.size()) ? f.palette[size_t(i)] : qRgb(0, 0, 0));
+      }
+    shown.push_back(canvas);
+    if (f.disposal == 2) {
+      for (int y = f.top; y < std::min(gif.height, f.top + f.height); ++y)
+        for (int x = f.left; x < std::min(gif.width, f.left + f.width); ++x)
+          canvas.setPixel(x, y, 0);
+    } else if (f.disposal == 3) {
+      canvas = before;
+    }
+  }
+  return shown;
 }
 
 inline QByteArray ReadFile(const QString& path) {

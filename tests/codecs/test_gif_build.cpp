@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "banner_frames.h"
 #include "codecs/gif_build.h"
@@ -85,5 +86,45 @@ TEST(GifBuild, TransparentColourGetsAValidIndexOrNone) {
     if (f.transparent >= 0) {
       EXPECT_LT(size_t(f.transparent), f.palette.size());
     }
+  }
+}
+
+TEST(GifBuild, SharedColourTableIsNoLargerAndKeepsEveryFramesPixels) {
+  ASSERT_TRUE(testsupport::haveTool("gifsicle"));
+  // Two flat halves and a bar that moves and changes colour: each frame has its own small
+  // table, all of them fit one table together.
+  std::vector<QImage> sources;
+  for (int k = 0; k < 8; ++k) {
+    QImage f(120, 30, QImage::Format_RGB32);
+    f.fill(qRgb(20, 40, 160));
+    for (int y = 0; y < 30; ++y)
+      for (int x = 60; x < 120; ++x) f.setPixel(x, y, qRgb(250, 220, 40));
+    for (int y = 8; y < 22; ++y)
+      for (int x = k * 12; x < k * 12 + 20; ++x) f.setPixel(x, y, qRgb(30 * k, 255 - 20 * k, 90));
+    sources.push_back(f);
+  }
+  const QString dir = testsupport::scratchDir();
+  const QString better = dir + "/better.gif", smaller = dir + "/smaller.gif";
+  for (const bool shared : {false, true}) {
+    TGIFBuilder builder(0);
+    for (const QImage& f : sources) builder.AddFrame(f, 10, 1);
+    builder.SaveToFile(shared ? smaller : better, shared);
+  }
+  EXPECT_LE(QFileInfo(smaller).size(), QFileInfo(better).size());
+  QByteArray info;
+  ASSERT_EQ(testsupport::run("gifsicle", {"--info", smaller}, &info), 0);
+  EXPECT_FALSE(info.contains("local color table")) << info.toStdString();
+  info.clear();
+  ASSERT_EQ(testsupport::run("gifsicle", {"--info", better}, &info), 0);
+  EXPECT_TRUE(info.contains("local color table")) << info.toStdString();
+
+  for (const QString& path : {better, smaller}) {
+    SCOPED_TRACE(path.toStdString());
+    const auto gif = giforacle::Decode(giforacle::ReadFile(path));
+    ASSERT_TRUE(gif.ok);
+    const auto shown = giforacle::Coalesce(gif);
+    ASSERT_EQ(shown.size(), sources.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+      EXPECT_TRUE(shown[i] == sources[i].convertToFormat(QImage::Format_ARGB32)) << "frame " << i;
   }
 }
