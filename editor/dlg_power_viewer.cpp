@@ -113,7 +113,13 @@ TdlgPowerViewer::TdlgPowerViewer(QWidget* parent) : QDialog(parent) {
     s.Label->setObjectName(QStringLiteral("Label%1").arg(k + 1));
     s.Button = new QPushButton(QStringLiteral("Change Current Image"), s.Panel);
     s.Button->setObjectName(QStringLiteral("suiButton%1").arg(k + 5));
-    connect(s.Button, &QPushButton::clicked, this, [this, k] { ApplyCombination(k); });
+  }
+  const std::array<void (TdlgPowerViewer::*)(), kPowerCanvases> apply{
+      &TdlgPowerViewer::LMDShapeButton19Click, &TdlgPowerViewer::LMDShapeButton1Click,
+      &TdlgPowerViewer::LMDShapeButton2Click, &TdlgPowerViewer::LMDShapeButton3Click,
+      &TdlgPowerViewer::LMDShapeButton4Click};
+  for (int k = 0; k < kPowerCanvases; ++k) {
+    connect(Slots[std::size_t(k)].Button, &QPushButton::clicked, this, apply[std::size_t(k)]);
   }
   ScrollBox1->setWidget(content_);
 

@@ -75,6 +75,12 @@ class TdlgPowerViewer : public QDialog {
   // Gives the main window's design the look of canvas k (0..4).
   void ApplyCombination(int k);
 
+  // "Change Current Image" of canvases 1 to 5.
+  void LMDShapeButton19Click() { ApplyCombination(0); }
+  void LMDShapeButton1Click() { ApplyCombination(1); }
+  void LMDShapeButton2Click() { ApplyCombination(2); }
+  void LMDShapeButton3Click() { ApplyCombination(3); }
+  void LMDShapeButton4Click() { ApplyCombination(4); }
   void LMDShapeButton16Click();  // next page
   void LMDShapeButton15Click();  // previous page
   void FormCreate();
