@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -181,8 +182,14 @@ TEST_F(BackgroundTab, EveryInstalledAnimationPlaysAndSavesWithItsFrames) {
               QString(QUORVEX_SOURCE_DIR "/assets/background animations/") + a.file);
     EXPECT_EQ(form->Image2->Stretch(), a.stretched);
     const QImage first = form->Preview->grab().toImage();
-    QTest::qWait(250);  // the painter moves on
-    const QImage later = form->Preview->grab().toImage();
+    // The painter moves on within a few frame delays, however busy the machine is.
+    QImage later = first;
+    QElapsedTimer clock;
+    clock.start();
+    while (later == first && clock.elapsed() < 5000) {
+      QTest::qWait(50);
+      later = form->Preview->grab().toImage();
+    }
     EXPECT_NE(first, later) << "the animation does not play";
 
     const giforacle::Info source = giforacle::GifsicleInfo(form->BackgroundAnimationFile);
