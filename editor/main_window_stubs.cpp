@@ -13,6 +13,3 @@
 // Docking: Panel1 floats in a tool window when undocked.
 void TForm1::SetupDocking() {}
 
-// Options: apply the settings to the window.
-void TForm1::ApplySettings() {}
-
