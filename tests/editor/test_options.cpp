@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -189,6 +190,14 @@ TEST_F(OptionsTest, OpensOnDefaultsOrOnBackgroundForChangeBackground) {
   tab = Run(cancel);
   EXPECT_EQ(tab->objectName(), "suiTabSheet1");
   EXPECT_EQ(form->mnuOptions->actions().value(0), form->Options2);
+
+  // A right-click on the work area beside the canvas offers "Change Background".
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                          form->Panel1->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(form->Panel1, &click);
+  EXPECT_TRUE(form->suiPopupMenu2->isVisible());
+  EXPECT_EQ(form->suiPopupMenu2->actions(), QList<QAction*>{form->ChangeBackground1});
+  form->suiPopupMenu2->hide();
 }
 
 TEST_F(OptionsTest, ColourButtonsActAtOnceAndThePictureBoxAsksForAFile) {
