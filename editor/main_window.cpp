@@ -53,6 +53,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   BuildProjectControls();
   BuildCompressCommands();
   BuildToolCommands(*this, mnuHelp, suiButton16);
+  BuildOptionsCommand();
   BuildPublishCommands();
   BuildWebCodeCommands();
   LayoutSaveTabButtons();

@@ -648,6 +648,20 @@ class TForm1 : public QMainWindow,
   QAction* Tutorials1 = nullptr;
   QAction* HelpCheckforNewVersion1 = nullptr;
 
+  // ---- Options dialog and applying the settings (main_window_options.cpp,
+  // main_window_apply_settings.cpp) -----------------------------------------------------------
+  QPushButton* suiButton4 = nullptr;     // Home: "Options"
+  QAction* Options2 = nullptr;           // Options menu: "&Options"
+  QMenu* suiPopupMenu2 = nullptr;        // work-area menu
+  QAction* ChangeBackground1 = nullptr;  // "Change Background"
+  void BuildOptionsCommand();
+  // The Options command: fills the dialog, shows it modally and on OK stores and applies.
+  void Button16Click();
+  // The Options command opened on its "Background" tab.
+  void ChangeBackground1Click();
+  // The work area behind the canvas: the picture, the colour, or grey when the picture is missing.
+  void ApplyWorkAreaBackground();
+
   // ---- Preview page and web-code commands (main_window_webcode.cpp) ----------------------
   // Installed by the program with the web-code windows.
   TWebCodeHooks WebCode;

@@ -457,6 +457,12 @@ void TForm1::Button17Click(QObject* Sender) { NewCommand(Sender); }
 void TForm1::NewDocumentTabDefaults() {
   Preview->resize(std::max(1, BannerWidth), std::max(1, BannerHeight));
   CenterPreview();
+  // The Size tab shows the new banner's size (a changed default applies from here on).
+  suiSpinEdit1->setValueSilently(Preview->width());
+  suiSpinEdit2->setValueSilently(Preview->height());
+  AppliedWidth = Preview->width();
+  AppliedHeight = Preview->height();
+  SelectSizePreset();
   ProjectTabValues = TProjectTabValues{};
   DataModule1->ColorDialog1.Color = clr::White;
   // The Text tabs back to their defaults; there is no current text, so nothing is applied.

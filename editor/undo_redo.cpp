@@ -78,9 +78,21 @@ void TUndoRedo::Redo() {
 void TUndoRedo::SetCapacity(int n) {
   n = std::clamp(n, 1, kMaxCapacity);
   if (n == capacity_) return;
-  QByteArray onScreen;
-  const bool keep = count_ > 0 && capacity_ > 0;
-  if (keep) onScreen = slot(current_).buffer();
+  // The stored states, oldest first, and where the one on screen sits among them.
+  std::vector<QByteArray> states;
+  int onScreen = -1;
+  if (count_ > 0 && capacity_ > 0) {
+    const int stored = std::min(count_, capacity_);
+    const int newest = writeIndex_ - 1;
+    for (int i = newest - stored + 1; i <= newest; ++i) states.push_back(slot(i).buffer());
+    onScreen = int(states.size()) - 1 - undoDepth_;
+    if (onScreen < 0) onScreen = int(states.size()) - 1;  // counters out of step: the newest
+  }
+  // Keep the newest states that fit, always with the one on screen: when it lies further back
+  // than the new ring reaches, the states after it (the redo steps) give way first.
+  int first = std::max(0, int(states.size()) - n);
+  if (onScreen >= 0 && onScreen < first) first = std::max(0, onScreen - n + 1);
+  const int last = std::min(int(states.size()), first + n);  // one past the last kept
   slots_.clear();
   capacity_ = n;
   for (int i = 0; i < n; ++i) {
@@ -89,11 +101,16 @@ void TUndoRedo::SetCapacity(int n) {
   }
   count_ = undoDepth_ = current_ = writeIndex_ = 0;
   canUndo_ = canRedo_ = false;
-  if (keep) {
-    slots_[0]->write(onScreen);
-    count_ = 1;
-    writeIndex_ = 1 % capacity_;
-    canUndo_ = true;  // as after any snapshot; pressing Undo then finds nothing before it
+  if (onScreen >= 0) {
+    for (int i = first; i < last; ++i)
+      slots_[std::size_t(i - first)]->write(states[std::size_t(i)]);
+    const int kept = last - first;
+    count_ = kept;
+    writeIndex_ = kept % capacity_;
+    current_ = onScreen - first;
+    undoDepth_ = last - 1 - onScreen;
+    canUndo_ = current_ > 0 || kept == 1;  // as after any snapshot when it is the only one
+    canRedo_ = undoDepth_ > 0;
   }
   changed();
 }

@@ -21,8 +21,8 @@ class TUndoRedo {
   void SaveState();
   void Undo();
   void Redo();
-  // Rebuilds the ring for the new capacity (at most 999) and keeps the state on screen as its
-  // only snapshot, so no index is left outside the ring.
+  // Rebuilds the ring for the new capacity (at most 999), keeping the newest snapshots that fit
+  // and always the state on screen, so no index is left outside the ring.
   void SetCapacity(int n);
   int RingIndex(int i) const;
 

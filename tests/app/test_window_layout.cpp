@@ -6,12 +6,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QTabWidget>
 
 #include "animation/one_step_animation.h"
 #include "app/program.h"
 #include "editor/dlg_power_preview.h"
 #include "editor/dlg_power_viewer.h"
 #include "editor/dlg_reorder.h"
+#include "editor/frm_options_v6.h"
 #include "editor/main_window.h"
 #include "platform/folders.h"
 #include "publish/frm_facebook_banner.h"
@@ -62,6 +65,46 @@ TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
             << name << ": " << names[i].toStdString() << " over " << names[j].toStdString();
     }
     w->hide();
+  }
+  DestroyProgramWindows();
+}
+
+// Every button and label of each tab inside the window, whole and clear of the others.
+static void CheckPage(const QString& name, QWidget* w) {
+  w->grab().save(testsupport::outputDir() + "/window_" + name + ".png");
+  QList<QRect> rects;
+  QList<QString> names;
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    auto* button = qobject_cast<QAbstractButton*>(c);
+    auto* label = qobject_cast<QLabel*>(c);
+    if ((!button && !label) || !c->isVisibleTo(w) || c->width() == 0) continue;
+    const QString text = button ? button->text() : label->text();
+    const QString id = name + ": " + c->objectName() + " \"" + text + "\"";
+    const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(w->rect().contains(r)) << id.toStdString();
+    if (!text.isEmpty()) {
+      EXPECT_GE(r.width(), c->sizeHint().width()) << "caption cut off: " << id.toStdString();
+    }
+    for (qsizetype j = 0; j < rects.size(); ++j)
+      EXPECT_FALSE(r.intersects(rects[j]))
+          << id.toStdString() << " over " << names[j].toStdString();
+    rects << r;
+    names << id;
+  }
+}
+
+TEST(WindowLayout, OptionsTabsWholeAndApart) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  {
+    TfrmOptionsV6 options(Form1);  // gone before its owner
+    options.Fill(*Form1);
+    options.show();
+    for (int i = 0; i < options.suiPageControl1->count(); ++i) {
+      options.suiPageControl1->setCurrentIndex(i);
+      QApplication::processEvents();
+      CheckPage(QStringLiteral("options_%1").arg(i + 1), &options);
+    }
   }
   DestroyProgramWindows();
 }

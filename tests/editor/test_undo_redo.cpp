@@ -1,6 +1,8 @@
 // The undo ring: limits, the order states come back in, events and capacity changes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editor/undo_redo.h"
 
 namespace {
@@ -112,20 +114,60 @@ TEST(UndoRedo, RingIndexWrapsBothWays) {
   EXPECT_EQ(u.Capacity(), 999);
 }
 
-TEST(UndoRedo, CapacityChangeKeepsTheStateOnScreen) {
+TEST(UndoRedo, CapacityChangeKeepsTheHistoryThatFits) {
+  // States 0..25 taken with capacity 20 (6..25 kept), `undos` steps back, then the new capacity:
+  // what Redo and then Undo walk through from there.
+  struct Case {
+    int capacity, undos;
+    std::vector<int> redoWalk, undoWalk;
+  } cases[] = {
+      {5, 2, {24, 25}, {24, 23, 22, 21}},  // the newest five include the state on screen
+      {5, 6, {}, {18, 17, 16, 15}},        // it lies further back: its redo steps give way
+      {1, 0, {}, {}},                      // only the state on screen
+      {40, 1, {25}, {24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6}},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.undo.SetCapacity(20);
+    for (int i = 1; i <= 25; ++i) d.change(i);
+    for (int i = 0; i < c.undos; ++i) d.undo.Undo();
+    const int onScreen = d.state;
+    d.undo.SetCapacity(c.capacity);
+    EXPECT_EQ(d.state, onScreen);
+    std::vector<int> redone, undone;
+    for (;;) {
+      const int before = d.loads;
+      d.undo.Redo();
+      if (d.loads == before) break;
+      redone.push_back(d.state);
+    }
+    for (;;) {
+      const int before = d.loads;
+      d.undo.Undo();
+      if (d.loads == before) break;
+      undone.push_back(d.state);
+    }
+    EXPECT_EQ(redone, c.redoWalk) << c.capacity << "/" << c.undos;
+    EXPECT_EQ(undone, c.undoWalk) << c.capacity << "/" << c.undos;
+    EXPECT_FALSE(d.canUndo);
+  }
+}
+
+TEST(UndoRedo, ChangesAfterACapacityChangeFollowTheKeptHistory) {
   Doc d;
   d.undo.SetCapacity(20);
   for (int i = 1; i <= 25; ++i) d.change(i);
   d.undo.Undo();
   d.undo.Undo();
   ASSERT_EQ(d.state, 23);
-  d.undo.SetCapacity(5);
-  EXPECT_EQ(d.undo.Count(), 1);
-  d.change(30);
-  d.undo.Undo();
-  EXPECT_EQ(d.state, 23);
-  d.undo.Undo();
-  EXPECT_EQ(d.state, 23);
+  d.undo.SetCapacity(5);  // keeps 21..25
+  d.change(30);           // written after the newest, over the oldest
+  std::vector<int> undone;
+  for (int i = 0; i < 6; ++i) {
+    d.undo.Undo();
+    undone.push_back(d.state);
+  }
+  EXPECT_EQ(undone, (std::vector<int>{25, 24, 23, 22, 22, 22}));
   for (int i = 31; i < 40; ++i) d.change(i);
   EXPECT_EQ(d.undos(), 4);
   EXPECT_EQ(d.state, 35);
