@@ -157,7 +157,7 @@ class TForm1 : public QMainWindow,
   // Save command (the Save tab's "Save" button and File > Save); the closing prompt runs it.
   virtual void Button1Click();
 
-  // Steps whose work belongs to other parts of the editor (main_window_stubs.cpp).
+  // Start-up and document steps, each in the source of the part it belongs to.
   void CreateUndoManager();
   void SetupHelp();
   void ApplyUndoCapacity();
@@ -300,8 +300,7 @@ class TForm1 : public QMainWindow,
   static QString StripFontTags(const QString& itemText);
   void CenterCurrentText();
   void ApplyFontColor();
-  // The colour picker's "Set as" routine of the Background tab (a stub until that tab lands:
-  // main_window_stubs.cpp).
+  // The colour picker's "Set as" routine of the Background tab.
   void ApplyBackgroundColor();
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
