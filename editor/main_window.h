@@ -21,6 +21,7 @@
 #include "editor/main_window_tools.h"
 #include "editor/publish_windows.h"
 #include "editor/one_step_hooks.h"
+#include "editor/slide_show_hooks.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "editor/web_code_hooks.h"
@@ -565,6 +566,15 @@ class TForm1 : public QMainWindow,
   QPushButton* LMDShapeButton55 = nullptr;
   QMenu* mnuAnimation = nullptr;
   QAction* OneStep1 = nullptr;
+
+  // ---- Slide-show command (main_window_slideshow.cpp) -------------------------------------
+  // Installed by the program with the slide-show window.
+  TSlideShowHooks SlideShow;
+  void BuildSlideShowCommand();
+  // "Slide Show Animation", menu Animation "Slide Show"
+  void suiButton10Click();
+  QPushButton* suiButton10 = nullptr;
+  QAction* SlideShow1 = nullptr;
 
   // ---- Animated-background export (main_window_animated_background.cpp) -----------------
   // The background animation shown on the canvas (full path); set by the Background tab.
