@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "platform/spin_field.h"
@@ -54,7 +55,10 @@ TAnimationGrid::TAnimationGrid(TAnimationGridColumns columns, QString newTransit
   horizontalHeader()->setMinimumSectionSize(20);
   verticalHeader()->hide();
   setColumnWidth(kNumberColumn, 24);
-  setColumnWidth(kDelayColumn, 90);
+  // The delay header is wide (its caption holds a run of spaces); it stays readable.
+  setColumnWidth(
+      kDelayColumn,
+      std::max(90, horizontalHeader()->fontMetrics().horizontalAdvance(columns_.delayHeader) + 28));
   setColumnWidth(kThirdColumn,
                  columns_.third == TAnimationGridColumns::Third::RefreshRadios ? 180 : 170);
   setColumnHidden(kPathColumn, true);

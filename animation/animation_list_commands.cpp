@@ -101,6 +101,14 @@ int AppendListRows(TAnimationGrid& grid, const std::vector<TListRowSource>& rows
   return made;
 }
 
+void OpenListFile(const QString& path, const std::function<void(const QString&)>& frameByFrame,
+                  const std::function<void(const QString&)>& slideShow) {
+  const std::optional<QStringList> lines = ReadListLines(path);
+  if (!lines) return;
+  const auto& open = qva::OpensSlideShow(*lines) ? slideShow : frameByFrame;
+  if (open) open(path);
+}
+
 void PreviewAnimatedGif(const QString& gifPath,
                         const std::function<void(const QString&, int, int)>& writePreviewPage,
                         const QString& tempDirectory) {

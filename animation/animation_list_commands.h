@@ -50,6 +50,11 @@ struct TListRowSource {
 };
 int AppendListRows(TAnimationGrid& grid, const std::vector<TListRowSource>& rows);
 
+// A list file from the recent files: a list of type Transition goes to `slideShow`, any other
+// (also one too short to have a type line) to `frameByFrame`. An empty opener does nothing.
+void OpenListFile(const QString& path, const std::function<void(const QString&)>& frameByFrame,
+                  const std::function<void(const QString&)>& slideShow);
+
 // Preview of the saved GIF: when `gifPath` names a file that exists, its preview page is written
 // and "temp3.html" in `tempDirectory` is opened in the browser; otherwise the message
 // "The animated gif does not exist yet. Please save the image before viewing.".
