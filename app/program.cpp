@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "animation/animation_list_commands.h"
+#include "animation/frame_animation.h"
 #include "animation/one_step_animation.h"
 #include "app/splash.h"
 #include "codecs/gif_compress_dialog.h"
@@ -71,6 +73,37 @@ ProgramWindow oneStepWindow() {
           }};
 }
 
+// The frame-by-frame window, with the main window's hooks into it. The slide-show window puts
+// its list reader into AnimationLists.OpenSlideShowList.
+ProgramWindow frameAnimationWindow() {
+  return {"frmAnimation",
+          [] {
+            frmAnimation = new TfrmAnimation;
+            frmAnimation->WritePreviewPage = [](const QString& path, int height, int width) {
+              Form1->WritePreviewPage(path, height, width);
+            };
+            TAnimationListHooks& hooks = Form1->AnimationLists;
+            hooks.ShowFrameByFrame = [] { frmAnimation->ShowFromMainWindow(); };
+            hooks.OpenList = [](const QString& path) {
+              animlist::OpenListFile(
+                  path, [](const QString& p) { frmAnimation->OpenFromRecentFiles(p); },
+                  Form1->AnimationLists.OpenSlideShowList);
+            };
+            Form1->AddSavedBannerToAnimationList = [](const QString& file) {
+              frmAnimation->AddSavedBanner(file);
+            };
+          },
+          [] {
+            if (Form1) {
+              Form1->AnimationLists.ShowFrameByFrame = {};
+              Form1->AnimationLists.OpenList = {};
+              Form1->AddSavedBannerToAnimationList = {};
+            }
+            delete frmAnimation;
+            frmAnimation = nullptr;
+          }};
+}
+
 // The fixed creation order. Windows still to be written join it in their place:
 // DataModule1, Form1, dlgAddImage, frmAddHTMLCode, frmMouseOver, frmOneStepAnimation,
 // frmTransitionAnimation, dlgFTP, dlgFTPProperties, dlgSelectFTPSites, dlgBannerRotator,
@@ -99,6 +132,7 @@ std::vector<ProgramWindow> programWindows() {
       window("frmpngCompress", frmpngCompress),
       window("frmFacebookUpload", frmFacebookUpload),
       window("frmImageEdit", frmImageEdit),
+      frameAnimationWindow(),
       window("frmColorConverter", frmColorConverter),
       window("frmColorPicker", frmColorPicker),
       window("frmImageShack", frmImageShack),

@@ -157,6 +157,7 @@ void TForm1::BuildWindow() {
   BuildTextTabs();
   BuildShapesTab();
   BuildOneStepCommand();
+  BuildFrameAnimationCommand();
   BuildSlideShowCommand();
   BuildImagesTab();
   BuildBackgroundTab();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "editor/animation_list_hooks.h"
 #include "editor/document.h"
 #include "editor/main_window_images.h"
 #include "editor/main_window_background.h"
@@ -566,6 +567,15 @@ class TForm1 : public QMainWindow,
   QPushButton* LMDShapeButton55 = nullptr;
   QMenu* mnuAnimation = nullptr;
   QAction* OneStep1 = nullptr;
+
+  // ---- Frame-by-frame and slide-show commands (main_window_frame_animation.cpp) ----------
+  // Installed by the program with the animation list windows.
+  TAnimationListHooks AnimationLists;
+  void BuildFrameAnimationCommand();
+  // "Frame by Frame Animation", menu Animation "&Frame by Frame"
+  void LMDShapeButton56Click();
+  QPushButton* LMDShapeButton56 = nullptr;
+  QAction* FramebyFrame1 = nullptr;
 
   // ---- Slide-show command (main_window_slideshow.cpp) -------------------------------------
   // Installed by the program with the slide-show window.

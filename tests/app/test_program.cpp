@@ -59,6 +59,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
       "frmpngCompress",
       "frmFacebookUpload",
       "frmImageEdit",
+      "frmAnimation",
       "frmColorConverter",
       "frmColorPicker",
       "frmImageShack",

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 
+#include "animation/frame_animation.h"
 #include "animation/one_step_animation.h"
 #include "app/program.h"
 #include "editor/dlg_reorder.h"
@@ -19,11 +20,10 @@
 TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
   SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
   CreateProgramWindows();
-  const std::pair<const char*, QWidget*> windows[] = {{"one_step", frmOneStepAnimation},
-                                                      {"reorder", dlgReOrder},
-                                                      {"fb_login", frmfacebook_login},
-                                                      {"fb_upload", frmFacebookUpload},
-                                                      {"fb_banner", frmFacebookBanner}};
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"one_step", frmOneStepAnimation}, {"frame_by_frame", frmAnimation},
+      {"reorder", dlgReOrder},           {"fb_login", frmfacebook_login},
+      {"fb_upload", frmFacebookUpload},  {"fb_banner", frmFacebookBanner}};
   for (const auto& [name, w] : windows) {
     ASSERT_NE(w, nullptr) << name;
     w->show();
