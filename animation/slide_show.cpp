@@ -7,45 +7,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include "animation/gif_frames.h"
 #include "animation/gif_save_tail.h"
-#include "codecs/gif_image.h"
 #include "codecs/picture.h"
 
 namespace slideshow {
 
-QImage ComposeGifFrame(const TGIFImage& gif, int index) {
-  const TGIFImageList& frames = gif.Frames();
-  QImage screen(gif.GetWidth(), gif.GetHeight(), QImage::Format_ARGB32);
-  screen.fill(Qt::transparent);
-  if (frames.GetCount() == 0 || screen.isNull()) return screen;
-  if (index < 0 || index >= frames.GetCount()) index = 0;
-  for (int i = 0; i <= index; ++i) {
-    const TGIFSubImage& frame = *frames.GetFrame(i);
-    const int disposal = frame.ControlExtension() ? frame.ControlExtension()->GetDisposal() : 0;
-    // The frame we want stays as drawn; only earlier frames are disposed of.
-    const QImage before = i < index && disposal == 3 ? screen.copy() : QImage();
-    if (!frame.GetEmpty()) {
-      QPainter painter(&screen);
-      painter.drawImage(frame.Left(), frame.Top(), frame.ToImage());
-    }
-    if (i == index) break;
-    if (disposal == 2) {
-      QPainter painter(&screen);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.fillRect(frame.GetBoundsRect(), Qt::transparent);
-    } else if (disposal == 3) {
-      screen = before;
-    }
-  }
-  return screen;
-}
-
 QImage SlidePicture(const QString& path, int frame) {
   QImage picture;
   if (QFileInfo(path).suffix().compare(QStringLiteral("gif"), Qt::CaseInsensitive) == 0) {
-    TGIFImage gif;
-    gif.LoadFromFile(path);
-    picture = ComposeGifFrame(gif, frame);
+    gifframes::TGifSource source = gifframes::ReadGifSource(path);
+    if (frame < 0 || size_t(frame) >= source.frames.size()) frame = 0;
+    picture = std::move(source.frames[size_t(frame)].picture);
   } else {
     TPicture any;
     any.LoadFromFile(path);

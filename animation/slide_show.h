@@ -13,20 +13,14 @@
 #include "animation/transitions/slide_show_transitions.h"
 #include "animation/transitions/transition_table.h"
 
-class TGIFImage;
-
 namespace slideshow {
 
 inline const QString kTooFewImages = QStringLiteral("At least 2 images are needed.");
 inline const QString kTroubleCreatingFile = QStringLiteral("Trouble creating file.");
 
-// Frame `index` of the GIF as it shows on the logical screen: every earlier frame drawn at its
-// offset and disposed of by its disposal method, as a viewer plays it. An index outside the
-// frames names the first. Transparent where no frame has drawn.
-QImage ComposeGifFrame(const TGIFImage& gif, int index);
-
-// A row's picture: that frame of the GIF file composed on its screen and laid on white, or
-// any other picture file as it stands. Raises the picture reader's error.
+// A row's picture: that frame of the GIF file as a viewer shows it on the logical screen
+// (frames as the lists count them; an index outside them names the first), laid on white; any
+// other picture file as it stands. Raises the picture reader's error.
 QImage SlidePicture(const QString& path, int frame);
 
 // Loads a row's picture; raising ends the show before anything is written.

@@ -7,6 +7,7 @@
 
 #include "animation/animation_list_commands.h"
 #include "animation/frame_animation.h"
+#include "animation/frm_transition_animation.h"
 #include "animation/one_step_animation.h"
 #include "app/splash.h"
 #include "codecs/gif_compress_dialog.h"
@@ -104,6 +105,27 @@ ProgramWindow frameAnimationWindow() {
           }};
 }
 
+// The slide-show window, with the main window's hooks into it.
+ProgramWindow slideShowWindow() {
+  return {"frmTransitionAnimation",
+          [] {
+            frmTransitionAnimation = new TfrmTransitionAnimation;
+            Form1->SlideShow.Show = [] { frmTransitionAnimation->ShowFromMainWindow(); };
+            Form1->AnimationLists.OpenSlideShowList = [](const QString& path) {
+              frmTransitionAnimation->ShowFromMainWindow();
+              frmTransitionAnimation->OpenFile(path);
+            };
+          },
+          [] {
+            if (Form1) {
+              Form1->SlideShow = {};
+              Form1->AnimationLists.OpenSlideShowList = {};
+            }
+            delete frmTransitionAnimation;
+            frmTransitionAnimation = nullptr;
+          }};
+}
+
 // The fixed creation order. Windows still to be written join it in their place:
 // DataModule1, Form1, dlgAddImage, frmAddHTMLCode, frmMouseOver, frmOneStepAnimation,
 // frmTransitionAnimation, dlgFTP, dlgFTPProperties, dlgSelectFTPSites, dlgBannerRotator,
@@ -119,6 +141,7 @@ std::vector<ProgramWindow> programWindows() {
       window("frmAddHTMLCode", frmAddHTMLCode),
       window("frmMouseOver", frmMouseOver),
       oneStepWindow(),
+      slideShowWindow(),
       window("dlgFTP", dlgFTP),
       window("dlgFTPProperties", dlgFTPProperties),
       window("dlgSelectFTPSites", dlgSelectFTPSites),

@@ -8,6 +8,4 @@
 struct TSlideShowHooks {
   // The main window's "Slide Show Animation" command after its own steps: shows the window.
   std::function<void()> Show;
-  // A recent list file of type Transition: shows the window and reads the list into it.
-  std::function<void(const QString& path)> OpenList;
 };

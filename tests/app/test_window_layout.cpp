@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "animation/frame_animation.h"
+#include "animation/frm_transition_animation.h"
 #include "animation/one_step_animation.h"
 #include "app/program.h"
 #include "editor/dlg_reorder.h"
@@ -21,9 +22,14 @@ TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
   SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
   CreateProgramWindows();
   const std::pair<const char*, QWidget*> windows[] = {
-      {"one_step", frmOneStepAnimation}, {"frame_by_frame", frmAnimation},
-      {"reorder", dlgReOrder},           {"fb_login", frmfacebook_login},
-      {"fb_upload", frmFacebookUpload},  {"fb_banner", frmFacebookBanner}};
+      {"one_step", frmOneStepAnimation},
+      {"frame_by_frame", frmAnimation},
+      {"slide_show", frmTransitionAnimation},
+      {"reorder", dlgReOrder},
+      {"fb_login", frmfacebook_login},
+      {"fb_upload", frmFacebookUpload},
+      {"fb_banner", frmFacebookBanner},
+  };
   for (const auto& [name, w] : windows) {
     ASSERT_NE(w, nullptr) << name;
     w->show();
