@@ -189,7 +189,6 @@ void TfrmAnimation::showEvent(QShowEvent* event) {
 
 void TfrmAnimation::FormShow() {
   if (Form1) {
-    const QSignalBlocker block(suiCheckBox3);
     suiCheckBox2->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
     suiCheckBox3->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
   }
