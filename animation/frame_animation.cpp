@@ -18,6 +18,7 @@
 #include "animation/gif_frames.h"
 #include "animation/gif_save_tail.h"
 #include "codecs/gif_image.h"
+#include "codecs/picture.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "editor/publish_windows.h"
@@ -189,7 +190,6 @@ void TfrmAnimation::showEvent(QShowEvent* event) {
 
 void TfrmAnimation::FormShow() {
   if (Form1) {
-    const QSignalBlocker block(suiCheckBox3);
     suiCheckBox2->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
     suiCheckBox3->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
   }
@@ -370,16 +370,10 @@ bool TfrmAnimation::SaveToFile(const QString& chosen) {
   std::int64_t size = 0;
   try {
     TAnimatedGifSave gif(gifsave::LoopSetting(SuiSpinEdit1->Text()));
-    const bool transparent = suiCheckBox1->isChecked();
-    const TColor color = DataModule1->TransparentColorDialog.Color;
     for (const TAnimationRow& row : AdvStringGrid1->List().Rows()) {
       // A delay beyond what the file can hold is held as long as it can.
-      const int delay = std::clamp(gifsave::IntOfText(row.delay, 150), 0, 65535);
-      if (transparent && HasSeeThroughPixels(row.thumbnail))
-        gif.AddGifFrame(MaskColor(row.thumbnail, color), row.disposal, delay);
-      else
-        gif.AddGifFrame(row.thumbnail, row.disposal, delay,
-                        transparent ? std::optional<TColor>(color) : std::nullopt);
+      AddGifFrame(gif, row.thumbnail, row.disposal,
+                  std::clamp(gifsave::IntOfText(row.delay, 150), 0, 65535));
     }
     gif.Optimize(suiRadioButton2->isChecked(), 7);
     gif.Write(path);
@@ -397,6 +391,22 @@ bool TfrmAnimation::SaveToFile(const QString& chosen) {
   OfferCruncher(size, Form1->Crunch, Form1->CrunchSize, [] { DataModule1->pvlUrl1.OpenUrl(); });
   dialog.InitialDir = QFileInfo(path).absolutePath();
   return true;
+}
+
+int TfrmAnimation::AddGifFrame(TAnimatedGifSave& gif, const QImage& bitmap, int disposalChoice,
+                               int delay) {
+  if (!suiCheckBox1->isChecked()) return gif.AddGifFrame(bitmap, disposalChoice, delay);
+  const TColor color = DataModule1->TransparentColorDialog.Color;
+  if (HasSeeThroughPixels(bitmap))
+    return gif.AddGifFrame(MaskColor(bitmap, color), disposalChoice, delay);
+  return gif.AddGifFrame(bitmap, disposalChoice, delay, color);
+}
+
+QSize TfrmAnimation::GetImageSize(const QString& path) {
+  TPicture picture;
+  picture.LoadFromFile(path);
+  return picture.Graphic() ? QSize(picture.Graphic()->Width(), picture.Graphic()->Height())
+                           : QSize();
 }
 
 void TfrmAnimation::LMDShapeButton47Click() {

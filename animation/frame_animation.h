@@ -3,12 +3,14 @@
 // saved as one animated GIF with its animation list file, and previewed in the browser.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "animation/animation_grid.h"
+#include "animation/gif_save_tail.h"
 #include "animation/qva_file.h"
 #include "editor/data_module.h"
 
@@ -85,6 +87,12 @@ class TfrmAnimation : public QWidget {
   void LMDShapeButton47Click();  // Preview
   void LMDShapeButton49Click();  // Transparent Color
   void suiCheckBox3Click();
+
+  // Appends a row's bitmap to the output with its refresh choice and delay; with "Transparent"
+  // ticked the transparent colour is see-through where the frame has it. Index of the frame.
+  int AddGifFrame(TAnimatedGifSave& gif, const QImage& bitmap, int disposalChoice, int delay);
+  // Height and width of a picture file; throws when it cannot be read.
+  static QSize GetImageSize(const QString& path);
 
   // The list as its file keeps it.
   qva::FrameList FrameList() const;

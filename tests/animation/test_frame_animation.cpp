@@ -230,6 +230,38 @@ TEST_F(FrameAnimationTest, RefusalsLeaveTheListAndFilesAlone) {
             "The animated gif does not exist yet. Please save the image before viewing.");
 }
 
+TEST_F(FrameAnimationTest, AMissingPictureIsLookedForOrSkipped) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
+  const QString b = listtest::MakeStillGif(dir, "b.gif", "blue");
+  const QString found = listtest::MakeStillGif(dir, "found.gif", "green");
+  qva::FrameList file;
+  file.loop = "0";
+  file.rows = {{1, "10", 0, a, 0}, {2, "20", 1, dir + "gone.gif", 0}, {3, "30", 2, b, 0}};
+  textfile::WriteLines(dir + "missing.qva", qva::FrameListLines(file));
+  std::optional<QString> answer = found;
+  window->LocateMissingPicture = [&] { return answer; };
+
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  ASSERT_TRUE(window->OpenFile(dir + "missing.qva"));
+  EXPECT_EQ(Rows(list()), (std::vector<Row>{{a, 0, "10", 0}, {b, 0, "30", 2}}));
+  EXPECT_EQ(prompted(), QStringList({"The file " + dir +
+                                     "gone.gif does not exist. Would you like to look for it?"}));
+
+  // Yes and a file that exists: the row takes it.
+  testsupport::clearPrompts();
+  ASSERT_TRUE(window->OpenFile(dir + "missing.qva"));  // the clear question answered Yes
+  EXPECT_EQ(Rows(list()),
+            (std::vector<Row>{{a, 0, "10", 0}, {found, 0, "20", 1}, {b, 0, "30", 2}}));
+
+  // Yes and a file that is gone too.
+  answer = dir + "also-gone.gif";
+  testsupport::clearPrompts();
+  ASSERT_TRUE(window->OpenFile(dir + "missing.qva"));
+  EXPECT_EQ(list().Count(), 2);
+  EXPECT_EQ(prompted().last(), "The file does not exist.");
+}
+
 TEST_F(FrameAnimationTest, NewClearAsksAndAlwaysForgetsTheOutputName) {
   ASSERT_TRUE(testsupport::haveTool("convert"));
   ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, "red.gif", "red")));
