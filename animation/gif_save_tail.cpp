@@ -47,8 +47,9 @@ QString CruncherQuestion(std::int64_t bytes) {
 
 TAnimatedGifSave::TAnimatedGifSave(int loopSetting) : builder_(loopSetting) {}
 
-int TAnimatedGifSave::AddGifFrame(const QImage& bitmap, int disposalChoice, int delay) {
-  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice));
+int TAnimatedGifSave::AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
+                                  std::optional<TColor> transparent) {
+  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice), transparent);
   return FrameCount() - 1;
 }
 

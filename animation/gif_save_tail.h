@@ -31,8 +31,11 @@ class TAnimatedGifSave {
  public:
   explicit TAnimatedGifSave(int loopSetting);
 
-  // Appends a bitmap as a frame; returns the index of the new frame.
-  int AddGifFrame(const QImage& bitmap, int disposalChoice, int delay);
+  // Appends a bitmap as a frame; returns the index of the new frame. With `transparent`, the
+  // frame's pixels of that colour are see-through; a colour the frame lost in its reduction
+  // leaves it opaque.
+  int AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
+                  std::optional<TColor> transparent = std::nullopt);
   int FrameCount() { return Image().Frames().GetCount(); }
   TGIFImage& Image() { return builder_.Image(); }
 

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "animation/animation_list_commands.h"
+#include "animation/frame_animation.h"
+#include "animation/frm_transition_animation.h"
 #include "animation/one_step_animation.h"
 #include "app/splash.h"
 #include "codecs/gif_compress_dialog.h"
@@ -73,6 +76,58 @@ ProgramWindow oneStepWindow() {
           }};
 }
 
+// The frame-by-frame window, with the main window's hooks into it. The slide-show window puts
+// its list reader into AnimationLists.OpenSlideShowList.
+ProgramWindow frameAnimationWindow() {
+  return {"frmAnimation",
+          [] {
+            frmAnimation = new TfrmAnimation;
+            frmAnimation->WritePreviewPage = [](const QString& path, int height, int width) {
+              Form1->WritePreviewPage(path, height, width);
+            };
+            TAnimationListHooks& hooks = Form1->AnimationLists;
+            hooks.ShowFrameByFrame = [] { frmAnimation->ShowFromMainWindow(); };
+            hooks.OpenList = [](const QString& path) {
+              animlist::OpenListFile(
+                  path, [](const QString& p) { frmAnimation->OpenFromRecentFiles(p); },
+                  Form1->AnimationLists.OpenSlideShowList);
+            };
+            Form1->AddSavedBannerToAnimationList = [](const QString& file) {
+              frmAnimation->AddSavedBanner(file);
+            };
+          },
+          [] {
+            if (Form1) {
+              Form1->AnimationLists.ShowFrameByFrame = {};
+              Form1->AnimationLists.OpenList = {};
+              Form1->AddSavedBannerToAnimationList = {};
+            }
+            delete frmAnimation;
+            frmAnimation = nullptr;
+          }};
+}
+
+// The slide-show window, with the main window's hooks into it.
+ProgramWindow slideShowWindow() {
+  return {"frmTransitionAnimation",
+          [] {
+            frmTransitionAnimation = new TfrmTransitionAnimation;
+            Form1->SlideShow.Show = [] { frmTransitionAnimation->ShowFromMainWindow(); };
+            Form1->AnimationLists.OpenSlideShowList = [](const QString& path) {
+              frmTransitionAnimation->ShowFromMainWindow();
+              frmTransitionAnimation->OpenFile(path);
+            };
+          },
+          [] {
+            if (Form1) {
+              Form1->SlideShow = {};
+              Form1->AnimationLists.OpenSlideShowList = {};
+            }
+            delete frmTransitionAnimation;
+            frmTransitionAnimation = nullptr;
+          }};
+}
+
 // The fixed creation order. Windows still to be written join it in their place:
 // DataModule1, Form1, dlgAddImage, frmAddHTMLCode, frmMouseOver, frmOneStepAnimation,
 // frmTransitionAnimation, dlgFTP, dlgFTPProperties, dlgSelectFTPSites, dlgBannerRotator,
@@ -88,6 +143,7 @@ std::vector<ProgramWindow> programWindows() {
       window("frmAddHTMLCode", frmAddHTMLCode),
       window("frmMouseOver", frmMouseOver),
       oneStepWindow(),
+      slideShowWindow(),
       window("dlgFTP", dlgFTP),
       window("dlgFTPProperties", dlgFTPProperties),
       window("dlgSelectFTPSites", dlgSelectFTPSites),
@@ -103,6 +159,7 @@ std::vector<ProgramWindow> programWindows() {
       window("frmpngCompress", frmpngCompress),
       window("frmFacebookUpload", frmFacebookUpload),
       window("frmImageEdit", frmImageEdit),
+      frameAnimationWindow(),
       window("frmColorConverter", frmColorConverter),
       window("frmColorPicker", frmColorPicker),
       window("frmImageShack", frmImageShack),

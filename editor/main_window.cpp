@@ -159,6 +159,8 @@ void TForm1::BuildWindow() {
   BuildTextTabs();
   BuildShapesTab();
   BuildOneStepCommand();
+  BuildFrameAnimationCommand();
+  BuildSlideShowCommand();
   BuildImagesTab();
   BuildBackgroundTab();
   BuildSizeTab();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "editor/animation_list_hooks.h"
 #include "editor/document.h"
 #include "editor/main_window_images.h"
 #include "editor/main_window_background.h"
@@ -23,6 +24,7 @@
 #include "editor/main_window_tools.h"
 #include "editor/publish_windows.h"
 #include "editor/one_step_hooks.h"
+#include "editor/slide_show_hooks.h"
 #include "editor/settings.h"
 #include "editor/undo_redo.h"
 #include "editor/web_code_hooks.h"
@@ -599,6 +601,24 @@ class TForm1 : public QMainWindow,
   void LMDShapeButton50Click();
   QPushButton* LMDShapeButton50 = nullptr;  // Home: "Power Preview"
   QAction* PowerPreview1 = nullptr;         // File: "&Power Preview"
+
+  // ---- Frame-by-frame and slide-show commands (main_window_frame_animation.cpp) ----------
+  // Installed by the program with the animation list windows.
+  TAnimationListHooks AnimationLists;
+  void BuildFrameAnimationCommand();
+  // "Frame by Frame Animation", menu Animation "&Frame by Frame"
+  void LMDShapeButton56Click();
+  QPushButton* LMDShapeButton56 = nullptr;
+  QAction* FramebyFrame1 = nullptr;
+
+  // ---- Slide-show command (main_window_slideshow.cpp) -------------------------------------
+  // Installed by the program with the slide-show window.
+  TSlideShowHooks SlideShow;
+  void BuildSlideShowCommand();
+  // "Slide Show Animation", menu Animation "Slide Show"
+  void suiButton10Click();
+  QPushButton* suiButton10 = nullptr;
+  QAction* SlideShow1 = nullptr;
 
   // ---- Animated-background export (main_window_animated_background.cpp) -----------------
   // The background animation shown on the canvas (full path); set by the Background tab.

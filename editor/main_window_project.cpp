@@ -508,7 +508,8 @@ void TForm1::LMDShapeButton51Click() {
 void TForm1::openfilefrommenuclick(QObject* Sender, const QString& Path) {
   const QString ext = QFileInfo(qvd::ExtractFileName(Path)).suffix().toUpper();
   if (ext == u"QVD") OpenProjectFile(Sender, Path);
-  // ".QVA" animation lists open in the animation windows once they exist.
+  // An animation list opens in its editor; the banner document stays as it is.
+  if (ext == u"QVA" && AnimationLists.OpenList) AnimationLists.OpenList(Path);
 }
 
 void TForm1::OpenCommandLineProject(const QString& fileName) {

@@ -100,6 +100,8 @@ void TForm1::SaveGifBanner() {
   dialog.ApplyCompression();
   dialog.SetInstructionsCaptionColor(clr::White);
   dialog.ShowModal();
+  if (suiCheckBox19->isChecked() && AddSavedBannerToAnimationList)
+    AddSavedBannerToAnimationList(BannerFile());
 }
 
 void TForm1::BuildCompressCommands() {

@@ -46,6 +46,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
       "frmAddHTMLCode",
       "frmMouseOver",
       "frmOneStepAnimation",
+      "frmTransitionAnimation",
       "dlgFTP",
       "dlgFTPProperties",
       "dlgSelectFTPSites",
@@ -61,6 +62,7 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
       "frmpngCompress",
       "frmFacebookUpload",
       "frmImageEdit",
+      "frmAnimation",
       "frmColorConverter",
       "frmColorPicker",
       "frmImageShack",
@@ -76,6 +78,8 @@ TEST(Program, WindowsAreCreatedInTheFixedOrderAndFreedAgain) {
   EXPECT_TRUE(Form1->ToolCommands.SliceImage && Form1->ToolCommands.ColorPicker &&
               Form1->ToolCommands.ColorConverter && Form1->ToolCommands.CharacterMap &&
               Form1->ToolCommands.EditImage);
+  // So do the slide-show command and its recent lists.
+  EXPECT_TRUE(Form1->SlideShow.Show && Form1->AnimationLists.OpenSlideShowList);
   DestroyProgramWindows();
   EXPECT_EQ(Form1, nullptr);
   EXPECT_EQ(DataModule1, nullptr);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include "animation/frame_animation.h"
+#include "animation/frm_transition_animation.h"
 #include "animation/one_step_animation.h"
 #include "app/program.h"
 #include "editor/dlg_power_preview.h"
@@ -32,6 +34,8 @@ TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
   // clang-format off
   const std::pair<const char*, QWidget*> windows[] = {
       {"one_step", frmOneStepAnimation},
+      {"frame_by_frame", frmAnimation},
+      {"slide_show", frmTransitionAnimation},
       {"reorder", dlgReOrder},
       {"power_preview", dlgPowerPreview},
       {"power_viewer", dlgPowerViewer},

@@ -120,6 +120,23 @@ TEST_F(SaveFormats, StillGifProposesThreeQuartersAndKeepsWhatTheUserChose) {
   EXPECT_FALSE(gif_->KeepTransparency);
 }
 
+TEST_F(SaveFormats, StillGifGoesToTheAnimationListOnceItsDialogClosed) {
+  paintBanner(8);
+  const QString path = target("listed.gif");
+  QStringList added;
+  form_->AddSavedBannerToAnimationList = [&](const QString& file) {
+    EXPECT_FALSE(gif_->isVisible());
+    added << file;
+  };
+  whenShown(*gif_, [this] { gif_->suiButton1->click(); });
+  form_->SaveGifBanner();
+  EXPECT_TRUE(added.isEmpty());
+  form_->suiCheckBox19->setChecked(true);
+  whenShown(*gif_, [this] { gif_->suiButton1->click(); });
+  form_->SaveGifBanner();
+  EXPECT_EQ(added, QStringList{path});
+}
+
 TEST_F(SaveFormats, TransparentGifKeepsTheTransparentColourThroughTheReduction) {
   paintBanner(30);
   const QString path = target("transparent.gif");

@@ -1,0 +1,69 @@
+// TAnimationList: the rows of the frame-by-frame and slide-show lists, free of any window: adding
+// still pictures and importing animations frame by frame, removing, moving and clearing rows,
+// and rows read back from a list file.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "animation/gif_frames.h"
+
+// One row: a frame of a source GIF with its cells.
+struct TAnimationRow {
+  QImage thumbnail;    // the frame as shown on its GIF's logical screen (ARGB32)
+  QString delay;       // delay or display time in 1/100 s, the cell text as typed
+  int disposal = 0;    // refresh choice: 0 left in place, 1 restore background, 2 restore previous
+  QString transition;  // the slide show's transition name
+  QString path;        // the source GIF
+  int frame = 0;       // the frame within the source GIF, from 0
+};
+
+class TAnimationList {
+ public:
+  // `newTransition` is the transition cell of every new row ("No Animation" in the slide show).
+  explicit TAnimationList(QString newTransition = {});
+
+  int Count() const { return int(rows_.size()); }
+  bool IsEmpty() const { return rows_.empty(); }
+  const std::vector<TAnimationRow>& Rows() const { return rows_; }
+  TAnimationRow& Row(int i) { return rows_.at(size_t(i)); }
+  const TAnimationRow& Row(int i) const { return rows_.at(size_t(i)); }
+
+  // What one addition of a file did.
+  struct TAdded {
+    int firstRow = -1;  // index of the first new row
+    int count = 0;
+    bool animated = false;
+    std::optional<int> loopSpin;  // the loop spin the file's loop block asks for
+    QSize screen;                 // the GIF's logical screen
+  };
+  // Adds a GIF file: an animation frame by frame, a still picture as one row with delay "150".
+  // Throws with the reader's message when the file is no readable GIF; nothing is added then.
+  TAdded AddFile(const QString& path);
+  TAdded AddStill(const QString& path);
+  TAdded ImportAnimatedGif(const QString& path);
+
+  // A row read from a list file: the thumbnail is frame `frame` of `path`. Consecutive rows of
+  // one file read it once. Throws when the file is no readable GIF or has no such frame.
+  int AppendFrame(const QString& path, int frame, const QString& delay, int disposal,
+                  const QString& transition);
+
+  int Append(TAnimationRow row);
+  void Remove(int i);
+  // Swap the row with its neighbour; false when it has none on that side.
+  bool MoveUp(int i);
+  bool MoveDown(int i);
+  void Clear();
+
+ private:
+  const gifframes::TGifSource& Source(const QString& path);
+
+  QString newTransition_;
+  std::vector<TAnimationRow> rows_;
+  // The file read last, kept while a list file names it again and again.
+  std::unique_ptr<gifframes::TGifSource> cache_;
+};

@@ -1,0 +1,139 @@
+// The list commands of the animation editors.
+#include "animation/animation_list_commands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+#include <utility>
+
+#include "codecs/picture.h"
+#include "editor/data_module.h"
+#include "platform/prompt.h"
+#include "platform/shell.h"
+#include "platform/text_file.h"
+
+namespace animlist {
+namespace {
+void Tell(const std::exception& e) {
+  prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+}
+}  // namespace
+
+std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const QString& path) {
+  try {
+    return grid.AddFile(path);
+  } catch (const std::exception& e) {
+    Tell(e);
+    return std::nullopt;
+  }
+}
+
+std::optional<QString> ChooseGif(TFileDialog& dialog, const QString& saveDirectory,
+                                 QWidget* parent) {
+  if (dialog.InitialDir.isEmpty()) dialog.InitialDir = saveDirectory;
+  if (!dialog.Execute(parent)) return std::nullopt;
+  dialog.InitialDir = QFileInfo(dialog.FileName).absolutePath();
+  return dialog.FileName;
+}
+
+bool ClearWithQuestion(TAnimationGrid& grid) {
+  if (grid.IsEmpty()) return true;
+  if (prompt::MessageBox(QStringLiteral("Clear All Images"),
+                         QStringLiteral("Are you sure you want to clear all images from the list?"),
+                         mbYesNo, TMsgDlgType::mtConfirmation) != mrYes)
+    return false;
+  grid.ClearAll();
+  return true;
+}
+
+qva::LocatePicture MissingPictureFinder(std::function<std::optional<QString>()> choose,
+                                        const QString& notFoundMessage) {
+  return [choose = std::move(choose),
+          notFoundMessage](const QString& missing) -> std::optional<QString> {
+    if (prompt::MessageDlg(QStringLiteral("The file ") + missing +
+                               QStringLiteral(" does not exist. Would you like to look for it?"),
+                           TMsgDlgType::mtConfirmation, mbYesNo) != mrYes)
+      return std::nullopt;
+    const std::optional<QString> chosen = choose();
+    if (!chosen) return std::nullopt;
+    if (!QFileInfo(*chosen).isFile()) {
+      prompt::ShowMessage(notFoundMessage);
+      return std::nullopt;
+    }
+    return chosen;
+  };
+}
+
+qva::LocatePicture MissingPictureFinder(TFileDialog& dialog, const QString& saveDirectory,
+                                        const QString& notFoundMessage, QWidget* parent) {
+  return MissingPictureFinder(
+      [&dialog, saveDirectory, parent]() -> std::optional<QString> {
+        if (dialog.InitialDir.isEmpty()) dialog.InitialDir = saveDirectory;
+        if (!dialog.Execute(parent)) return std::nullopt;
+        return dialog.FileName;
+      },
+      notFoundMessage);
+}
+
+std::optional<QStringList> ReadListLines(const QString& path) {
+  try {
+    return textfile::ReadLines(path);
+  } catch (const std::exception& e) {
+    Tell(e);
+    return std::nullopt;
+  }
+}
+
+int AppendListRows(TAnimationGrid& grid, const std::vector<TListRowSource>& rows) {
+  int made = 0;
+  try {
+    for (const TListRowSource& r : rows) {
+      grid.List().AppendFrame(r.name, r.frame, r.delay, r.disposal, r.transition);
+      ++made;
+    }
+  } catch (const std::exception& e) {
+    grid.Rebuild();
+    Tell(e);
+    return made;
+  }
+  grid.Rebuild();
+  if (made > 0) grid.SelectRow(grid.List().Count() - 1);
+  return made;
+}
+
+void OpenListFile(const QString& path, const std::function<void(const QString&)>& frameByFrame,
+                  const std::function<void(const QString&)>& slideShow) {
+  const std::optional<QStringList> lines = ReadListLines(path);
+  if (!lines) return;
+  const auto& open = qva::OpensSlideShow(*lines) ? slideShow : frameByFrame;
+  if (open) open(path);
+}
+
+void PreviewAnimatedGif(const QString& gifPath,
+                        const std::function<void(const QString&, int, int)>& writePreviewPage,
+                        const QString& tempDirectory) {
+  if (gifPath.isEmpty() || !QFileInfo(gifPath).isFile()) {
+    prompt::MessageBox(
+        QStringLiteral("View Animated GIF"),
+        QStringLiteral(
+            "The animated gif does not exist yet. Please save the image before viewing."),
+        mbOK);
+    return;
+  }
+  int height = 0, width = 0;
+  try {
+    TPicture picture;
+    picture.LoadFromFile(gifPath);
+    if (picture.Graphic()) {
+      height = picture.Graphic()->Height();
+      width = picture.Graphic()->Width();
+    }
+  } catch (const std::exception& e) {
+    Tell(e);
+    return;
+  }
+  if (writePreviewPage) writePreviewPage(gifPath, height, width);
+  shell::OpenDocument(QDir(tempDirectory).filePath(QStringLiteral("temp3.html")));
+}
+
+}  // namespace animlist

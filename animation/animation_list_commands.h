@@ -1,0 +1,65 @@
+// The list commands both animation editors share: adding a GIF with the reader's message on
+// failure, the clear question, reading a list file into the grid with the missing-picture
+// question, and the browser preview of the saved GIF.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "animation/animation_grid.h"
+#include "animation/qva_file.h"
+
+struct TFileDialog;
+
+namespace animlist {
+
+// Adds a GIF file to the grid; a file that cannot be read is told in a message and adds nothing.
+std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const QString& path);
+
+// The GIF open dialog of Add Image: the folder `saveDirectory` the first time, afterwards the
+// folder of the last file chosen. The chosen path, nothing on Cancel.
+std::optional<QString> ChooseGif(TFileDialog& dialog, const QString& saveDirectory,
+                                 QWidget* parent);
+
+// New/Clear: with rows, "Clear All Images" asks first; Yes empties the list. True when the list
+// is empty afterwards.
+bool ClearWithQuestion(TAnimationGrid& grid);
+
+// The question for a picture a list file names but that is gone: Yes opens `dialog` (folder
+// `saveDirectory` when it has none yet); a chosen file that exists replaces the name, one that
+// does not gets `notFoundMessage`. No, Cancel or a missing choice skip the row.
+qva::LocatePicture MissingPictureFinder(TFileDialog& dialog, const QString& saveDirectory,
+                                        const QString& notFoundMessage, QWidget* parent);
+// The same with the answer to the file dialog given (tests, and callers without a dialog).
+qva::LocatePicture MissingPictureFinder(std::function<std::optional<QString>()> choose,
+                                        const QString& notFoundMessage);
+
+// Reads a list file's lines; nothing when it cannot be read (the message is shown).
+std::optional<QStringList> ReadListLines(const QString& path);
+
+// Appends rows read from a list file to the grid; a picture that cannot be read shows the
+// reader's message and ends the reading, the rows made so far stay. Returns the rows made.
+struct TListRowSource {
+  QString name;
+  int frame = 0;
+  QString delay;
+  int disposal = 0;
+  QString transition;
+};
+int AppendListRows(TAnimationGrid& grid, const std::vector<TListRowSource>& rows);
+
+// A list file from the recent files: a list of type Transition goes to `slideShow`, any other
+// (also one too short to have a type line) to `frameByFrame`. An empty opener does nothing.
+void OpenListFile(const QString& path, const std::function<void(const QString&)>& frameByFrame,
+                  const std::function<void(const QString&)>& slideShow);
+
+// Preview of the saved GIF: when `gifPath` names a file that exists, its preview page is written
+// and "temp3.html" in `tempDirectory` is opened in the browser; otherwise the message
+// "The animated gif does not exist yet. Please save the image before viewing.".
+void PreviewAnimatedGif(const QString& gifPath,
+                        const std::function<void(const QString&, int, int)>& writePreviewPage,
+                        const QString& tempDirectory);
+
+}  // namespace animlist

@@ -1,0 +1,202 @@
+// The animation lists' rows: frames composed as ImageMagick coalesces them, imports frame by
+// frame, the row commands, rows read back from a list file, and the grid that shows them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+
+#include "animation/animation_grid.h"
+#include "animation/animation_list.h"
+#include "animation/gif_frames.h"
+#include "codecs/gif_image.h"
+#include "list_test_util.h"
+#include "platform/spin_field.h"
+
+namespace {
+
+TAnimationGridColumns RefreshColumns() {
+  return {"Speed         (1/100 sec)",
+          "Frame Refresh Option",
+          TAnimationGridColumns::Third::RefreshRadios,
+          {"Image left in place", "Restore background", "Restore previous image"}};
+}
+
+QStringList Frames(const TAnimationList& list) {
+  QStringList out;
+  for (const TAnimationRow& r : list.Rows())
+    out << QFileInfo(r.path).fileName() + ":" + QString::number(r.frame);
+  return out;
+}
+
+}  // namespace
+
+TEST(GifFrames, ComposedFramesAreImageMagicksCoalescedFrames) {
+  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  QStringList files = {listtest::MakeDisposalGif(testsupport::scratchDir())};
+  const QDir suite(testsupport::testdataDir() + "/gif-suite");
+  // ImageMagick refuses the file whose frames leave the screen.
+  for (const QString& name : suite.entryList({"animated_*.gif"}))
+    if (!name.contains("out_of_bounds")) files << suite.filePath(name);
+  int checked = 0;
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    TGIFImage gif;
+    gif.LoadFromFile(file);
+    const std::vector<QImage> ours = gifframes::ComposeFrames(gif);
+    const std::vector<QImage> theirs = listtest::Coalesce(file);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+      EXPECT_EQ(listtest::Differences(ours[i], theirs[i]), 0) << "frame " << i;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
+TEST(GifFrames, AnyGifOfSeveralFramesIsAnAnimation) {
+  const QString dir = testsupport::scratchDir();
+  const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
+  const QString b = listtest::MakeStillGif(dir, "b.gif", "blue");
+  // Two frames, each with only a control block, no loop block.
+  ASSERT_EQ(
+      testsupport::run("gifsicle", {"-m", "--no-loopcount", "-d5", a, b, "-o", dir + "/two.gif"}),
+      0);
+  ASSERT_EQ(testsupport::run("gifsicle", {"--loopcount=0", a, "-o", dir + "/looped.gif"}), 0);
+  const struct {
+    QString file;
+    bool animated;
+  } cases[] = {{a, false}, {dir + "/two.gif", true}, {dir + "/looped.gif", true}};
+  for (const auto& c : cases) {
+    TGIFImage gif;
+    gif.LoadFromFile(c.file);
+    EXPECT_EQ(gifframes::IsAnimatedGif(gif), c.animated) << c.file.toStdString();
+  }
+}
+
+TEST(AnimationList, AnImportGivesOneRowPerFrameWithItsDelayRefreshAndPicture) {
+  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  const QString dir = testsupport::scratchDir();
+  const QString gif = listtest::MakeDisposalGif(dir);
+  TAnimationList list;
+  list.AddFile(listtest::MakeStillGif(dir, "still.gif", "green"));
+  const TAnimationList::TAdded added = list.AddFile(gif);
+  EXPECT_TRUE(added.animated);
+  EXPECT_EQ(added.firstRow, 1);
+  EXPECT_EQ(added.count, 5);
+  EXPECT_EQ(added.loopSpin, 3);  // loop count 2 plays three times
+  EXPECT_EQ(added.screen, QSize(40, 30));
+  ASSERT_EQ(list.Count(), 6);
+  EXPECT_EQ(list.Row(0).delay, "150");
+  EXPECT_EQ(list.Row(0).frame, 0);
+  const std::vector<QImage> coalesced = listtest::Coalesce(gif);
+  const int choices[] = {0, 0, 1, 2, 0};  // disposals none, asis, background, previous, asis
+  for (int k = 0; k < 5; ++k) {
+    const TAnimationRow& row = list.Row(k + 1);
+    EXPECT_EQ(row.frame, k);
+    EXPECT_EQ(row.delay, QString::number(10 * (k + 1)));
+    EXPECT_EQ(row.disposal, choices[k]) << k;
+    EXPECT_EQ(row.path, gif);
+    EXPECT_EQ(listtest::Differences(row.thumbnail, coalesced[size_t(k)]), 0) << k;
+  }
+}
+
+TEST(AnimationList, ABrokenFileAddsNothing) {
+  const QString dir = testsupport::scratchDir();
+  QFile f(dir + "/broken.gif");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("GIF89a\x10\x00");
+  f.close();
+  TAnimationList list;
+  for (const QString& path : {dir + "/broken.gif", dir + "/gone.gif"})
+    EXPECT_ANY_THROW(list.AddFile(path));
+  EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(AnimationList, RowsMoveAndGoAtTheEdgesOnlyWhereTheyCan) {
+  const QString dir = testsupport::scratchDir();
+  TAnimationList list;
+  for (const char* c : {"red", "green", "blue"})
+    list.AddFile(listtest::MakeStillGif(dir, QString(c) + ".gif", c));
+  EXPECT_FALSE(list.MoveUp(0));
+  EXPECT_FALSE(list.MoveDown(2));
+  EXPECT_FALSE(list.MoveUp(7));
+  EXPECT_TRUE(list.MoveDown(0));
+  EXPECT_EQ(Frames(list), QStringList({"green.gif:0", "red.gif:0", "blue.gif:0"}));
+  EXPECT_TRUE(list.MoveUp(2));
+  EXPECT_EQ(Frames(list), QStringList({"green.gif:0", "blue.gif:0", "red.gif:0"}));
+  list.Remove(0);
+  list.Remove(5);
+  EXPECT_EQ(Frames(list), QStringList({"blue.gif:0", "red.gif:0"}));
+  list.Clear();
+  EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(AnimationList, RowsFromAListFileTakeTheirFrameOrAreRefused) {
+  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  const QString gif = listtest::MakeDisposalGif(testsupport::scratchDir());
+  const std::vector<QImage> coalesced = listtest::Coalesce(gif);
+  TAnimationList list("No Animation");
+  list.AppendFrame(gif, 3, "7", 2, "Alpha Blend");
+  list.AppendFrame(gif, 1, "x", 0, "No Animation");
+  EXPECT_EQ(listtest::Differences(list.Row(0).thumbnail, coalesced[3]), 0);
+  EXPECT_EQ(listtest::Differences(list.Row(1).thumbnail, coalesced[1]), 0);
+  EXPECT_EQ(list.Row(0).delay, "7");
+  EXPECT_EQ(list.Row(0).transition, "Alpha Blend");
+  EXPECT_ANY_THROW(list.AppendFrame(gif, 5, "1", 0, {}));
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {
+  const QString dir = testsupport::scratchDir();
+  TAnimationGrid grid(RefreshColumns(), {});
+  EXPECT_EQ(grid.rowCount(), 1);  // the empty row
+  EXPECT_EQ(grid.SelectedRow(), -1);
+  EXPECT_TRUE(grid.isColumnHidden(TAnimationGrid::kPathColumn));
+  EXPECT_TRUE(grid.isColumnHidden(TAnimationGrid::kFrameColumn));
+  grid.AddFile(listtest::MakeStillGif(dir, "a.gif", "red"));
+  grid.AddFile(listtest::MakeStillGif(dir, "b.gif", "blue"));
+  EXPECT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.SelectedRow(), 1);
+  EXPECT_EQ(grid.item(1, TAnimationGrid::kNumberColumn)->text(), "2");
+
+  grid.DelayEditor(0)->SetText("25x");
+  EXPECT_EQ(grid.List().Row(0).delay, "25x");
+  const QList<QRadioButton*> radios = grid.ThirdEditor(1)->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 3);
+  EXPECT_TRUE(radios[0]->isChecked());
+  radios[2]->click();
+  EXPECT_EQ(grid.List().Row(1).disposal, 2);
+
+  ASSERT_TRUE(grid.MoveSelectedUp());
+  EXPECT_EQ(grid.SelectedRow(), 0);
+  EXPECT_EQ(grid.item(0, TAnimationGrid::kPathColumn)->text(), dir + "/b.gif");
+  EXPECT_FALSE(grid.MoveSelectedUp());
+  // The moved row kept its cells.
+  EXPECT_EQ(grid.DelayEditor(1)->Text(), "25x");
+  EXPECT_TRUE(grid.ThirdEditor(0)->findChildren<QRadioButton*>()[2]->isChecked());
+  grid.RemoveSelected();
+  EXPECT_EQ(grid.rowCount(), 1);
+  EXPECT_EQ(grid.item(0, TAnimationGrid::kNumberColumn)->text(), "1");
+  grid.RemoveSelected();
+  EXPECT_TRUE(grid.IsEmpty());
+  EXPECT_EQ(grid.rowCount(), 1);
+}
+
+TEST(AnimationGrid, ATransitionListKeepsANameItDoesNotKnow) {
+  TAnimationGridColumns columns{"Display Time (1/100 sec)",
+                                "Transition Effect",
+                                TAnimationGridColumns::Third::TransitionList,
+                                {"No Animation", "Alpha Blend"}};
+  TAnimationGrid grid(columns, "No Animation");
+  grid.AddFile(listtest::MakeStillGif(testsupport::scratchDir(), "a.gif", "red"));
+  EXPECT_EQ(grid.List().Row(0).transition, "No Animation");
+  grid.SetTransition(0, "Alpha Blend");
+  EXPECT_EQ(grid.List().Row(0).transition, "Alpha Blend");
+  grid.List().Row(0).transition = "Warp 9";
+  grid.Rebuild();
+  EXPECT_EQ(grid.ThirdEditor(0)->findChild<QComboBox*>()->currentText(), "Warp 9");
+  EXPECT_EQ(grid.List().Row(0).transition, "Warp 9");
+}

@@ -1,0 +1,335 @@
+// The frame-by-frame window driven headless: GIFs opened frame by frame, saved and read back by
+// giflib and ImageMagick, the list file reopened, the loop, delay, refresh and transparency
+// rules, the refusals, and the ways in from the main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "animation/animation_list_commands.h"
+#include "animation/frame_animation.h"
+#include "codecs/gif_image.h"
+#include "codecs/gif_oracle.h"
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "list_test_util.h"
+#include "platform/folders.h"
+#include "platform/spin_field.h"
+#include "platform/swatch.h"
+#include "platform/text_file.h"
+
+namespace {
+class FrameAnimationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::clearPrompts();
+    dir = testsupport::scratchDir() + "/";
+    SetProgramDirectory(dir);
+    DataModule1 = new TDataModule1;
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    form->QvdDirectory = dir + "projects/";
+    form->TempDirectory = dir + "temp/";
+    form->SaveDirectory = dir;
+    QDir().mkpath(form->QvdDirectory);
+    QDir().mkpath(form->TempDirectory);
+    window = std::make_unique<TfrmAnimation>();
+    frmAnimation = window.get();
+    form->AnimationLists.OpenList = [this](const QString& path) {
+      animlist::OpenListFile(
+          path, [this](const QString& p) { window->OpenFromRecentFiles(p); },
+          [this](const QString& p) { slideShowOpened = p; });
+    };
+    form->AddSavedBannerToAnimationList = [this](const QString& f) { window->AddSavedBanner(f); };
+    testsupport::clearPrompts();
+  }
+  void TearDown() override {
+    window.reset();
+    frmAnimation = nullptr;
+    form.reset();
+    Form1 = nullptr;
+    delete DataModule1;
+    DataModule1 = nullptr;
+  }
+  const TAnimationList& list() const { return window->AdvStringGrid1->List(); }
+  QString save(const QString& name) {
+    window->suiCheckBox2->setChecked(false);
+    window->suiCheckBox3->setChecked(false);
+    const QString path = dir + name;
+    EXPECT_TRUE(window->SaveToFile(path));
+    return path;
+  }
+  static QStringList prompted() {
+    QStringList out;
+    for (const PromptRequest& r : testsupport::prompts()) out << r.text;
+    return out;
+  }
+  QString dir;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<TfrmAnimation> window;
+  QString slideShowOpened;
+};
+
+struct Row {
+  QString path;
+  int frame;
+  QString delay;
+  int disposal;
+  bool operator==(const Row&) const = default;
+};
+std::vector<Row> Rows(const TAnimationList& list) {
+  std::vector<Row> out;
+  for (const TAnimationRow& r : list.Rows()) out.push_back({r.path, r.frame, r.delay, r.disposal});
+  return out;
+}
+}  // namespace
+
+TEST_F(FrameAnimationTest, AnOpenedGifIsSavedAsItsFramesAndItsListReopensIt) {
+  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  const QString source = listtest::MakeDisposalGif(dir);
+  const QString three = dir + "three.gif";
+  ASSERT_EQ(testsupport::run("gifsicle", {source, "#0-2", "-o", three}), 0);
+  ASSERT_TRUE(window->OpenFile(three));
+  ASSERT_EQ(list().Count(), 3);
+  const std::vector<QImage> threeShown = listtest::Coalesce(three);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(list().Row(k).frame, k);
+    EXPECT_EQ(listtest::Differences(list().Row(k).thumbnail, threeShown[size_t(k)]), 0) << k;
+  }
+
+  // The five frames with disposals 0-3 and see-through pixels, saved and shown again.
+  ASSERT_TRUE(window->OpenFile(source));
+  EXPECT_EQ(window->SuiSpinEdit1->Text(), "3");  // loop count 2 plays three times
+  ASSERT_EQ(list().Count(), 5);
+  const QString saved = save("saved.gif");
+  const giforacle::Gif ref = giforacle::Decode(giforacle::ReadFile(saved));
+  ASSERT_TRUE(ref.ok);
+  EXPECT_EQ(ref.loop, 2);
+  ASSERT_EQ(ref.frames.size(), 5u);
+  const int disposals[] = {1, 1, 2, 3, 1};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(ref.frames[size_t(k)].delay, 10 * (k + 1)) << k;
+    EXPECT_EQ(ref.frames[size_t(k)].disposal, disposals[k]) << k;
+  }
+  const std::vector<QImage> before = listtest::Coalesce(source);
+  const std::vector<QImage> after = listtest::Coalesce(saved);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t k = 0; k < after.size(); ++k)
+    EXPECT_EQ(listtest::Differences(after[k], before[k]), 0) << "frame " << k;
+
+  // The list file beside the projects, reopened from the recent files.
+  const QString listFile = form->QvdDirectory + "saved.QVA";
+  ASSERT_TRUE(QFile::exists(listFile));
+  EXPECT_EQ(form->File1, listFile);
+  const std::vector<Row> rows = Rows(list());
+  window->AdvStringGrid1->ClearAll();
+  DataModule1->dlgSaveAnimatedGIF.FileName.clear();
+  window->SuiSpinEdit1->SetText("0");
+  form->openfilefrommenuclick(nullptr, listFile);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(Rows(list()), rows);
+  EXPECT_EQ(DataModule1->dlgSaveAnimatedGIF.FileName, saved);
+  EXPECT_EQ(window->SuiSpinEdit1->Text(), "3");
+  EXPECT_TRUE(slideShowOpened.isEmpty());
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(listtest::Differences(list().Row(k).thumbnail, before[size_t(k)]), 0) << k;
+}
+
+TEST_F(FrameAnimationTest, LoopDelayAndRefreshCellsBecomeTheFramesBlocks) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  for (const char* c : {"red", "green", "blue"})
+    ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, QString(c) + ".gif", c)));
+  ASSERT_EQ(list().Count(), 3);
+  window->AdvStringGrid1->DelayEditor(0)->SetText("soon");
+  window->AdvStringGrid1->DelayEditor(1)->SetText("20");
+  window->AdvStringGrid1->DelayEditor(2)->SetText("5000");
+  // The last frame's refresh choice, which no later frame makes pointless.
+  const struct {
+    const char* spin;
+    int loop;  // -1: no loop block
+    int choice, disposal;
+  } cases[] = {{"0", 0, 0, 1}, {"1", -1, 1, 2}, {"3", 2, 2, 3}, {"x", 0, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spin);
+    window->SuiSpinEdit1->SetText(c.spin);
+    window->AdvStringGrid1->SetDisposal(2, c.choice);
+    const giforacle::Gif ref = giforacle::Decode(giforacle::ReadFile(save("loop.gif")));
+    ASSERT_TRUE(ref.ok);
+    EXPECT_EQ(ref.loop, c.loop);
+    ASSERT_EQ(ref.frames.size(), 3u);
+    EXPECT_EQ(ref.frames[0].delay, 150);
+    EXPECT_EQ(ref.frames[1].delay, 20);
+    EXPECT_EQ(ref.frames[2].delay, 5000);
+    EXPECT_EQ(ref.frames[0].disposal, 1);
+    EXPECT_EQ(ref.frames[2].disposal, c.disposal);
+  }
+}
+
+TEST_F(FrameAnimationTest, TheTransparentColourIsSeeThroughOnlyWhereAFrameHasIt) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  const QString lime = dir + "lime.gif";
+  ASSERT_EQ(testsupport::run("convert", {"-size", "30x20", "xc:red", "-fill", "lime", "-draw",
+                                         "rectangle 0,0 9,19", lime}),
+            0);
+  ASSERT_TRUE(window->AddImage(lime));
+  ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, "blue.gif", "blue")));
+  window->suiCheckBox1->setChecked(true);
+  DataModule1->TransparentColorDialog.Color = clr::Lime;
+  const QString saved = save("transparent.gif");
+  const giforacle::Gif ref = giforacle::Decode(giforacle::ReadFile(saved));
+  ASSERT_TRUE(ref.ok);
+  ASSERT_EQ(ref.frames.size(), 2u);
+  const giforacle::Frame& first = ref.frames[0];
+  ASSERT_GE(first.transparent, 0);
+  EXPECT_EQ(first.palette[size_t(first.transparent)], qRgb(0, 255, 0));
+  EXPECT_EQ(ref.frames[1].transparent, -1);
+  // The list file keeps the tick and the colour.
+  const QStringList lines = textfile::ReadLines(form->QvdDirectory + "transparent.QVA");
+  EXPECT_EQ(lines.value(3), "Transparent=TRUE");
+  EXPECT_EQ(lines.value(4), "TransparentColor=clLime");
+}
+
+TEST_F(FrameAnimationTest, RefusalsLeaveTheListAndFilesAlone) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  // Nothing to save.
+  EXPECT_FALSE(window->SaveToFile(dir + "empty.gif"));
+  EXPECT_FALSE(QFile::exists(dir + "empty.gif"));
+  EXPECT_EQ(prompted(), QStringList({"Add at least one image to the list before saving."}));
+
+  ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, "red.gif", "red")));
+  const std::vector<Row> rows = Rows(list());
+  // A list file cut short inside a block is refused as a whole.
+  const QStringList lines = qva::FrameListLines(window->FrameList());
+  textfile::WriteLines(dir + "cut.qva", lines.mid(0, lines.size() - 3));
+  testsupport::clearPrompts();
+  EXPECT_FALSE(window->LoadQVA(dir + "cut.qva"));
+  EXPECT_EQ(prompted(), QStringList({qva::kRefusedMessage}));
+  EXPECT_EQ(Rows(list()), rows);
+
+  // A damaged GIF adds no row.
+  QFile bad(dir + "bad.gif");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("GIF89a\x01");
+  bad.close();
+  testsupport::clearPrompts();
+  EXPECT_FALSE(window->AddImage(dir + "bad.gif"));
+  EXPECT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(Rows(list()), rows);
+
+  // Preview before any save.
+  testsupport::clearPrompts();
+  window->LMDShapeButton47Click();
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].caption, "View Animated GIF");
+  EXPECT_EQ(testsupport::prompts()[0].text,
+            "The animated gif does not exist yet. Please save the image before viewing.");
+}
+
+TEST_F(FrameAnimationTest, AMissingPictureIsLookedForOrSkipped) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
+  const QString b = listtest::MakeStillGif(dir, "b.gif", "blue");
+  const QString found = listtest::MakeStillGif(dir, "found.gif", "green");
+  qva::FrameList file;
+  file.loop = "0";
+  file.rows = {{1, "10", 0, a, 0}, {2, "20", 1, dir + "gone.gif", 0}, {3, "30", 2, b, 0}};
+  textfile::WriteLines(dir + "missing.qva", qva::FrameListLines(file));
+  std::optional<QString> answer = found;
+  window->LocateMissingPicture = [&] { return answer; };
+
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  ASSERT_TRUE(window->OpenFile(dir + "missing.qva"));
+  EXPECT_EQ(Rows(list()), (std::vector<Row>{{a, 0, "10", 0}, {b, 0, "30", 2}}));
+  EXPECT_EQ(prompted(), QStringList({"The file " + dir +
+                                     "gone.gif does not exist. Would you like to look for it?"}));
+
+  // Yes and a file that exists: the row takes it.
+  testsupport::clearPrompts();
+  ASSERT_TRUE(window->OpenFile(dir + "missing.qva"));  // the clear question answered Yes
+  EXPECT_EQ(Rows(list()),
+            (std::vector<Row>{{a, 0, "10", 0}, {found, 0, "20", 1}, {b, 0, "30", 2}}));
+
+  // Yes and a file that is gone too.
+  answer = dir + "also-gone.gif";
+  testsupport::clearPrompts();
+  ASSERT_TRUE(window->OpenFile(dir + "missing.qva"));
+  EXPECT_EQ(list().Count(), 2);
+  EXPECT_EQ(prompted().last(), "The file does not exist.");
+}
+
+TEST_F(FrameAnimationTest, NewClearAsksAndAlwaysForgetsTheOutputName) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, "red.gif", "red")));
+  DataModule1->dlgSaveAnimatedGIF.FileName = dir + "out.gif";
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  EXPECT_FALSE(window->LMDShapeButton45Click());
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].caption, "Clear All Images");
+  EXPECT_EQ(testsupport::prompts()[0].text,
+            "Are you sure you want to clear all images from the list?");
+  EXPECT_EQ(list().Count(), 1);
+  EXPECT_TRUE(DataModule1->dlgSaveAnimatedGIF.FileName.isEmpty());
+  EXPECT_TRUE(window->LMDShapeButton45Click());
+  EXPECT_TRUE(list().IsEmpty());
+  // An empty list is cleared without a question.
+  testsupport::clearPrompts();
+  EXPECT_TRUE(window->LMDShapeButton45Click());
+  EXPECT_TRUE(testsupport::prompts().empty());
+}
+
+TEST_F(FrameAnimationTest, TheMainWindowOpensTheWindowAndHandsItsBannersAndLists) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  form->suiCheckBox2->setChecked(true);
+  form->suiCheckBox5->setChecked(false);
+  form->AnimationLists.ShowFrameByFrame = [this] { window->ShowFromMainWindow(); };
+  form->FramebyFrame1->trigger();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->suiCheckBox2->isChecked());
+  EXPECT_FALSE(window->suiCheckBox3->isChecked());
+
+  DataModule1->SaveDialog1.FileName = listtest::MakeStillGif(dir, "banner.gif", "red");
+  form->AddSavedBannerToAnimationList(DataModule1->SaveDialog1.FileName);
+  ASSERT_EQ(list().Count(), 1);
+  EXPECT_EQ(list().Row(0).delay, "150");
+
+  // A slide-show list goes to the slide-show window.
+  qva::SlideList slides;
+  slides.loop = "0";
+  textfile::WriteLines(dir + "slides.QVA", qva::SlideListLines(slides));
+  form->openfilefrommenuclick(nullptr, dir + "slides.QVA");
+  EXPECT_EQ(slideShowOpened, dir + "slides.QVA");
+  EXPECT_EQ(list().Count(), 1);
+}
+
+TEST_F(FrameAnimationTest, TheProposedNameIsTheTextFilteredWithAnA) {
+  EXPECT_EQ(window->ProposedFileName(), "");
+  form->TntEdit1->setText("Big Sale! 50%/../x");
+  EXPECT_EQ(window->ProposedFileName(), "Big Sale xa");
+}
+
+TEST_F(FrameAnimationTest, TheWindowShowsItsFrames) {
+  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(window->OpenFile(listtest::MakeDisposalGif(dir)));
+  window->AdvStringGrid1->SelectRow(0);
+  window->show();
+  QApplication::processEvents();
+  const QImage shot = window->grab().toImage();
+  shot.save(testsupport::outputDir() + "/frame_animation_window.png");
+  // The first thumbnail (the red 40x30 frame) is whole in the first row's picture cell.
+  TAnimationGrid* grid = window->AdvStringGrid1;
+  QWidget* cell = grid->cellWidget(0, TAnimationGrid::kImageColumn);
+  ASSERT_NE(cell, nullptr);
+  const QPoint centre = cell->mapTo(window.get(), cell->rect().center());
+  EXPECT_EQ(shot.pixel(centre), qRgb(255, 0, 0));
+  EXPECT_GE(grid->rowHeight(0), 3 * 22);  // the three refresh radios fit
+  const QList<QRadioButton*> radios = grid->ThirdEditor(3)->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 3);
+  EXPECT_TRUE(radios[2]->isChecked());  // frame 3 restores the previous image
+  for (QRadioButton* r : radios)
+    EXPECT_GE(r->width(), r->sizeHint().width()) << r->text().toStdString();
+}
