@@ -128,13 +128,7 @@ ProgramWindow slideShowWindow() {
           }};
 }
 
-// The fixed creation order. Windows still to be written join it in their place:
-// DataModule1, Form1, dlgAddImage, frmAddHTMLCode, frmMouseOver, frmOneStepAnimation,
-// frmTransitionAnimation, dlgFTP, dlgFTPProperties, dlgSelectFTPSites, dlgBannerRotator,
-// dlgPowerPreview, dlgPowerViewer, dlgReOrder, frmGifCompress, frmJpegCompress,
-// frmBannerRotatorCode, frmAboutBox, frmCharacterMap, frmpngCompress, frmFacebookUpload,
-// frmImageEdit, frmAnimation, frmColorConverter, frmColorPicker, frmImageShack,
-// frmfacebook_login, frmFacebookBanner, frmSliceImage.
+// The fixed creation order.
 std::vector<ProgramWindow> programWindows() {
   return {
       window("DataModule1", DataModule1),
