@@ -1,6 +1,7 @@
 // GIF image data: the LZW decoder and the LZW and run-length encoders.
 #include "codecs/gif_lzw.h"
 
+#include <sys/mman.h>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -203,12 +204,24 @@ class LZWDecoder {
   std::array<std::uint32_t, kTableSize> offset_;
   std::array<std::uint16_t, kTableSize> length_;
 };
+// Fresh memory costs a fault per page on first touch; one call maps a large buffer's pages
+// at once (a no-op where the kernel does not know the request).
+void PopulatedReserve(std::vector<std::uint8_t>& v, size_t n) {
+  v.clear();
+  v.reserve(n);
+  constexpr size_t kPage = 4096;
+  if (n < 16 * kPage) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(v.data()) + n) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
 }  // namespace
 
 void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
   const size_t n = size_t(frame.Width()) * size_t(frame.Height());
   const int fill = frame.HasTransparency() ? frame.TransparentIndex() : 0;
   auto& pixels = frame.PixelData();
+  PopulatedReserve(pixels, n);
   pixels.assign(n, std::uint8_t(fill));
 
   const int codeSize = stream.ReadByte();
