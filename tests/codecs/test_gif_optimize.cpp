@@ -496,6 +496,11 @@ TEST(GifOptimizePicture, RecipeBannersStayPixelIdenticalAndShrink) {
     const QByteArray optimized = giftest::Save(builder.Image());
     if (photo) {
       EXPECT_LT(optimized.size(), plain.size() * 7 / 10);
+      // The badge's frames keep a few dozen colours of their table, coded with fewer bits.
+      int smallest = 256;
+      for (const auto& f : builder.Image().Frames())
+        if (!f->GetEmpty()) smallest = std::min(smallest, f->LocalColorMap().Count());
+      EXPECT_LE(smallest, 128);
     }
     ExpectOptimizationKeepsThePicture(plain, photo ? "photo_banner.gif" : "gradient_banner.gif");
   }
