@@ -1,6 +1,8 @@
 // GIF image data: the LZW decoder and the LZW and run-length encoders.
 #include "codecs/gif_lzw.h"
 
+#include <sys/mman.h>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,8 +12,6 @@
 
 namespace {
 constexpr int kTableSize = 4096;
-// Extra zero bytes after the gathered data, so the bit reader may load ahead.
-constexpr int kPadding = 8;
 
 // The interlaced row order: every 8th row from 0, every 8th from 4, every 4th from 2,
 // every 2nd from 1.
@@ -24,21 +24,77 @@ void ForEachInterlacedRow(int height, F&& f) {
     for (int y = start[pass]; y < height; y += step[pass]) f(n++, y);
 }
 
+// The data sub-blocks of one frame as a stream of bytes, read through a small buffer that
+// is topped up from the stream as the decoder goes, so a frame's data is never gathered.
+class TSubBlockReader {
+ public:
+  explicit TSubBlockReader(TGIFSubImage& frame, TGIFReadStream& stream)
+      : frame_(frame), stream_(stream) {}
+
+  // At least 8 bytes from Data() on are readable (zeros past the end of the data).
+  const std::uint8_t* Data() const { return buffer_.data() + pos_; }
+  size_t Available() const { return end_ - pos_; }
+  void Consume(size_t n) { pos_ += n; }
+  // Tops the buffer up while there are sub-blocks left; false when nothing is left at all.
+  bool Fill() {
+    if (done_) return pos_ < end_;
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (!done_ && end_ + 255 <= kCapacity) ReadBlock();
+    std::memset(buffer_.data() + end_, 0, kPadding);
+    return pos_ < end_;
+  }
+  // Skips the sub-blocks the decoder left, up to the terminator: the next block is read from
+  // the right place whatever the codes said.
+  void SkipRest() {
+    while (!done_) {
+      const int len = stream_.ReadByte();
+      if (len <= 0) break;
+      if (stream_.Skip(len) < len) Truncated();
+    }
+    done_ = true;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 2048, kPadding = 8;
+
+  void ReadBlock() {
+    const int len = stream_.ReadByte();
+    if (len <= 0) {
+      done_ = true;
+      return;
+    }
+    const qint64 got = stream_.Read(buffer_.data() + end_, len);
+    end_ += size_t(got);
+    if (got < len) Truncated();
+  }
+  void Truncated() {
+    done_ = true;
+    frame_.ReportWarning(1, gifmsg::PrematureEnd);
+  }
+
+  TGIFSubImage& frame_;
+  TGIFReadStream& stream_;
+  std::array<std::uint8_t, kCapacity + kPadding> buffer_;
+  size_t pos_ = 0, end_ = 0;
+  bool done_ = false;
+};
+
+// Every string in the code table is a piece of the output already written (the previous
+// string followed by the first byte of the next), so a code is decoded by copying its
+// offset and length out of the output, not by walking a chain of prefixes.
 class LZWDecoder {
  public:
-  LZWDecoder(int codeSize, const std::uint8_t* data, size_t size)
-      : codeSize_(codeSize), clear_(1 << codeSize), end_(clear_ + 1), p_(data), e_(data + size) {
-    for (int c = 0; c < clear_ && c < kTableSize; ++c) {
-      prefix_[c] = 0;
-      suffix_[c] = std::uint8_t(c);
-      length_[c] = 1;
-    }
+  LZWDecoder(int codeSize, TSubBlockReader& input)
+      : codeSize_(codeSize), clear_(1 << codeSize), end_(clear_ + 1), in_(input) {
+    for (int c = 0; c < clear_ && c < kTableSize; ++c) length_[size_t(c)] = 1;
     Reset();
   }
 
   // Decodes into out[0..n); returns the number of pixels produced.
   size_t Decode(std::uint8_t* out, size_t n, bool& underrun) {
-    size_t pos = 0;
+    size_t pos = 0, prevPos = 0;
     underrun = false;
     while (pos < n) {
       const int code = GetCode();
@@ -55,27 +111,30 @@ class LZWDecoder {
         // The first code after a clear stands for itself; anything above the table start
         // is undefined there.
         if (code > clear_) throw GIFException(gifmsg::InvalidData);
-        out[pos++] = std::uint8_t(code);
+        out[pos] = std::uint8_t(code);
+        prevPos = pos++;
         prev_ = code;
         continue;
       }
       const int start = next_;
-      std::uint8_t first;
-      if (code < next_) {
-        first = WriteString(code, out + pos, n - pos);
-        pos += std::min<size_t>(length_[code], n - pos);
+      const size_t room = n - pos;
+      size_t len;
+      if (code < clear_) {
+        len = 1;
+        out[pos] = std::uint8_t(code);
+      } else if (code < next_) {
+        len = length_[size_t(code)];
+        Copy(out, offset_[size_t(code)], pos, len, n);
       } else {
         // A code not yet defined is the previous string plus its own first byte; one beyond
         // that is corrupt and read the same way.
-        const size_t len = size_t(length_[prev_]) + 1;
-        first = WriteString(prev_, out + pos, n - pos);
-        if (len <= n - pos) out[pos + len - 1] = first;
-        pos += std::min(len, n - pos);
+        len = size_t(length_[size_t(prev_)]) + 1;
+        Copy(out, prevPos, pos, len - 1, n);
+        if (len <= room) out[pos + len - 1] = out[prevPos];
       }
       if (next_ < kTableSize) {
-        prefix_[next_] = std::uint16_t(prev_);
-        suffix_[next_] = first;
-        length_[next_] = std::uint16_t(length_[prev_] + 1);
+        offset_[size_t(next_)] = std::uint32_t(prevPos);
+        length_[size_t(next_)] = std::uint16_t(length_[size_t(prev_)] + 1);
         ++next_;
         if (next_ >= limit_ && limit_ < kTableSize) {
           limit_ <<= 1;
@@ -83,6 +142,8 @@ class LZWDecoder {
         }
       }
       prev_ = code < start ? code : start;
+      prevPos = pos;
+      pos += std::min(len, room);
     }
     return pos;
   }
@@ -95,11 +156,38 @@ class LZWDecoder {
     prev_ = -1;
   }
 
+  // Copies out[from, from + len) to out[to, ...), cut at n; the source ends before `to`.
+  static void Copy(std::uint8_t* out, size_t from, size_t to, size_t len, size_t n) {
+    if (to + len + 16 <= n) {
+      // Whole 16-byte pieces: what they write past the string is written again later.
+      for (size_t k = 0; k < len; k += 16) {
+        std::uint8_t piece[16];
+        std::memcpy(piece, out + from + k, 16);
+        std::memcpy(out + to + k, piece, 16);
+      }
+      return;
+    }
+    const size_t m = std::min(len, n - to);
+    for (size_t k = 0; k < m; ++k) out[to + k] = out[from + k];
+  }
+
   int GetCode() {
-    while (bits_ < width_) {
-      if (p_ >= e_) return -1;
-      acc_ |= std::uint64_t(*p_++) << bits_;
-      bits_ += 8;
+    if (bits_ < width_) {
+      if (in_.Available() < 8) in_.Fill();
+      if (in_.Available() >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in_.Data(), 8);
+        acc_ |= qFromLittleEndian(word) << bits_;
+        in_.Consume(size_t(63 - bits_) >> 3);
+        bits_ |= 56;
+      } else {
+        while (bits_ < width_) {
+          if (in_.Available() == 0) return -1;
+          acc_ |= std::uint64_t(*in_.Data()) << bits_;
+          in_.Consume(1);
+          bits_ += 8;
+        }
+      }
     }
     const int code = int(acc_ & ((1u << width_) - 1));
     acc_ >>= width_;
@@ -107,38 +195,33 @@ class LZWDecoder {
     return code;
   }
 
-  // Writes the string of `code` (or the part that fits in `room`); returns its first byte.
-  std::uint8_t WriteString(int code, std::uint8_t* out, size_t room) {
-    const size_t len = length_[code];
-    std::uint8_t* dst = out;
-    if (len > room) dst = scratch_.data();
-    std::uint8_t* p = dst + len - 1;
-    while (code >= clear_) {
-      *p-- = suffix_[code];
-      code = prefix_[code];
-    }
-    *p = suffix_[code];
-    if (dst != out) std::memcpy(out, dst, room);
-    return *p;
-  }
-
   const int codeSize_, clear_, end_;
-  const std::uint8_t* p_;
-  const std::uint8_t* e_;
+  TSubBlockReader& in_;
   std::uint64_t acc_ = 0;
   int bits_ = 0;
   int width_ = 0, limit_ = 0, next_ = 0, prev_ = -1;
-  std::array<std::uint16_t, kTableSize> prefix_{};
-  std::array<std::uint8_t, kTableSize> suffix_{};
-  std::array<std::uint16_t, kTableSize> length_{};
-  std::array<std::uint8_t, kTableSize + 1> scratch_{};
+  // Entries below next_ are set: roots have length 1, the rest an offset into the output.
+  std::array<std::uint32_t, kTableSize> offset_;
+  std::array<std::uint16_t, kTableSize> length_;
 };
+// Fresh memory costs a fault per page on first touch; one call maps a large buffer's pages
+// at once (a no-op where the kernel does not know the request).
+void PopulatedReserve(std::vector<std::uint8_t>& v, size_t n) {
+  v.clear();
+  v.reserve(n);
+  constexpr size_t kPage = 4096;
+  if (n < 16 * kPage) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(v.data()) + n) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
 }  // namespace
 
 void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
   const size_t n = size_t(frame.Width()) * size_t(frame.Height());
   const int fill = frame.HasTransparency() ? frame.TransparentIndex() : 0;
   auto& pixels = frame.PixelData();
+  PopulatedReserve(pixels, n);
   pixels.assign(n, std::uint8_t(fill));
 
   const int codeSize = stream.ReadByte();
@@ -146,38 +229,27 @@ void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
   // 12 bits leave no room in the code table above a size of 11.
   if (codeSize > 11) throw GIFException(gifmsg::InvalidCodeSize);
 
-  // Gather the sub-blocks up to the terminator; the data always ends there, whatever the
-  // codes say, so the next block is read from the right place.
-  std::vector<std::uint8_t> data;
-  data.reserve(size_t(std::min<qint64>(stream.Remaining(), qint64(n) * 2 + 1024)));
-  for (;;) {
-    const int len = stream.ReadByte();
-    if (len <= 0) break;
-    const size_t at = data.size();
-    data.resize(at + size_t(len));
-    const qint64 got = stream.Read(data.data() + at, len);
-    if (got < len) {
-      data.resize(at + size_t(got));
-      frame.ReportWarning(1, gifmsg::PrematureEnd);
-      break;
-    }
-  }
-  const size_t size = data.size();
-  data.resize(size + kPadding, 0);
-
-  auto decoder = std::make_unique<LZWDecoder>(codeSize, data.data(), size);
+  TSubBlockReader input(frame, stream);
+  auto decoder = std::make_unique<LZWDecoder>(codeSize, input);
   bool underrun = false;
+  // The copies of the last string may reach past it: what the codes did not reach keeps the
+  // fill value.
+  auto decode = [&](std::uint8_t* out) {
+    const size_t m = decoder->Decode(out, n, underrun);
+    std::fill(out + m, out + std::min(n, m + 16), std::uint8_t(fill));
+  };
   if (!frame.GetInterlaced()) {
-    decoder->Decode(pixels.data(), n, underrun);
+    decode(pixels.data());
   } else {
     std::vector<std::uint8_t> linear(n, std::uint8_t(fill));
-    decoder->Decode(linear.data(), n, underrun);
+    decode(linear.data());
     const size_t w = size_t(frame.Width());
     if (w > 0)
       ForEachInterlacedRow(frame.Height(), [&](int i, int y) {
         std::memcpy(pixels.data() + size_t(y) * w, linear.data() + size_t(i) * w, w);
       });
   }
+  input.SkipRest();
   if (underrun) frame.ReportWarning(1, gifmsg::BitBufferUnderrun);
 }
 
@@ -306,7 +378,9 @@ void TLZWEncoder::Clear() {
 }
 
 void TLZWEncoder::DoCompress() {
-  table_ = std::make_unique<THashTable>();
+  // One table per encoder, kept over the frames it codes.
+  if (!table_) table_ = std::make_unique<THashTable>();
+  THashTable& table = *table_;
   nextFree_ = firstFree_;
   Clear();
   const std::uint8_t* p;
@@ -317,7 +391,7 @@ void TLZWEncoder::DoCompress() {
     for (; p != end; ++p) {
       const std::uint32_t key = (std::uint32_t(prefix) << 8) | *p;
       int slot;
-      const int code = table_->Find(key, slot);
+      const int code = table.Find(key, slot);
       if (code != THashTable::NotFound) {
         prefix = code;
         continue;
@@ -327,7 +401,7 @@ void TLZWEncoder::DoCompress() {
       if (nextFree_ > 4094) {
         Clear();
       } else {
-        table_->Put(slot, key, nextFree_);
+        table.Put(slot, key, nextFree_);
         ++nextFree_;
       }
     }

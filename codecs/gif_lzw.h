@@ -46,13 +46,24 @@ class TGIFWriter {
   int length_ = 0;
 };
 
-// 8009 slots of (key << 12 | code), key = prefix * 256 + pixel; all bits set = empty.
+// 16384 slots of (key << 12 | code), key = prefix * 256 + pixel; all bits set = empty. At most
+// 4096 codes live at once, so the table is at most a quarter full and linear probing from a
+// multiplicative hash finds a key or a free slot in a step or two.
 class THashTable {
  public:
-  static constexpr int Size = 8009;
+  static constexpr int Size = 16384;
   static constexpr std::uint32_t Empty = 0xFFFFFFFFu;
   static constexpr int NotFound = 0xFFFF;
-  void Clear() { slots_.fill(Empty); }
+  THashTable() { slots_.fill(Empty); }
+  // Empties the slots filled since the last Clear (all of them when that list overflowed).
+  void Clear() {
+    if (filled_ > int(used_.size())) {
+      slots_.fill(Empty);
+    } else {
+      for (int k = 0; k < filled_; ++k) slots_[used_[size_t(k)]] = Empty;
+    }
+    filled_ = 0;
+  }
   int Lookup(std::uint32_t key) const {
     int slot;
     return Find(key, slot);
@@ -63,32 +74,29 @@ class THashTable {
   }
   // The key's code, or NotFound with `slot` at the free slot where it belongs.
   int Find(std::uint32_t key, int& slot) const {
-    int i = Hash(key);
-    std::uint32_t v = slots_[size_t(i)];
-    // An empty slot never matches: no key has all 20 bits set.
-    if ((v >> 12) == key) return int(v & 0xFFF);
-    if (!IsEmpty(v)) {
-      const int step = Step(i);
-      do {
-        i -= step;
-        if (i < 0) i += Size;
-        v = slots_[size_t(i)];
-        if ((v >> 12) == key) return int(v & 0xFFF);
-      } while (!IsEmpty(v));
+    std::uint32_t i = Hash(key);
+    for (;;) {
+      const std::uint32_t v = slots_[i];
+      // An empty slot never matches: no key has all 20 bits set.
+      if ((v >> 12) == key) return int(v & 0xFFF);
+      if (v == Empty) break;
+      i = (i + 1) & (Size - 1);
     }
-    slot = i;
+    slot = int(i);
     return NotFound;
   }
   void Put(int slot, std::uint32_t key, int code) {
     slots_[size_t(slot)] = (key << 12) | std::uint32_t(code & 0xFFF);
+    if (filled_ < int(used_.size())) used_[size_t(filled_)] = std::uint16_t(slot);
+    ++filled_;
   }
 
  private:
-  static int Hash(std::uint32_t key) { return int((key ^ (key >> 4)) % Size); }
-  // A constant step: with a prime table size every slot is visited.
-  static int Step(int hash) { return hash == 0 ? 1 : Size - hash; }
-  static bool IsEmpty(std::uint32_t slot) { return (slot >> 12) == 0xFFFFFu; }
-  std::array<std::uint32_t, Size> slots_{};
+  // The top 13 bits of the key times a large odd constant (Fibonacci hashing).
+  static std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
+  std::array<std::uint32_t, Size> slots_;
+  std::array<std::uint16_t, 4096> used_;  // the first `filled_` are in use
+  int filled_ = 0;
 };
 
 class TGIFEncoder {

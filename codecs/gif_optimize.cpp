@@ -393,7 +393,8 @@ void ShrinkLocalTable(TGIFSubImage& frame) {
   std::array<bool, 256> keep{};
   for (std::uint8_t p : frame.PixelData()) keep[p] = true;
   const int t = frame.TransparentIndex();
-  if (t >= 0 && t < n) keep[size_t(t)] = true;
+  if (t >= n) return;  // read that way from another tool's file: left as it is
+  if (t >= 0) keep[size_t(t)] = true;
   int kept = 0;
   for (int i = 0; i < n; ++i) kept += keep[size_t(i)] ? 1 : 0;
   // Pixels outside the table are left for the writer to refuse.

@@ -484,6 +484,24 @@ TEST(GifOptimizeFrames, FullTableFrameTakesAnIndexItsRectangleLeavesFree) {
   ExpectOptimizationKeepsThePicture(plain, "full_table_free_index.gif");
 }
 
+TEST(GifOptimizeFrames, CroppedFrameKeepsOnlyTheColoursItUses) {
+  TGIFImage gif;
+  const auto base = AllColours();
+  AddControl(AddFrame(gif, 0, 0, 16, 16, base, 256), 10, 1);
+  auto next = base;
+  for (int y = 3; y < 5; ++y)
+    for (int x = 8; x < 10; ++x) next[size_t(y * 16 + x)] = std::uint8_t(x == 8 ? 5 : 6);
+  AddControl(AddFrame(gif, 0, 0, 16, 16, next, 256), 10, 1);
+  const QByteArray plain = giftest::Save(gif);
+  OptimizeFrames(gif, gifopt::All, 7, 0, 8);
+  ASSERT_EQ(gif.Frames().GetCount(), 2);
+  const TGIFSubImage& f = *gif.Frames()[1];
+  EXPECT_EQ(f.GetBoundsRect(), QRect(8, 3, 2, 2));
+  EXPECT_EQ(f.LocalColorMap().Count(), 2);
+  EXPECT_EQ(gif.Frames()[0]->LocalColorMap().Count(), 256);
+  ExpectOptimizationKeepsThePicture(plain, "shrunk_table.gif");
+}
+
 TEST(GifOptimizePicture, RecipeBannersStayPixelIdenticalAndShrink) {
   // Frames reduced to full tables of their own, as the recipe makes them: a text sliding over
   // a photo (with held frames), and a gradient where everything moves.
