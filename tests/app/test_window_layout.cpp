@@ -112,3 +112,18 @@ TEST(WindowLayout, OptionsTabsWholeAndApart) {
   }
   DestroyProgramWindows();
 }
+
+// The main window's tabs, where several commands put their buttons beside the first ones.
+TEST(WindowLayout, MainWindowTabsWholeAndApart) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  Form1->show();
+  QTabWidget* tabs = Form1->suiPageControl1;
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    CheckPage(QStringLiteral("main_tab_%1").arg(i + 1), tabs->currentWidget());
+  }
+  Form1->hide();
+  DestroyProgramWindows();
+}
