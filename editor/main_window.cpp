@@ -25,7 +25,7 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-constexpr int kPageControlWidth = 760;
+constexpr int kPageControlWidth = 900;
 constexpr int kPageControlHeight = 330;
 constexpr int kToolMenuWidth = 150;
 constexpr int kWorkAreaHeight = 220;

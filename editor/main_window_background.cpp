@@ -91,7 +91,10 @@ void TForm1::BuildBackgroundTab() {
   connect(cbsuiGradientStyle, &QComboBox::activated, this, &TForm1::cbGradientStyleClick);
   connect(chksuiBackgroundGradient, &QCheckBox::clicked, this, &TForm1::chkBackgroundGradientClick);
 
-  QGroupBox* border = tab.Group(QStringLiteral("Border "), 0, 3, 3);
+  // The instructions bar lies over the two right-hand columns.
+  tab.KeepTopFree(3, 22);
+  tab.KeepTopFree(4, 22);
+  QGroupBox* border = tab.Group(QStringLiteral("Border "), 1, 3, 2);
   border->layout()->addWidget(new QLabel(QStringLiteral("Border Width")));
   suiSpinEdit4 = TTabBuilder::Spin(border, "suiSpinEdit4", 0, 50, 0);
   Button23 = addButton(border, "Button23", QStringLiteral("Border Color 1"));
@@ -102,7 +105,7 @@ void TForm1::BuildBackgroundTab() {
   connect(Button23, &QPushButton::clicked, this, &TForm1::Button23Click);
   connect(Bordercolor2, &QPushButton::clicked, this, &TForm1::Bordercolor2click);
 
-  QGroupBox* animation = tab.Group(QStringLiteral("Animation"), 0, 4, 3);
+  QGroupBox* animation = tab.Group(QStringLiteral("Animation"), 1, 4, 2);
   suiListBox1 = TTabBuilder::Add<QListWidget>(animation, "suiListBox1");
   for (const TBackgroundAnimation& a : kBackgroundAnimations)
     suiListBox1->addItem(QString::fromLatin1(a.caption));

@@ -35,6 +35,12 @@ class TTabBuilder {
   void Place(QWidget* w, int row, int column, int rows = 1, int columns = 1) {
     grid_->addWidget(w, row, column, rows, columns);
   }
+  // Keeps the top of a column free (where the instructions bar lies over the tab).
+  void KeepTopFree(int column, int height) {
+    auto* spacer = new QWidget;
+    spacer->setFixedHeight(height);
+    grid_->addWidget(spacer, 0, column);
+  }
   template <typename T, typename... Args>
   static T* Add(QGroupBox* group, const char* name, Args&&... args) {
     auto* w = new T(std::forward<Args>(args)...);
