@@ -290,6 +290,50 @@ void ReduceOpaqueAndClear(std::uint32_t* target, std::uint32_t* source, int sour
   ReduceOpaqueAny(target, source, sourceWidth, factor, column0, column1, row0, row1);
 }
 
+void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride,
+                            int sourceWidth, int factor, std::uint32_t colour, int column0,
+                            int column1, std::int64_t row0, std::int64_t row1) {
+  if (factor < 1 || sourceWidth < factor || !target || !source) return;
+  const int tw = sourceWidth / factor;
+  column0 = std::max(column0, 0);
+  column1 = std::min(column1, tw);
+  row0 = std::max<std::int64_t>(row0, 0);
+  if (column0 >= column1 || row0 >= row1) return;
+  const std::uint32_t c = colour & 0x00FFFFFFu;
+  const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  std::vector<std::uint32_t> counts(std::size_t(column1 - column0));
+  for (std::int64_t r = row0; r < row1; ++r) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (int j = 0; j < factor; ++j) {
+      std::uint8_t* line = source + (r * factor + j) * stride;
+      for (int t = column0; t < column1; ++t) {
+        std::uint8_t* p = line + std::ptrdiff_t(t) * factor;
+        std::uint32_t& n = counts[std::size_t(t - column0)];
+        if (factor == 8) {
+          // The non-zero bytes of a block row as their top bits, without carries between bytes.
+          std::uint64_t x;
+          std::memcpy(&x, p, 8);
+          if (!x) continue;
+          constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+          const std::uint64_t top = (((x & kLow) + kLow) | x) & ~kLow;
+          n += std::uint32_t(__builtin_popcountll(top));
+          std::memset(p, 0, 8);
+        } else {
+          for (int i = 0; i < factor; ++i) {
+            n += p[i] != 0;
+            p[i] = 0;
+          }
+        }
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = column0; t < column1; ++t) {
+      const std::uint32_t n = counts[std::size_t(t - column0)];
+      out[t] = Averaged(n * (c & 0xFF), n * ((c >> 8) & 0xFF), n * (c >> 16), n, area);
+    }
+  }
+}
+
 bool Reduce(TWorkImage& target, const TWorkImage& source, int factor) {
   if (factor < 1 || source.Width() < factor) {
     target.Free();
