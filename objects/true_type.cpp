@@ -357,15 +357,28 @@ void TTryeType::Ink(const QPainterPath& path, int penWidth) {
 
 void TTryeType::Render() {
   peakWorkBytes_ = 0;
-  shadowImage_.Free();
-  textImage_.Free();
   // Lower the factor until both work images fit; nothing at all when not even 1 fits.
   const int f =
       std::min(raster::FitFactor(TextImageRect.Width(), TextImageRect.Height(), Factor),
                raster::FitFactor(ShadowImageRect.Width(), ShadowImageRect.Height(), Factor));
-  if (f < 1) return;
-  if (Shadow != shNone) RenderShadow(f);
-  RenderText(f);
+  if (f < 1) {
+    shadowImage_.Free();
+    textImage_.Free();
+    return;
+  }
+  // The images are made again in place, so a render of the same size reuses their memory; a
+  // render cut short by an error leaves none.
+  try {
+    if (Shadow != shNone)
+      RenderShadow(f);
+    else
+      shadowImage_.Free();
+    RenderText(f);
+  } catch (...) {
+    shadowImage_.Free();
+    textImage_.Free();
+    throw;
+  }
 }
 
 bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
@@ -391,23 +404,24 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
   // cleared in full next time.
   dirty = {0, 0, ww, wh};
   {
+    const uchar* bits =
+        coverage ? work.coverage.data() : reinterpret_cast<const uchar*>(work.image.Bits());
+    const QImage::Format format =
+        coverage ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied;
+    // The one-colour text pass keeps its image, and so its paint engine and buffers, between
+    // renders (the heap is not trimmed and grown again each time). The others get a fresh one:
+    // the shadow's wide stroke measured slower on a kept engine.
+    const bool keep = coverage && &work == &textWork_;
+    if (!keep || work.target.isNull() || work.target.constBits() != bits ||
+        work.target.width() != ww || work.target.height() != wh || work.target.format() != format)
+      work.target = QImage(const_cast<uchar*>(bits), ww, wh,
+                           coverage ? qsizetype(work.coverageStride) : qsizetype(ww) * 4, format);
     QPainter p;
-    QImage holder;
-    bool painting;
-    if (coverage) {
-      holder = QImage(work.coverage.data(), ww, wh, qsizetype(work.coverageStride),
-                      QImage::Format_Alpha8);
-      painting = !holder.isNull() && p.begin(&holder);
-      if (painting) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.setTransform(QTransform(1, 0, 0, -1, 0, wh));  // bottom-up, as the work image
-      }
-    } else {
-      painting = work.image.BeginPaint(p, holder);
-    }
-    if (painting) {
+    if (!work.target.isNull() && p.begin(&work.target)) {
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setRenderHint(QPainter::TextAntialiasing, false);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      p.setTransform(QTransform(1, 0, 0, -1, 0, wh));  // screen rows on bottom-up memory
       draw(p, font, at, r);
       p.end();
     }

@@ -127,6 +127,8 @@ class TTryeType {
     int coverageWidth = 0, coverageHeight = 0;
     std::ptrdiff_t coverageStride = 0;
     TEdgeRect coverageDirty;
+    // The image the pass paints on, kept so that its paint engine and buffers are kept too.
+    QImage target;
   };
   bool MakeWork(TWork& work, int width, int height, int factor);
   bool MakeCoverage(TWork& work, int width, int height, int factor);

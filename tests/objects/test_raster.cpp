@@ -247,6 +247,33 @@ TEST(AlphaBlend, ConstantAlphaScalesThePremultipliedSource) {
   EXPECT_EQ(w.Pixel(1, 1), 0xFFFF0000u);
 }
 
+// Whole rows blend as BlendPixel does pixel by pixel, at any offset, alpha and row length.
+TEST(AlphaBlend, RowsMatchThePixelFormula) {
+  unsigned v = 99;
+  auto next = [&v] { return v = v * 1103515245u + 12345u; };
+  QImage dst(23, 5, QImage::Format_ARGB32_Premultiplied),
+      src(19, 4, QImage::Format_ARGB32_Premultiplied);
+  for (const int alpha : {255, 200, 1, 300}) {
+    for (int y = 0; y < dst.height(); ++y)
+      for (int x = 0; x < dst.width(); ++x) dst.setPixel(x, y, next());
+    for (int y = 0; y < src.height(); ++y)
+      for (int x = 0; x < src.width(); ++x)
+        reinterpret_cast<std::uint32_t*>(src.scanLine(y))[x] = next() % 3 == 0 ? 0u : next();
+    const QImage before = dst.copy();
+    AlphaBlend(ViewOf(dst), 3, 1, ViewOf(std::as_const(src)), alpha);
+    for (int y = 0; y < dst.height(); ++y)
+      for (int x = 0; x < dst.width(); ++x) {
+        const std::uint32_t d = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y))[x];
+        const bool inside = x >= 3 && x < 22 && y >= 1;
+        const std::uint32_t s =
+            inside ? reinterpret_cast<const std::uint32_t*>(src.constScanLine(y - 1))[x - 3] : 0;
+        ASSERT_EQ(reinterpret_cast<const std::uint32_t*>(dst.constScanLine(y))[x],
+                  s ? BlendPixel(d, s, alpha) : d)
+            << x << "," << y << " alpha " << alpha;
+      }
+  }
+}
+
 TEST(GradientFill, RectangleRampsFromTheFirstCornerAndBlackStaysEmpty) {
   QImage img(4, 2, QImage::Format_ARGB32_Premultiplied);
   img.fill(0u);
