@@ -3,8 +3,8 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,13 +19,19 @@ struct TSide {
 
 // Alternates A and B `repetitions` times, each turn timing `batch` runs, and prints
 // "their time / our time" (B over A): above 1 means A is faster.
+// Times are this thread's CPU time: on a machine shared with other work, time spent waiting
+// for a core would otherwise land on whichever side happened to be running.
 inline double CompareAlternating(const char* figure, const TSide& a, const TSide& b,
                                  int repetitions = 9, int batch = 5) {
-  using Clock = std::chrono::steady_clock;
-  auto time = [batch](const TSide& s) {
-    const auto t0 = Clock::now();
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  };
+  auto time = [batch, &now](const TSide& s) {
+    const double t0 = now();
     for (int i = 0; i < batch; ++i) s.run();
-    return std::chrono::duration<double>(Clock::now() - t0).count() / batch;
+    return (now() - t0) / batch;
   };
   a.run();  // warm both sides
   b.run();
@@ -50,9 +56,9 @@ inline double CompareAlternating(const char* figure, const TSide& a, const TSide
   };
   const double m = median(ratios);
   const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-  std::printf("%s: %s %.3f ms", figure, a.name.c_str(), median(ta) * 1e3);
+  std::printf("%s: %s %.3f ms CPU", figure, a.name.c_str(), median(ta) * 1e3);
   if (a.outputBytes >= 0) std::printf(" (%lld bytes)", a.outputBytes);
-  std::printf(", %s %.3f ms", b.name.c_str(), median(tb) * 1e3);
+  std::printf(", %s %.3f ms CPU", b.name.c_str(), median(tb) * 1e3);
   if (b.outputBytes >= 0) std::printf(" (%lld bytes)", b.outputBytes);
   std::printf("; ratio %s/%s median %.3f, spread %.3f..%.3f over %d\n", b.name.c_str(),
               a.name.c_str(), m, *lo, *hi, repetitions);

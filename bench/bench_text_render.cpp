@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRawFont>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "bench/alternating.h"
 #include "objects/true_type.h"
@@ -65,6 +67,13 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  // `--compare=TEXT` runs only the comparisons whose figure holds TEXT (for profiling one).
+  std::string only;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--compare=", 10) == 0) only = argv[i] + 10;
+  const auto wanted = [&](const char* figure) {
+    return only.empty() || std::strstr(figure, only.c_str()) != nullptr;
+  };
   benchmark::RunSpecifiedBenchmarks();
   {
     // Ours against QPainter's antialiased text, alternating in this run.
@@ -95,12 +104,13 @@ int main(int argc, char** argv) {
                                   p.setFont(qfont);
                                   p.drawText(4, 45, "Quorvex banner text");
                                 }};
-    bench::CompareAlternating("text plain 468x60", ours, qpainter);
+    if (wanted("text plain 468x60")) bench::CompareAlternating("text plain 468x60", ours, qpainter);
     t.BorderHeight = 2;
     t.Fill = TTryeType::fmVertical;
     t.Shadow = TTryeType::shDiffuse;
     t.Altitude = 4;
-    bench::CompareAlternating("text diffuse shadow 468x60", ours, qpainter);
+    if (wanted("text diffuse shadow 468x60"))
+      bench::CompareAlternating("text diffuse shadow 468x60", ours, qpainter);
   }
   benchmark::Shutdown();
   return 0;

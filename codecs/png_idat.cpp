@@ -237,7 +237,9 @@ inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setz
 
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
-  if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
+  // Three-byte pixels go through memory byte by byte, which is quicker for all but Paeth.
+  if (n % D != 0 || type == 2 || type < 1 || type > 4 || (D == 3 && type != 4))
+    return unfilterAt<D>(row, prev, n, type);
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
   __m128i a = zero, c = zero;  // the pixel to the left, and the one above that
   for (std::size_t i = 0; i < n; i += D) {
@@ -310,7 +312,16 @@ unsigned getPacked(const std::uint8_t* row, std::uint32_t k, int bits) {
 
 // Red-green-blue to blue-green-red, or back.
 void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count) {
-  for (std::uint32_t k = 0; k < count; ++k, from += 3, to += 3) {
+  // A 32-bit word a pixel, byte-swapped; each store spills into the next pixel, written next,
+  // and the last pixel goes byte by byte so that nothing past either row is touched.
+  std::uint32_t k = 0;
+  for (; k + 1 < count; ++k, from += 3, to += 3) {
+    std::uint32_t v;
+    std::memcpy(&v, from, 4);
+    v = __builtin_bswap32(v) >> 8;
+    std::memcpy(to, &v, 4);
+  }
+  for (; k < count; ++k, from += 3, to += 3) {
     to[0] = from[2];
     to[1] = from[1];
     to[2] = from[0];

@@ -77,6 +77,10 @@ TWorkImage& TWorkImage::operator=(TWorkImage&& o) noexcept {
 }
 
 bool TWorkImage::Create(int width, int height) {
+  if (width == width_ && height == height_ && !pixels_.empty()) {
+    Clear();  // the same size again: the memory is already there
+    return true;
+  }
   Free();
   if (width < 0 || height < 0 || !WithinWorkLimit(width, height)) return false;
   try {
@@ -290,6 +294,50 @@ void ReduceOpaqueAndClear(std::uint32_t* target, std::uint32_t* source, int sour
   ReduceOpaqueAny(target, source, sourceWidth, factor, column0, column1, row0, row1);
 }
 
+void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride,
+                            int sourceWidth, int factor, std::uint32_t colour, int column0,
+                            int column1, std::int64_t row0, std::int64_t row1) {
+  if (factor < 1 || sourceWidth < factor || !target || !source) return;
+  const int tw = sourceWidth / factor;
+  column0 = std::max(column0, 0);
+  column1 = std::min(column1, tw);
+  row0 = std::max<std::int64_t>(row0, 0);
+  if (column0 >= column1 || row0 >= row1) return;
+  const std::uint32_t c = colour & 0x00FFFFFFu;
+  const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  std::vector<std::uint32_t> counts(std::size_t(column1 - column0));
+  for (std::int64_t r = row0; r < row1; ++r) {
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (int j = 0; j < factor; ++j) {
+      std::uint8_t* line = source + (r * factor + j) * stride;
+      for (int t = column0; t < column1; ++t) {
+        std::uint8_t* p = line + std::ptrdiff_t(t) * factor;
+        std::uint32_t& n = counts[std::size_t(t - column0)];
+        if (factor == 8) {
+          // The non-zero bytes of a block row as their top bits, without carries between bytes.
+          std::uint64_t x;
+          std::memcpy(&x, p, 8);
+          if (!x) continue;
+          constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+          const std::uint64_t top = (((x & kLow) + kLow) | x) & ~kLow;
+          n += std::uint32_t(__builtin_popcountll(top));
+          std::memset(p, 0, 8);
+        } else {
+          for (int i = 0; i < factor; ++i) {
+            n += p[i] != 0;
+            p[i] = 0;
+          }
+        }
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = column0; t < column1; ++t) {
+      const std::uint32_t n = counts[std::size_t(t - column0)];
+      out[t] = Averaged(n * (c & 0xFF), n * ((c >> 8) & 0xFF), n * (c >> 16), n, area);
+    }
+  }
+}
+
 bool Reduce(TWorkImage& target, const TWorkImage& source, int factor) {
   if (factor < 1 || source.Width() < factor) {
     target.Free();
@@ -362,10 +410,39 @@ void AlphaBlend(const TPixelView& dst, int x, int y, const TConstPixelView& src,
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = int(std::min<std::int64_t>(dst.width, std::int64_t(x) + src.width));
   const int y1 = int(std::min<std::int64_t>(dst.height, std::int64_t(y) + src.height));
+#ifdef __SSE2__
+  // Four pixels at a time in 16-bit lanes, with the same rounding as BlendPixel; a source of 0
+  // leaves the target as it is either way.
+  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i ca = _mm_set1_epi16(std::int16_t(std::clamp(constAlpha, 0, 255)));
+  const auto div255 = [&](__m128i v) {
+    const __m128i t = _mm_add_epi16(v, c128);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const auto blend2 = [&](__m128i s16, __m128i d16) {
+    const __m128i sc = div255(_mm_mullo_epi16(s16, ca));
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
+    const __m128i dd = div255(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)));
+    return _mm_min_epi16(_mm_add_epi16(sc, dd), c255);
+  };
+#endif
   for (int yy = y0; yy < y1; ++yy) {
     std::uint32_t* d = dst.Row(yy);
     const std::uint32_t* s = src.Row(yy - y);
-    for (int xx = x0; xx < x1; ++xx) {
+    int xx = x0;
+#ifdef __SSE2__
+    for (; xx + 4 <= x1; xx += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (xx - x)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(sp, zero)) == 0xFFFF) continue;
+      auto* dp = reinterpret_cast<__m128i*>(d + xx);
+      const __m128i dv = _mm_loadu_si128(dp);
+      const __m128i lo = blend2(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dv, zero));
+      const __m128i hi = blend2(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dv, zero));
+      _mm_storeu_si128(dp, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; xx < x1; ++xx) {
       const std::uint32_t sp = s[xx - x];
       if (sp == 0) continue;
       d[xx] = BlendPixel(d[xx], sp, constAlpha);

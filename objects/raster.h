@@ -181,6 +181,14 @@ std::uint32_t BlendPixel(std::uint32_t dst, std::uint32_t src, int constAlpha);
 // Constant alpha 0 draws nothing; values are clamped to 0..255.
 void AlphaBlend(const TPixelView& dst, int x, int y, const TConstPixelView& src, int constAlpha);
 
+// The reduction of a one-colour drawing held as bytes (0 = empty, anything else = `colour`),
+// as MakeOpaque and Reduce would give on the 32-bit drawing: over the target columns
+// [column0, column1) and rows [row0, row1) (rows within the source) of a target (source width
+// div F) pixels wide. The bytes read are left zero.
+void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride,
+                            int sourceWidth, int factor, std::uint32_t colour, int column0,
+                            int column1, std::int64_t row0, std::int64_t row1);
+
 // A gradient vertex: 16-bit channels (8-bit colours sit in the high byte).
 struct TTriVertex {
   int x = 0;

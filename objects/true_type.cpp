@@ -280,6 +280,20 @@ std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, i
 
 QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor) const {
   const int extra = CheckedMul(CharacterExtra(), factor);
+  TPathKey key{font.LogFont(),     text_,        at,         factor,          extra,
+               LogFont.escapement, CircleRadius, TextHeight, CharacterMargin, Circle,
+               CircleBeginAngle};
+  for (const auto& [k, path] : paths_)
+    if (k == key) return path;
+  QPainterPath path = MakeOutputPath(font, at, factor, extra);
+  constexpr std::size_t kKept = 6;  // shadow, border, edges and face of one render
+  if (paths_.size() >= kKept) paths_.erase(paths_.begin());
+  paths_.emplace_back(std::move(key), path);
+  return path;
+}
+
+QPainterPath TTryeType::MakeOutputPath(const TTextFont& font, QPoint at, int factor,
+                                       int extra) const {
   if (Circle && CircleRadius >= 1) {
     QPainterPath all;
     all.setFillRule(Qt::OddEvenFill);
@@ -309,6 +323,32 @@ bool TTryeType::MakeWork(TWork& work, int width, int height, int factor) {
   return true;
 }
 
+bool TTryeType::MakeCoverage(TWork& work, int width, int height, int factor) {
+  const int w = CheckedMul(width, factor), h = CheckedMul(height, factor);
+  if (!raster::WithinWorkLimit(w, h)) return false;
+  const std::ptrdiff_t stride = (std::ptrdiff_t(w) + 3) & ~std::ptrdiff_t(3);
+  if (!work.coverage.empty() && work.coverageWidth == w && work.coverageHeight == h) {
+    const TEdgeRect& d = work.coverageDirty;
+    for (int row = d.Top; row < d.Bottom; ++row)
+      std::fill_n(work.coverage.data() + row * stride + d.Left, d.Right - d.Left, std::uint8_t(0));
+  } else {
+    try {
+      std::vector<std::uint8_t>().swap(work.coverage);
+      work.coverage.assign(std::size_t(stride) * std::size_t(h), 0);
+    } catch (const std::bad_alloc&) {
+      work.coverage = {};
+      work.coverageWidth = work.coverageHeight = 0;
+      return false;
+    }
+    work.coverageWidth = w;
+    work.coverageHeight = h;
+    work.coverageStride = stride;
+  }
+  work.coverageDirty = {};
+  peakWorkBytes_ = std::max(peakWorkBytes_, std::int64_t(work.coverage.size()));
+  return true;
+}
+
 void TTryeType::Ink(const QPainterPath& path, int penWidth) {
   // Half the pen beyond the outline, and room for the rasteriser's rounding.
   const qreal m = std::max(1, penWidth) / 2.0 + 2;
@@ -317,26 +357,44 @@ void TTryeType::Ink(const QPainterPath& path, int penWidth) {
 
 void TTryeType::Render() {
   peakWorkBytes_ = 0;
-  shadowImage_.Free();
-  textImage_.Free();
   // Lower the factor until both work images fit; nothing at all when not even 1 fits.
   const int f =
       std::min(raster::FitFactor(TextImageRect.Width(), TextImageRect.Height(), Factor),
                raster::FitFactor(ShadowImageRect.Width(), ShadowImageRect.Height(), Factor));
-  if (f < 1) return;
-  if (Shadow != shNone) RenderShadow(f);
-  RenderText(f);
+  if (f < 1) {
+    shadowImage_.Free();
+    textImage_.Free();
+    return;
+  }
+  // The images are made again in place, so a render of the same size reuses their memory; a
+  // render cut short by an error leaves none.
+  try {
+    if (Shadow != shNone)
+      RenderShadow(f);
+    else
+      shadowImage_.Free();
+    RenderText(f);
+  } catch (...) {
+    shadowImage_.Free();
+    textImage_.Free();
+    throw;
+  }
 }
 
 bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
                         const TEdgeRect& textRect, QPoint origin, int factor,
-                        const PassDrawer& draw) {
+                        const PassDrawer& draw, std::optional<std::uint32_t> oneColour) {
   if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
-  if (!MakeWork(work, image.Width(), image.Height(), factor) || work.image.Empty()) {
+  if (image.Empty()) return false;
+  const bool coverage = oneColour.has_value();
+  if (coverage ? !MakeCoverage(work, image.Width(), image.Height(), factor)
+               : (!MakeWork(work, image.Width(), image.Height(), factor) || work.image.Empty())) {
     work.image.Free();
     return false;
   }
-  raster::TWorkImage& w = work.image;
+  const int ww = coverage ? work.coverageWidth : work.image.Width();
+  const int wh = coverage ? work.coverageHeight : work.image.Height();
+  TEdgeRect& dirty = coverage ? work.coverageDirty : work.dirty;
   const TEdgeRect r = Scaled(textRect.Offset(-imageRect.Left, -imageRect.Top), factor);
   const QPoint at(CheckedAdd(r.Left, CheckedMul(origin.x(), factor)),
                   CheckedAdd(r.Top, CheckedMul(origin.y(), factor)));
@@ -344,43 +402,65 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
   ink_ = QRectF();
   // Until the pass is done, all of it counts as drawn on, so a pass cut short by an error is
   // cleared in full next time.
-  work.dirty = {0, 0, w.Width(), w.Height()};
+  dirty = {0, 0, ww, wh};
   {
+    const uchar* bits =
+        coverage ? work.coverage.data() : reinterpret_cast<const uchar*>(work.image.Bits());
+    const QImage::Format format =
+        coverage ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied;
+    // The one-colour text pass keeps its image, and so its paint engine and buffers, between
+    // renders (the heap is not trimmed and grown again each time). The others get a fresh one:
+    // the shadow's wide stroke measured slower on a kept engine.
+    const bool keep = coverage && &work == &textWork_;
+    if (!keep || work.target.isNull() || work.target.constBits() != bits ||
+        work.target.width() != ww || work.target.height() != wh || work.target.format() != format)
+      work.target = QImage(const_cast<uchar*>(bits), ww, wh,
+                           coverage ? qsizetype(work.coverageStride) : qsizetype(ww) * 4, format);
     QPainter p;
-    QImage holder;
-    if (w.BeginPaint(p, holder)) {
+    if (!work.target.isNull() && p.begin(&work.target)) {
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setRenderHint(QPainter::TextAntialiasing, false);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      p.setTransform(QTransform(1, 0, 0, -1, 0, wh));  // screen rows on bottom-up memory
       draw(p, font, at, r);
       p.end();
     }
   }
   if (ink_.isEmpty()) {
-    work.dirty = {};
+    dirty = {};
     return true;
   }
   // The drawn part in screen rows, then in memory rows (the work image is bottom-up).
   const auto edge = [](double v, int lo, int hi) {
     return int(std::clamp(v, double(lo), double(hi)));
   };
-  const int x0 = edge(std::floor(ink_.left()), 0, w.Width());
-  const int x1 = edge(std::ceil(ink_.right()), x0, w.Width());
-  const int y0 = edge(std::floor(ink_.top()), 0, w.Height());
-  const int y1 = edge(std::ceil(ink_.bottom()), y0, w.Height());
-  const int m0 = w.Height() - y1, m1 = w.Height() - y0;  // memory rows
-  raster::ReduceOpaqueAndClear(image.Bits(), w.Bits(), w.Width(), factor, x0 / factor,
-                               (x1 + factor - 1) / factor, m0 / factor,
-                               std::min((m1 + factor - 1) / factor, image.Height()));
+  const int x0 = edge(std::floor(ink_.left()), 0, ww);
+  const int x1 = edge(std::ceil(ink_.right()), x0, ww);
+  const int y0 = edge(std::floor(ink_.top()), 0, wh);
+  const int y1 = edge(std::ceil(ink_.bottom()), y0, wh);
+  const int m0 = wh - y1, m1 = wh - y0;  // memory rows
+  const int c0 = x0 / factor, c1 = (x1 + factor - 1) / factor;
+  const int r0 = m0 / factor, r1 = std::min((m1 + factor - 1) / factor, image.Height());
+  if (coverage)
+    raster::ReduceCoverageAndClear(image.Bits(), work.coverage.data(), work.coverageStride, ww,
+                                   factor, ToQColor(*oneColour).rgb(), c0, c1, r0, r1);
+  else
+    raster::ReduceOpaqueAndClear(image.Bits(), work.image.Bits(), ww, factor, c0, c1, r0, r1);
   // Every block the pass drew on has been read and cleared.
-  work.dirty = {};
+  dirty = {};
   return true;
 }
 
 void TTryeType::RenderText(int factor) {
   FrontColor = NotBlack(FrontColor);
-  RunPass(textImage_, textWork_, TextImageRect, TextRect, TextOrigin, factor,
-          [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect& r) {
-            if (BorderHeight > 0) DrawBorder(p, font, at, factor);
-            FillText(p, textWork_.image, font, at, r, factor);
-          });
+  const bool solid = Fill == fmSolid || (Fill == fmTexture && texture_.isNull());
+  RunPass(
+      textImage_, textWork_, TextImageRect, TextRect, TextOrigin, factor,
+      [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect& r) {
+        if (BorderHeight > 0) DrawBorder(p, font, at, factor);
+        FillText(p, textWork_.image, font, at, r, factor);
+      },
+      solid && BorderHeight <= 0 ? std::optional<std::uint32_t>(FrontColor) : std::nullopt);
 }
 
 void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor) {
@@ -467,16 +547,17 @@ void TTryeType::FillText(QPainter& p, const raster::TWorkImage& work, const TTex
 
 void TTryeType::RenderShadow(int factor) {
   ShadowColor = NotBlack(ShadowColor);
-  const bool drawn =
-      RunPass(shadowImage_, shadowWork_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
-              [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&) {
-                const int width = Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
-                                         : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
-                const QPainterPath path = OutputPath(font, at, factor);
-                Ink(path, width);
-                p.strokePath(path, GeometricPen(ShadowColor, width));
-                p.fillPath(path, QBrush(ToQColor(ShadowColor)));
-              });
+  const bool drawn = RunPass(
+      shadowImage_, shadowWork_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
+      [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&) {
+        const int width = Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
+                                 : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
+        const QPainterPath path = OutputPath(font, at, factor);
+        Ink(path, width);
+        p.strokePath(path, GeometricPen(ShadowColor, width));
+        p.fillPath(path, QBrush(ToQColor(ShadowColor)));
+      },
+      ShadowColor);
   if (!drawn) return;
   if (Shadow == shGlow) {
     if (shadowImage_.Width() > 1) raster::Blur(shadowImage_, shadowImage_.Width() - 2, BlurSize);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "objects/raster.h"
@@ -109,6 +110,7 @@ class TTryeType {
  private:
   const TTextFont& PassFont(int factor);
   QPainterPath OutputPath(const TTextFont& font, QPoint at, int factor) const;
+  QPainterPath MakeOutputPath(const TTextFont& font, QPoint at, int factor, int extra) const;
   void RenderText(int factor);
   void RenderShadow(int factor);
   void DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor);
@@ -120,16 +122,39 @@ class TTryeType {
   struct TWork {
     raster::TWorkImage image;
     TEdgeRect dirty;
+    // A pass in one colour needs only a byte a pixel: 0 empty, else drawn on (bottom-up too).
+    std::vector<std::uint8_t> coverage;
+    int coverageWidth = 0, coverageHeight = 0;
+    std::ptrdiff_t coverageStride = 0;
+    TEdgeRect coverageDirty;
+    // The image the pass paints on, kept so that its paint engine and buffers are kept too.
+    QImage target;
   };
   bool MakeWork(TWork& work, int width, int height, int factor);
+  bool MakeCoverage(TWork& work, int width, int height, int factor);
   // Widens the part of the work image drawn on by a path, stroked with a pen that wide.
   void Ink(const QPainterPath& path, int penWidth = 0);
   // One supersampled pass: sizes `image` to `imageRect`, draws into a work image F times as
   // large (R and the text-out point given to `draw`), makes it opaque and reduces it, all only
   // where the pass drew.
   using PassDrawer = std::function<void(QPainter&, const TTextFont&, QPoint, const TEdgeRect&)>;
+  // `oneColour` (0x00BBGGRR) says that everything the pass draws is in that colour.
   bool RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
-               const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw);
+               const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw,
+               std::optional<std::uint32_t> oneColour = std::nullopt);
+
+  // Outlines of recent passes: the glyphs' hinted outlines are the slow part of a small text's
+  // render, and each render asks for the same few again.
+  struct TPathKey {
+    TLogFont font;
+    QString text;
+    QPoint at;
+    int factor = 0, extra = 0, escapement = 0, radius = 0, textHeight = 0, margin = 0;
+    bool circle = false;
+    double beginAngle = 0;
+    bool operator==(const TPathKey&) const = default;
+  };
+  mutable std::vector<std::pair<TPathKey, QPainterPath>> paths_;
 
   QString text_;
   QImage texture_;

@@ -123,6 +123,63 @@ TEST(Reduce, FactorEightTruncatesAndAlphaFreeBlocksStayEmpty) {
   EXPECT_EQ(dst.Bits()[1], 0u);
 }
 
+// The windowed reductions give what MakeOpaque and Reduce give inside the window, leave the
+// target alone outside it and the source read all zero; sparse noise with alpha-only and
+// black pixels, at the SSE2 factor and others.
+TEST(Reduce, WindowedReductionsMatchTheWholeOneAndClearTheirSource) {
+  for (const int f : {8, 3, 2}) {
+    SCOPED_TRACE(f);
+    const int tw = 13, th = 7, w = tw * f + f - 1, h = th * f;  // a partial block at the right
+    std::vector<std::uint32_t> src(std::size_t(w) * h);
+    unsigned v = 7;
+    for (auto& p : src) {
+      v = v * 1103515245u + 12345u;
+      const unsigned k = (v >> 16) % 10;
+      p = k < 5 ? 0u : k == 5 ? 0x7F000000u : k == 6 ? 0xFF000000u : (v & 0xFFFFFFFFu);
+    }
+    std::vector<std::uint32_t> opaque = src;
+    MakeOpaque(opaque.data(), std::int64_t(opaque.size()));
+    std::vector<std::uint32_t> whole(std::size_t(tw) * th);
+    Reduce(whole.data(), opaque.data(), w, std::int64_t(src.size()), f);
+    const int c0 = 2, c1 = 11, r0 = 1, r1 = 6;
+    std::vector<std::uint32_t> got(whole.size(), 0xDEADBEEFu), work = src;
+    ReduceOpaqueAndClear(got.data(), work.data(), w, f, c0, c1, r0, r1);
+    for (int r = 0; r < th; ++r)
+      for (int c = 0; c < tw; ++c) {
+        const bool inside = c >= c0 && c < c1 && r >= r0 && r < r1;
+        EXPECT_EQ(got[std::size_t(r * tw + c)],
+                  inside ? whole[std::size_t(r * tw + c)] : 0xDEADBEEFu)
+            << r << "," << c;
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool read = x >= c0 * f && x < c1 * f && y >= r0 * f && y < r1 * f;
+        const std::size_t i = std::size_t(y) * w + std::size_t(x);
+        ASSERT_EQ(work[i], read ? 0u : src[i]) << x << "," << y;
+      }
+    // One colour as coverage bytes (rows padded) against the same drawing in 32 bits.
+    const std::uint32_t colour = Argb(255, 200, 30, 7);
+    const std::ptrdiff_t stride = w + 5;
+    std::vector<std::uint8_t> bytes(std::size_t(stride) * h, 0);
+    std::vector<std::uint32_t> drawn(src.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool on = (src[std::size_t(y) * w + x] & 0xFF) > 100;
+        bytes[std::size_t(y * stride + x)] = on ? std::uint8_t(1 + x % 200) : 0;
+        drawn[std::size_t(y) * w + x] = on ? colour : 0;
+      }
+    Reduce(whole.data(), drawn.data(), w, std::int64_t(drawn.size()), f);
+    std::fill(got.begin(), got.end(), 0xDEADBEEFu);
+    ReduceCoverageAndClear(got.data(), bytes.data(), stride, w, f, colour, c0, c1, r0, r1);
+    for (int r = r0; r < r1; ++r)
+      for (int c = c0; c < c1; ++c)
+        EXPECT_EQ(got[std::size_t(r * tw + c)], whole[std::size_t(r * tw + c)]) << r << "," << c;
+    EXPECT_EQ(got[0], 0xDEADBEEFu);
+    for (int y = r0 * f; y < r1 * f; ++y)
+      for (int x = c0 * f; x < c1 * f; ++x) ASSERT_EQ(bytes[std::size_t(y * stride + x)], 0);
+  }
+}
+
 TEST(Blur, HandComputedBlocksIncludingTheSlantedStepAndUntouchedTail) {
   auto blue = [](std::vector<int> v) {
     std::vector<std::uint32_t> p;
@@ -188,6 +245,33 @@ TEST(AlphaBlend, ConstantAlphaScalesThePremultipliedSource) {
   ASSERT_TRUE(w.Create(2, 2));
   AlphaBlend(w.View(), 0, 0, ViewOf(std::as_const(src)), 255);
   EXPECT_EQ(w.Pixel(1, 1), 0xFFFF0000u);
+}
+
+// Whole rows blend as BlendPixel does pixel by pixel, at any offset, alpha and row length.
+TEST(AlphaBlend, RowsMatchThePixelFormula) {
+  unsigned v = 99;
+  auto next = [&v] { return v = v * 1103515245u + 12345u; };
+  QImage dst(23, 5, QImage::Format_ARGB32_Premultiplied),
+      src(19, 4, QImage::Format_ARGB32_Premultiplied);
+  for (const int alpha : {255, 200, 1, 300}) {
+    for (int y = 0; y < dst.height(); ++y)
+      for (int x = 0; x < dst.width(); ++x) dst.setPixel(x, y, next());
+    for (int y = 0; y < src.height(); ++y)
+      for (int x = 0; x < src.width(); ++x)
+        reinterpret_cast<std::uint32_t*>(src.scanLine(y))[x] = next() % 3 == 0 ? 0u : next();
+    const QImage before = dst.copy();
+    AlphaBlend(ViewOf(dst), 3, 1, ViewOf(std::as_const(src)), alpha);
+    for (int y = 0; y < dst.height(); ++y)
+      for (int x = 0; x < dst.width(); ++x) {
+        const std::uint32_t d = reinterpret_cast<const std::uint32_t*>(before.constScanLine(y))[x];
+        const bool inside = x >= 3 && x < 22 && y >= 1;
+        const std::uint32_t s =
+            inside ? reinterpret_cast<const std::uint32_t*>(src.constScanLine(y - 1))[x - 3] : 0;
+        ASSERT_EQ(reinterpret_cast<const std::uint32_t*>(dst.constScanLine(y))[x],
+                  s ? BlendPixel(d, s, alpha) : d)
+            << x << "," << y << " alpha " << alpha;
+      }
+  }
 }
 
 TEST(GradientFill, RectangleRampsFromTheFirstCornerAndBlackStaysEmpty) {
