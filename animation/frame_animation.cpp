@@ -17,6 +17,7 @@
 #include "animation/animation_list_commands.h"
 #include "animation/gif_frames.h"
 #include "animation/gif_save_tail.h"
+#include "animation/save_option_groups.h"
 #include "codecs/gif_image.h"
 #include "codecs/picture.h"
 #include "editor/fold_panel.h"
@@ -119,23 +120,14 @@ TfrmAnimation::TfrmAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
   LMDShapeButton49 =
       button(QStringLiteral("Transparent Color"), "LMDShapeButton49", transparency, 42, 52, 122);
 
-  auto* saveGroup = new QGroupBox(QStringLiteral("Save Options"), this);
-  saveGroup->setGeometry(380, 348, 175, 76);
-  suiCheckBox2 = new QCheckBox(QStringLiteral("Preview After Save"), saveGroup);
-  suiCheckBox2->setObjectName(QStringLiteral("suiCheckBox2"));
-  suiCheckBox2->setGeometry(6, 20, 162, 22);
-  suiCheckBox3 = new QCheckBox(QStringLiteral("Upload to ImageShack"), saveGroup);
-  suiCheckBox3->setObjectName(QStringLiteral("suiCheckBox3"));
-  suiCheckBox3->setGeometry(6, 46, 162, 22);
-  auto* qualityGroup = new QGroupBox(QStringLiteral("Quality Options"), this);
-  qualityGroup->setGeometry(565, 348, 165, 76);
-  suiRadioButton1 = new QRadioButton(QStringLiteral("Better Quality"), qualityGroup);
-  suiRadioButton1->setObjectName(QStringLiteral("suiRadioButton1"));
-  suiRadioButton1->setGeometry(8, 20, 150, 22);
-  suiRadioButton1->setChecked(true);
-  suiRadioButton2 = new QRadioButton(QStringLiteral("Smaller File"), qualityGroup);
-  suiRadioButton2->setObjectName(QStringLiteral("suiRadioButton2"));
-  suiRadioButton2->setGeometry(8, 46, 150, 22);
+  {
+    const TSaveOptionControls options = AddSaveOptionGroups(
+        this, {380, 348, 175, 76}, {565, 348, 165, 76}, "suiCheckBox2", "suiCheckBox3");
+    suiCheckBox2 = options.PreviewAfterSave;
+    suiCheckBox3 = options.Upload;
+    suiRadioButton1 = options.BetterQuality;
+    suiRadioButton2 = options.SmallerFile;
+  }
 
   LMDShapeButton45 = button(QStringLiteral("New/Clear"), "LMDShapeButton45", this, 10, 454, 100);
   LMDShapeButton50 = button(QStringLiteral("Open"), "LMDShapeButton50", this, 120, 454, 100);

@@ -16,6 +16,7 @@
 #include "animation/animation_grid.h"
 #include "animation/animation_list_commands.h"
 #include "animation/gif_save_tail.h"
+#include "animation/save_option_groups.h"
 #include "animation/slide_show.h"
 #include "editor/main_window.h"
 #include "editor/publish_windows.h"
@@ -94,23 +95,14 @@ TfrmTransitionAnimation::TfrmTransitionAnimation(QWidget* parent) : QWidget(pare
   SuiSpinEdit1->setObjectName(QStringLiteral("SuiSpinEdit1"));
   SuiSpinEdit1->setGeometry(10, 440, 80, 24);
 
-  auto* saveGroup = new QGroupBox(QStringLiteral("Save Options"), this);
-  saveGroup->setGeometry(164, 400, 188, 76);
-  suiCheckBox1 = new QCheckBox(QStringLiteral("Preview After Save"), saveGroup);
-  suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
-  suiCheckBox1->setGeometry(8, 20, 176, 22);
-  suiCheckBox2 = new QCheckBox(QStringLiteral("Upload to ImageShack"), saveGroup);
-  suiCheckBox2->setObjectName(QStringLiteral("suiCheckBox2"));
-  suiCheckBox2->setGeometry(8, 46, 176, 22);
-  auto* qualityGroup = new QGroupBox(QStringLiteral("Quality Options"), this);
-  qualityGroup->setGeometry(358, 400, 152, 76);
-  suiRadioButton1 = new QRadioButton(QStringLiteral("Better Quality"), qualityGroup);
-  suiRadioButton1->setObjectName(QStringLiteral("suiRadioButton1"));
-  suiRadioButton1->setGeometry(8, 20, 140, 22);
-  suiRadioButton1->setChecked(true);
-  suiRadioButton2 = new QRadioButton(QStringLiteral("Smaller File"), qualityGroup);
-  suiRadioButton2->setObjectName(QStringLiteral("suiRadioButton2"));
-  suiRadioButton2->setGeometry(8, 46, 140, 22);
+  {
+    const TSaveOptionControls options = AddSaveOptionGroups(
+        this, {164, 400, 188, 76}, {358, 400, 152, 76}, "suiCheckBox1", "suiCheckBox2");
+    suiCheckBox1 = options.PreviewAfterSave;
+    suiCheckBox2 = options.Upload;
+    suiRadioButton1 = options.BetterQuality;
+    suiRadioButton2 = options.SmallerFile;
+  }
 
   OpenPictureDialog1.Filter = QStringLiteral("GIF Image (*.gif)|*.gif");
   resize(660, 486);

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "animation/one_step_types.h"
+#include "animation/save_option_groups.h"
 #include "animation/transitions/one_step_transitions.h"
 #include "animation/transitions/transition_preview.h"
 #include "codecs/gif_image.h"
@@ -132,23 +133,14 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   suiCheckBox1 = new QCheckBox(QStringLiteral("Reverse Animation"), panel);
   suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
   suiCheckBox1->setGeometry(240, 240, 160, 22);
-  auto* saveGroup = new QGroupBox(QStringLiteral("Save Options"), panel);
-  saveGroup->setGeometry(395, 0, 175, 80);
-  suiCheckBox2 = new QCheckBox(QStringLiteral("Preview After Save"), saveGroup);
-  suiCheckBox2->setObjectName(QStringLiteral("suiCheckBox2"));
-  suiCheckBox2->setGeometry(6, 20, 162, 22);
-  suiCheckBox3 = new QCheckBox(QStringLiteral("Upload to ImageShack"), saveGroup);
-  suiCheckBox3->setObjectName(QStringLiteral("suiCheckBox3"));
-  suiCheckBox3->setGeometry(6, 46, 162, 22);
-  auto* qualityGroup = new QGroupBox(QStringLiteral("Quality Options"), panel);
-  qualityGroup->setGeometry(395, 90, 175, 80);
-  suiRadioButton1 = new QRadioButton(QStringLiteral("Better Quality"), qualityGroup);
-  suiRadioButton1->setObjectName(QStringLiteral("suiRadioButton1"));
-  suiRadioButton1->setGeometry(8, 20, 150, 22);
-  suiRadioButton1->setChecked(true);
-  suiRadioButton2 = new QRadioButton(QStringLiteral("Smaller File"), qualityGroup);
-  suiRadioButton2->setObjectName(QStringLiteral("suiRadioButton2"));
-  suiRadioButton2->setGeometry(8, 46, 150, 22);
+  {
+    const TSaveOptionControls options = AddSaveOptionGroups(
+        panel, {395, 0, 175, 80}, {395, 90, 175, 80}, "suiCheckBox2", "suiCheckBox3");
+    suiCheckBox2 = options.PreviewAfterSave;
+    suiCheckBox3 = options.Upload;
+    suiRadioButton1 = options.BetterQuality;
+    suiRadioButton2 = options.SmallerFile;
+  }
 
   pnlBackColor =
       new TSwatch(DataModule1 ? DataModule1->OneStepAnimColorDialog.Color : clr::White, panel);

@@ -1,0 +1,35 @@
+// The save and quality option groups of the animation windows.
+#include "animation/save_option_groups.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace {
+template <typename T>
+T* option(const QString& caption, const char* name, QGroupBox* group, int top) {
+  auto* w = new T(caption, group);
+  w->setObjectName(QString::fromLatin1(name));
+  w->setGeometry(8, top, group->width() - 12, 22);
+  return w;
+}
+}  // namespace
+
+TSaveOptionControls AddSaveOptionGroups(QWidget* parent, const QRect& saveGroup,
+                                        const QRect& qualityGroup, const char* previewName,
+                                        const char* uploadName) {
+  TSaveOptionControls c;
+  auto* save = new QGroupBox(QStringLiteral("Save Options"), parent);
+  save->setGeometry(saveGroup);
+  c.PreviewAfterSave =
+      option<QCheckBox>(QStringLiteral("Preview After Save"), previewName, save, 20);
+  c.Upload = option<QCheckBox>(QStringLiteral("Upload to ImageShack"), uploadName, save, 46);
+  auto* quality = new QGroupBox(QStringLiteral("Quality Options"), parent);
+  quality->setGeometry(qualityGroup);
+  c.BetterQuality =
+      option<QRadioButton>(QStringLiteral("Better Quality"), "suiRadioButton1", quality, 20);
+  c.BetterQuality->setChecked(true);
+  c.SmallerFile =
+      option<QRadioButton>(QStringLiteral("Smaller File"), "suiRadioButton2", quality, 46);
+  return c;
+}
