@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -174,6 +175,19 @@ void TForm1::BuildTextPlusTab() {
   suiRadioButton11 =
       TTabBuilder::Add<QRadioButton>(shadow, "suiRadioButton11", QStringLiteral("Glow"));
   suiRadioButton1->setChecked(true);
+  {
+    // The four kinds two by two, so the colour button keeps its two-line height.
+    auto* kinds = new QGridLayout;
+    kinds->setContentsMargins(0, 0, 0, 0);
+    kinds->setSpacing(0);
+    const std::array<QRadioButton*, 4> buttons = {suiRadioButton1, suiRadioButton2, suiRadioButton3,
+                                                  suiRadioButton11};
+    for (int i = 0; i < 4; ++i) {
+      shadow->layout()->removeWidget(buttons[size_t(i)]);
+      kinds->addWidget(buttons[size_t(i)], i / 2, i % 2);
+    }
+    static_cast<QVBoxLayout*>(shadow->layout())->insertLayout(0, kinds);
+  }
   const QString heightHint = QStringLiteral("This is the height of the shadow.");
   shadow->layout()->addWidget(new QLabel(QStringLiteral("Altitude")));
   suiSpinEdit17 = TTabBuilder::Spin(shadow, "suiSpinEdit17", 1, 50, 3, heightHint);

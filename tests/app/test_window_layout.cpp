@@ -123,11 +123,6 @@ TEST(WindowLayout, MainWindowTabsWholeAndApart) {
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);
     QApplication::processEvents();
-    // Text+ (7) is rendered for review only: its shadow group is still too crowded.
-    if (i == 6) {
-      tabs->currentWidget()->grab().save(testsupport::outputDir() + "/window_main_tab_7.png");
-      continue;
-    }
     // A few pixels of a radio caption's margin may go where the tab is full.
     CheckPage(QStringLiteral("main_tab_%1").arg(i + 1), tabs->currentWidget(), 6);
   }
