@@ -181,10 +181,7 @@ void TfrmAnimation::showEvent(QShowEvent* event) {
 }
 
 void TfrmAnimation::FormShow() {
-  if (Form1) {
-    suiCheckBox2->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
-    suiCheckBox3->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
-  }
+  TakeMainWindowSaveChoices(suiCheckBox2, suiCheckBox3);
   if (DataModule1) pnlTrans->SetColor(DataModule1->TransparentColorDialog.Color);
 }
 

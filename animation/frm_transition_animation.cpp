@@ -169,9 +169,7 @@ void TfrmTransitionAnimation::showEvent(QShowEvent* event) {
 }
 
 void TfrmTransitionAnimation::FormShow() {
-  if (!Form1) return;
-  suiCheckBox1->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
-  suiCheckBox2->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
+  TakeMainWindowSaveChoices(suiCheckBox1, suiCheckBox2);
 }
 
 void TfrmTransitionAnimation::suiCheckBox2Click() {

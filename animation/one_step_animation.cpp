@@ -231,8 +231,7 @@ void TfrmOneStepAnimation::SetBusy(bool busy) {
 
 void TfrmOneStepAnimation::ShowFromMainWindow() {
   if (!Form1) return;
-  suiCheckBox2->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
-  suiCheckBox3->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
+  TakeMainWindowSaveChoices(suiCheckBox2, suiCheckBox3);
   MakeStartPicture();
   if (SelectedType() < 0) suiListBox1->setCurrentRow(0);
   suiPanel1->SetFolded(true);

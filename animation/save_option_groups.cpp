@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include "editor/main_window.h"
+
 namespace {
 template <typename T>
 T* option(const QString& caption, const char* name, QGroupBox* group, int top) {
@@ -32,4 +34,10 @@ TSaveOptionControls AddSaveOptionGroups(QWidget* parent, const QRect& saveGroup,
   c.SmallerFile =
       option<QRadioButton>(QStringLiteral("Smaller File"), "suiRadioButton2", quality, 46);
   return c;
+}
+
+void TakeMainWindowSaveChoices(QCheckBox* previewAfterSave, QCheckBox* upload) {
+  if (!Form1) return;
+  previewAfterSave->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
+  upload->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
 }

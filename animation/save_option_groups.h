@@ -20,3 +20,7 @@ struct TSaveOptionControls {
 TSaveOptionControls AddSaveOptionGroups(QWidget* parent, const QRect& saveGroup,
                                         const QRect& qualityGroup, const char* previewName,
                                         const char* uploadName);
+
+// Ticks the two check boxes as the main window's Save tab has its preview-after-save and
+// upload-after-save boxes (nothing without a main window).
+void TakeMainWindowSaveChoices(QCheckBox* previewAfterSave, QCheckBox* upload);
