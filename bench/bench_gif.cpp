@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "alternating.h"
+#include "bench_photo.h"
 #include "codecs/gif_build.h"
 #include "codecs/gif_color_reduction.h"
 #include "codecs/gif_image.h"
@@ -53,29 +54,7 @@ std::vector<std::uint8_t> IndicesOf(const QImage& indexed) {
 // A photo with sensor grain, reduced with the program's octree palette and Floyd-Steinberg.
 const QImage& ReducedPhoto() {
   static const QImage reduced = [] {
-    QImage src(QStringLiteral("/usr/share/go-1.19/src/image/testdata/video-001.png"));
-    QImage img;
-    if (!src.isNull()) {
-      img = src.convertToFormat(QImage::Format_RGB32)
-                .scaled(1000, 1000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-      img = QImage(1000, 1000, QImage::Format_RGB32);
-      for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-          img.setPixel(x, y,
-                       qRgb(int(128 + 100 * std::sin(x / 90.0)), int(128 + 90 * std::cos(y / 70.0)),
-                            (x + y) / 8 & 0xFF));
-    }
-    unsigned s = 99;
-    for (int y = 0; y < img.height(); ++y) {
-      QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-      for (int x = 0; x < img.width(); ++x) {
-        s = s * 1103515245u + 12345u;
-        const int n = int((s >> 16) % 9) - 4;
-        row[x] = qRgb(std::clamp(qRed(row[x]) + n, 0, 255), std::clamp(qGreen(row[x]) - n, 0, 255),
-                      std::clamp(qBlue(row[x]) + n / 2, 0, 255));
-      }
-    }
+    QImage img = GrainyPhoto(1000, 1000, QImage::Format_RGB32);
     return ReduceGraphicColors(img, 7, 1, {}, 8);
   }();
   return reduced;

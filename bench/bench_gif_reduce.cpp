@@ -17,39 +17,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_photo.h"
 #include "codecs/gif_color_reduction.h"
 #include "codecs/gif_frame_convert.h"
 #include "codecs/gif_optimize.h"
 
 namespace {
 
-QImage Photo() {
-  QImage src(QStringLiteral("/usr/share/go-1.19/src/image/testdata/video-001.png"));
-  QImage img;
-  if (!src.isNull()) {
-    img = src.convertToFormat(QImage::Format_ARGB32)
-              .scaled(1165, 859, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  } else {
-    img = QImage(1165, 859, QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x)
-        img.setPixel(x, y,
-                     qRgb(int(128 + 100 * std::sin(x / 90.0)), int(128 + 90 * std::cos(y / 70.0)),
-                          (x + y) / 8 & 0xFF));
-  }
-  // Sensor grain, so that the picture has the many colours of a real photo.
-  unsigned s = 99;
-  for (int y = 0; y < img.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < img.width(); ++x) {
-      s = s * 1103515245u + 12345u;
-      const int n = int((s >> 16) % 9) - 4;
-      row[x] = qRgb(std::clamp(qRed(row[x]) + n, 0, 255), std::clamp(qGreen(row[x]) - n, 0, 255),
-                    std::clamp(qBlue(row[x]) + n / 2, 0, 255));
-    }
-  }
-  return img;
-}
+QImage Photo() { return GrainyPhoto(1165, 859, QImage::Format_ARGB32); }
 
 QImage BannerFrame(int t) {
   QImage img(468, 60, QImage::Format_ARGB32);
