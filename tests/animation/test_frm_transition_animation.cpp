@@ -122,8 +122,7 @@ class SlideShowWindow : public ::testing::Test {
         dialog->reject();
         return;
       }
-      dialog->selectFile(chosen);
-      QMetaObject::invokeMethod(dialog, "accept");
+      testsupport::acceptFileDialog(dialog, chosen);
     });
     answer.start(20);
     action();

@@ -88,8 +88,7 @@ class ProjectWindowTest : public ::testing::Test {
         dialog->reject();
         return;
       }
-      dialog->selectFile(file);
-      QMetaObject::invokeMethod(dialog, "accept");
+      testsupport::acceptFileDialog(dialog, file);
     });
   }
 

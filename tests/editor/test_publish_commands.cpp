@@ -154,8 +154,7 @@ TEST_F(PublishCommands, ASaveUploadsToTheImageHostOnlyWhenTicked) {
     QTimer::singleShot(0, [file] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
-      dialog->selectFile(file);
-      QMetaObject::invokeMethod(dialog, "accept");
+      testsupport::acceptFileDialog(dialog, file);
     });
     form->Button1Click();
   };

@@ -184,8 +184,7 @@ class SaveFailure : public ::testing::TestWithParam<Fault> {
     QTimer::singleShot(0, [file] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
-      dialog->selectFile(file);
-      QMetaObject::invokeMethod(dialog, "accept");
+      testsupport::acceptFileDialog(dialog, file);
     });
   }
 

@@ -97,8 +97,7 @@ class SaveFilters : public ::testing::Test {
       types->setCurrentIndex(index - 1);
       emit types->activated(index - 1);
       emit types->textActivated(types->currentText());
-      dialog->selectFile(name);
-      QMetaObject::invokeMethod(dialog, "accept");
+      testsupport::acceptFileDialog(dialog, name);
     });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [this] {

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +26,13 @@ QString scratchDir() {
   static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
   dirs.push_back(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quorvex-scratch-XXXXXX"));
   return dirs.back()->path();
+}
+
+void acceptFileDialog(QFileDialog* dialog, const QString& file) {
+  dialog->selectFile(file);
+  if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    name->setText(file);
+  QMetaObject::invokeMethod(dialog, "accept");
 }
 
 std::vector<PromptRequest>& prompts() {

@@ -9,6 +9,8 @@
 
 #include "platform/prompt.h"
 
+class QFileDialog;
+
 namespace testsupport {
 // ../shared/testdata beside the project.
 QString testdataDir();
@@ -23,6 +25,10 @@ std::vector<PromptRequest>& prompts();
 std::deque<PromptAnswer>& queuedAnswers();
 void installRecordingPrompt();
 void clearPrompts();
+
+// Accepts an open file dialog with `file` as the chosen name. The name box is filled directly:
+// QFileDialog::selectFile leaves it alone once it has the focus, which depends on timing.
+void acceptFileDialog(QFileDialog* dialog, const QString& file);
 
 // Runs a program with arguments (no shell); returns its exit code, and its stdout in `out`.
 int run(const QString& program, const QStringList& args, QByteArray* out = nullptr,
