@@ -241,6 +241,34 @@ void BM_EncodeLibpngBanner(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeLibpngBanner)->Unit(benchmark::kMicrosecond);
 
+// Each writer alone over the suite, for profiling one side without the other's heap traffic.
+void BM_EncodeOursSuite(benchmark::State& state) {
+  std::vector<std::unique_ptr<TPNGObject>> pictures;
+  for (const QByteArray& f : suiteFiles()) {
+    auto png = std::make_unique<TPNGObject>();
+    pngoracle::load(*png, f);
+    prepareForWrite(*png);
+    pictures.push_back(std::move(png));
+  }
+  for (auto _ : state)
+    for (const auto& p : pictures) benchmark::DoNotOptimize(pngoracle::save(*p).size());
+}
+BENCHMARK(BM_EncodeOursSuite)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeLibpngSuite(benchmark::State& state) {
+  std::vector<RawImage> raws;
+  for (const QByteArray& f : suiteFiles()) {
+    TPNGObject png;
+    pngoracle::load(png, f);
+    prepareForWrite(png);
+    RawImage raw;
+    if (libpngDecode(pngoracle::save(png), &raw)) raws.push_back(std::move(raw));
+  }
+  for (auto _ : state)
+    for (const RawImage& r : raws) benchmark::DoNotOptimize(libpngEncodeRaw(r).size());
+}
+BENCHMARK(BM_EncodeLibpngSuite)->Unit(benchmark::kMicrosecond);
+
 // `--compare=TEXT` runs only the comparisons whose figure holds TEXT (for profiling one).
 std::string g_only;
 bool wanted(const char* figure) { return g_only.empty() || std::strstr(figure, g_only.c_str()); }

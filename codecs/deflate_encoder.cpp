@@ -608,7 +608,7 @@ class Compressor {
 
 TDeflateOutput TDeflateEncoder::CompressZlib(const std::uint8_t* data, std::size_t size,
                                              int level) {
-  if (size > 0x7FFFFFFFu) throw std::length_error("Input too large to compress in one piece.");
+  if (size > kMaxInput) throw std::length_error("Input too large to compress in one piece.");
   level = std::clamp(level, 0, 9);
   // Room for the worst case, every block stored: the pages past what is written stay untouched.
   const std::size_t blocks = size / kBlockSymbols + 2;

@@ -22,6 +22,8 @@ class TDeflateOutput {
 
 class TDeflateEncoder {
  public:
+  // The largest input taken in one piece.
+  static constexpr std::size_t kMaxInput = 0x7FFFFFFF;
   // Level 0 stores; 1-3 take the first match found over short chains; 4-9 defer each match by
   // one byte when the next one is longer, searching longer chains as the level rises.
   static TDeflateOutput CompressZlib(const std::uint8_t* data, std::size_t size, int level);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "codecs/deflate_encoder.h"
 #include "codecs/png_chunks.h"
 #include "codecs/png_crc.h"
 #include "codecs/png_errors.h"
@@ -632,9 +634,32 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
   const bool adam7 = owner.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
-  IdatSink sink(
-      stream, std::min<int>(owner.CompressionLevel, 9), owner.MaxIdatSize(),
-      filteredSize(h.Width, h.Height, h.ColorType, std::uint8_t(depth), passes, passTotal));
+  const std::size_t total =
+      filteredSize(h.Width, h.Height, h.ColorType, std::uint8_t(depth), passes, passTotal);
+  const int level = std::min<int>(owner.CompressionLevel, 9);
+  // The filtered rows are gathered and compressed in one go; only data too large for that goes
+  // through zlib piece by piece.
+  const bool whole = total <= TDeflateEncoder::kMaxInput;
+  std::unique_ptr<std::uint8_t[]> rows;
+  std::optional<IdatSink> sink;
+  if (whole) {
+    try {
+      rows = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(total, 1));
+    } catch (const std::bad_alloc&) {
+      throw EPNGOutMemory();
+    }
+  } else {
+    sink.emplace(stream, level, owner.MaxIdatSize(), total);
+  }
+  std::size_t at = 0;
+  auto put = [&](const std::uint8_t* row, std::size_t size) {
+    if (whole) {
+      std::memcpy(rows.get() + at, row, size);
+      at += size;
+    } else {
+      sink->Write(row, size);
+    }
+  };
   for (int p = 0; p < passTotal; ++p) {
     const Pass& pass = passes[p];
     const std::uint32_t count = passCount(h.Width, pass.colStart, pass.colStep);
@@ -668,9 +693,22 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
           }
         }
       }
-      sink.Write(chosen ? filtered[chosen].data() : raw.data(), n + 1);
+      put(chosen ? filtered[chosen].data() : raw.data(), n + 1);
       std::swap(raw, prev);
     }
   }
-  sink.Finish();
+  if (!whole) {
+    sink->Finish();
+    return;
+  }
+  TDeflateOutput z;
+  try {
+    z = TDeflateEncoder::CompressZlib(rows.get(), total, level);
+  } catch (const std::bad_alloc&) {
+    throw EPNGOutMemory();
+  }
+  const std::size_t piece = std::size_t(owner.MaxIdatSize());
+  for (std::size_t off = 0; off < z.size(); off += piece)
+    TChunk::SaveData(stream, TChunkIDAT::kName, z.data() + off,
+                     std::uint32_t(std::min(piece, z.size() - off)));
 }
