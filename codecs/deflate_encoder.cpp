@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -16,6 +17,7 @@ constexpr std::size_t kMaxDistance = 32768;
 constexpr std::size_t kTooFar = 4096;  // a 3-byte match further back costs more than it saves
 constexpr std::size_t kStoredPiece = 65535;
 constexpr std::size_t kBlockSymbols = 16383;
+constexpr std::size_t kNear3Tail = 8;  // positions at a match's end that enter the 3-byte table
 constexpr int kLitLenCodes = 286, kDistCodes = 30, kLengthCodes = 19;
 constexpr int kMaxBits = 15, kMaxLengthBits = 7;
 
@@ -118,23 +120,24 @@ int commonLength(const std::uint8_t* a, const std::uint8_t* b, int max) {
 // two symbols get a code, so that every tree is complete and decoders need no special case.
 void buildLengths(const std::uint32_t* freq, int n, int limit, std::uint8_t* lengths) {
   std::fill(lengths, lengths + n, std::uint8_t(0));
+  // Frequency above the symbol in one key, so that one integer sort orders both.
+  std::uint64_t keys[kLitLenCodes];
+  int m = 0;
+  for (int s = 0; s < n; ++s)
+    if (freq[s]) keys[m++] = std::uint64_t(freq[s]) << 16 | std::uint64_t(s);
+  if (m < 2) {
+    const int used = m ? int(keys[0] & 0xFFFF) : 0;
+    lengths[used] = 1;
+    lengths[used == 0 ? 1 : 0] = 1;
+    return;
+  }
+  std::sort(keys, keys + m);
   struct Leaf {
     std::uint32_t freq;
     std::uint16_t symbol;
   };
   Leaf leaves[kLitLenCodes];
-  int m = 0;
-  for (int s = 0; s < n; ++s)
-    if (freq[s]) leaves[m++] = {freq[s], std::uint16_t(s)};
-  if (m < 2) {
-    const int used = m ? leaves[0].symbol : 0;
-    lengths[used] = 1;
-    lengths[used == 0 ? 1 : 0] = 1;
-    return;
-  }
-  std::sort(leaves, leaves + m, [](const Leaf& a, const Leaf& b) {
-    return a.freq != b.freq ? a.freq < b.freq : a.symbol < b.symbol;
-  });
+  for (int i = 0; i < m; ++i) leaves[i] = {std::uint32_t(keys[i] >> 16), std::uint16_t(keys[i])};
   // Two queues: the sorted leaves and the internal nodes, which are made in rising weight.
   std::uint32_t weight[2 * kLitLenCodes];
   std::uint16_t parent[2 * kLitLenCodes];
@@ -181,9 +184,19 @@ void buildLengths(const std::uint32_t* freq, int n, int limit, std::uint8_t* len
     for (int k = 0; k < count[l]; ++k) lengths[leaves[i++].symbol] = std::uint8_t(l);
 }
 
+constexpr auto kReversedBytes = [] {
+  std::array<std::uint8_t, 256> r{};
+  for (int b = 0; b < 256; ++b) {
+    int v = 0;
+    for (int k = 0; k < 8; ++k) v |= ((b >> k) & 1) << (7 - k);
+    r[std::size_t(b)] = std::uint8_t(v);
+  }
+  return r;
+}();
+
 // Canonical codes for the lengths, bit-reversed since deflate sends codes from their top bit
 // while the bit writer fills from the bottom.
-void buildCodes(const std::uint8_t* lengths, int n, std::uint16_t* codes) {
+constexpr void buildCodes(const std::uint8_t* lengths, int n, std::uint16_t* codes) {
   int count[kMaxBits + 1] = {};
   for (int s = 0; s < n; ++s) ++count[lengths[s]];
   count[0] = 0;
@@ -196,20 +209,24 @@ void buildCodes(const std::uint8_t* lengths, int n, std::uint16_t* codes) {
   for (int s = 0; s < n; ++s) {
     const int len = lengths[s];
     if (!len) continue;
-    std::uint32_t c = next[len]++, r = 0;
-    for (int k = 0; k < len; ++k, c >>= 1) r = (r << 1) | (c & 1);
-    codes[s] = std::uint16_t(r);
+    const std::uint32_t c = next[len]++;
+    const std::uint32_t r = std::uint32_t(kReversedBytes[c & 0xFF]) << 8 | kReversedBytes[c >> 8];
+    codes[s] = std::uint16_t(r >> (16 - len));
   }
 }
 
 struct FixedCodes {
   std::uint8_t litLen[288];
   std::uint8_t dist[kDistCodes];
+  std::uint16_t litCodes[288];
+  std::uint16_t distCodes[kDistCodes];
 };
 constexpr FixedCodes makeFixed() {
   FixedCodes f{};
   for (int s = 0; s < 288; ++s) f.litLen[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   for (int s = 0; s < kDistCodes; ++s) f.dist[s] = 5;
+  buildCodes(f.litLen, 288, f.litCodes);
+  buildCodes(f.dist, kDistCodes, f.distCodes);
   return f;
 }
 constexpr FixedCodes kFixed = makeFixed();
@@ -298,8 +315,11 @@ class Compressor {
 
   std::uint32_t Hash(std::uint32_t key) const { return (key * 0x9E3779B1u) >> (32 - hashBits_); }
 
-  // Puts position p at the head of the chain of its first four bytes and in the table of its
-  // first three; answers the former entries. Needs three bytes from p.
+  // Puts position p at the head of the chain of its first four bytes and, with kNear3, in the
+  // table of its first three; answers the former entries. Needs three bytes from p. Inside a
+  // match only the last few positions enter the three-byte table: the strings before them were
+  // just seen at the match's source, and leaving them out saves time at next to no size.
+  template <bool kNear3 = true>
   Candidates Insert(std::size_t p) {
     Candidates c;
     std::uint32_t key3;
@@ -324,9 +344,11 @@ class Compressor {
       }
     }
     // A different multiplier, so that three-byte collisions differ from four-byte ones.
-    const std::uint32_t h3 = (key3 * 0x2545F491u) >> (32 - hashBits_);
-    c.near3 = head3_[h3];
-    head3_[h3] = std::uint32_t(p + 1);
+    if (kNear3) {
+      const std::uint32_t h3 = (key3 * 0x2545F491u) >> (32 - hashBits_);
+      c.near3 = head3_[h3];
+      head3_[h3] = std::uint32_t(p + 1);
+    }
     return c;
   }
 
@@ -343,6 +365,18 @@ class Compressor {
       const int nice = std::min(cfg_.nice, maxLen);
       const std::uint32_t head = load32(s);
       int probe = std::max(best, 3);  // a chain match must beat this and have four bytes
+      // Image rows repeat at one distance: trying the last match's distance first often ends
+      // the search before the chain is walked.
+      if (lastDistance_ && lastDistance_ <= pos) {
+        const std::uint8_t* m = s - lastDistance_;
+        if (load32(m) == head) {
+          const int len = 4 + commonLength(s + 4, m + 4, maxLen - 4);
+          if (len >= nice) {
+            distance = lastDistance_;
+            return len;
+          }
+        }
+      }
       std::size_t cur = c.chain - 1;
       for (;;) {
         const std::size_t dist = pos - cur;
@@ -386,14 +420,17 @@ class Compressor {
     syms_[symCount_++] = dist << 8 | std::uint32_t(len - kMinMatch);
     ++litFreq_[257 + kTables.lengthCode[len - kMinMatch]];
     ++distFreq_[distCodeOf(dist - 1)];
+    lastDistance_ = dist;
     consumed_ += std::size_t(len);
   }
   void FlushIfFull() {
     if (symCount_ == symCap_) FlushBlock(false);
   }
-  void InsertRange(std::size_t from, std::size_t to) {  // [from, to), while three bytes remain
+  void InsertRange(std::size_t from, std::size_t to) {  // [from, to), while 3 bytes remain
     const std::size_t stop = n_ >= 3 ? std::min(to, n_ - 2) : 0;
-    for (std::size_t p = from; p < stop; ++p) Insert(p);
+    const std::size_t tail = stop > from + kNear3Tail ? stop - kNear3Tail : from;
+    for (std::size_t p = from; p < tail; ++p) Insert<false>(p);
+    for (std::size_t p = tail; p < stop; ++p) Insert<true>(p);
   }
 
   void Greedy() {
@@ -542,10 +579,7 @@ class Compressor {
       } while (left);
     } else if (fixedBits == best) {
       out_.Put(final | 1u << 1, 3);
-      std::uint16_t litCodes[288], distCodes[kDistCodes];
-      buildCodes(kFixed.litLen, 288, litCodes);
-      buildCodes(kFixed.dist, kDistCodes, distCodes);
-      WriteSymbols(kFixed.litLen, litCodes, kFixed.dist, distCodes);
+      WriteSymbols(kFixed.litLen, kFixed.litCodes, kFixed.dist, kFixed.distCodes);
     } else {
       out_.Put(final | 2u << 1, 3);
       out_.Put(std::uint32_t(hlit - 257) | std::uint32_t(hdist - 1) << 5 |
@@ -603,6 +637,7 @@ class Compressor {
   std::uint32_t litFreq_[kLitLenCodes] = {};
   std::uint32_t distFreq_[kDistCodes] = {};
   std::size_t blockStart_ = 0, consumed_ = 0;
+  std::uint32_t lastDistance_ = 0;
 };
 }  // namespace
 
