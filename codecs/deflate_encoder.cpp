@@ -426,10 +426,13 @@ class Compressor {
   void FlushIfFull() {
     if (symCount_ == symCap_) FlushBlock(false);
   }
-  void InsertRange(std::size_t from, std::size_t to) {  // [from, to), while 3 bytes remain
+  // Inserts [from, to) while three bytes remain. Of a match longer than a search needs only both
+  // ends go in: its inside repeats strings just seen at its source, and the chains stay short.
+  void InsertRange(std::size_t from, std::size_t to) {
     const std::size_t stop = n_ >= 3 ? std::min(to, n_ - 2) : 0;
     const std::size_t tail = stop > from + kNear3Tail ? stop - kNear3Tail : from;
-    for (std::size_t p = from; p < tail; ++p) Insert<false>(p);
+    const std::size_t head = tail > from + std::size_t(cfg_.nice) ? from + 4 : tail;
+    for (std::size_t p = from; p < head; ++p) Insert<false>(p);
     for (std::size_t p = tail; p < stop; ++p) Insert<true>(p);
   }
 
