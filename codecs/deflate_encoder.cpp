@@ -427,7 +427,8 @@ class Compressor {
         const std::size_t dist = pos - cur;
         if (dist > kMaxDistance) break;
         const std::uint8_t* m = in_ + cur;
-        if (m[probe] == s[probe] && load32(m) == head) {
+        // The four bytes ending where the best match ends first: most candidates fail there.
+        if (load32(m + probe - 3) == load32(s + probe - 3) && load32(m) == head) {
           const int len = 4 + commonLength(s + 4, m + 4, maxLen - 4);
           if (len > probe) {
             probe = best = len;
