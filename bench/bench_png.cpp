@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/alternating.h"
+#include "codecs/deflate_encoder.h"
 #include "codecs/png_object.h"
 #include "tests/codecs/png_oracle.h"
 
@@ -320,6 +321,36 @@ void compareEncode(const char* figure, const std::vector<QByteArray>& files, int
                              theirBytes},
                             9, batch);
 }
+
+// The compressor alone against zlib's one-shot compress2 on the same filtered rows (those of our
+// file of the picture), both at level 7.
+void compareDeflate(const char* figure, const QByteArray& file, int batch) {
+  if (!wanted(figure)) return;
+  QByteArray z;
+  for (const pngoracle::Chunk& c : pngoracle::parseChunks(file))
+    if (c.type == "IDAT") z += c.data;
+  std::vector<std::uint8_t> rows(std::size_t(1) << 24);
+  uLongf n = uLongf(rows.size());
+  if (uncompress(rows.data(), &n, reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size())) !=
+      Z_OK)
+    return;
+  rows.resize(n);
+  std::vector<std::uint8_t> out(compressBound(uLong(n)));
+  auto zlibSize = [&] {
+    uLongf size = uLongf(out.size());
+    compress2(out.data(), &size, rows.data(), uLong(rows.size()), 7);
+    return size;
+  };
+  bench::CompareAlternating(
+      figure,
+      {"ours",
+       [&] {
+         benchmark::DoNotOptimize(
+             TDeflateEncoder::CompressZlib(rows.data(), rows.size(), 7).size());
+       },
+       (long long)TDeflateEncoder::CompressZlib(rows.data(), rows.size(), 7).size()},
+      {"zlib", [&] { benchmark::DoNotOptimize(zlibSize()); }, (long long)zlibSize()}, 9, batch);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +373,15 @@ int main(int argc, char** argv) {
     const QByteArray photoFile = libpngEncode(photo());
     compareDecode("PNG decode photo 1165x859", {photoFile}, 3);
     compareEncode("PNG encode photo 1165x859", {photoFile}, 1);
+  }
+  if (wanted("deflate")) {
+    TPNGObject png;
+    pngoracle::load(png, bannerRgba);
+    prepareForWrite(png);
+    compareDeflate("deflate banner RGBA rows, zlib compress2 / ours", pngoracle::save(png), 20);
+    pngoracle::load(png, libpngEncode(photo()));
+    prepareForWrite(png);
+    compareDeflate("deflate photo rows, zlib compress2 / ours", pngoracle::save(png), 1);
   }
   benchmark::Shutdown();
   return 0;
