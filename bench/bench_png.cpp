@@ -1,7 +1,8 @@
 // Our PNG writer and reader beside libpng's, both in this process, at compression level 7 with
 // the same filter (Sub on every row) and zlib's default strategy: a photo, a banner (RGB and
 // RGBA) and the test suite's 8-bit files. Each comparison alternates the two sides and prints
-// the median ratio libpng / ours with its spread; encoders print their output sizes.
+// the median ratio libpng / ours with its spread; encoders print their output sizes. Our deflate
+// compressor is also set alone against zlib's compress2 on the same filtered rows.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
