@@ -1,7 +1,8 @@
 // Our PNG writer and reader beside libpng's, both in this process, at compression level 7 with
 // the same filter (Sub on every row) and zlib's default strategy: a photo, a banner (RGB and
 // RGBA) and the test suite's 8-bit files. Each comparison alternates the two sides and prints
-// the median ratio libpng / ours with its spread; encoders print their output sizes.
+// the median ratio libpng / ours with its spread; encoders print their output sizes. Our deflate
+// compressor is also set alone against zlib's compress2 on the same filtered rows.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bench/alternating.h"
+#include "codecs/deflate_encoder.h"
 #include "codecs/png_object.h"
 #include "tests/codecs/png_oracle.h"
 
@@ -241,6 +243,34 @@ void BM_EncodeLibpngBanner(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeLibpngBanner)->Unit(benchmark::kMicrosecond);
 
+// Each writer alone over the suite, for profiling one side without the other's heap traffic.
+void BM_EncodeOursSuite(benchmark::State& state) {
+  std::vector<std::unique_ptr<TPNGObject>> pictures;
+  for (const QByteArray& f : suiteFiles()) {
+    auto png = std::make_unique<TPNGObject>();
+    pngoracle::load(*png, f);
+    prepareForWrite(*png);
+    pictures.push_back(std::move(png));
+  }
+  for (auto _ : state)
+    for (const auto& p : pictures) benchmark::DoNotOptimize(pngoracle::save(*p).size());
+}
+BENCHMARK(BM_EncodeOursSuite)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeLibpngSuite(benchmark::State& state) {
+  std::vector<RawImage> raws;
+  for (const QByteArray& f : suiteFiles()) {
+    TPNGObject png;
+    pngoracle::load(png, f);
+    prepareForWrite(png);
+    RawImage raw;
+    if (libpngDecode(pngoracle::save(png), &raw)) raws.push_back(std::move(raw));
+  }
+  for (auto _ : state)
+    for (const RawImage& r : raws) benchmark::DoNotOptimize(libpngEncodeRaw(r).size());
+}
+BENCHMARK(BM_EncodeLibpngSuite)->Unit(benchmark::kMicrosecond);
+
 // `--compare=TEXT` runs only the comparisons whose figure holds TEXT (for profiling one).
 std::string g_only;
 bool wanted(const char* figure) { return g_only.empty() || std::strstr(figure, g_only.c_str()); }
@@ -292,6 +322,36 @@ void compareEncode(const char* figure, const std::vector<QByteArray>& files, int
                              theirBytes},
                             9, batch);
 }
+
+// The compressor alone against zlib's one-shot compress2 on the same filtered rows (those of our
+// file of the picture), both at level 7.
+void compareDeflate(const char* figure, const QByteArray& file, int batch) {
+  if (!wanted(figure)) return;
+  QByteArray z;
+  for (const pngoracle::Chunk& c : pngoracle::parseChunks(file))
+    if (c.type == "IDAT") z += c.data;
+  std::vector<std::uint8_t> rows(std::size_t(1) << 24);
+  uLongf n = uLongf(rows.size());
+  if (uncompress(rows.data(), &n, reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size())) !=
+      Z_OK)
+    return;
+  rows.resize(n);
+  std::vector<std::uint8_t> out(compressBound(uLong(n)));
+  auto zlibSize = [&] {
+    uLongf size = uLongf(out.size());
+    compress2(out.data(), &size, rows.data(), uLong(rows.size()), 7);
+    return size;
+  };
+  bench::CompareAlternating(
+      figure,
+      {"ours",
+       [&] {
+         benchmark::DoNotOptimize(
+             TDeflateEncoder::CompressZlib(rows.data(), rows.size(), 7).size());
+       },
+       (long long)TDeflateEncoder::CompressZlib(rows.data(), rows.size(), 7).size()},
+      {"zlib", [&] { benchmark::DoNotOptimize(zlibSize()); }, (long long)zlibSize()}, 9, batch);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,6 +374,15 @@ int main(int argc, char** argv) {
     const QByteArray photoFile = libpngEncode(photo());
     compareDecode("PNG decode photo 1165x859", {photoFile}, 3);
     compareEncode("PNG encode photo 1165x859", {photoFile}, 1);
+  }
+  if (wanted("deflate")) {
+    TPNGObject png;
+    pngoracle::load(png, bannerRgba);
+    prepareForWrite(png);
+    compareDeflate("deflate banner RGBA rows, zlib compress2 / ours", pngoracle::save(png), 20);
+    pngoracle::load(png, libpngEncode(photo()));
+    prepareForWrite(png);
+    compareDeflate("deflate photo rows, zlib compress2 / ours", pngoracle::save(png), 1);
   }
   benchmark::Shutdown();
   return 0;

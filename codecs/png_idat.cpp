@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 
+#include "codecs/deflate_encoder.h"
 #include "codecs/png_chunks.h"
 #include "codecs/png_crc.h"
 #include "codecs/png_errors.h"
@@ -483,13 +486,30 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
   std::uint8_t* o = out + 1;
   const std::size_t head = std::min(dist, n);
   switch (t) {
-    case 1:
+    case 1: {
       std::memcpy(o, raw, head);
-      for (std::size_t i = dist; i < n; ++i) o[i] = std::uint8_t(raw[i] - raw[i - dist]);
+      std::size_t i = dist;
+#ifdef __SSE2__
+      for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(o + i),
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i - dist))));
+#endif
+      for (; i < n; ++i) o[i] = std::uint8_t(raw[i] - raw[i - dist]);
       break;
-    case 2:
-      for (std::size_t i = 0; i < n; ++i) o[i] = std::uint8_t(raw[i] - prev[i]);
+    }
+    case 2: {
+      std::size_t i = 0;
+#ifdef __SSE2__
+      for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                         _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i))));
+#endif
+      for (; i < n; ++i) o[i] = std::uint8_t(raw[i] - prev[i]);
       break;
+    }
     case 3:
       for (std::size_t i = 0; i < head; ++i) o[i] = std::uint8_t(raw[i] - (prev[i] >> 1));
       for (std::size_t i = dist; i < n; ++i)
@@ -506,21 +526,15 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
   }
 }
 
-// deflate into buffers of MaxIdatSize bytes, each written as one IDAT chunk when full.
+// zlib's deflate piece by piece into buffers of MaxIdatSize bytes, each written as one IDAT chunk
+// when full: for image data too large to compress in one go.
 class IdatSink {
  public:
-  // `total` is the size of the filtered rows to come.
-  IdatSink(QIODevice& stream, int level, int chunkSize, std::size_t total)
+  IdatSink(QIODevice& stream, int level, int chunkSize)
       : s_(stream),
-        outSize_(std::min<std::size_t>(std::size_t(chunkSize), total + 1024)),
+        outSize_(std::size_t(chunkSize)),
         out_(std::make_unique_for_overwrite<std::uint8_t[]>(outSize_)) {
-    // zlib's window and hash sized to the data: a window past the data's end finds nothing
-    // more, and a symbol buffer of twice the data keeps every block whole, so the output is
-    // the same as with the defaults, without clearing a 128 KiB hash for a small image.
-    int windowBits = 15, memLevel = 8;
-    while (windowBits > 9 && total + 262 <= std::size_t(1) << (windowBits - 1)) --windowBits;
-    while (memLevel > 1 && std::size_t(1) << (memLevel + 5) >= 2 * total) --memLevel;
-    if (deflateInit2(&z_, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit(&z_, level) != Z_OK)
       throw EInvalidGraphic("Cannot compress the PNG image data.");
     z_.next_out = out_.get();
     z_.avail_out = uInt(outSize_);
@@ -632,9 +646,32 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
   const bool adam7 = owner.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
-  IdatSink sink(
-      stream, std::min<int>(owner.CompressionLevel, 9), owner.MaxIdatSize(),
-      filteredSize(h.Width, h.Height, h.ColorType, std::uint8_t(depth), passes, passTotal));
+  const std::size_t total =
+      filteredSize(h.Width, h.Height, h.ColorType, std::uint8_t(depth), passes, passTotal);
+  const int level = std::min<int>(owner.CompressionLevel, 9);
+  // The filtered rows are gathered and compressed in one go; only data too large for that goes
+  // through zlib piece by piece.
+  const bool whole = total <= TDeflateEncoder::kMaxInput;
+  std::unique_ptr<std::uint8_t[]> rows;
+  std::optional<IdatSink> sink;
+  if (whole) {
+    try {
+      rows = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(total, 1));
+    } catch (const std::bad_alloc&) {
+      throw EPNGOutMemory();
+    }
+  } else {
+    sink.emplace(stream, level, owner.MaxIdatSize());
+  }
+  std::size_t at = 0;
+  auto put = [&](const std::uint8_t* row, std::size_t size) {
+    if (whole) {
+      std::memcpy(rows.get() + at, row, size);
+      at += size;
+    } else {
+      sink->Write(row, size);
+    }
+  };
   for (int p = 0; p < passTotal; ++p) {
     const Pass& pass = passes[p];
     const std::uint32_t count = passCount(h.Width, pass.colStart, pass.colStep);
@@ -668,9 +705,22 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
           }
         }
       }
-      sink.Write(chosen ? filtered[chosen].data() : raw.data(), n + 1);
+      put(chosen ? filtered[chosen].data() : raw.data(), n + 1);
       std::swap(raw, prev);
     }
   }
-  sink.Finish();
+  if (!whole) {
+    sink->Finish();
+    return;
+  }
+  TDeflateOutput z;
+  try {
+    z = TDeflateEncoder::CompressZlib(rows.get(), total, level);
+  } catch (const std::bad_alloc&) {
+    throw EPNGOutMemory();
+  }
+  const std::size_t piece = std::size_t(owner.MaxIdatSize());
+  for (std::size_t off = 0; off < z.size(); off += piece)
+    TChunk::SaveData(stream, TChunkIDAT::kName, z.data() + off,
+                     std::uint32_t(std::min(piece, z.size() - off)));
 }

@@ -245,6 +245,39 @@ TEST(PngWrite, ImageDataIsCutIntoChunksOfMaxIdatSize) {
   }
 }
 
+// A banner-like picture at every compression level: pngcheck and libpng take each file with the
+// same pixels, level 0 stores the rows as they are, and more effort never gives a larger file
+// than the fastest level.
+TEST(PngWrite, EveryCompressionLevelWritesTheSamePicture) {
+  QImage img(468, 60, QImage::Format_ARGB32);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      img.setPixel(x, y,
+                   (x / 7 + y / 5) % 4 == 0
+                       ? qRgba(255, 255, 255, 255)
+                       : qRgba(x * 255 / 467, 40 + y, 200 - x / 3, 255 - x / 2));
+  TPNGObject png;
+  png.AssignImage(img);
+  png.FilterSet = pfNone | pfSub | pfUp | pfAverage | pfPaeth;
+  const QImage expected = png.ToImage();
+  qsizetype fastest = 0;
+  for (int level = 0; level <= 9; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    png.CompressionLevel = std::uint8_t(level);
+    const QByteArray file = save(png);
+    EXPECT_TRUE(passesPngcheck(file, "level" + QString::number(level)));
+    EXPECT_TRUE(sameImage(pngoracle::fullRead(file, false), expected));
+    const QByteArray rows = imageData(file);
+    if (level == 0) {
+      EXPECT_GT(file.size(), rows.size());
+    } else if (level == 1) {
+      fastest = file.size();
+    } else {
+      EXPECT_LE(file.size(), fastest);
+    }
+  }
+}
+
 // Pictures too big to inflate in one piece, with smooth areas so that libpng's adaptive choice
 // uses every filter: read from memory and from a file they give libpng's pixels, and written
 // back with every filter they read back the same.
