@@ -338,6 +338,65 @@ void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::pt
   }
 }
 
+void ReduceLabelsAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride,
+                          int sourceWidth, int factor, std::uint32_t colour,
+                          const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn,
+                          int column0, int column1, std::int64_t row0, std::int64_t row1) {
+  if (factor < 1 || sourceWidth < factor || !target || !source) return;
+  const int tw = sourceWidth / factor;
+  column0 = std::max(column0, 0);
+  column1 = std::min(column1, tw);
+  row0 = std::max<std::int64_t>(row0, 0);
+  if (column0 >= column1 || row0 >= row1) return;
+  const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  struct Sums {
+    std::uint32_t b, g, r, n;
+    void Add(std::uint32_t c, std::uint32_t k) {
+      if (!HasColour(c) || !k) return;
+      b += k * (c & 0xFF);
+      g += k * ((c >> 8) & 0xFF);
+      r += k * ((c >> 16) & 0xFF);
+      n += k;
+    }
+  };
+  std::vector<Sums> sums(std::size_t(column1 - column0));
+  for (std::int64_t r = row0; r < row1; ++r) {
+    std::fill(sums.begin(), sums.end(), Sums{0, 0, 0, 0});
+    for (int j = 0; j < factor; ++j) {
+      const std::int64_t sourceRow = r * factor + j;
+      std::uint8_t* line = source + sourceRow * stride;
+      const std::uint32_t rowFace = faceByRow ? faceByRow[sourceRow] : 0;
+      const bool byRow = faceByRow || !faceByColumn;
+      for (int t = column0; t < column1; ++t) {
+        std::uint8_t* p = line + std::ptrdiff_t(t) * factor;
+        Sums& s = sums[std::size_t(t - column0)];
+        if (factor == 8 && byRow) {
+          // Labels 1 and 2 are bits 0 and 1 of each byte: count both at once.
+          std::uint64_t x;
+          std::memcpy(&x, p, 8);
+          if (!x) continue;
+          s.Add(colour, std::uint32_t(__builtin_popcountll(x & 0x0101010101010101ull)));
+          s.Add(rowFace, std::uint32_t(__builtin_popcountll(x & 0x0202020202020202ull)));
+          std::memset(p, 0, 8);
+          continue;
+        }
+        for (int i = 0; i < factor; ++i) {
+          if (p[i] == 1)
+            s.Add(colour, 1);
+          else if (p[i] == 2)
+            s.Add(byRow ? rowFace : faceByColumn[std::ptrdiff_t(t) * factor + i], 1);
+          p[i] = 0;
+        }
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = column0; t < column1; ++t) {
+      const Sums& s = sums[std::size_t(t - column0)];
+      out[t] = Averaged(s.b, s.g, s.r, s.n, area);
+    }
+  }
+}
+
 bool Reduce(TWorkImage& target, const TWorkImage& source, int factor) {
   if (factor < 1 || source.Width() < factor) {
     target.Free();

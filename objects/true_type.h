@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "objects/raster.h"
+#include "objects/scan_fill.h"
 #include "objects/text_geometry.h"
 #include "platform/font.h"
 
@@ -139,9 +140,35 @@ class TTryeType {
   // where the pass drew.
   using PassDrawer = std::function<void(QPainter&, const TTextFont&, QPoint, const TEdgeRect&)>;
   // `oneColour` (0x00BBGGRR) says that everything the pass draws is in that colour.
+  // What a pass draws, for the own rasteriser: outlines filled with a label, later ones over
+  // earlier ones. Label 1 is `colour`; label 2 (the face) takes its colour from `faceByRow` or
+  // `faceByColumn` (work-image memory rows and columns) and is drawn only inside `faceArea`.
+  struct TPlan {
+    struct TFill {
+      QPainterPath outline;
+      std::uint8_t label = 1;
+    };
+    std::vector<TFill> fills;
+    std::uint32_t colour = 0;
+    std::vector<std::uint32_t> faceByRow, faceByColumn;
+    TMaskBounds faceArea;
+  };
+  // Fills `plan` for a pass (R and the text-out point as for the drawer, the work image
+  // `width` x `height`); false where only QPainter draws it as it should be.
+  using PassPlanner =
+      std::function<bool(const TTextFont&, QPoint, const TEdgeRect&, int, int, TPlan&)>;
+  // `oneColour` (0x00BBGGRR) says that everything the pass draws is in that colour.
   bool RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
                const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw,
-               std::optional<std::uint32_t> oneColour = std::nullopt);
+               std::optional<std::uint32_t> oneColour = std::nullopt,
+               const PassPlanner& plan = nullptr);
+  // Draws a plan into the work's coverage bytes and reduces it into `image`; false (nothing
+  // left drawn) where the rasteriser declines a path.
+  bool RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& plan, int factor);
+  bool PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor, int width,
+                int height, TPlan& plan);
+  bool PlanShadow(const TTextFont& font, QPoint at, int factor, TPlan& plan);
+  int ShadowPenWidth(int factor) const;
 
   // Outlines of recent passes: the glyphs' hinted outlines are the slow part of a small text's
   // render, and each render asks for the same few again.
@@ -156,6 +183,8 @@ class TTryeType {
   };
   mutable std::vector<std::pair<TPathKey, QPainterPath>> paths_;
 
+  TScanFill scan_;
+  TPlan plan_;  // kept for its buffers
   QString text_;
   QImage texture_;
   raster::TWorkImage textImage_, shadowImage_;
