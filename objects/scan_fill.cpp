@@ -279,10 +279,46 @@ void TScanFill::AddLine(TVec a, TVec b) {
 
 bool TScanFill::Fill(const QPainterPath& path, const QTransform& transform, const TByteMask& mask,
                      std::uint8_t value, const TMaskBounds& only, TMaskBounds* written) {
+  if (!Trace(path, transform, mask.width, mask.height, spans_)) return false;
+  Paint(spans_, mask, value, only, written);
+  return true;
+}
+
+void TScanFill::Paint(const TSpans& spans, const TByteMask& mask, std::uint8_t value,
+                      const TMaskBounds& only, TMaskBounds* written) {
+  if (spans.Empty() || !mask.bits) return;
+  const int rows = int(spans.rowEnds.size());
+  const int y0 = std::max({spans.top, only.top, 0});
+  const int y1 = std::min({spans.top + rows, only.bottom, mask.height});
+  const int clipL = std::max(0, only.left), clipR = std::min(mask.width, only.right);
+  int minX = clipR, maxX = clipL, minY = y1, maxY = y0;
+  for (int y = y0; y < y1; ++y) {
+    const int r = y - spans.top;
+    const std::int32_t* x = spans.xs.data() + (r ? spans.rowEnds[std::size_t(r) - 1] : 0);
+    const std::int32_t* end = spans.xs.data() + spans.rowEnds[std::size_t(r)];
+    std::uint8_t* row = mask.bits + std::ptrdiff_t(y) * mask.stride;
+    for (; x < end; x += 2) {
+      const int l = std::max(clipL, int(x[0])), rr = std::min(clipR, int(x[1]));
+      if (rr <= l) continue;
+      std::memset(row + l, value, std::size_t(rr - l));
+      minX = std::min(minX, l);
+      maxX = std::max(maxX, rr);
+      minY = std::min(minY, y);
+      maxY = y + 1;
+    }
+  }
+  if (written) written->Add(minX, minY, maxX, maxY);
+}
+
+bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int width, int height,
+                      TSpans& spans) {
+  spans.top = 0;
+  spans.rowEnds.clear();
+  spans.xs.clear();
   if (transform.type() > QTransform::TxScale) return false;
-  if (path.isEmpty() || mask.width <= 0 || mask.height <= 0 || !mask.bits) return true;
+  if (path.isEmpty() || width <= 0 || height <= 0) return true;
   // A path whose control points miss the device draws nothing, as in the paint engine.
-  const QRect device(0, 0, mask.width, mask.height);
+  const QRect device(0, 0, width, height);
   const QRectF deviceRect = transform.mapRect(path.controlPointRect());
   if (!deviceRect.intersects(QRectF(device)) || !deviceRect.isValid()) return true;
   QRect curveClip = device;
@@ -297,10 +333,10 @@ bool TScanFill::Fill(const QPainterPath& path, const QTransform& transform, cons
     maxY = std::max(maxY, p.y);
   }
   top_ = std::max(0, int((minY + 32) >> 6));
-  bottom_ = std::min(mask.height - 1, int((maxY - 32) >> 6));
+  bottom_ = std::min(height - 1, int((maxY - 32) >> 6));
   if (top_ > bottom_) return true;
   leftFP_ = IntToFixed(0);
-  rightFP_ = IntToFixed(mask.width);
+  rightFP_ = IntToFixed(width);
 
   edges_.clear();
   int first = 0;
@@ -314,33 +350,42 @@ bool TScanFill::Fill(const QPainterPath& path, const QTransform& transform, cons
   // crossings by row, as x times two plus one for an upward winding.
   const int rows = bottom_ - top_ + 1;
   rowStart_.assign(std::size_t(rows) + 1, 0);
-  for (const TEdge& e : edges_)
-    if (e.top <= e.bottom)
-      for (int y = e.top; y <= e.bottom; ++y) ++rowStart_[std::size_t(y - top_) + 1];
-  for (int r = 0; r < rows; ++r) rowStart_[std::size_t(r) + 1] += rowStart_[std::size_t(r)];
-  crossings_.resize(std::size_t(rowStart_[std::size_t(rows)]));
-  {
-    std::vector<int>& fillAt = rowStart_;  // advanced while filling, restored below
-    for (const TEdge& e : edges_) {
-      if (e.top > e.bottom) continue;
-      std::int64_t x = e.x;
-      for (int y = e.top; y <= e.bottom; ++y) {
-        crossings_[std::size_t(fillAt[std::size_t(y - top_)]++)] =
-            ((x >> 16) * 2) | (e.winding > 0 ? 1 : 0);
-        x += e.delta;
-      }
+  for (TEdge& e : edges_) {
+    e.bottom = std::min(e.bottom, bottom_);
+    if (e.top <= e.bottom) {
+      ++rowStart_[std::size_t(e.top - top_)];
+      --rowStart_[std::size_t(e.bottom - top_) + 1];
     }
-    for (int r = rows; r > 0; --r) fillAt[std::size_t(r)] = fillAt[std::size_t(r) - 1];
-    fillAt[0] = 0;
   }
+  // Edges per row from their starts and ends, then each row's first slot.
+  for (int r = 1; r <= rows; ++r) rowStart_[std::size_t(r)] += rowStart_[std::size_t(r) - 1];
+  int total = 0;
+  for (int r = 0; r <= rows; ++r) {
+    const int n = rowStart_[std::size_t(r)];
+    rowStart_[std::size_t(r)] = total;
+    total += n;
+  }
+  crossings_.resize(std::size_t(total));
+  for (const TEdge& e : edges_) {
+    if (e.top > e.bottom) continue;
+    std::int64_t x = e.x;
+    for (int y = e.top; y <= e.bottom; ++y) {
+      crossings_[std::size_t(rowStart_[std::size_t(y - top_)]++)] =
+          ((x >> 16) * 2) | (e.winding > 0 ? 1 : 0);
+      x += e.delta;
+    }
+  }
+  // Filling advanced each row's start to the next row's: step them back.
+  for (int r = rows; r > 0; --r) rowStart_[std::size_t(r)] = rowStart_[std::size_t(r) - 1];
+  rowStart_[0] = 0;
 
   const int windingMask = path.fillRule() == Qt::WindingFill ? ~0 : 1;
-  const int clipL = std::max(0, only.left), clipR = std::min(mask.width, only.right);
-  const int clipT = std::max(top_, only.top), clipB = std::min(bottom_ + 1, only.bottom);
-  for (int y = clipT; y < clipB; ++y) {
-    std::int64_t* c0 = crossings_.data() + rowStart_[std::size_t(y - top_)];
-    std::int64_t* c1 = crossings_.data() + rowStart_[std::size_t(y - top_) + 1];
-    if (c1 - c0 < 24) {
+  spans.top = top_;
+  spans.rowEnds.resize(std::size_t(rows));
+  for (int r = 0; r < rows; ++r) {
+    std::int64_t* c0 = crossings_.data() + rowStart_[std::size_t(r)];
+    std::int64_t* c1 = crossings_.data() + rowStart_[std::size_t(r) + 1];
+    if (c1 - c0 < 32) {
       for (std::int64_t* i = c0 + 1; i < c1; ++i) {
         const std::int64_t v = *i;
         std::int64_t* j = i;
@@ -350,22 +395,26 @@ bool TScanFill::Fill(const QPainterPath& path, const QTransform& transform, cons
     } else {
       std::sort(c0, c1);
     }
-    std::uint8_t* row = mask.bits + std::ptrdiff_t(y) * mask.stride;
     std::int64_t x = 0;
     int winding = 0;
     for (std::int64_t* c = c0; c < c1; ++c) {
       const std::int64_t at = *c >> 1;
       if ((winding & windingMask) && at > x) {
-        const int l = int(std::clamp<std::int64_t>(x, clipL, clipR));
-        const int r = int(std::clamp<std::int64_t>(at, clipL, clipR));
-        if (r > l) {
-          std::memset(row + l, value, std::size_t(r - l));
-          if (written) written->Add(l, y, r, y + 1);
+        const auto l = std::int32_t(std::clamp<std::int64_t>(x, 0, width));
+        const auto rr = std::int32_t(std::clamp<std::int64_t>(at, 0, width));
+        if (rr > l) {
+          // A span that starts where the last one ended extends it.
+          if (spans.xs.size() > std::size_t(r ? spans.rowEnds[std::size_t(r) - 1] : 0) &&
+              spans.xs.back() == l)
+            spans.xs.back() = rr;
+          else
+            spans.xs.insert(spans.xs.end(), {l, rr});
         }
       }
       x = at;
       winding += (*c & 1) ? 1 : -1;
     }
+    spans.rowEnds[std::size_t(r)] = std::int32_t(spans.xs.size());
   }
   return true;
 }

@@ -24,12 +24,27 @@ struct TMaskBounds {
   void Add(int l, int t, int r, int b);
 };
 
+// The samples a fill sets, row by row: for each row from `top`, pairs of [left, right) columns.
+struct TSpans {
+  int top = 0;
+  std::vector<std::int32_t> rowEnds;  // end of each row's pairs in `xs`
+  std::vector<std::int32_t> xs;
+  bool Empty() const { return xs.empty(); }
+  std::size_t Bytes() const { return (rowEnds.capacity() + xs.capacity()) * sizeof(std::int32_t); }
+};
+
 class TScanFill {
  public:
-  // Fills `path` by its own fill rule, mapped by `transform`, writing `value` to every set sample
-  // that also lies in `only` (mask coordinates). Returns false, writing nothing, for what it does
-  // not reproduce (a rotating transform, coordinates beyond the raster engine's range): the
-  // caller then paints with QPainter.
+  // The samples of a fill of `path` by its own fill rule, mapped by `transform`, on a
+  // `width` x `height` device. Returns false for what it does not reproduce (a rotating
+  // transform, coordinates beyond the raster engine's range): the caller then paints with
+  // QPainter.
+  bool Trace(const QPainterPath& path, const QTransform& transform, int width, int height,
+             TSpans& spans);
+  // Writes `value` to the samples of `spans` that lie in `only`, widening `written` by them.
+  static void Paint(const TSpans& spans, const TByteMask& mask, std::uint8_t value,
+                    const TMaskBounds& only, TMaskBounds* written);
+  // Trace and Paint in one (false, writing nothing, where Trace refuses).
   bool Fill(const QPainterPath& path, const QTransform& transform, const TByteMask& mask,
             std::uint8_t value, const TMaskBounds& only, TMaskBounds* written);
   // The outline QPainter fills for a solid pen of `width` (above 1) with round caps and joins.
@@ -60,6 +75,7 @@ class TScanFill {
   std::vector<TEdge> edges_;
   std::vector<int> rowStart_;
   std::vector<std::int64_t> crossings_;
+  TSpans spans_;
   int top_ = 0, bottom_ = 0;
   std::int64_t leftFP_ = 0, rightFP_ = 0;
 };

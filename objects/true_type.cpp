@@ -278,14 +278,25 @@ std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, i
   return out;
 }
 
+TTryeType::TPathKey TTryeType::PathKey(const TTextFont& font, QPoint at, int factor) const {
+  return {font.LogFont(),
+          text_,
+          at,
+          factor,
+          CheckedMul(CharacterExtra(), factor),
+          LogFont.escapement,
+          CircleRadius,
+          TextHeight,
+          CharacterMargin,
+          Circle,
+          CircleBeginAngle};
+}
+
 QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor) const {
-  const int extra = CheckedMul(CharacterExtra(), factor);
-  TPathKey key{font.LogFont(),     text_,        at,         factor,          extra,
-               LogFont.escapement, CircleRadius, TextHeight, CharacterMargin, Circle,
-               CircleBeginAngle};
+  TPathKey key = PathKey(font, at, factor);
   for (const auto& [k, path] : paths_)
     if (k == key) return path;
-  QPainterPath path = MakeOutputPath(font, at, factor, extra);
+  QPainterPath path = MakeOutputPath(font, at, factor, key.extra);
   constexpr std::size_t kKept = 6;  // shadow, border, edges and face of one render
   if (paths_.size() >= kKept) paths_.erase(paths_.begin());
   paths_.emplace_back(std::move(key), path);
@@ -468,21 +479,23 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
 bool TTryeType::RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& plan, int factor) {
   const TByteMask mask{work.coverage.data(), work.coverageStride, work.coverageWidth,
                        work.coverageHeight};
-  const QTransform flip(1, 0, 0, -1, 0, mask.height);  // screen rows on bottom-up memory
   const TMaskBounds all{0, 0, mask.width, mask.height};
   TMaskBounds written;
   // Until reduced, all of it counts as drawn on (see RunPass).
   work.coverageDirty = {0, 0, mask.width, mask.height};
   bool face = false;
+  const TTextFont& font = PassFont(factor);
   for (const TPlan::TFill& f : plan.fills) {
     face |= f.label == 2;
-    if (!scan_.Fill(f.outline, flip, mask, f.label, f.label == 2 ? plan.faceArea : all, &written)) {
+    const TSpans* spans = SpansFor(font, f, factor, mask.width, mask.height);
+    if (!spans) {
       for (int row = written.top; row < written.bottom; ++row)
         std::fill(mask.bits + row * mask.stride + written.left,
                   mask.bits + row * mask.stride + written.right, std::uint8_t(0));
       work.coverageDirty = {};
       return false;
     }
+    TScanFill::Paint(*spans, mask, f.label, f.label == 2 ? plan.faceArea : all, &written);
   }
   if (!written.Empty()) {
     const int c0 = written.left / factor, c1 = (written.right + factor - 1) / factor;
@@ -501,6 +514,27 @@ bool TTryeType::RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& pla
   return true;
 }
 
+const TSpans* TTryeType::SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor,
+                                  int width, int height) {
+  TSpanKey key{PathKey(font, fill.at, factor), fill.pen, width, height};
+  for (auto it = spans_.begin(); it != spans_.end(); ++it)
+    if (it->first == key) {
+      // Most recently used last, so the oldest goes first.
+      std::rotate(it, it + 1, spans_.end());
+      return &spans_.back().second;
+    }
+  const QPainterPath path = OutputPath(font, fill.at, factor);
+  TSpans spans;
+  const QTransform flip(1, 0, 0, -1, 0, height);  // screen rows on bottom-up memory
+  if (!scan_.Trace(fill.pen ? TScanFill::StrokeOutline(path, fill.pen) : path, flip, width, height,
+                   spans))
+    return nullptr;
+  constexpr std::size_t kKept = 24;  // the fills of a render or two, 3D edges included
+  if (spans_.size() >= kKept) spans_.erase(spans_.begin());
+  spans_.emplace_back(std::move(key), std::move(spans));
+  return &spans_.back().second;
+}
+
 bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor,
                          int width, int height, TPlan& plan) {
   int mode = Fill;
@@ -511,17 +545,17 @@ bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, i
     const QPainterPath path = Edge3D ? QPainterPath() : OutputPath(font, at, factor);
     if (!path.isEmpty()) {
       if (pen <= 1 || TScanFill::PainterTakesShortcut(path)) return false;
-      plan.fills.push_back({TScanFill::StrokeOutline(path, pen), 1});
+      plan.fills.push_back({at, pen, 1});
     } else {
       for (const QPoint& d : EdgeOffsets(ViewDirection, pen / 2))
-        plan.fills.push_back({OutputPath(font, at + d, factor), 1});
+        plan.fills.push_back({at + d, 0, 1});
     }
     plan.colour = ToQColor(BorderColor).rgb();
   }
   const QPainterPath path = OutputPath(font, at, factor);
   if (path.isEmpty()) return true;
   if (mode == fmSolid) {
-    plan.fills.push_back({path, 2});
+    plan.fills.push_back({at, 0, 2});
     plan.faceByRow.assign(std::size_t(height), ToQColor(FrontColor).rgb());
     plan.faceArea = {0, 0, width, height};
     return true;
@@ -550,7 +584,7 @@ bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, i
     std::copy(ramp.begin(), ramp.end(), plan.faceByColumn.begin() + l);
   }
   plan.faceArea = {l, height - b, rr, height - t};
-  plan.fills.push_back({path, 2});
+  plan.fills.push_back({at, 0, 2});
   return true;
 }
 
@@ -566,8 +600,8 @@ bool TTryeType::PlanShadow(const TTextFont& font, QPoint at, int factor, TPlan& 
   const QPainterPath path = OutputPath(font, at, factor);
   if (path.isEmpty()) return true;
   if (TScanFill::PainterTakesShortcut(path)) return false;
-  plan.fills.push_back({TScanFill::StrokeOutline(path, pen), 1});
-  plan.fills.push_back({path, 1});
+  plan.fills.push_back({at, pen, 1});
+  plan.fills.push_back({at, 0, 1});
   return true;
 }
 

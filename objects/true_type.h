@@ -145,7 +145,8 @@ class TTryeType {
   // `faceByColumn` (work-image memory rows and columns) and is drawn only inside `faceArea`.
   struct TPlan {
     struct TFill {
-      QPainterPath outline;
+      QPoint at;    // the text-out point of the outline
+      int pen = 0;  // its stroke of a pen that wide; 0 the outline itself
       std::uint8_t label = 1;
     };
     std::vector<TFill> fills;
@@ -182,6 +183,16 @@ class TTryeType {
     bool operator==(const TPathKey&) const = default;
   };
   mutable std::vector<std::pair<TPathKey, QPainterPath>> paths_;
+  TPathKey PathKey(const TTextFont& font, QPoint at, int factor) const;
+  // The samples of recent fills, for the frames of an animation that draw one text again.
+  struct TSpanKey {
+    TPathKey path;
+    int pen = 0, width = 0, height = 0;
+    bool operator==(const TSpanKey&) const = default;
+  };
+  std::vector<std::pair<TSpanKey, TSpans>> spans_;
+  const TSpans* SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor, int width,
+                         int height);
 
   TScanFill scan_;
   TPlan plan_;  // kept for its buffers
