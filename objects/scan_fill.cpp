@@ -11,6 +11,8 @@ namespace {
 // Beyond this the paint engine clips the path geometrically first; that is left to it.
 constexpr int kCoordLimit = (1 << 23) - 1;
 constexpr std::int64_t kHalf = 1 << 15;
+// A path crossing its rows more often than this (256 MiB of crossings) is left to QPainter.
+constexpr std::int64_t kMaxCrossings = std::int64_t(1) << 25;
 
 std::int64_t IntToFixed(int i) { return std::int64_t(i) * (1 << 16); }
 std::int64_t PosToFixed(long p) { return std::int64_t(p) * (1 << 10); }
@@ -359,12 +361,13 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
   }
   // Edges per row from their starts and ends, then each row's first slot.
   for (int r = 1; r <= rows; ++r) rowStart_[std::size_t(r)] += rowStart_[std::size_t(r) - 1];
-  int total = 0;
+  std::int64_t total = 0;
   for (int r = 0; r <= rows; ++r) {
     const int n = rowStart_[std::size_t(r)];
-    rowStart_[std::size_t(r)] = total;
+    rowStart_[std::size_t(r)] = int(std::min(total, kMaxCrossings));
     total += n;
   }
+  if (total > kMaxCrossings) return false;
   crossings_.resize(std::size_t(total));
   for (const TEdge& e : edges_) {
     if (e.top > e.bottom) continue;

@@ -37,8 +37,8 @@ class TScanFill {
  public:
   // The samples of a fill of `path` by its own fill rule, mapped by `transform`, on a
   // `width` x `height` device. Returns false for what it does not reproduce (a rotating
-  // transform, coordinates beyond the raster engine's range): the caller then paints with
-  // QPainter.
+  // transform, coordinates beyond the raster engine's range) or an outline too intricate for its
+  // memory: the caller then paints with QPainter.
   bool Trace(const QPainterPath& path, const QTransform& transform, int width, int height,
              TSpans& spans);
   // Writes `value` to the samples of `spans` that lie in `only`, widening `written` by them.

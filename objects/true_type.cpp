@@ -529,8 +529,19 @@ const TSpans* TTryeType::SpansFor(const TTextFont& font, const TPlan::TFill& fil
   if (!scan_.Trace(fill.pen ? TScanFill::StrokeOutline(path, fill.pen) : path, flip, width, height,
                    spans))
     return nullptr;
-  constexpr std::size_t kKept = 24;  // the fills of a render or two, 3D edges included
-  if (spans_.size() >= kKept) spans_.erase(spans_.begin());
+  // The fills of a render or two, 3D edges included, within a memory budget; one larger than
+  // that is used once.
+  constexpr std::size_t kKept = 24, kBudget = std::size_t(32) << 20;
+  if (spans.Bytes() > kBudget) {
+    onceSpans_ = std::move(spans);
+    return &onceSpans_;
+  }
+  std::size_t bytes = spans.Bytes();
+  for (const auto& kept : spans_) bytes += kept.second.Bytes();
+  while (!spans_.empty() && (spans_.size() >= kKept || bytes > kBudget)) {
+    bytes -= spans_.front().second.Bytes();
+    spans_.erase(spans_.begin());
+  }
   spans_.emplace_back(std::move(key), std::move(spans));
   return &spans_.back().second;
 }

@@ -191,6 +191,7 @@ class TTryeType {
     bool operator==(const TSpanKey&) const = default;
   };
   std::vector<std::pair<TSpanKey, TSpans>> spans_;
+  TSpans onceSpans_;
   const TSpans* SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor, int width,
                          int height);
 
