@@ -398,7 +398,7 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
                         const PassPlanner& plan) {
   if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
   if (image.Empty()) return false;
-  if (plan && MakeCoverage(work, image.Width(), image.Height(), factor)) {
+  if (plan && OwnRasteriser && MakeCoverage(work, image.Width(), image.Height(), factor)) {
     const TEdgeRect r = Scaled(textRect.Offset(-imageRect.Left, -imageRect.Top), factor);
     const QPoint at(CheckedAdd(r.Left, CheckedMul(origin.x(), factor)),
                     CheckedAdd(r.Top, CheckedMul(origin.y(), factor)));

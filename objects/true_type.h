@@ -59,6 +59,8 @@ class TTryeType {
   std::uint32_t ShadowColor = 0x191919;
   bool Edge3D = true;
   const TFont* Font = nullptr;
+  // Off, every pass is painted with QPainter, the reference the own rasteriser reproduces.
+  bool OwnRasteriser = true;
 
   void SetText(const QString& text);
   const QString& Text() const { return text_; }
