@@ -111,6 +111,18 @@ int main(int argc, char** argv) {
     t.Altitude = 4;
     if (wanted("text diffuse shadow 468x60"))
       bench::CompareAlternating("text diffuse shadow 468x60", ours, qpainter);
+    // A different text every render (ten of equal width, more than the renderer keeps): what
+    // the first frame of a text costs, outlines and samples made afresh.
+    int turn = 0;
+    const bench::TSide fresh{"ours", [&] {
+                               t.SetText(QString("Quorvex banner %1").arg(turn++ % 10));
+                               t.Measure(false);
+                               t.Render();
+                               canvas.fill(0xFFFFFFFFu);
+                               t.Draw(canvas);
+                             }};
+    if (wanted("text diffuse shadow 468x60, new text"))
+      bench::CompareAlternating("text diffuse shadow 468x60, new text each time", fresh, qpainter);
   }
   benchmark::Shutdown();
   return 0;

@@ -195,6 +195,12 @@ void Reduce(std::uint32_t* target, const std::uint32_t* source, int sourceWidth,
 }
 
 namespace {
+// The sum of the eight bytes of x, each at most 8 (no carry out of a byte): a multiply, where a
+// population count would be a library call on the baseline instruction set.
+constexpr std::uint32_t ByteSum(std::uint64_t x) {
+  return std::uint32_t((x * 0x0101010101010101ull) >> 56);
+}
+
 // Sums of one target pixel's block after "make opaque": colour channels, and the count of
 // pixels with colour.
 std::uint32_t Averaged(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t n,
@@ -320,7 +326,7 @@ void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::pt
           if (!x) continue;
           constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
           const std::uint64_t top = (((x & kLow) + kLow) | x) & ~kLow;
-          n += std::uint32_t(__builtin_popcountll(top));
+          n += ByteSum(top >> 7);
           std::memset(p, 0, 8);
         } else {
           for (int i = 0; i < factor; ++i) {
@@ -338,6 +344,65 @@ void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::pt
   }
 }
 
+void ReduceLabelsAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride,
+                          int sourceWidth, int factor, std::uint32_t colour,
+                          const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn,
+                          int column0, int column1, std::int64_t row0, std::int64_t row1) {
+  if (factor < 1 || sourceWidth < factor || !target || !source) return;
+  const int tw = sourceWidth / factor;
+  column0 = std::max(column0, 0);
+  column1 = std::min(column1, tw);
+  row0 = std::max<std::int64_t>(row0, 0);
+  if (column0 >= column1 || row0 >= row1) return;
+  const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  struct Sums {
+    std::uint32_t b, g, r, n;
+    void Add(std::uint32_t c, std::uint32_t k) {
+      if (!HasColour(c) || !k) return;
+      b += k * (c & 0xFF);
+      g += k * ((c >> 8) & 0xFF);
+      r += k * ((c >> 16) & 0xFF);
+      n += k;
+    }
+  };
+  std::vector<Sums> sums(std::size_t(column1 - column0));
+  for (std::int64_t r = row0; r < row1; ++r) {
+    std::fill(sums.begin(), sums.end(), Sums{0, 0, 0, 0});
+    for (int j = 0; j < factor; ++j) {
+      const std::int64_t sourceRow = r * factor + j;
+      std::uint8_t* line = source + sourceRow * stride;
+      const std::uint32_t rowFace = faceByRow ? faceByRow[sourceRow] : 0;
+      const bool byRow = faceByRow || !faceByColumn;
+      for (int t = column0; t < column1; ++t) {
+        std::uint8_t* p = line + std::ptrdiff_t(t) * factor;
+        Sums& s = sums[std::size_t(t - column0)];
+        if (factor == 8 && byRow) {
+          // Labels 1 and 2 are bits 0 and 1 of each byte: count both at once.
+          std::uint64_t x;
+          std::memcpy(&x, p, 8);
+          if (!x) continue;
+          s.Add(colour, ByteSum(x & 0x0101010101010101ull));
+          s.Add(rowFace, ByteSum((x >> 1) & 0x0101010101010101ull));
+          std::memset(p, 0, 8);
+          continue;
+        }
+        for (int i = 0; i < factor; ++i) {
+          if (p[i] == 1)
+            s.Add(colour, 1);
+          else if (p[i] == 2)
+            s.Add(byRow ? rowFace : faceByColumn[std::ptrdiff_t(t) * factor + i], 1);
+          p[i] = 0;
+        }
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = column0; t < column1; ++t) {
+      const Sums& s = sums[std::size_t(t - column0)];
+      out[t] = Averaged(s.b, s.g, s.r, s.n, area);
+    }
+  }
+}
+
 bool Reduce(TWorkImage& target, const TWorkImage& source, int factor) {
   if (factor < 1 || source.Width() < factor) {
     target.Free();
@@ -350,12 +415,71 @@ bool Reduce(TWorkImage& target, const TWorkImage& source, int factor) {
   return true;
 }
 
+namespace {
+// A pixel's four channels in 16-bit lanes, so that sums of up to 257 pixels add without carries.
+constexpr std::uint64_t Lanes(std::uint32_t p) {
+  return std::uint64_t(p & 0xFF) | (std::uint64_t((p >> 8) & 0xFF) << 16) |
+         (std::uint64_t((p >> 16) & 0xFF) << 32) | (std::uint64_t(p >> 24) << 48);
+}
+
+// The box blur as two running sums: each pixel's sum along its block row, then n of those a
+// row step apart. Every block reads only original pixels, which the row sums hold (in a ring
+// as long as the block's reach), so writing in place is safe. Sums stay exact; the division
+// truncates as before, by a reciprocal that is exact for sums below 2^16.
+void BlurSeparable(std::uint32_t* pixels, std::int64_t last, std::int64_t rowStep, int n) {
+  const std::uint32_t area = std::uint32_t(n) * std::uint32_t(n);
+  const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + area - 1) / area;
+  const std::int64_t reach = (n - 1) * rowStep;  // from a block's first row to its last
+  const std::size_t ring = std::size_t(reach) + 1;
+  std::vector<std::uint64_t> rows(ring);
+  std::uint64_t sum = 0;
+  for (int j = 0; j < n; ++j) sum += Lanes(pixels[j]);
+  std::int64_t made = 0;  // row sums made so far, for pixels [0, made)
+  std::size_t at = 0;     // ring slot of row sum `made`
+  const auto make = [&] {
+    rows[at] = sum;
+    // The next pixel's row sum: drop this pixel, take the one n further.
+    sum += Lanes(pixels[made + n]) - Lanes(pixels[made]);
+    ++made;
+    if (++at == ring) at = 0;
+  };
+  const std::int64_t needed = last + reach;  // the last row sum any block uses
+  while (made < std::min<std::int64_t>(reach, needed)) make();
+  std::size_t slot = 0;  // ring slot of row sum k
+  for (std::int64_t k = 0; k <= last; ++k) {
+    if (made <= k + reach) {
+      // The row sum of the last pixel is made without stepping past the buffer's end.
+      if (made == needed) {
+        rows[at] = sum;
+        ++made;
+        if (++at == ring) at = 0;
+      } else {
+        make();
+      }
+    }
+    std::uint64_t v = 0;
+    std::size_t s = slot;
+    for (int r = 0; r < n; ++r) {
+      v += rows[s];
+      s += std::size_t(rowStep);
+      if (s >= ring) s -= ring;
+    }
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+      out |= std::uint32_t((((v >> (16 * c)) & 0xFFFF) * reciprocal) >> 32) << (8 * c);
+    pixels[k] = out;
+    if (++slot == ring) slot = 0;
+  }
+}
+}  // namespace
+
 void Blur(std::uint32_t* pixels, std::int64_t count, std::int64_t rowStep, int n) {
   if (!pixels || n < 1 || rowStep < 0 || count <= 0) return;
   if (count < rowStep * n) return;
   // Last k whose block lies inside the buffer: the far row ends at k + (n-1) rowStep + n - 1.
   const std::int64_t last = std::min(count - rowStep * n, count - 1 - (n - 1) * rowStep - (n - 1));
   if (last < 0) return;
+  if (n <= 16) return BlurSeparable(pixels, last, rowStep, n);
   const std::uint32_t area = std::uint32_t(n) * std::uint32_t(n);
   // Running sums over the block; the block of k + 1 drops column k of each row and adds
   // column k + n. Only pixel k itself is overwritten before it is dropped, so keep its value.

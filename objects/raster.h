@@ -189,6 +189,14 @@ void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::pt
                             int sourceWidth, int factor, std::uint32_t colour, int column0,
                             int column1, std::int64_t row0, std::int64_t row1);
 
+// The same for a drawing held as labels: 0 empty, 1 `colour`, 2 the face colour of the sample's
+// source row (`faceByRow`) or, without it, of its source column (`faceByColumn`; neither: no
+// colour). Colours are pixels as made opaque: one whose colour bytes are 0 counts as empty.
+void ReduceLabelsAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride,
+                          int sourceWidth, int factor, std::uint32_t colour,
+                          const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn,
+                          int column0, int column1, std::int64_t row0, std::int64_t row1);
+
 // A gradient vertex: 16-bit channels (8-bit colours sit in the high byte).
 struct TTriVertex {
   int x = 0;

@@ -278,14 +278,25 @@ std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, i
   return out;
 }
 
+TTryeType::TPathKey TTryeType::PathKey(const TTextFont& font, QPoint at, int factor) const {
+  return {font.LogFont(),
+          text_,
+          at,
+          factor,
+          CheckedMul(CharacterExtra(), factor),
+          LogFont.escapement,
+          CircleRadius,
+          TextHeight,
+          CharacterMargin,
+          Circle,
+          CircleBeginAngle};
+}
+
 QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor) const {
-  const int extra = CheckedMul(CharacterExtra(), factor);
-  TPathKey key{font.LogFont(),     text_,        at,         factor,          extra,
-               LogFont.escapement, CircleRadius, TextHeight, CharacterMargin, Circle,
-               CircleBeginAngle};
+  TPathKey key = PathKey(font, at, factor);
   for (const auto& [k, path] : paths_)
     if (k == key) return path;
-  QPainterPath path = MakeOutputPath(font, at, factor, extra);
+  QPainterPath path = MakeOutputPath(font, at, factor, key.extra);
   constexpr std::size_t kKept = 6;  // shadow, border, edges and face of one render
   if (paths_.size() >= kKept) paths_.erase(paths_.begin());
   paths_.emplace_back(std::move(key), path);
@@ -383,9 +394,23 @@ void TTryeType::Render() {
 
 bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
                         const TEdgeRect& textRect, QPoint origin, int factor,
-                        const PassDrawer& draw, std::optional<std::uint32_t> oneColour) {
+                        const PassDrawer& draw, std::optional<std::uint32_t> oneColour,
+                        const PassPlanner& plan) {
   if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
   if (image.Empty()) return false;
+  if (plan && OwnRasteriser && MakeCoverage(work, image.Width(), image.Height(), factor)) {
+    const TEdgeRect r = Scaled(textRect.Offset(-imageRect.Left, -imageRect.Top), factor);
+    const QPoint at(CheckedAdd(r.Left, CheckedMul(origin.x(), factor)),
+                    CheckedAdd(r.Top, CheckedMul(origin.y(), factor)));
+    plan_.fills.clear();
+    plan_.colour = 0;
+    plan_.faceByRow.clear();
+    plan_.faceByColumn.clear();
+    plan_.faceArea = {};
+    if (plan(PassFont(factor), at, r, work.coverageWidth, work.coverageHeight, plan_) &&
+        RunPlan(image, work, plan_, factor))
+      return true;
+  }
   const bool coverage = oneColour.has_value();
   if (coverage ? !MakeCoverage(work, image.Width(), image.Height(), factor)
                : (!MakeWork(work, image.Width(), image.Height(), factor) || work.image.Empty())) {
@@ -451,6 +476,146 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
   return true;
 }
 
+bool TTryeType::RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& plan, int factor) {
+  const TByteMask mask{work.coverage.data(), work.coverageStride, work.coverageWidth,
+                       work.coverageHeight};
+  const TMaskBounds all{0, 0, mask.width, mask.height};
+  TMaskBounds written;
+  // Until reduced, all of it counts as drawn on (see RunPass).
+  work.coverageDirty = {0, 0, mask.width, mask.height};
+  bool face = false;
+  const TTextFont& font = PassFont(factor);
+  for (const TPlan::TFill& f : plan.fills) {
+    face |= f.label == 2;
+    const TSpans* spans = SpansFor(font, f, factor, mask.width, mask.height);
+    if (!spans) {
+      for (int row = written.top; row < written.bottom; ++row)
+        std::fill(mask.bits + row * mask.stride + written.left,
+                  mask.bits + row * mask.stride + written.right, std::uint8_t(0));
+      work.coverageDirty = {};
+      return false;
+    }
+    TScanFill::Paint(*spans, mask, f.label, f.label == 2 ? plan.faceArea : all, &written);
+  }
+  if (!written.Empty()) {
+    const int c0 = written.left / factor, c1 = (written.right + factor - 1) / factor;
+    const int r0 = written.top / factor;
+    const int r1 = std::min((written.bottom + factor - 1) / factor, image.Height());
+    if (!face && raster::HasColour(plan.colour))
+      raster::ReduceCoverageAndClear(image.Bits(), mask.bits, mask.stride, mask.width, factor,
+                                     plan.colour, c0, c1, r0, r1);
+    else
+      raster::ReduceLabelsAndClear(
+          image.Bits(), mask.bits, mask.stride, mask.width, factor, plan.colour,
+          plan.faceByRow.empty() ? nullptr : plan.faceByRow.data(),
+          plan.faceByColumn.empty() ? nullptr : plan.faceByColumn.data(), c0, c1, r0, r1);
+  }
+  work.coverageDirty = {};
+  return true;
+}
+
+const TSpans* TTryeType::SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor,
+                                  int width, int height) {
+  TSpanKey key{PathKey(font, fill.at, factor), fill.pen, width, height};
+  for (auto it = spans_.begin(); it != spans_.end(); ++it)
+    if (it->first == key) {
+      // Most recently used last, so the oldest goes first.
+      std::rotate(it, it + 1, spans_.end());
+      return &spans_.back().second;
+    }
+  const QPainterPath path = OutputPath(font, fill.at, factor);
+  TSpans spans;
+  const QTransform flip(1, 0, 0, -1, 0, height);  // screen rows on bottom-up memory
+  if (!scan_.Trace(fill.pen ? TScanFill::StrokeOutline(path, fill.pen) : path, flip, width, height,
+                   spans))
+    return nullptr;
+  // The fills of a render or two, 3D edges included, within a memory budget; one larger than
+  // that is used once.
+  constexpr std::size_t kKept = 24, kBudget = std::size_t(32) << 20;
+  if (spans.Bytes() > kBudget) {
+    onceSpans_ = std::move(spans);
+    return &onceSpans_;
+  }
+  std::size_t bytes = spans.Bytes();
+  for (const auto& kept : spans_) bytes += kept.second.Bytes();
+  while (!spans_.empty() && (spans_.size() >= kKept || bytes > kBudget)) {
+    bytes -= spans_.front().second.Bytes();
+    spans_.erase(spans_.begin());
+  }
+  spans_.emplace_back(std::move(key), std::move(spans));
+  return &spans_.back().second;
+}
+
+bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor,
+                         int width, int height, TPlan& plan) {
+  int mode = Fill;
+  if (mode == fmTexture && texture_.isNull()) mode = fmSolid;
+  if (mode == fmTriangles || mode == fmTexture) return false;
+  if (BorderHeight > 0) {
+    const int pen = CheckedMul(BorderHeight, factor);
+    const QPainterPath path = Edge3D ? QPainterPath() : OutputPath(font, at, factor);
+    if (!path.isEmpty()) {
+      if (pen <= 1 || TScanFill::PainterTakesShortcut(path)) return false;
+      plan.fills.push_back({at, pen, 1});
+    } else {
+      for (const QPoint& d : EdgeOffsets(ViewDirection, pen / 2))
+        plan.fills.push_back({at + d, 0, 1});
+    }
+    plan.colour = ToQColor(BorderColor).rgb();
+  }
+  const QPainterPath path = OutputPath(font, at, factor);
+  if (path.isEmpty()) return true;
+  if (mode == fmSolid) {
+    plan.fills.push_back({at, 0, 2});
+    plan.faceByRow.assign(std::size_t(height), ToQColor(FrontColor).rgb());
+    plan.faceArea = {0, 0, width, height};
+    return true;
+  }
+  // The gradient over R, cut to the work image, shows through the text's outline (a clip, which
+  // QPainter makes a rectangle of for a plain rectangle).
+  if (TScanFill::PainterTakesShortcut(path)) return false;
+  const int l = std::max(0, r.Left), t = std::max(0, r.Top);
+  const int rr = std::min(width, r.Right), b = std::min(height, r.Bottom);
+  if (rr <= l || b <= t) return true;
+  if (rr - l > 0x7fff || b - t > 0x7fff) return false;  // QPainter blits that large otherwise
+  const bool vertical = mode == fmVertical;
+  std::vector<std::uint32_t> ramp(std::size_t(vertical ? b - t : rr - l), 0u);
+  const raster::TPixelView v{ramp.data(), vertical ? 1 : rr - l, vertical ? b - t : 1,
+                             std::ptrdiff_t(vertical ? 1 : rr - l)};
+  const int L = r.Left - l, T = r.Top - t, R = r.Right - l, B = r.Bottom - t;
+  raster::GradientFillRect(v, raster::Vertex(L, T, GradientTopLeft),
+                           raster::Vertex(R, B, GradientBottomRight), vertical);
+  raster::MakeOpaque(ramp.data(), std::int64_t(ramp.size()));
+  if (vertical) {
+    plan.faceByRow.assign(std::size_t(height), 0u);
+    for (int y = t; y < b; ++y)
+      plan.faceByRow[std::size_t(height - 1 - y)] = ramp[std::size_t(y - t)];
+  } else {
+    plan.faceByColumn.assign(std::size_t(width), 0u);
+    std::copy(ramp.begin(), ramp.end(), plan.faceByColumn.begin() + l);
+  }
+  plan.faceArea = {l, height - b, rr, height - t};
+  plan.fills.push_back({at, 0, 2});
+  return true;
+}
+
+int TTryeType::ShadowPenWidth(int factor) const {
+  return Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
+                : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
+}
+
+bool TTryeType::PlanShadow(const TTextFont& font, QPoint at, int factor, TPlan& plan) {
+  const int pen = ShadowPenWidth(factor);
+  if (pen <= 1) return false;  // a one-pixel pen is drawn by other rules
+  plan.colour = ToQColor(ShadowColor).rgb();
+  const QPainterPath path = OutputPath(font, at, factor);
+  if (path.isEmpty()) return true;
+  if (TScanFill::PainterTakesShortcut(path)) return false;
+  plan.fills.push_back({at, pen, 1});
+  plan.fills.push_back({at, 0, 1});
+  return true;
+}
+
 void TTryeType::RenderText(int factor) {
   FrontColor = NotBlack(FrontColor);
   const bool solid = Fill == fmSolid || (Fill == fmTexture && texture_.isNull());
@@ -460,7 +625,9 @@ void TTryeType::RenderText(int factor) {
         if (BorderHeight > 0) DrawBorder(p, font, at, factor);
         FillText(p, textWork_.image, font, at, r, factor);
       },
-      solid && BorderHeight <= 0 ? std::optional<std::uint32_t>(FrontColor) : std::nullopt);
+      solid && BorderHeight <= 0 ? std::optional<std::uint32_t>(FrontColor) : std::nullopt,
+      [&](const TTextFont& font, QPoint at, const TEdgeRect& r, int width, int height,
+          TPlan& plan) { return PlanText(font, at, r, factor, width, height, plan); });
 }
 
 void TTryeType::DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor) {
@@ -550,14 +717,16 @@ void TTryeType::RenderShadow(int factor) {
   const bool drawn = RunPass(
       shadowImage_, shadowWork_, ShadowImageRect, ShadowTextRect, ShadowOrigin, factor,
       [&](QPainter& p, const TTextFont& font, QPoint at, const TEdgeRect&) {
-        const int width = Edge3D ? CheckedAdd(CheckedMul(GlowWidth, factor), 1)
-                                 : CheckedMul(CheckedAdd(BorderHeight, GlowWidth), factor);
+        const int width = ShadowPenWidth(factor);
         const QPainterPath path = OutputPath(font, at, factor);
         Ink(path, width);
         p.strokePath(path, GeometricPen(ShadowColor, width));
         p.fillPath(path, QBrush(ToQColor(ShadowColor)));
       },
-      ShadowColor);
+      ShadowColor,
+      [&](const TTextFont& font, QPoint at, const TEdgeRect&, int, int, TPlan& plan) {
+        return PlanShadow(font, at, factor, plan);
+      });
   if (!drawn) return;
   if (Shadow == shGlow) {
     if (shadowImage_.Width() > 1) raster::Blur(shadowImage_, shadowImage_.Width() - 2, BlurSize);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "objects/raster.h"
+#include "objects/scan_fill.h"
 #include "objects/text_geometry.h"
 #include "platform/font.h"
 
@@ -58,6 +59,8 @@ class TTryeType {
   std::uint32_t ShadowColor = 0x191919;
   bool Edge3D = true;
   const TFont* Font = nullptr;
+  // Off, every pass is painted with QPainter, the reference the own rasteriser reproduces.
+  bool OwnRasteriser = true;
 
   void SetText(const QString& text);
   const QString& Text() const { return text_; }
@@ -139,9 +142,36 @@ class TTryeType {
   // where the pass drew.
   using PassDrawer = std::function<void(QPainter&, const TTextFont&, QPoint, const TEdgeRect&)>;
   // `oneColour` (0x00BBGGRR) says that everything the pass draws is in that colour.
+  // What a pass draws, for the own rasteriser: outlines filled with a label, later ones over
+  // earlier ones. Label 1 is `colour`; label 2 (the face) takes its colour from `faceByRow` or
+  // `faceByColumn` (work-image memory rows and columns) and is drawn only inside `faceArea`.
+  struct TPlan {
+    struct TFill {
+      QPoint at;    // the text-out point of the outline
+      int pen = 0;  // its stroke of a pen that wide; 0 the outline itself
+      std::uint8_t label = 1;
+    };
+    std::vector<TFill> fills;
+    std::uint32_t colour = 0;
+    std::vector<std::uint32_t> faceByRow, faceByColumn;
+    TMaskBounds faceArea;
+  };
+  // Fills `plan` for a pass (R and the text-out point as for the drawer, the work image
+  // `width` x `height`); false where only QPainter draws it as it should be.
+  using PassPlanner =
+      std::function<bool(const TTextFont&, QPoint, const TEdgeRect&, int, int, TPlan&)>;
+  // `oneColour` (0x00BBGGRR) says that everything the pass draws is in that colour.
   bool RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect& imageRect,
                const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw,
-               std::optional<std::uint32_t> oneColour = std::nullopt);
+               std::optional<std::uint32_t> oneColour = std::nullopt,
+               const PassPlanner& plan = nullptr);
+  // Draws a plan into the work's coverage bytes and reduces it into `image`; false (nothing
+  // left drawn) where the rasteriser declines a path.
+  bool RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& plan, int factor);
+  bool PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor, int width,
+                int height, TPlan& plan);
+  bool PlanShadow(const TTextFont& font, QPoint at, int factor, TPlan& plan);
+  int ShadowPenWidth(int factor) const;
 
   // Outlines of recent passes: the glyphs' hinted outlines are the slow part of a small text's
   // render, and each render asks for the same few again.
@@ -155,7 +185,20 @@ class TTryeType {
     bool operator==(const TPathKey&) const = default;
   };
   mutable std::vector<std::pair<TPathKey, QPainterPath>> paths_;
+  TPathKey PathKey(const TTextFont& font, QPoint at, int factor) const;
+  // The samples of recent fills, for the frames of an animation that draw one text again.
+  struct TSpanKey {
+    TPathKey path;
+    int pen = 0, width = 0, height = 0;
+    bool operator==(const TSpanKey&) const = default;
+  };
+  std::vector<std::pair<TSpanKey, TSpans>> spans_;
+  TSpans onceSpans_;
+  const TSpans* SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor, int width,
+                         int height);
 
+  TScanFill scan_;
+  TPlan plan_;  // kept for its buffers
   QString text_;
   QImage texture_;
   raster::TWorkImage textImage_, shadowImage_;

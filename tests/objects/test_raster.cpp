@@ -180,6 +180,42 @@ TEST(Reduce, WindowedReductionsMatchTheWholeOneAndClearTheirSource) {
   }
 }
 
+TEST(Reduce, LabelsReduceAsTheirColoursDrawnIn32BitsWould) {
+  // Labels 1 (one colour) and 2 (a face colour by row, or by column), black colours counting as
+  // empty, against MakeOpaque and Reduce of the same drawing.
+  for (const int f : {8, 5, 2, 1}) {
+    for (const bool byRow : {true, false}) {
+      for (const std::uint32_t colour : {Argb(255, 10, 220, 30), Argb(255, 0, 0, 0)}) {
+        SCOPED_TRACE(testing::Message() << f << " " << byRow << " " << colour);
+        const int tw = 11, th = 6, w = tw * f, h = th * f;
+        const std::ptrdiff_t stride = w + 3;
+        std::vector<std::uint32_t> face(std::size_t(byRow ? h : w));
+        for (std::size_t i = 0; i < face.size(); ++i)
+          face[i] = i % 7 == 3 ? 0u : Argb(255, int(i * 37 % 256), int(i * 11 % 256), 90);
+        std::vector<std::uint8_t> labels(std::size_t(stride) * h, 0);
+        std::vector<std::uint32_t> drawn(std::size_t(w) * h, 0);
+        unsigned v = 99;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            v = v * 1103515245u + 12345u;
+            const std::uint8_t l = std::uint8_t((v >> 16) % 3);
+            labels[std::size_t(y * stride + x)] = l;
+            const std::uint32_t c = l == 1 ? colour : l == 2 ? face[std::size_t(byRow ? y : x)] : 0;
+            drawn[std::size_t(y) * w + x] = c;
+          }
+        MakeOpaque(drawn.data(), std::int64_t(drawn.size()));
+        std::vector<std::uint32_t> want(std::size_t(tw) * th), got(want.size(), 0xDEADBEEFu);
+        Reduce(want.data(), drawn.data(), w, std::int64_t(drawn.size()), f);
+        ReduceLabelsAndClear(got.data(), labels.data(), stride, w, f, colour,
+                             byRow ? face.data() : nullptr, byRow ? nullptr : face.data(), 0, tw, 0,
+                             th);
+        EXPECT_EQ(got, want);
+        EXPECT_TRUE(std::all_of(labels.begin(), labels.end(), [](std::uint8_t b) { return !b; }));
+      }
+    }
+  }
+}
+
 TEST(Blur, HandComputedBlocksIncludingTheSlantedStepAndUntouchedTail) {
   auto blue = [](std::vector<int> v) {
     std::vector<std::uint32_t> p;
@@ -204,8 +240,9 @@ TEST(Blur, HandComputedBlocksIncludingTheSlantedStepAndUntouchedTail) {
 TEST(Blur, MatchesTheBlockDefinitionAndStaysInsideTheBuffer) {
   const struct {
     int width, height, step, n;
-  } cases[] = {{20, 10, 20, 4}, {20, 10, 18, 4}, {3, 40, 3, 4}, {3, 40, 1, 8},
-               {5, 5, 0, 3},    {30, 8, 30, 8},  {9, 9, 7, 10}};
+  } cases[] = {{20, 10, 20, 4},  {20, 10, 18, 4}, {3, 40, 3, 4},  {3, 40, 1, 8},
+               {5, 5, 0, 3},     {30, 8, 30, 8},  {9, 9, 7, 10},  {40, 40, 40, 16},
+               {40, 40, 38, 17}, {7, 3, 7, 1},    {50, 20, 48, 6}};
   for (const auto& c : cases) {
     const std::size_t count = std::size_t(c.width) * c.height;
     std::vector<std::uint32_t> guarded(count + 64, 0xA5A5A5A5u);

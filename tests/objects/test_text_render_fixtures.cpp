@@ -1,9 +1,11 @@
 // The text renderer's pixels against stored renders: plain, border, diffuse shadow, gradient,
-// 3D edge, circle, rotated and textured texts must keep exactly the pixels the fixtures hold.
+// 3D edge, circle, rotated and textured texts must keep exactly the pixels the fixtures hold,
+// and the own rasteriser must draw exactly what QPainter draws.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
+#include <array>
 
 #include "objects/true_type.h"
 
@@ -145,5 +147,68 @@ TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
     ExpectSame(got, want, c.name);
     // A second render on the same object (reused work images) gives the same pixels.
     ExpectSame(RenderCase(c, t), want, c.name);
+  }
+}
+
+TEST(TextRenderFixtures, OwnRasteriserDrawsWhatQPainterDraws) {
+  // Styles, sizes, angles and texts mixed at random; every pass of both renders, pixel for pixel.
+  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  const char* texts[] = {"Quorvex Ag", "gjpqy @&% 90", "W", "Sale -50% \u00c5\u00df", "iil.,"};
+  std::uint32_t seed = 28;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 40; ++i) {
+    TFont font;
+    font.SetName(kBold);
+    font.SetSize(8 + int(next(40)));
+    font.SetStyle({next(3) == 0, next(3) == 0, next(5) == 0, false});
+    TTryeType own, qt;
+    own.Font = qt.Font = &font;
+    own.SetText(QString::fromUtf8(texts[next(5)]));
+    own.AntiAliasing = next(6) != 0;
+    own.Fill = std::uint8_t(
+        std::array{TTryeType::fmSolid, TTryeType::fmVertical, TTryeType::fmHorizontal}[next(3)]);
+    own.GradientTopLeft = next(2) ? 0x000000 : 0x102030;  // black ends draw nothing
+    own.GradientBottomRight = 0xF0E0D0;
+    own.BorderHeight = int(next(5));
+    own.BorderColor = next(4) ? 0x190019 : 0x000000;
+    own.Edge3D = next(2) != 0;
+    own.ViewDirection = int(next(360));
+    own.Shadow = std::uint8_t(next(4));
+    own.ShadowSite = std::uint8_t(next(3));
+    own.Altitude = next(8);
+    own.Rotation = next(3) ? 0 : int(next(3600)) - 1800;
+    own.CharacterMargin = int(next(4));
+    own.Circle = next(8) == 0;
+    own.CircleRadius = 30 + int(next(60));
+    qt.SetText(own.Text());
+    qt.AntiAliasing = own.AntiAliasing;
+    qt.Fill = own.Fill;
+    qt.GradientTopLeft = own.GradientTopLeft;
+    qt.GradientBottomRight = own.GradientBottomRight;
+    qt.BorderHeight = own.BorderHeight;
+    qt.BorderColor = own.BorderColor;
+    qt.Edge3D = own.Edge3D;
+    qt.ViewDirection = own.ViewDirection;
+    qt.Shadow = own.Shadow;
+    qt.ShadowSite = own.ShadowSite;
+    qt.Altitude = own.Altitude;
+    qt.Rotation = own.Rotation;
+    qt.CharacterMargin = own.CharacterMargin;
+    qt.Circle = own.Circle;
+    qt.CircleRadius = own.CircleRadius;
+    qt.OwnRasteriser = false;
+    for (TTryeType* t : {&own, &qt}) {
+      t->Measure(false);
+      t->Render();
+    }
+    const std::string what = "case " + std::to_string(i) + " " + own.Text().toStdString();
+    ExpectSame(own.TextImage().ToImage(), qt.TextImage().ToImage(), (what + " text").c_str());
+    ExpectSame(own.ShadowImage().ToImage(), qt.ShadowImage().ToImage(), (what + " shadow").c_str());
+    // A second render of the same text comes from the kept samples.
+    own.Render();
+    ExpectSame(own.TextImage().ToImage(), qt.TextImage().ToImage(), (what + " again").c_str());
   }
 }

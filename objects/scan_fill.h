@@ -1,0 +1,81 @@
+// TScanFill: aliased path fill into a byte mask, setting exactly the samples QPainter's raster
+// engine sets for an aliased fill of the same path, without its paint engine, blending or threads.
+#pragma once
+
+#include <QPainterPath>
+#include <QTransform>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A byte a sample, row y at `bits + y * stride`; `width` x `height` is the device the fill is
+// clipped to, as the paint engine clips to its image.
+struct TByteMask {
+  std::uint8_t* bits = nullptr;
+  std::ptrdiff_t stride = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The part of a mask written to (right and bottom exclusive); empty when nothing was.
+struct TMaskBounds {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  void Add(int l, int t, int r, int b);
+};
+
+// The samples a fill sets, row by row: for each row from `top`, pairs of [left, right) columns.
+struct TSpans {
+  int top = 0;
+  std::vector<std::int32_t> rowEnds;  // end of each row's pairs in `xs`
+  std::vector<std::int32_t> xs;
+  bool Empty() const { return xs.empty(); }
+  std::size_t Bytes() const { return (rowEnds.capacity() + xs.capacity()) * sizeof(std::int32_t); }
+};
+
+class TScanFill {
+ public:
+  // The samples of a fill of `path` by its own fill rule, mapped by `transform`, on a
+  // `width` x `height` device. Returns false for what it does not reproduce (a rotating
+  // transform, coordinates beyond the raster engine's range) or an outline too intricate for its
+  // memory: the caller then paints with QPainter.
+  bool Trace(const QPainterPath& path, const QTransform& transform, int width, int height,
+             TSpans& spans);
+  // Writes `value` to the samples of `spans` that lie in `only`, widening `written` by them.
+  static void Paint(const TSpans& spans, const TByteMask& mask, std::uint8_t value,
+                    const TMaskBounds& only, TMaskBounds* written);
+  // Trace and Paint in one (false, writing nothing, where Trace refuses).
+  bool Fill(const QPainterPath& path, const QTransform& transform, const TByteMask& mask,
+            std::uint8_t value, const TMaskBounds& only, TMaskBounds* written);
+  // The outline QPainter fills for a solid pen of `width` (above 1) with round caps and joins.
+  static QPainterPath StrokeOutline(const QPainterPath& path, int width);
+  // Whether QPainter draws this path by a shortcut of its own rather than as an outline: one
+  // whose elements alternate move and line is stroked as separate lines, and a plain rectangle
+  // clips as a rectangle.
+  static bool PainterTakesShortcut(const QPainterPath& path);
+
+ private:
+  struct TEdge {
+    std::int64_t x, delta;
+    int top, bottom, winding;
+  };
+  struct TVec {
+    long x, y;
+  };
+  bool Flatten(const QPainterPath& path, const QTransform& transform, const QRect& device);
+  void AddLine(TVec a, TVec b);
+  bool ClipEdge(std::int64_t& x, int& top, int& bottom, std::int64_t slope, std::int64_t edge,
+                int winding);
+
+  // Reused between fills: the flattened outline, its contours, the edges and crossings.
+  std::vector<QPointF> elements_;
+  std::vector<bool> moves_;
+  std::vector<TVec> points_;
+  std::vector<int> contourEnds_;
+  std::vector<TEdge> edges_;
+  std::vector<int> rowStart_;
+  std::vector<std::int64_t> crossings_;
+  TSpans spans_;
+  int top_ = 0, bottom_ = 0;
+  std::int64_t leftFP_ = 0, rightFP_ = 0;
+};
