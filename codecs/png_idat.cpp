@@ -218,19 +218,32 @@ void unfilterAt(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std:
 
 #ifdef __SSE2__
 // Three- and four-byte pixels a whole pixel at a time in SSE2 registers, so that the chain
-// from one pixel to the next stays in registers. A three-byte pixel is moved through memcpy,
-// so nothing beyond the row is touched.
+// from one pixel to the next stays in registers. A three-byte pixel is put together in a
+// register from a two- and a one-byte load, so nothing beyond the row is touched and no load
+// waits on narrower stores through the stack.
 template <std::size_t D>
 __m128i loadPixel(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, p, D);
+  std::uint32_t v;
+  if constexpr (D == 3) {
+    std::uint16_t lo;
+    std::memcpy(&lo, p, 2);
+    v = lo | std::uint32_t(p[2]) << 16;
+  } else {
+    std::memcpy(&v, p, 4);
+  }
   return _mm_cvtsi32_si128(int(v));
 }
 
 template <std::size_t D>
 void storePixel(std::uint8_t* p, __m128i v) {
   const std::uint32_t x = std::uint32_t(_mm_cvtsi128_si32(v));
-  std::memcpy(p, &x, D);
+  if constexpr (D == 3) {
+    const std::uint16_t lo = std::uint16_t(x);
+    std::memcpy(p, &lo, 2);
+    p[2] = std::uint8_t(x >> 16);
+  } else {
+    std::memcpy(p, &x, 4);
+  }
 }
 
 inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
