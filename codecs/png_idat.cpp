@@ -13,6 +13,7 @@
 #include "codecs/png_chunks.h"
 #include "codecs/png_crc.h"
 #include "codecs/png_errors.h"
+#include "codecs/png_idat_whole.h"
 #include "codecs/png_object.h"
 
 namespace {
@@ -585,8 +586,8 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
   const bool adam7 = h.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
-  IdatSource source(stream, size,
-                    filteredSize(h.Width, h.Height, h.ColorType, h.BitDepth, passes, passTotal));
+  const std::size_t expected =
+      filteredSize(h.Width, h.Height, h.ColorType, h.BitDepth, passes, passTotal);
   int key[3] = {-1, -1, -1};
   const TChunktRNS* trns = Owner().Chunks().ItemFromClass<TChunktRNS>();
   const bool keyed = trns && (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_RGB);
@@ -594,33 +595,43 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
     for (int i = 0; i < 3; ++i) key[i] = trns->Sample(i);
     h.KeyMask().assign(std::size_t(h.Width) * h.Height, 0);
   }
-  bool more = true;
-  for (int p = 0; p < passTotal && more; ++p) {
-    const Pass& pass = passes[p];
-    const std::uint32_t count = passCount(h.Width, pass.colStart, pass.colStep);
-    const std::size_t rowBytes = BytesForPixels(count, h.ColorType, h.BitDepth);
-    if (rowBytes == 0 || passCount(h.Height, pass.rowStart, pass.rowStep) == 0) continue;
-    std::fill(prev.begin(), prev.end(), 0);
-    for (std::uint32_t y = pass.rowStart; y < h.Height; y += pass.rowStep) {
-      const std::size_t got = source.Read(cur.data(), rowBytes + 1);
-      if (got == 0) {
-        more = false;
-        break;
+  auto readRows = [&](auto& source) {
+    bool more = true;
+    for (int p = 0; p < passTotal && more; ++p) {
+      const Pass& pass = passes[p];
+      const std::uint32_t count = passCount(h.Width, pass.colStart, pass.colStep);
+      const std::size_t rowBytes = BytesForPixels(count, h.ColorType, h.BitDepth);
+      if (rowBytes == 0 || passCount(h.Height, pass.rowStart, pass.rowStep) == 0) continue;
+      std::fill(prev.begin(), prev.end(), 0);
+      for (std::uint32_t y = pass.rowStart; y < h.Height; y += pass.rowStep) {
+        const std::size_t got = source.Read(cur.data(), rowBytes + 1);
+        if (got == 0) {
+          more = false;
+          break;
+        }
+        if (got < rowBytes + 1) {  // the data ends inside this row
+          std::fill(cur.begin() + std::ptrdiff_t(got), cur.begin() + std::ptrdiff_t(rowBytes + 1),
+                    0);
+          more = false;
+        }
+        unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
+        readRow(h, gamma, identity, cur.data() + 1, y, pass.colStart, pass.colStep, count);
+        if (keyed)
+          markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
+                   pass.colStart, pass.colStep, count);
+        if (!more) break;
+        std::swap(cur, prev);
       }
-      if (got < rowBytes + 1) {  // the data ends inside this row
-        std::fill(cur.begin() + std::ptrdiff_t(got), cur.begin() + std::ptrdiff_t(rowBytes + 1), 0);
-        more = false;
-      }
-      unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
-      readRow(h, gamma, identity, cur.data() + 1, y, pass.colStart, pass.colStep, count);
-      if (keyed)
-        markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
-                 pass.colStart, pass.colStep, count);
-      if (!more) break;
-      std::swap(cur, prev);
     }
+    source.Finish();
+  };
+  if (IdatWholeSource::Suits(stream, expected)) {
+    IdatWholeSource source(stream, size, expected);
+    readRows(source);
+  } else {
+    IdatSource source(stream, size, expected);
+    readRows(source);
   }
-  source.Finish();
   return true;
 }
 

@@ -1,0 +1,151 @@
+// IdatWholeSource: gathering, one-shot inflation, and the streaming reader's order of faults.
+#include "codecs/png_idat_whole.h"
+
+#include <zlib.h>
+
+#include <QBuffer>
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/png_crc.h"
+#include "codecs/png_errors.h"
+
+namespace {
+// Larger images go through zlib's streaming inflate in small pieces instead: a fresh buffer of
+// their whole filtered rows costs more in first touches of its pages than it saves.
+constexpr std::size_t kWholeLimit = 32768;
+// What the streaming reader takes from a file at a time.
+constexpr std::size_t kFilePiece = 65535;
+// Decoded ahead of the rows asked for, so each call does a fair amount of work.
+constexpr std::size_t kStep = 32768;
+
+const std::uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+}  // namespace
+
+bool IdatWholeSource::Suits(const QIODevice& stream, std::size_t expected) {
+  return !stream.isSequential() && expected <= kWholeLimit;
+}
+
+IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
+    : s_(stream), expected_(std::max<std::size_t>(expected, 1)) {
+  auto* memory = qobject_cast<QBuffer*>(&stream);
+  piece_ = memory ? SIZE_MAX : kFilePiece;
+  const std::uint8_t* whole =
+      memory ? reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) : nullptr;
+  const qint64 wholeSize = memory ? memory->buffer().size() : 0;
+  const std::uint8_t* first = nullptr;
+  std::size_t total = 0;
+  // Every consecutive IDAT chunk; sizes were checked against the file before each is taken.
+  for (;;) {
+    const qint64 at = s_.pos();
+    const std::uint8_t* data;
+    if (memory) {
+      if (at + qint64(size) > wholeSize) throw EPngUnexpectedEnd();
+      data = whole + at;
+      s_.seek(at + qint64(size));
+    } else {
+      const std::size_t old = gathered_.size();
+      gathered_.resize(old + size);
+      if (size && s_.read(reinterpret_cast<char*>(gathered_.data() + old), size) != qint64(size))
+        throw EPngUnexpectedEnd();
+      data = gathered_.data() + old;
+    }
+    std::uint8_t crc[4];
+    const bool haveCrc = s_.read(reinterpret_cast<char*>(crc), 4) == 4;
+    if (!haveCrc) throw EPngUnexpectedEnd();
+    const bool crcOk = be32(crc) == ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, kIdat, 4), data, size);
+    if (memory) {
+      // In place while there is one chunk; copied together once there are more.
+      if (chunks_.empty()) {
+        first = data;
+      } else {
+        if (chunks_.size() == 1) gathered_.assign(first, first + total);
+        gathered_.insert(gathered_.end(), data, data + size);
+      }
+    }
+    total += size;
+    chunks_.push_back({total, s_.pos(), crcOk});
+    std::uint8_t head[8];
+    if (s_.read(reinterpret_cast<char*>(head), 8) != 8) {
+      stop_ = Stop::Short;
+      break;
+    }
+    if (std::memcmp(head + 4, kIdat, 4) != 0) {
+      stop_ = Stop::Missing;
+      break;
+    }
+    size = be32(head);
+    if (size > 0x7FFFFFFFu || qint64(size) + 4 > s_.size() - s_.pos()) {
+      stop_ = Stop::Short;
+      break;
+    }
+  }
+  data_ = memory && chunks_.size() == 1 ? first : gathered_.data();
+  dataSize_ = total;
+  out_ = std::make_unique_for_overwrite<std::uint8_t[]>(expected_);
+  inflater_.emplace(data_, dataSize_, out_.get(), expected);
+}
+
+std::size_t IdatWholeSource::ChunkOf(std::size_t at) const {
+  const auto it = std::upper_bound(chunks_.begin(), chunks_.end(), at,
+                                   [](std::size_t v, const Chunk& c) { return v < c.end; });
+  return it == chunks_.end() ? chunks_.size() - 1 : std::size_t(it - chunks_.begin());
+}
+
+void IdatWholeSource::CheckCrcsUpTo(std::size_t chunk) const {
+  for (std::size_t i = 0; i <= chunk && i < chunks_.size(); ++i)
+    if (!chunks_[i].crcOk) throw EPngInvalidCRC();
+}
+
+void IdatWholeSource::Raise(ZlibInflater::Status status) {
+  if (status == ZlibInflater::Status::InputEnded) {
+    // The streaming reader checks each chunk as it moves on, then finds no more data.
+    CheckCrcsUpTo(chunks_.size() - 1);
+    if (stop_ == Stop::Short) throw EPngUnexpectedEnd();
+    throw EPNGMissingMultipleIDAT();
+  }
+  // A damaged stream, found in the chunk holding the last bit read; the chunks before were
+  // checked on the way.
+  const std::size_t used = inflater_->Consumed();
+  const std::size_t chunk = ChunkOf(used ? used - 1 : 0);
+  if (chunk > 0) CheckCrcsUpTo(chunk - 1);
+  throw EPNGZLIBError(Z_DATA_ERROR);
+}
+
+std::size_t IdatWholeSource::Read(std::uint8_t* out, std::size_t n) {
+  const std::size_t need = std::min(expected_, pos_ + n);
+  if (inflater_->Written() < need && status_ == ZlibInflater::Status::More) {
+    status_ = inflater_->Decode(std::max(need, pos_ + kStep));
+    if (status_ == ZlibInflater::Status::DataError || status_ == ZlibInflater::Status::InputEnded)
+      Raise(status_);
+  }
+  const std::size_t k = std::min(n, inflater_->Written() - std::min(pos_, inflater_->Written()));
+  std::memcpy(out, out_.get() + pos_, k);
+  pos_ += k;
+  return k;
+}
+
+void IdatWholeSource::Finish() {
+  if (status_ == ZlibInflater::Status::More) {
+    // Rows ended before the data: nothing was asked past them, as in the streaming reader.
+  } else if (status_ == ZlibInflater::Status::Full) {
+    // What a streaming inflate goes on to read in the piece of input it holds.
+    const std::size_t used = inflater_->Consumed();
+    const std::size_t last = used ? used - 1 : 0;
+    const Chunk& c = chunks_[ChunkOf(last)];
+    const std::size_t start = ChunkOf(last) == 0 ? 0 : chunks_[ChunkOf(last) - 1].end;
+    const std::size_t pieceEnd =
+        piece_ == SIZE_MAX ? c.end
+                           : std::min(c.end, start + (last - start) / piece_ * piece_ + piece_);
+    const ZlibInflater::Status s = inflater_->FinishWithin(pieceEnd);
+    if (s == ZlibInflater::Status::DataError) Raise(s);
+  }
+  const std::size_t used = inflater_->Consumed();
+  const std::size_t chunk = ChunkOf(used ? used - 1 : 0);
+  CheckCrcsUpTo(chunk);
+  s_.seek(chunks_[chunk].after);
+}

@@ -1,0 +1,512 @@
+// ZlibInflater: table-driven Huffman decoding with a 64-bit bit buffer, a fast loop while input
+// and output are far from their ends, and a careful one near them.
+#include "codecs/zlib_inflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// A table entry: bits 0-7 the bits to drop, 8-11 the kind, 12-15 extra bits (or the subtable's
+// index bits), 16-31 the value (literal, base, or subtable start).
+enum : std::uint32_t { kLiteral = 0, kBase = 1, kEnd = 2, kLink = 3, kInvalid = 4 };
+
+constexpr std::uint32_t entry(std::uint32_t kind, std::uint32_t drop, std::uint32_t extra,
+                              std::uint32_t value) {
+  return drop | kind << 8 | extra << 12 | value << 16;
+}
+inline std::uint32_t dropOf(std::uint32_t e) { return e & 0xFF; }
+inline std::uint32_t kindOf(std::uint32_t e) { return (e >> 8) & 0xF; }
+inline std::uint32_t extraOf(std::uint32_t e) { return (e >> 12) & 0xF; }
+inline std::uint32_t valueOf(std::uint32_t e) { return e >> 16; }
+
+constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                           15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                           67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::uint16_t kDistBase[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::uint8_t kLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+std::uint32_t symbolEntry(ZlibInflater::Code code, unsigned sym, unsigned drop) {
+  switch (code) {
+    case ZlibInflater::Code::Lengths:
+      return entry(kLiteral, drop, 0, sym);
+    case ZlibInflater::Code::Literals:
+      if (sym < 256) return entry(kLiteral, drop, 0, sym);
+      if (sym == 256) return entry(kEnd, drop, 0, 0);
+      if (sym < 286) return entry(kBase, drop, kLengthExtra[sym - 257], kLengthBase[sym - 257]);
+      return entry(kInvalid, drop, 0, 0);
+    default:
+      if (sym < 30) return entry(kBase, drop, kDistExtra[sym], kDistBase[sym]);
+      return entry(kInvalid, drop, 0, 0);
+  }
+}
+
+unsigned reverse(unsigned code, unsigned len) {
+  static const auto kByte = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+      unsigned r = 0;
+      for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+      t[i] = std::uint8_t(r);
+    }
+    return t;
+  }();
+  return (unsigned(kByte[code & 0xFF]) << 8 | kByte[(code >> 8) & 0xFF]) >> (16 - len);
+}
+
+const ZlibInflater::LitTable& fixedLit() {
+  static const ZlibInflater::LitTable t = [] {
+    ZlibInflater::LitTable table;
+    std::uint8_t lengths[288];
+    std::fill(lengths, lengths + 144, 8);
+    std::fill(lengths + 144, lengths + 256, 9);
+    std::fill(lengths + 256, lengths + 280, 7);
+    std::fill(lengths + 280, lengths + 288, 8);
+    ZlibInflater::Build(table, lengths, 288, ZlibInflater::kLitBits, ZlibInflater::Code::Literals);
+    return table;
+  }();
+  return t;
+}
+
+const ZlibInflater::DistTable& fixedDist() {
+  static const ZlibInflater::DistTable t = [] {
+    ZlibInflater::DistTable table;
+    std::uint8_t lengths[32];
+    std::fill(lengths, lengths + 32, 5);
+    ZlibInflater::Build(table, lengths, 32, ZlibInflater::kDistBits, ZlibInflater::Code::Distances);
+    return table;
+  }();
+  return t;
+}
+
+// Copies a match of `length` bytes from `dist` back; may write up to 15 bytes past its end.
+inline void copyMatch(std::uint8_t* op, std::size_t dist, std::size_t length) {
+  std::uint8_t* const end = op + length;
+  const std::uint8_t* src = op - dist;
+  if (dist >= 16) {
+    do {
+      std::memcpy(op, src, 16);
+      op += 16;
+      src += 16;
+    } while (op < end);
+    return;
+  }
+  if (dist >= 8) {
+    do {
+      std::memcpy(op, src, 8);
+      op += 8;
+      src += 8;
+    } while (op < end);
+    return;
+  }
+  // A short period: its first eight bytes one by one, then words from the smallest whole
+  // number of periods of at least eight bytes back.
+  for (int i = 0; i < 8; ++i) op[i] = src[i];
+  const std::size_t step = (8 + dist - 1) / dist * dist;
+  op += 8;
+  src = op - step;
+  while (op < end) {
+    std::memcpy(op, src, 8);
+    op += 8;
+    src += 8;
+  }
+}
+}  // namespace
+
+template <std::size_t N>
+bool ZlibInflater::Build(Table<N>& t, const std::uint8_t* lengths, unsigned n, unsigned bits,
+                         Code code) {
+  unsigned count[16] = {};
+  for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
+  count[0] = 0;
+  unsigned max = 15;
+  while (max > 0 && count[max] == 0) --max;
+  t.bits = bits;
+  const std::size_t primary = std::size_t(1) << bits;
+  if (max == 0) {
+    // No codes at all: like zlib, each lookup takes one bit and gives a length of zero, or
+    // fails as a code that does not exist.
+    const std::uint32_t e =
+        code == Code::Lengths ? entry(kLiteral, 1, 0, 0) : entry(kInvalid, 1, 0, 0);
+    std::fill(t.entries.begin(), t.entries.begin() + std::ptrdiff_t(primary), e);
+    return true;
+  }
+  int left = 1;
+  for (unsigned len = 1; len <= 15; ++len) {
+    left = left * 2 - int(count[len]);
+    if (left < 0) return false;  // over-subscribed
+  }
+  // Incomplete sets are refused, but for a lone one-bit code, whose other half is no code.
+  if (left > 0 && (code == Code::Lengths || max != 1)) return false;
+  if (left > 0)
+    std::fill(t.entries.begin(), t.entries.begin() + std::ptrdiff_t(primary),
+              entry(kInvalid, 1, 0, 0));
+
+  unsigned offset[16];
+  offset[1] = 0;
+  for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + count[len];
+  std::uint16_t sorted[320];
+  for (unsigned i = 0; i < n; ++i)
+    if (lengths[i]) sorted[offset[lengths[i]]++] = std::uint16_t(i);
+  unsigned next[16];
+  unsigned c = 0;
+  for (unsigned len = 1; len <= 15; ++len) {
+    c = (c + count[len - 1]) << 1;
+    next[len] = c;
+  }
+  next[1] = 0;
+  unsigned remaining[16];
+  std::copy(count, count + 16, remaining);
+  unsigned total = 0;
+  for (unsigned len = 1; len <= 15; ++len) total += count[len];
+  std::size_t subEnd = primary, subStart = 0;
+  unsigned subBits = 0, prefix = ~0u;
+  const unsigned mask = unsigned(primary - 1);
+  for (unsigned k = 0; k < total; ++k) {
+    const unsigned sym = sorted[k], len = lengths[sym];
+    const unsigned rev = reverse(next[len]++, len);
+    --remaining[len];
+    if (len <= bits) {
+      const std::uint32_t e = symbolEntry(code, sym, len);
+      for (std::size_t i = rev; i < primary; i += std::size_t(1) << len) t.entries[i] = e;
+      continue;
+    }
+    if ((rev & mask) != prefix) {
+      // A new subtable, as wide as the codes that share this prefix need.
+      prefix = rev & mask;
+      subStart = subEnd;
+      subBits = len - bits;
+      unsigned used = remaining[len] + 1;
+      while (used < (1u << subBits)) {
+        ++subBits;
+        if (bits + subBits > 15) return false;
+        used = used * 2 + remaining[bits + subBits];
+      }
+      subEnd = subStart + (std::size_t(1) << subBits);
+      if (subEnd > N) return false;
+      t.entries[prefix] = entry(kLink, bits, subBits, std::uint32_t(subStart));
+    }
+    const std::uint32_t e = symbolEntry(code, sym, len - bits);
+    for (std::size_t i = subStart + (rev >> bits); i < subEnd; i += std::size_t(1) << (len - bits))
+      t.entries[i] = e;
+  }
+  return true;
+}
+
+template bool ZlibInflater::Build(LitTable&, const std::uint8_t*, unsigned, unsigned, Code);
+template bool ZlibInflater::Build(DistTable&, const std::uint8_t*, unsigned, unsigned, Code);
+template bool ZlibInflater::Build(LengthCodeTable&, const std::uint8_t*, unsigned, unsigned, Code);
+
+ZlibInflater::ZlibInflater(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
+                           std::size_t outSize)
+    : in_(in), inLimit_(inSize), outStart_(out), outEnd_(out + outSize), out_(out) {}
+
+void ZlibInflater::Refill() {
+  if (inLimit_ >= 8 && inPos_ <= inLimit_ - 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in_ + inPos_, 8);
+    bits_ |= w << count_;
+    inPos_ += (63 - count_) >> 3;
+    count_ |= 56;
+    return;
+  }
+  while (count_ < 56) {
+    if (inPos_ < inLimit_) bits_ |= std::uint64_t(in_[inPos_]) << count_;
+    ++inPos_;
+    count_ += 8;
+  }
+}
+
+ZlibInflater::Status ZlibInflater::Decode(std::size_t until) {
+  return Run(outStart_ + std::min(until, std::size_t(outEnd_ - outStart_)), false);
+}
+
+ZlibInflater::Status ZlibInflater::FinishWithin(std::size_t inputLimit) {
+  if (mode_ == Mode::Done) return Status::End;
+  if (mode_ == Mode::Failed) return Status::DataError;
+  if (pending_) return Status::Full;
+  inLimit_ = std::min(inLimit_, inputLimit);
+  return Run(outEnd_, true);
+}
+
+ZlibInflater::Status ZlibInflater::Run(std::uint8_t* stop, bool tail) {
+  for (;;) {
+    // A full output reads no further here: what follows is FinishWithin's.
+    if (!tail && out_ == outEnd_ && mode_ != Mode::Done && mode_ != Mode::Failed)
+      return Status::Full;
+    switch (mode_) {
+      case Mode::Header: {
+        Refill();
+        const std::uint32_t cmf = Take(8), flg = Take(8);
+        if (Overrun()) return Status::InputEnded;
+        if ((cmf * 256 + flg) % 31 != 0 || (cmf & 15) != 8 || (cmf >> 4) > 7) return Fail();
+        if (flg & 0x20) {  // a preset dictionary, which PNG never has
+          Take(32);
+          if (Overrun()) return Status::InputEnded;
+          return Fail();
+        }
+        mode_ = Mode::Block;
+        break;
+      }
+      case Mode::Block: {
+        Refill();
+        final_ = Take(1) != 0;
+        const std::uint32_t type = Take(2);
+        if (Overrun()) return Status::InputEnded;
+        if (type == 0) {
+          Take(count_ & 7);
+          Refill();
+          const std::uint32_t len = Take(16), nlen = Take(16);
+          if (Overrun()) return Status::InputEnded;
+          if (len != (~nlen & 0xFFFF)) return Fail();
+          // The buffer holds whole bytes now: give them back to the input.
+          inPos_ -= count_ >> 3;
+          bits_ = 0;
+          count_ = 0;
+          storedLeft_ = len;
+          mode_ = Mode::Stored;
+        } else if (type == 1) {
+          lit_ = &fixedLit();
+          dist_ = &fixedDist();
+          mode_ = Mode::Codes;
+        } else if (type == 2) {
+          if (auto s = ReadDynamicTables()) return *s;
+          mode_ = Mode::Codes;
+        } else {
+          return Fail();
+        }
+        break;
+      }
+      case Mode::Stored: {
+        if (storedLeft_ == 0) {
+          mode_ = final_ ? Mode::Trailer : Mode::Block;
+          break;
+        }
+        if (out_ == outEnd_) return Status::Full;
+        if (out_ >= stop) return Status::More;
+        const std::size_t k = std::min({std::size_t(storedLeft_), std::size_t(outEnd_ - out_),
+                                        inLimit_ > inPos_ ? inLimit_ - inPos_ : 0});
+        if (k == 0) return Status::InputEnded;
+        std::memcpy(out_, in_ + inPos_, k);
+        out_ += k;
+        inPos_ += k;
+        storedLeft_ -= std::uint32_t(k);
+        break;
+      }
+      case Mode::Codes:
+        if (auto s = Codes(stop, tail)) return *s;
+        mode_ = final_ ? Mode::Trailer : Mode::Block;
+        break;
+      case Mode::Trailer: {
+        Take(count_ & 7);
+        Refill();
+        const std::uint32_t check = __builtin_bswap32(Take(32));
+        if (Overrun()) return Status::InputEnded;
+        const std::size_t n = Written();
+        if (check != adler32_z(adler32_z(0, nullptr, 0), outStart_, n)) return Fail();
+        mode_ = Mode::Done;
+        return Status::End;
+      }
+      case Mode::Done:
+        return Status::End;
+      case Mode::Failed:
+        return Status::DataError;
+    }
+  }
+}
+
+std::optional<ZlibInflater::Status> ZlibInflater::ReadDynamicTables() {
+  Refill();
+  const unsigned nlit = Take(5) + 257, ndist = Take(5) + 1, ncode = Take(4) + 4;
+  if (Overrun()) return Status::InputEnded;
+  if (nlit > 286 || ndist > 30) return Fail();
+  std::uint8_t codeLengths[19] = {};
+  for (unsigned i = 0; i < ncode; ++i) {
+    if (count_ < 3) Refill();
+    codeLengths[kLengthOrder[i]] = std::uint8_t(Take(3));
+  }
+  if (Overrun()) return Status::InputEnded;
+  LengthCodeTable lengthCode;
+  if (!Build(lengthCode, codeLengths, 19, kLengthCodeBits, Code::Lengths)) return Fail();
+  std::uint8_t lengths[286 + 30];
+  const unsigned total = nlit + ndist;
+  for (unsigned n = 0; n < total;) {
+    Refill();
+    const std::uint32_t e = lengthCode.entries[bits_ & 127];
+    Take(dropOf(e));
+    const unsigned sym = valueOf(e);
+    if (sym < 16) {
+      if (Overrun()) return Status::InputEnded;
+      lengths[n++] = std::uint8_t(sym);
+      continue;
+    }
+    unsigned repeat, value = 0;
+    if (sym == 16) {
+      repeat = 3 + Take(2);
+      if (Overrun()) return Status::InputEnded;
+      if (n == 0) return Fail();
+      value = lengths[n - 1];
+    } else if (sym == 17) {
+      repeat = 3 + Take(3);
+    } else {
+      repeat = 11 + Take(7);
+    }
+    if (Overrun()) return Status::InputEnded;
+    if (n + repeat > total) return Fail();
+    std::fill(lengths + n, lengths + n + repeat, std::uint8_t(value));
+    n += repeat;
+  }
+  if (lengths[256] == 0) return Fail();  // no end-of-block code
+  if (!Build(dynLit_, lengths, nlit, kLitBits, Code::Literals)) return Fail();
+  if (!Build(dynDist_, lengths + nlit, ndist, kDistBits, Code::Distances)) return Fail();
+  lit_ = &dynLit_;
+  dist_ = &dynDist_;
+  return std::nullopt;
+}
+
+std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::uint8_t* stop, bool tail) {
+  const std::uint32_t* const lit = lit_->entries.data();
+  const std::uint32_t* const dist = dist_->entries.data();
+  const std::uint64_t litMask = (std::uint64_t(1) << lit_->bits) - 1;
+  const std::uint64_t distMask = (std::uint64_t(1) << dist_->bits) - 1;
+  const unsigned litBits = lit_->bits, distBits = dist_->bits;
+
+  // The fast loop: 8-byte loads stay inside the input and a whole match, with what its copy
+  // writes past its end, fits in the output.
+  constexpr std::size_t kOutMargin = 258 + 16;
+  if (!tail && inLimit_ >= 8 && std::size_t(outEnd_ - out_) > kOutMargin) {
+    const std::uint8_t* const in = in_;
+    const std::size_t inFast = inLimit_ - 8;
+    std::uint8_t* const fastStop = std::min(stop, outEnd_ - kOutMargin);
+    std::size_t ip = inPos_;
+    std::uint64_t bb = bits_;
+    unsigned bc = count_;
+    std::uint8_t* op = out_;
+    auto save = [&] {
+      inPos_ = ip;
+      bits_ = bb;
+      count_ = bc;
+      out_ = op;
+    };
+    while (ip <= inFast && op < fastStop) {
+      std::uint64_t w;
+      std::memcpy(&w, in + ip, 8);
+      bb |= w << bc;
+      ip += (63 - bc) >> 3;
+      bc |= 56;
+      std::uint32_t e = lit[bb & litMask];
+      if (kindOf(e) == kLink) {
+        bb >>= litBits;
+        bc -= litBits;
+        e = lit[valueOf(e) + (bb & ((1u << extraOf(e)) - 1))];
+      }
+      bb >>= dropOf(e);
+      bc -= dropOf(e);
+      if (kindOf(e) == kLiteral) {
+        *op++ = std::uint8_t(valueOf(e));
+        // A second literal while the buffer still holds a longest code.
+        if (bc >= 15) {
+          e = lit[bb & litMask];
+          if (kindOf(e) == kLiteral) {
+            bb >>= dropOf(e);
+            bc -= dropOf(e);
+            *op++ = std::uint8_t(valueOf(e));
+          }
+        }
+        continue;
+      }
+      if (kindOf(e) == kBase) {
+        const unsigned extra = extraOf(e);
+        const std::size_t length = valueOf(e) + (bb & ((1u << extra) - 1));
+        bb >>= extra;
+        bc -= extra;
+        std::uint32_t d = dist[bb & distMask];
+        if (kindOf(d) == kLink) {
+          bb >>= distBits;
+          bc -= distBits;
+          d = dist[valueOf(d) + (bb & ((1u << extraOf(d)) - 1))];
+        }
+        bb >>= dropOf(d);
+        bc -= dropOf(d);
+        if (kindOf(d) != kBase) {
+          save();
+          return Fail();
+        }
+        const unsigned dextra = extraOf(d);
+        const std::size_t distance = valueOf(d) + (bb & ((1u << dextra) - 1));
+        bb >>= dextra;
+        bc -= dextra;
+        if (distance > std::size_t(op - outStart_)) {
+          save();
+          return Fail();
+        }
+        copyMatch(op, distance, length);
+        op += length;
+        continue;
+      }
+      save();
+      if (kindOf(e) == kEnd) return std::nullopt;
+      return Fail();
+    }
+    save();
+  }
+
+  // The careful loop: every symbol checked against the input's end before it is acted on.
+  for (;;) {
+    if (!tail) {
+      if (out_ == outEnd_) return Status::Full;
+      if (out_ >= stop) return Status::More;
+    }
+    Refill();
+    std::uint32_t e = lit[bits_ & litMask];
+    if (kindOf(e) == kLink) {
+      Take(litBits);
+      e = lit[valueOf(e) + (bits_ & ((1u << extraOf(e)) - 1))];
+    }
+    Take(dropOf(e));
+    if (Overrun()) return Status::InputEnded;
+    if (kindOf(e) == kLiteral) {
+      if (out_ == outEnd_) {
+        pending_ = true;
+        return Status::Full;
+      }
+      *out_++ = std::uint8_t(valueOf(e));
+      continue;
+    }
+    if (kindOf(e) == kEnd) return std::nullopt;
+    if (kindOf(e) != kBase) return Fail();
+    std::size_t length = valueOf(e) + Take(extraOf(e));
+    std::uint32_t d = dist[bits_ & distMask];
+    if (kindOf(d) == kLink) {
+      Take(distBits);
+      d = dist[valueOf(d) + (bits_ & ((1u << extraOf(d)) - 1))];
+    }
+    Take(dropOf(d));
+    if (Overrun()) return Status::InputEnded;
+    if (kindOf(d) != kBase) return Fail();
+    const std::size_t distance = valueOf(d) + Take(extraOf(d));
+    if (Overrun()) return Status::InputEnded;
+    if (out_ == outEnd_) {
+      pending_ = true;
+      return Status::Full;
+    }
+    if (distance > Written()) return Fail();
+    const bool cut = length > std::size_t(outEnd_ - out_);
+    if (cut) length = std::size_t(outEnd_ - out_);
+    for (std::size_t i = 0; i < length; ++i)
+      out_[i] = out_[std::ptrdiff_t(i) - std::ptrdiff_t(distance)];
+    out_ += length;
+    if (cut) {
+      pending_ = true;
+      return Status::Full;
+    }
+  }
+}
