@@ -251,8 +251,7 @@ inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setz
 
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
-  // Three-byte pixels go through memory byte by byte, which is quicker for all but Paeth.
-  if (n % D != 0 || type == 2 || type < 1 || type > 4 || (D == 3 && type != 4))
+  if (n % D != 0 || type == 2 || type < 1 || type > 4)
     return unfilterAt<D>(row, prev, n, type);
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
   __m128i a = zero, c = zero;  // the pixel to the left, and the one above that
@@ -625,8 +624,8 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
     }
     source.Finish();
   };
-  if (IdatWholeSource::Suits(stream, expected)) {
-    IdatWholeSource source(stream, size, expected);
+  if (IdatWholeSource::Suits(stream)) {
+    IdatWholeSource source(stream, size, expected, full);
     readRows(source);
   } else {
     IdatSource source(stream, size, expected);

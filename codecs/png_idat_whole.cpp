@@ -11,13 +11,17 @@
 #include "codecs/png_errors.h"
 
 namespace {
-// Larger images go through zlib's streaming inflate in small pieces instead: a fresh buffer of
-// their whole filtered rows costs more in first touches of its pages than it saves.
+// Up to this size the filtered rows are held whole; larger ones pass through a buffer that
+// slides. Fresh memory is dear here (first touches of its pages, and the heap given back to the
+// system when it is freed), so the buffer is the window and a little more.
 constexpr std::size_t kWholeLimit = 32768;
+// Decoded ahead of the rows asked for, so each call does a fair amount of work; each slide of
+// the buffer moves the window.
+constexpr std::size_t kStep = 8192;
+// A file's image data is read into memory first up to this size; larger files are streamed.
+constexpr qint64 kFileLimit = qint64(16) << 20;
 // What the streaming reader takes from a file at a time.
 constexpr std::size_t kFilePiece = 65535;
-// Decoded ahead of the rows asked for, so each call does a fair amount of work.
-constexpr std::size_t kStep = 32768;
 
 const std::uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
 
@@ -26,20 +30,23 @@ std::uint32_t be32(const std::uint8_t* p) {
 }
 }  // namespace
 
-bool IdatWholeSource::Suits(const QIODevice& stream, std::size_t expected) {
-  return !stream.isSequential() && expected <= kWholeLimit;
+bool IdatWholeSource::Suits(const QIODevice& stream) {
+  if (stream.isSequential()) return false;
+  return qobject_cast<const QBuffer*>(&stream) || stream.size() <= kFileLimit;
 }
 
-IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
-    : s_(stream), expected_(std::max<std::size_t>(expected, 1)) {
+IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected,
+                                 std::size_t rowBytes)
+    : s_(stream), expected_(expected) {
   auto* memory = qobject_cast<QBuffer*>(&stream);
   piece_ = memory ? SIZE_MAX : kFilePiece;
   const std::uint8_t* whole =
       memory ? reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) : nullptr;
   const qint64 wholeSize = memory ? memory->buffer().size() : 0;
-  const std::uint8_t* first = nullptr;
+  std::vector<ZlibInflater::Piece> pieces;
   std::size_t total = 0;
-  // Every consecutive IDAT chunk; sizes were checked against the file before each is taken.
+  // Every consecutive IDAT chunk, in place when the file is in memory; sizes were checked
+  // against the file before each is taken.
   for (;;) {
     const qint64 at = s_.pos();
     const std::uint8_t* data;
@@ -48,25 +55,15 @@ IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::siz
       data = whole + at;
       s_.seek(at + qint64(size));
     } else {
-      const std::size_t old = gathered_.size();
-      gathered_.resize(old + size);
-      if (size && s_.read(reinterpret_cast<char*>(gathered_.data() + old), size) != qint64(size))
+      gathered_.resize(total + size);
+      if (size && s_.read(reinterpret_cast<char*>(gathered_.data() + total), size) != qint64(size))
         throw EPngUnexpectedEnd();
-      data = gathered_.data() + old;
+      data = gathered_.data() + total;
     }
     std::uint8_t crc[4];
-    const bool haveCrc = s_.read(reinterpret_cast<char*>(crc), 4) == 4;
-    if (!haveCrc) throw EPngUnexpectedEnd();
+    if (s_.read(reinterpret_cast<char*>(crc), 4) != 4) throw EPngUnexpectedEnd();
     const bool crcOk = be32(crc) == ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, kIdat, 4), data, size);
-    if (memory) {
-      // In place while there is one chunk; copied together once there are more.
-      if (chunks_.empty()) {
-        first = data;
-      } else {
-        if (chunks_.size() == 1) gathered_.assign(first, first + total);
-        gathered_.insert(gathered_.end(), data, data + size);
-      }
-    }
+    pieces.push_back({data, size});
     total += size;
     chunks_.push_back({total, s_.pos(), crcOk});
     std::uint8_t head[8];
@@ -84,10 +81,15 @@ IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::siz
       break;
     }
   }
-  data_ = memory && chunks_.size() == 1 ? first : gathered_.data();
-  dataSize_ = total;
-  out_ = std::make_unique_for_overwrite<std::uint8_t[]>(expected_);
-  inflater_.emplace(data_, dataSize_, out_.get(), expected);
+  if (!memory) {  // the vector moved as it grew
+    pieces.assign(1, {gathered_.data(), total});
+  }
+  const std::size_t capacity =
+      expected <= kWholeLimit
+          ? expected
+          : std::min(expected, ZlibInflater::kWindow + kStep + 2 * rowBytes + 1024);
+  out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(capacity, 1));
+  inflater_.emplace(std::move(pieces), out_.get(), capacity, expected);
 }
 
 std::size_t IdatWholeSource::ChunkOf(std::size_t at) const {
@@ -118,13 +120,19 @@ void IdatWholeSource::Raise(ZlibInflater::Status status) {
 
 std::size_t IdatWholeSource::Read(std::uint8_t* out, std::size_t n) {
   const std::size_t need = std::min(expected_, pos_ + n);
-  if (inflater_->Written() < need && status_ == ZlibInflater::Status::More) {
+  while (inflater_->Written() < need && status_ == ZlibInflater::Status::More) {
+    inflater_->Discard(pos_);
+    const std::size_t before = inflater_->Written();
     status_ = inflater_->Decode(std::max(need, pos_ + kStep));
     if (status_ == ZlibInflater::Status::DataError || status_ == ZlibInflater::Status::InputEnded)
       Raise(status_);
+    // The buffer always has room past what a row needs, so each call gets further.
+    if (status_ == ZlibInflater::Status::More && inflater_->Written() == before && ++stalls_ > 1)
+      throw EPNGZLIBError(Z_BUF_ERROR);
   }
-  const std::size_t k = std::min(n, inflater_->Written() - std::min(pos_, inflater_->Written()));
-  std::memcpy(out, out_.get() + pos_, k);
+  const std::size_t have = inflater_->Written();
+  const std::size_t k = have > pos_ ? std::min(n, have - pos_) : 0;
+  if (k) std::memcpy(out, inflater_->Data(pos_), k);
   pos_ += k;
   return k;
 }

@@ -1,6 +1,6 @@
-// IdatWholeSource: the image data of a picture whose file can be read ahead, gathered from its
-// consecutive IDAT chunks and inflated in one go, with faults raised as the streaming reader
-// would meet them.
+// IdatWholeSource: the image data of a picture whose file can be read ahead, taken from all its
+// consecutive IDAT chunks at once and inflated by our own inflater, with faults raised as the
+// streaming reader would meet them.
 #pragma once
 
 #include <QIODevice>
@@ -16,12 +16,13 @@ class QBuffer;
 
 class IdatWholeSource {
  public:
-  // Seekable streams, for small images whose filtered rows are held at once.
-  static bool Suits(const QIODevice& stream, std::size_t expected);
+  // Seekable streams: pictures in memory, and files not too large to read ahead.
+  static bool Suits(const QIODevice& stream);
 
   // Positioned at the data of the first IDAT chunk of `size` bytes; `expected` is the size of
-  // the image's filtered rows.
-  IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected);
+  // the image's filtered rows, `rowBytes` of its longest row with its filter byte.
+  IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected,
+                  std::size_t rowBytes);
 
   // Up to n bytes; fewer when the data ends.
   std::size_t Read(std::uint8_t* out, std::size_t n);
@@ -44,13 +45,12 @@ class IdatWholeSource {
   QIODevice& s_;
   std::vector<Chunk> chunks_;
   Stop stop_ = Stop::Missing;
-  std::size_t piece_;  // bytes a streaming read takes at a time within a chunk
-  std::vector<std::uint8_t> gathered_;
-  const std::uint8_t* data_ = nullptr;
-  std::size_t dataSize_ = 0;
+  std::size_t piece_;                   // bytes a streaming read takes at a time within a chunk
+  std::vector<std::uint8_t> gathered_;  // a file's image data, read ahead
   std::size_t expected_;
   std::unique_ptr<std::uint8_t[]> out_;  // written by the inflater before anything reads
   std::optional<ZlibInflater> inflater_;
   ZlibInflater::Status status_ = ZlibInflater::Status::More;
   std::size_t pos_ = 0;
+  int stalls_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 // A table entry: bits 0-7 the bits to drop, 8-11 the kind, 12-15 extra bits (or the subtable's
@@ -207,26 +208,74 @@ template bool ZlibInflater::Build(LengthCodeTable&, const std::uint8_t*, unsigne
 
 ZlibInflater::ZlibInflater(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out,
                            std::size_t outSize)
-    : in_(in), inLimit_(inSize), outStart_(out), outEnd_(out + outSize), out_(out) {}
+    : ZlibInflater({{in, inSize}}, out, outSize, outSize) {}
+
+ZlibInflater::ZlibInflater(std::vector<Piece> input, std::uint8_t* buffer, std::size_t capacity,
+                           std::size_t outSize)
+    : pieces_(std::move(input)),
+      outStart_(buffer),
+      cap_(std::min(capacity, outSize)),
+      size_(outSize),
+      outEnd_(buffer + cap_),
+      out_(buffer) {
+  inLimit_ = 0;
+  for (const Piece& p : pieces_) inLimit_ += p.size;
+  if (pieces_.empty()) pieces_.push_back({nullptr, 0});
+  pieceEnd_ = pieces_[0].size;
+  pieceData_ = pieces_[0].data;
+}
+
+void ZlibInflater::Seek() {
+  while (inPos_ >= pieceEnd_ && piece_ + 1 < pieces_.size()) {
+    ++piece_;
+    pieceBegin_ = pieceEnd_;
+    pieceEnd_ += pieces_[piece_].size;
+    pieceData_ = pieces_[piece_].data;
+  }
+}
 
 void ZlibInflater::Refill() {
-  if (inLimit_ >= 8 && inPos_ <= inLimit_ - 8) {
+  Seek();
+  if (inPos_ + 8 <= pieceEnd_ && inPos_ + 8 <= inLimit_) {
     std::uint64_t w;
-    std::memcpy(&w, in_ + inPos_, 8);
+    std::memcpy(&w, pieceData_ + (inPos_ - pieceBegin_), 8);
     bits_ |= w << count_;
     inPos_ += (63 - count_) >> 3;
     count_ |= 56;
     return;
   }
   while (count_ < 56) {
-    if (inPos_ < inLimit_) bits_ |= std::uint64_t(in_[inPos_]) << count_;
+    if (inPos_ < inLimit_) {
+      Seek();
+      bits_ |= std::uint64_t(pieceData_[inPos_ - pieceBegin_]) << count_;
+    }
     ++inPos_;
     count_ += 8;
   }
 }
 
+bool ZlibInflater::Slide() {
+  const std::size_t held = std::size_t(out_ - outStart_);
+  if (held <= kWindow || keep_ <= base_) return false;
+  const std::size_t gone = std::min(held - kWindow, keep_ - base_);
+  adler_ = std::uint32_t(adler32_z(adler_, outStart_, gone));
+  std::memmove(outStart_, outStart_ + gone, held - gone);
+  base_ += gone;
+  out_ -= gone;
+  outEnd_ = outStart_ + std::min(cap_, size_ - base_);
+  return true;
+}
+
+bool ZlibInflater::Room(std::size_t n) {
+  if (std::size_t(outEnd_ - out_) >= n || AtLastStretch()) return true;
+  Slide();
+  return std::size_t(outEnd_ - out_) >= n || AtLastStretch();
+}
+
+void ZlibInflater::Discard(std::size_t before) { keep_ = std::max(keep_, before); }
+
 ZlibInflater::Status ZlibInflater::Decode(std::size_t until) {
-  return Run(outStart_ + std::min(until, std::size_t(outEnd_ - outStart_)), false);
+  return Run(std::min(until, size_), false);
 }
 
 ZlibInflater::Status ZlibInflater::FinishWithin(std::size_t inputLimit) {
@@ -234,13 +283,13 @@ ZlibInflater::Status ZlibInflater::FinishWithin(std::size_t inputLimit) {
   if (mode_ == Mode::Failed) return Status::DataError;
   if (pending_) return Status::Full;
   inLimit_ = std::min(inLimit_, inputLimit);
-  return Run(outEnd_, true);
+  return Run(size_, true);
 }
 
-ZlibInflater::Status ZlibInflater::Run(std::uint8_t* stop, bool tail) {
+ZlibInflater::Status ZlibInflater::Run(std::size_t until, bool tail) {
   for (;;) {
     // A full output reads no further here: what follows is FinishWithin's.
-    if (!tail && out_ == outEnd_ && mode_ != Mode::Done && mode_ != Mode::Failed)
+    if (!tail && Written() == size_ && mode_ != Mode::Done && mode_ != Mode::Failed)
       return Status::Full;
     switch (mode_) {
       case Mode::Header: {
@@ -267,10 +316,6 @@ ZlibInflater::Status ZlibInflater::Run(std::uint8_t* stop, bool tail) {
           const std::uint32_t len = Take(16), nlen = Take(16);
           if (Overrun()) return Status::InputEnded;
           if (len != (~nlen & 0xFFFF)) return Fail();
-          // The buffer holds whole bytes now: give them back to the input.
-          inPos_ -= count_ >> 3;
-          bits_ = 0;
-          count_ = 0;
           storedLeft_ = len;
           mode_ = Mode::Stored;
         } else if (type == 1) {
@@ -290,19 +335,31 @@ ZlibInflater::Status ZlibInflater::Run(std::uint8_t* stop, bool tail) {
           mode_ = final_ ? Mode::Trailer : Mode::Block;
           break;
         }
-        if (out_ == outEnd_) return Status::Full;
-        if (out_ >= stop) return Status::More;
-        const std::size_t k = std::min({std::size_t(storedLeft_), std::size_t(outEnd_ - out_),
-                                        inLimit_ > inPos_ ? inLimit_ - inPos_ : 0});
+        if (Written() == size_) return Status::Full;
+        if (Written() >= until || !Room(1)) return Status::More;
+        if (count_ >= 8) {  // whole bytes still in the bit buffer come first
+          const std::uint8_t b = std::uint8_t(Take(8));
+          if (Overrun()) return Status::InputEnded;
+          *out_++ = b;
+          --storedLeft_;
+          if (count_ == 0) bits_ = 0;  // what lies above is read again from the input
+          break;
+        }
+        bits_ = 0;
+        count_ = 0;
+        Seek();
+        const std::size_t k =
+            std::min({std::size_t(storedLeft_), std::size_t(outEnd_ - out_), pieceEnd_ - inPos_,
+                      inLimit_ > inPos_ ? inLimit_ - inPos_ : 0});
         if (k == 0) return Status::InputEnded;
-        std::memcpy(out_, in_ + inPos_, k);
+        std::memcpy(out_, pieceData_ + (inPos_ - pieceBegin_), k);
         out_ += k;
         inPos_ += k;
         storedLeft_ -= std::uint32_t(k);
         break;
       }
       case Mode::Codes:
-        if (auto s = Codes(stop, tail)) return *s;
+        if (auto s = Codes(until, tail)) return *s;
         mode_ = final_ ? Mode::Trailer : Mode::Block;
         break;
       case Mode::Trailer: {
@@ -310,8 +367,7 @@ ZlibInflater::Status ZlibInflater::Run(std::uint8_t* stop, bool tail) {
         Refill();
         const std::uint32_t check = __builtin_bswap32(Take(32));
         if (Overrun()) return Status::InputEnded;
-        const std::size_t n = Written();
-        if (check != adler32_z(adler32_z(0, nullptr, 0), outStart_, n)) return Fail();
+        if (check != adler32_z(adler_, outStart_, std::size_t(out_ - outStart_))) return Fail();
         mode_ = Mode::Done;
         return Status::End;
       }
@@ -372,99 +428,102 @@ std::optional<ZlibInflater::Status> ZlibInflater::ReadDynamicTables() {
   return std::nullopt;
 }
 
-std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::uint8_t* stop, bool tail) {
+std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::size_t until, bool tail) {
   const std::uint32_t* const lit = lit_->entries.data();
   const std::uint32_t* const dist = dist_->entries.data();
   const std::uint64_t litMask = (std::uint64_t(1) << lit_->bits) - 1;
   const std::uint64_t distMask = (std::uint64_t(1) << dist_->bits) - 1;
   const unsigned litBits = lit_->bits, distBits = dist_->bits;
-
-  // The fast loop: 8-byte loads stay inside the input and a whole match, with what its copy
-  // writes past its end, fits in the output.
+  // A whole match, with what its copy writes past its end, fits in this much room.
   constexpr std::size_t kOutMargin = 258 + 16;
-  if (!tail && inLimit_ >= 8 && std::size_t(outEnd_ - out_) > kOutMargin) {
-    const std::uint8_t* const in = in_;
-    const std::size_t inFast = inLimit_ - 8;
-    std::uint8_t* const fastStop = std::min(stop, outEnd_ - kOutMargin);
-    std::size_t ip = inPos_;
-    std::uint64_t bb = bits_;
-    unsigned bc = count_;
-    std::uint8_t* op = out_;
-    auto save = [&] {
-      inPos_ = ip;
-      bits_ = bb;
-      count_ = bc;
-      out_ = op;
-    };
-    while (ip <= inFast && op < fastStop) {
-      std::uint64_t w;
-      std::memcpy(&w, in + ip, 8);
-      bb |= w << bc;
-      ip += (63 - bc) >> 3;
-      bc |= 56;
-      std::uint32_t e = lit[bb & litMask];
-      if (kindOf(e) == kLink) {
-        bb >>= litBits;
-        bc -= litBits;
-        e = lit[valueOf(e) + (bb & ((1u << extraOf(e)) - 1))];
-      }
-      bb >>= dropOf(e);
-      bc -= dropOf(e);
-      if (kindOf(e) == kLiteral) {
-        *op++ = std::uint8_t(valueOf(e));
-        // A second literal while the buffer still holds a longest code.
-        if (bc >= 15) {
+
+  for (;;) {
+    if (!tail) {
+      if (Written() == size_) return Status::Full;
+      if (Written() >= until) return Status::More;
+      if (!Room(258)) return Status::More;
+    }
+    Seek();
+    // The fast loop, while 8-byte loads stay inside this piece of input.
+    const std::size_t inFast = std::min(pieceEnd_, inLimit_);
+    if (!tail && inPos_ + 8 <= inFast && std::size_t(outEnd_ - out_) > kOutMargin) {
+      const std::uint8_t* const in = pieceData_ - pieceBegin_;
+      const std::size_t inStop = inFast - 8;
+      std::uint8_t* const fastStop =
+          outStart_ + std::min(until - base_, std::size_t(outEnd_ - outStart_) - kOutMargin);
+      std::size_t ip = inPos_;
+      std::uint64_t bb = bits_;
+      unsigned bc = count_;
+      std::uint8_t* op = out_;
+      auto save = [&] {
+        inPos_ = ip;
+        bits_ = bb;
+        count_ = bc;
+        out_ = op;
+      };
+      while (ip <= inStop && op < fastStop) {
+        std::uint64_t w;
+        std::memcpy(&w, in + ip, 8);
+        bb |= w << bc;
+        ip += (63 - bc) >> 3;
+        bc |= 56;
+        std::uint32_t e = lit[bb & litMask];
+        if (kindOf(e) == kLink) {
+          bb >>= litBits;
+          bc -= litBits;
+          e = lit[valueOf(e) + (bb & ((1u << extraOf(e)) - 1))];
+        }
+        bb >>= dropOf(e);
+        bc -= dropOf(e);
+        if (kindOf(e) == kLiteral) {
+          *op++ = std::uint8_t(valueOf(e));
+          // A second literal while the buffer still holds a longest code.
           e = lit[bb & litMask];
           if (kindOf(e) == kLiteral) {
             bb >>= dropOf(e);
             bc -= dropOf(e);
             *op++ = std::uint8_t(valueOf(e));
           }
+          continue;
         }
-        continue;
-      }
-      if (kindOf(e) == kBase) {
-        const unsigned extra = extraOf(e);
-        const std::size_t length = valueOf(e) + (bb & ((1u << extra) - 1));
-        bb >>= extra;
-        bc -= extra;
-        std::uint32_t d = dist[bb & distMask];
-        if (kindOf(d) == kLink) {
-          bb >>= distBits;
-          bc -= distBits;
-          d = dist[valueOf(d) + (bb & ((1u << extraOf(d)) - 1))];
+        if (kindOf(e) == kBase) {
+          const unsigned extra = extraOf(e);
+          const std::size_t length = valueOf(e) + (bb & ((1u << extra) - 1));
+          bb >>= extra;
+          bc -= extra;
+          std::uint32_t d = dist[bb & distMask];
+          if (kindOf(d) == kLink) {
+            bb >>= distBits;
+            bc -= distBits;
+            d = dist[valueOf(d) + (bb & ((1u << extraOf(d)) - 1))];
+          }
+          bb >>= dropOf(d);
+          bc -= dropOf(d);
+          if (kindOf(d) != kBase) {
+            save();
+            return Fail();
+          }
+          const unsigned dextra = extraOf(d);
+          const std::size_t distance = valueOf(d) + (bb & ((1u << dextra) - 1));
+          bb >>= dextra;
+          bc -= dextra;
+          if (distance > base_ + std::size_t(op - outStart_)) {
+            save();
+            return Fail();
+          }
+          copyMatch(op, distance, length);
+          op += length;
+          continue;
         }
-        bb >>= dropOf(d);
-        bc -= dropOf(d);
-        if (kindOf(d) != kBase) {
-          save();
-          return Fail();
-        }
-        const unsigned dextra = extraOf(d);
-        const std::size_t distance = valueOf(d) + (bb & ((1u << dextra) - 1));
-        bb >>= dextra;
-        bc -= dextra;
-        if (distance > std::size_t(op - outStart_)) {
-          save();
-          return Fail();
-        }
-        copyMatch(op, distance, length);
-        op += length;
-        continue;
+        save();
+        if (kindOf(e) == kEnd) return std::nullopt;
+        return Fail();
       }
       save();
-      if (kindOf(e) == kEnd) return std::nullopt;
-      return Fail();
+      continue;
     }
-    save();
-  }
 
-  // The careful loop: every symbol checked against the input's end before it is acted on.
-  for (;;) {
-    if (!tail) {
-      if (out_ == outEnd_) return Status::Full;
-      if (out_ >= stop) return Status::More;
-    }
+    // The careful way: one symbol, checked against the input's end before it is acted on.
     Refill();
     std::uint32_t e = lit[bits_ & litMask];
     if (kindOf(e) == kLink) {
@@ -474,7 +533,7 @@ std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::uint8_t* stop, bool
     Take(dropOf(e));
     if (Overrun()) return Status::InputEnded;
     if (kindOf(e) == kLiteral) {
-      if (out_ == outEnd_) {
+      if (Written() == size_) {
         pending_ = true;
         return Status::Full;
       }
@@ -494,11 +553,12 @@ std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::uint8_t* stop, bool
     if (kindOf(d) != kBase) return Fail();
     const std::size_t distance = valueOf(d) + Take(extraOf(d));
     if (Overrun()) return Status::InputEnded;
-    if (out_ == outEnd_) {
+    if (Written() == size_) {
       pending_ = true;
       return Status::Full;
     }
     if (distance > Written()) return Fail();
+    // Room was made for a whole match unless the output ends first.
     const bool cut = length > std::size_t(outEnd_ - out_);
     if (cut) length = std::size_t(outEnd_ - out_);
     for (std::size_t i = 0; i < length; ++i)

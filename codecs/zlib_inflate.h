@@ -6,20 +6,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class ZlibInflater {
  public:
   enum class Status {
-    More,        // `until` bytes are out; the stream goes on
+    More,        // `until` bytes are out, or the buffer is full of bytes not yet discarded
     End,         // the stream ended and its Adler-32 matched
     Full,        // the output is full before the stream's end
     InputEnded,  // the input ran out before the stream's end
     DataError,   // the stream is damaged
   };
+  struct Piece {
+    const std::uint8_t* data;
+    std::size_t size;
+  };
+  // Back-references reach this far; a sliding buffer keeps as much.
+  static constexpr std::size_t kWindow = 32768;
 
-  // Neither buffer is copied; both must outlive the inflater. Bytes of `out` past Written() may
-  // be scribbled on.
+  // The whole output in one buffer. Neither buffer is copied; both must outlive the inflater.
+  // Bytes of the output past Written() may be scribbled on.
   ZlibInflater(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize);
+  // Input in pieces, one after the other; an output of `outSize` bytes through a buffer of
+  // `capacity` bytes (all of it, or at least kWindow and 1 KiB more than what is read of it at
+  // a time), sliding as Discard allows.
+  ZlibInflater(std::vector<Piece> input, std::uint8_t* buffer, std::size_t capacity,
+               std::size_t outSize);
   ZlibInflater(const ZlibInflater&) = delete;
   ZlibInflater& operator=(const ZlibInflater&) = delete;
 
@@ -31,8 +43,12 @@ class ZlibInflater {
   // streaming inflate does with the input it holds. Full at the first symbol that would write,
   // InputEnded at the limit.
   Status FinishWithin(std::size_t inputLimit);
+  // Output bytes before `before` are no longer needed, so the buffer may drop them.
+  void Discard(std::size_t before);
 
-  std::size_t Written() const { return std::size_t(out_ - outStart_); }
+  std::size_t Written() const { return base_ + std::size_t(out_ - outStart_); }
+  // Output byte `at`, which must not have been discarded.
+  const std::uint8_t* Data(std::size_t at) const { return outStart_ + (at - base_); }
   // Input bytes holding the bits used so far.
   std::size_t Consumed() const { return (inPos_ * 8 - count_ + 7) / 8; }
 
@@ -57,9 +73,9 @@ class ZlibInflater {
  private:
   enum class Mode { Header, Block, Stored, Codes, Trailer, Done, Failed };
 
-  Status Run(std::uint8_t* stop, bool tail);
+  Status Run(std::size_t until, bool tail);
   // Empty when the block ended.
-  std::optional<Status> Codes(std::uint8_t* stop, bool tail);
+  std::optional<Status> Codes(std::size_t until, bool tail);
   std::optional<Status> ReadDynamicTables();
   Status Fail() {
     mode_ = Mode::Failed;
@@ -67,6 +83,8 @@ class ZlibInflater {
   }
   // More bits taken than the input up to the limit holds.
   bool Overrun() const { return inPos_ * 8 - count_ > inLimit_ * 8; }
+  // The piece holding input byte inPos_, when there is one.
+  void Seek();
   // At least 56 bits in the buffer; past the limit the input reads as zero bits.
   void Refill();
   std::uint32_t Take(unsigned n) {
@@ -75,11 +93,23 @@ class ZlibInflater {
     count_ -= n;
     return v;
   }
+  // The buffer reaches the output's end.
+  bool AtLastStretch() const { return size_ - base_ <= cap_; }
+  // Drops discarded bytes beyond the window from the buffer; false when none could go.
+  bool Slide();
+  // Whether n bytes fit in the buffer, sliding it if need be.
+  bool Room(std::size_t n);
 
-  const std::uint8_t* in_;
-  std::size_t inLimit_;
+  std::vector<Piece> pieces_;
+  std::size_t piece_ = 0, pieceBegin_ = 0, pieceEnd_ = 0;
+  const std::uint8_t* pieceData_ = nullptr;
+  std::size_t inLimit_ = 0;
   std::size_t inPos_ = 0;  // next byte to load; may pass the limit by what was padded
   std::uint8_t* outStart_;
+  std::size_t cap_, size_;
+  std::size_t base_ = 0;  // output bytes slid out of the buffer
+  std::size_t keep_ = 0;
+  std::uint32_t adler_ = 1;  // of the bytes slid out
   std::uint8_t* outEnd_;
   std::uint8_t* out_;
   std::uint64_t bits_ = 0;

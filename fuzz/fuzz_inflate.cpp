@@ -2,6 +2,7 @@
 // verdict, and the same bytes unless the stream is damaged.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,12 +14,14 @@
 using Status = ZlibInflater::Status;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
-  // Two bytes choose the output's size, one the steps it is decoded in.
+  if (size < 4) return 0;
+  // Two bytes choose the output's size, one the steps it is decoded in, one whether it goes
+  // through a sliding buffer with the input in pieces.
   const std::size_t outSize = (std::size_t(data[0]) << 8 | data[1]) * 2;
   const std::size_t step = 1 + std::size_t(data[2]) * 97;
-  const std::uint8_t* in = data + 3;
-  const std::size_t inSize = size - 3;
+  const int pieces = data[3] % 4;
+  const std::uint8_t* in = data + 4;
+  const std::size_t inSize = size - 4;
 
   std::vector<std::uint8_t> theirs(outSize + 1);
   z_stream z{};
@@ -38,11 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = Status::Full;
   inflateEnd(&z);
 
-  // Exactly the output's size, so that any write past it is caught.
-  std::vector<std::uint8_t> ours(outSize);
-  ZlibInflater inflater(in, inSize, ours.data(), outSize);
+  std::vector<ZlibInflater::Piece> input;
+  for (int i = 0; i < pieces; ++i)  // cut at places the stream itself chooses
+    input.push_back({in + inSize * std::size_t(i) / 4, inSize / 4});
+  input.push_back(
+      {in + inSize * std::size_t(pieces) / 4, inSize - inSize * std::size_t(pieces) / 4});
+  // Exactly the buffer's size, so that any write past it is caught.
+  const std::size_t capacity = pieces ? ZlibInflater::kWindow + 1024 + step : outSize;
+  std::vector<std::uint8_t> buffer(std::min(capacity, outSize)), ours;
+  ZlibInflater inflater(input, buffer.data(), capacity, outSize);
   Status s = Status::More;
-  for (std::size_t until = step; s == Status::More; until += step) s = inflater.Decode(until);
+  for (std::size_t until = step; s == Status::More; until += step) {
+    const std::size_t before = inflater.Written();
+    s = inflater.Decode(until);
+    while (ours.size() < inflater.Written()) ours.push_back(*inflater.Data(ours.size()));
+    inflater.Discard(ours.size());
+    if (s == Status::More && inflater.Written() == before && until > outSize) std::abort();
+  }
   if (s == Status::Full) {
     s = inflater.FinishWithin(inSize);
     if (s == Status::InputEnded) s = Status::Full;  // zlib tells these apart only by its output

@@ -1,5 +1,6 @@
-// Reading the image data of small images (inflated in one go) and large ones (inflated in
-// pieces): split and damaged IDAT chunks give the same pixels and the same faults either way.
+// Reading the image data of small images (inflated in one go), larger ones (through a sliding
+// buffer) and large files (by zlib, in pieces): split and damaged IDAT chunks give the same
+// pixels and the same faults every way.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -133,6 +134,31 @@ TEST_P(IdatRead, FaultsInTheOrderTheyAreMet) {
   EXPECT_EQ(outcome(withBadCrc(extra, first + 3)), Outcome::Read);
 }
 
-// 80x40 fits the one-go reader's limit, 300x120 does not.
+// 80x40 is inflated in one go, 300x120 through a sliding buffer.
 INSTANTIATE_TEST_SUITE_P(Sizes, IdatRead, ::testing::Values(QSize(80, 40), QSize(300, 120)));
+
+// A file too large to read ahead goes through zlib's streaming inflate, with the same pixels.
+TEST(IdatReadLargeFile, StreamedLikeInMemory) {
+  QImage img(2700, 2100, QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+  }
+  TPNGObject png;
+  png.AssignImage(img);
+  png.CompressionLevel = 0;  // stored, so the file is larger than the limit
+  const QByteArray file = pngoracle::save(png);
+  ASSERT_GT(file.size(), 16 << 20);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.png");
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(file);
+  out.close();
+  TPNGObject fromFile, fromMemory;
+  fromFile.LoadFromFile(path);
+  pngoracle::load(fromMemory, file);
+  EXPECT_TRUE(fromFile.Header().Pixels() == fromMemory.Header().Pixels());
+  EXPECT_TRUE(sameImage(fromMemory.ToImage(), img));
+}
 }  // namespace

@@ -49,19 +49,38 @@ Verdict zlibVerdict(const Bytes& in, std::size_t outSize) {
 
 // Ours, decoding in steps of `step` bytes, then finishing within the whole input once full;
 // running out of input after the output is full counts as full, as zlib cannot tell them apart.
-Verdict ourVerdict(const Bytes& in, std::size_t outSize, std::size_t step) {
+// With `capacity`, through a sliding buffer of that size, and with `pieces`, the input cut into
+// that many pieces (some empty) at random places.
+Verdict ourVerdict(const Bytes& in, std::size_t outSize, std::size_t step, std::size_t capacity = 0,
+                   int pieces = 1) {
+  std::mt19937 rng(unsigned(in.size() + outSize + step));
+  std::vector<std::size_t> cuts = {0, in.size()};
+  for (int i = 1; i < pieces; ++i) cuts.push_back(in.empty() ? 0 : rng() % in.size());
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<ZlibInflater::Piece> input;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+    input.push_back({in.data() + cuts[i], cuts[i + 1] - cuts[i]});
+  if (capacity == 0) capacity = outSize;
+  Bytes buffer(capacity + 16, 0xAA);
+  ZlibInflater inflater(input, buffer.data(), capacity, outSize);
   Verdict v{};
-  Bytes out(outSize + 16, 0xAA);
-  ZlibInflater inflater(in.data(), in.size(), out.data(), outSize);
   Status s = Status::More;
-  for (std::size_t until = step; s == Status::More; until += step) s = inflater.Decode(until);
+  for (std::size_t until = step; s == Status::More; until += step) {
+    const std::size_t before = inflater.Written();
+    s = inflater.Decode(until);
+    while (v.out.size() < inflater.Written()) v.out.push_back(*inflater.Data(v.out.size()));
+    inflater.Discard(v.out.size());
+    if (s == Status::More && inflater.Written() == before && until >= outSize) {
+      ADD_FAILURE() << "no progress at " << before;
+      break;
+    }
+  }
   if (s == Status::Full) {
     s = inflater.FinishWithin(in.size());
     if (s == Status::InputEnded) s = Status::Full;
   }
   v.status = s;
   v.written = inflater.Written();
-  v.out.assign(out.begin(), out.begin() + std::ptrdiff_t(v.written));
   return v;
 }
 
@@ -146,11 +165,19 @@ TEST(ZlibInflater, DecodesWhatZlibWritesInOneGoAndInSteps) {
       const Verdict steps = ourVerdict(z, data[d].size(), 1000);
       ASSERT_EQ(int(steps.status), int(Status::End)) << what;
       ASSERT_TRUE(steps.out == data[d]) << what;
+      // Through a buffer little more than the window, the input in pieces.
+      const Verdict sliding =
+          ourVerdict(z, data[d].size(), 700, ZlibInflater::kWindow + 1024 + 700, 9);
+      ASSERT_EQ(int(sliding.status), int(Status::End)) << what;
+      ASSERT_TRUE(sliding.out == data[d]) << what << " sliding";
       // Outputs shorter and longer than the data.
       for (std::size_t out :
-           {std::size_t(0), data[d].size() / 2, data[d].size() - 1, data[d].size() + 300})
-        expectSame(ourVerdict(z, out, 777), zlibVerdict(z, out),
-                   what + " out " + std::to_string(out));
+           {std::size_t(0), data[d].size() / 2, data[d].size() - 1, data[d].size() + 300}) {
+        const Verdict theirs = zlibVerdict(z, out);
+        expectSame(ourVerdict(z, out, 777), theirs, what + " out " + std::to_string(out));
+        expectSame(ourVerdict(z, out, 300, ZlibInflater::kWindow + 1400, 5), theirs,
+                   what + " sliding out " + std::to_string(out));
+      }
     }
 }
 
@@ -162,7 +189,10 @@ TEST(ZlibInflater, EveryCutOfAStreamRunsOutOfInput) {
       const Bytes part(z.begin(), z.begin() + std::ptrdiff_t(cut));
       const Verdict ours = ourVerdict(part, data.size(), 4096);
       EXPECT_EQ(int(ours.status), int(Status::InputEnded)) << "cut " << cut;
-      expectSame(ours, zlibVerdict(part, data.size()), "cut " + std::to_string(cut));
+      const Verdict theirs = zlibVerdict(part, data.size());
+      expectSame(ours, theirs, "cut " + std::to_string(cut));
+      expectSame(ourVerdict(part, data.size(), 1000, ZlibInflater::kWindow + 2100, 4), theirs,
+                 "sliding cut " + std::to_string(cut));
     }
   }
 }
@@ -185,6 +215,9 @@ TEST(ZlibInflater, DamagedStreamsGetZlibsVerdict) {
     const Verdict theirs = zlibVerdict(z, out);
     faults += theirs.status == Status::DataError;
     expectSame(ourVerdict(z, out, 1 + rng() % 3000), theirs, "round " + std::to_string(round));
+    if (round % 4 == 0)
+      expectSame(ourVerdict(z, out, 500, ZlibInflater::kWindow + 1600, 1 + round % 6), theirs,
+                 "sliding round " + std::to_string(round));
   }
   EXPECT_GT(faults, 500);  // the flips hit headers and codes, not only literals
 }
