@@ -50,19 +50,6 @@ std::uint32_t symbolEntry(ZlibInflater::Code code, unsigned sym, unsigned drop) 
   }
 }
 
-unsigned reverse(unsigned code, unsigned len) {
-  static const auto kByte = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (unsigned i = 0; i < 256; ++i) {
-      unsigned r = 0;
-      for (unsigned b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
-      t[i] = std::uint8_t(r);
-    }
-    return t;
-  }();
-  return (unsigned(kByte[code & 0xFF]) << 8 | kByte[(code >> 8) & 0xFF]) >> (16 - len);
-}
-
 const ZlibInflater::LitTable& fixedLit() {
   static const ZlibInflater::LitTable t = [] {
     ZlibInflater::LitTable table;
@@ -125,8 +112,16 @@ inline void copyMatch(std::uint8_t* op, std::size_t dist, std::size_t length) {
 template <std::size_t N>
 bool ZlibInflater::Build(Table<N>& t, const std::uint8_t* lengths, unsigned n, unsigned bits,
                          Code code) {
-  unsigned count[16] = {};
-  for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
+  // The symbols in four quarters, counted and later sorted side by side: one counter bumped
+  // again and again would make each step wait for the last.
+  const unsigned quarter = (n + 3) / 4;
+  unsigned counts[4][16] = {};
+  for (unsigned i = 0; i < quarter; ++i)
+    for (unsigned j = 0; j < 4; ++j)
+      if (i + j * quarter < n) ++counts[j][lengths[i + j * quarter]];
+  unsigned count[16];
+  for (unsigned len = 0; len < 16; ++len)
+    count[len] = counts[0][len] + counts[1][len] + counts[2][len] + counts[3][len];
   count[0] = 0;
   unsigned max = 15;
   while (max > 0 && count[max] == 0) --max;
@@ -147,58 +142,79 @@ bool ZlibInflater::Build(Table<N>& t, const std::uint8_t* lengths, unsigned n, u
   }
   // Incomplete sets are refused, but for a lone one-bit code, whose other half is no code.
   if (left > 0 && (code == Code::Lengths || max != 1)) return false;
-  if (left > 0)
+  if (left > 0)  // the other half of a lone one-bit code is no code
     std::fill(t.entries.begin(), t.entries.begin() + std::ptrdiff_t(primary),
               entry(kInvalid, 1, 0, 0));
 
-  unsigned offset[16];
-  offset[1] = 0;
-  for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + count[len];
+  unsigned offset[4][16];
+  unsigned start = 0;
+  for (unsigned len = 1; len < 16; ++len)
+    for (unsigned j = 0; j < 4; ++j) {
+      offset[j][len] = start;
+      start += counts[j][len];
+    }
   std::uint16_t sorted[320];
-  for (unsigned i = 0; i < n; ++i)
-    if (lengths[i]) sorted[offset[lengths[i]]++] = std::uint16_t(i);
-  unsigned next[16];
-  unsigned c = 0;
-  for (unsigned len = 1; len <= 15; ++len) {
-    c = (c + count[len - 1]) << 1;
-    next[len] = c;
-  }
-  next[1] = 0;
+  for (unsigned i = 0; i < quarter; ++i)
+    for (unsigned j = 0; j < 4; ++j) {
+      const unsigned sym = i + j * quarter;
+      if (sym < n && lengths[sym]) sorted[offset[j][lengths[sym]]++] = std::uint16_t(sym);
+    }
   unsigned remaining[16];
   std::copy(count, count + 16, remaining);
   unsigned total = 0;
   for (unsigned len = 1; len <= 15; ++len) total += count[len];
-  std::size_t subEnd = primary, subStart = 0;
-  unsigned subBits = 0, prefix = ~0u;
+  std::uint32_t* const table = t.entries.data();
   const unsigned mask = unsigned(primary - 1);
+  if (left > 0) {  // the lone one-bit code
+    table[0] = symbolEntry(code, sorted[0], 1);
+    for (std::size_t i = 2; i < primary; i += 2) table[i] = table[0];
+    return true;
+  }
+  // Codes in canonical order, each bit-reversed as it is read. Short codes go into a first
+  // level that doubles in size as the lengths grow, so each is written once and copied in
+  // bulk; a complete code leaves no entry unwritten.
+  unsigned rev = 0, filled = 0;  // the first level holds 2^filled entries so far
+  auto grow = [&](unsigned to) {
+    for (; filled < to; ++filled)
+      std::memcpy(table + (std::size_t(1) << filled), table,
+                  (std::size_t(1) << filled) * sizeof(std::uint32_t));
+  };
+  std::size_t subEnd = primary, subStart = 0;
+  unsigned prefix = ~0u;
   for (unsigned k = 0; k < total; ++k) {
     const unsigned sym = sorted[k], len = lengths[sym];
-    const unsigned rev = reverse(next[len]++, len);
     --remaining[len];
     if (len <= bits) {
-      const std::uint32_t e = symbolEntry(code, sym, len);
-      for (std::size_t i = rev; i < primary; i += std::size_t(1) << len) t.entries[i] = e;
-      continue;
-    }
-    if ((rev & mask) != prefix) {
-      // A new subtable, as wide as the codes that share this prefix need.
-      prefix = rev & mask;
-      subStart = subEnd;
-      subBits = len - bits;
-      unsigned used = remaining[len] + 1;
-      while (used < (1u << subBits)) {
-        ++subBits;
-        if (bits + subBits > 15) return false;
-        used = used * 2 + remaining[bits + subBits];
+      grow(len);
+      table[rev] = symbolEntry(code, sym, len);
+    } else {
+      grow(bits);
+      if ((rev & mask) != prefix) {
+        // A new subtable, as wide as the codes that share this prefix need.
+        prefix = rev & mask;
+        subStart = subEnd;
+        unsigned subBits = len - bits;
+        unsigned used = remaining[len] + 1;
+        while (used < (1u << subBits)) {
+          ++subBits;
+          if (bits + subBits > 15) return false;
+          used = used * 2 + remaining[bits + subBits];
+        }
+        subEnd = subStart + (std::size_t(1) << subBits);
+        if (subEnd > N) return false;
+        table[prefix] = entry(kLink, bits, subBits, std::uint32_t(subStart));
       }
-      subEnd = subStart + (std::size_t(1) << subBits);
-      if (subEnd > N) return false;
-      t.entries[prefix] = entry(kLink, bits, subBits, std::uint32_t(subStart));
+      const std::uint32_t e = symbolEntry(code, sym, len - bits);
+      for (std::size_t i = subStart + (rev >> bits); i < subEnd;
+           i += std::size_t(1) << (len - bits))
+        table[i] = e;
     }
-    const std::uint32_t e = symbolEntry(code, sym, len - bits);
-    for (std::size_t i = subStart + (rev >> bits); i < subEnd; i += std::size_t(1) << (len - bits))
-      t.entries[i] = e;
+    if (k + 1 < total) {  // the next code: add one to the reversed bits from the top
+      const unsigned bit = 1u << (31 - __builtin_clz(rev ^ ((1u << len) - 1)));
+      rev = (rev & (bit - 1)) | bit;
+    }
   }
+  grow(bits);
   return true;
 }
 

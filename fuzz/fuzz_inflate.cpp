@@ -42,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   inflateEnd(&z);
 
   std::vector<ZlibInflater::Piece> input;
-  for (int i = 0; i < pieces; ++i)  // cut at places the stream itself chooses
-    input.push_back({in + inSize * std::size_t(i) / 4, inSize / 4});
-  input.push_back(
-      {in + inSize * std::size_t(pieces) / 4, inSize - inSize * std::size_t(pieces) / 4});
+  for (int i = 0; i <= pieces; ++i) {  // cut at places the stream itself chooses
+    const std::size_t from = inSize * std::size_t(i) / std::size_t(pieces + 1);
+    const std::size_t to = inSize * std::size_t(i + 1) / std::size_t(pieces + 1);
+    input.push_back({in + from, to - from});
+  }
   // Exactly the buffer's size, so that any write past it is caught.
   const std::size_t capacity = pieces ? ZlibInflater::kWindow + 1024 + step : outSize;
   std::vector<std::uint8_t> buffer(std::min(capacity, outSize)), ours;
