@@ -250,14 +250,10 @@ void ZlibInflater::Seek() {
   }
 }
 
-void ZlibInflater::Refill() {
+void ZlibInflater::RefillSlowly() {
   Seek();
   if (inPos_ + 8 <= pieceEnd_ && inPos_ + 8 <= inLimit_) {
-    std::uint64_t w;
-    std::memcpy(&w, pieceData_ + (inPos_ - pieceBegin_), 8);
-    bits_ |= w << count_;
-    inPos_ += (63 - count_) >> 3;
-    count_ |= 56;
+    Refill();
     return;
   }
   while (count_ < 56) {

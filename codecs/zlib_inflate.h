@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -86,7 +87,19 @@ class ZlibInflater {
   // The piece holding input byte inPos_, when there is one.
   void Seek();
   // At least 56 bits in the buffer; past the limit the input reads as zero bits.
-  void Refill();
+  void Refill() {
+    if (inPos_ + 8 <= pieceEnd_ && inPos_ + 8 <= inLimit_) {
+      std::uint64_t w;
+      std::memcpy(&w, pieceData_ + (inPos_ - pieceBegin_), 8);
+      bits_ |= w << count_;
+      inPos_ += (63 - count_) >> 3;
+      count_ |= 56;
+    } else {
+      RefillSlowly();
+    }
+  }
+  // Near a piece's end or past the limit.
+  void RefillSlowly();
   std::uint32_t Take(unsigned n) {
     const std::uint32_t v = std::uint32_t(bits_ & ((std::uint64_t(1) << n) - 1));
     bits_ >>= n;
