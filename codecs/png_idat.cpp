@@ -56,15 +56,14 @@ int paeth(int a, int b, int c) {
   return c;
 }
 
-// Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC. zlib
-// inflates into a buffer of many rows rather than row by row, so that it takes its fast path;
-// a picture held in memory is inflated straight from there.
+// Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC, for
+// files too large to read ahead (see IdatWholeSource). zlib inflates into a buffer of many rows
+// rather than row by row, so that it takes its fast path.
 class IdatSource {
  public:
   // `expected` is the size of the image's filtered rows, which the buffer need not exceed.
   IdatSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
       : s_(stream),
-        memory_(stream.isSequential() ? nullptr : qobject_cast<QBuffer*>(&stream)),
         left_(size),
         cap_(expected <= kWholeLimit ? std::max<std::size_t>(expected, 1) : kOutputPiece),
         whole_(expected <= kWholeLimit),
@@ -129,22 +128,11 @@ class IdatSource {
 
   // Gives zlib the next piece of the current chunk's data; false at the end of the stream.
   bool NextInput() {
-    const std::uint8_t* data;
-    qint64 got;
-    if (memory_) {
-      const QByteArray& all = memory_->buffer();
-      const qint64 at = memory_->pos();
-      got = std::min<qint64>(left_, all.size() - at);
-      if (got <= 0) return false;
-      data = reinterpret_cast<const std::uint8_t*>(all.constData()) + at;
-      memory_->seek(at + got);
-    } else {
-      if (!in_) in_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInputPiece);
-      got = s_.read(reinterpret_cast<char*>(in_.get()),
-                    qint64(std::min<std::size_t>(kInputPiece, left_)));
-      if (got <= 0) return false;
-      data = in_.get();
-    }
+    if (!in_) in_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInputPiece);
+    const qint64 got = s_.read(reinterpret_cast<char*>(in_.get()),
+                               qint64(std::min<std::size_t>(kInputPiece, left_)));
+    if (got <= 0) return false;
+    const std::uint8_t* data = in_.get();
     crc_ = UpdateCRC(crc_, data, std::size_t(got));
     left_ -= std::uint32_t(got);
     z_.next_in = const_cast<Bytef*>(data);
@@ -171,7 +159,6 @@ class IdatSource {
   }
 
   QIODevice& s_;
-  QBuffer* memory_;  // the stream, when its bytes can be read in place
   std::uint32_t left_;
   std::uint32_t crc_;
   std::size_t cap_;
@@ -251,8 +238,7 @@ inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setz
 
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
-  if (n % D != 0 || type == 2 || type < 1 || type > 4)
-    return unfilterAt<D>(row, prev, n, type);
+  if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
   __m128i a = zero, c = zero;  // the pixel to the left, and the one above that
   for (std::size_t i = 0; i < n; i += D) {
