@@ -159,8 +159,9 @@ bool ZlibInflater::Build(Table<N>& t, const std::uint8_t* lengths, unsigned n, u
       const unsigned sym = i + j * quarter;
       if (sym < n && lengths[sym]) sorted[offset[j][lengths[sym]]++] = std::uint16_t(sym);
     }
-  unsigned remaining[16];
-  std::copy(count, count + 16, remaining);
+  // Where the codes of each length end in the sorted order.
+  unsigned lengthEnd[16];
+  for (unsigned len = 0, end = 0; len < 16; ++len) lengthEnd[len] = end += count[len];
   unsigned total = 0;
   for (unsigned len = 1; len <= 15; ++len) total += count[len];
   std::uint32_t* const table = t.entries.data();
@@ -183,7 +184,6 @@ bool ZlibInflater::Build(Table<N>& t, const std::uint8_t* lengths, unsigned n, u
   unsigned prefix = ~0u;
   for (unsigned k = 0; k < total; ++k) {
     const unsigned sym = sorted[k], len = lengths[sym];
-    --remaining[len];
     if (len <= bits) {
       grow(len);
       table[rev] = symbolEntry(code, sym, len);
@@ -194,11 +194,12 @@ bool ZlibInflater::Build(Table<N>& t, const std::uint8_t* lengths, unsigned n, u
         prefix = rev & mask;
         subStart = subEnd;
         unsigned subBits = len - bits;
-        unsigned used = remaining[len] + 1;
+        // This code and those of its length after it, then the longer ones.
+        unsigned used = lengthEnd[len] - k;
         while (used < (1u << subBits)) {
           ++subBits;
           if (bits + subBits > 15) return false;
-          used = used * 2 + remaining[bits + subBits];
+          used = used * 2 + count[bits + subBits];
         }
         subEnd = subStart + (std::size_t(1) << subBits);
         if (subEnd > N) return false;
