@@ -305,4 +305,19 @@ TEST(ZlibInflater, RefusesMalformedStreamsLikeZlib) {
     expectSame(ourVerdict(c.stream, 10, 10), theirs, c.name);
   }
 }
+
+TEST(ZlibInflater, Adler32LikeZlibsAtEveryLengthAndOffset) {
+  std::mt19937 rng(5);
+  Bytes data(70000);
+  for (auto& b : data) b = std::uint8_t(rng());
+  Bytes ones(70000, 0xFF);  // the largest sums
+  for (const Bytes* d : {&data, &ones})
+    for (std::size_t n : {0, 1, 15, 16, 17, 31, 100, 5551, 5552, 5553, 11104, 65536, 69990})
+      for (std::size_t at : {0, 1, 7}) {
+        const std::uint32_t start = n % 3 == 0 ? 1u : 0xABCD1234u;
+        EXPECT_EQ(Adler32(start, d->data() + at, n),
+                  std::uint32_t(adler32_z(start, d->data() + at, n)))
+            << n << " at " << at;
+      }
+}
 }  // namespace
