@@ -382,7 +382,9 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool ide
       }
       break;
     default:  // grey and palette
-      if (depth == 16 || depth == 8) {
+      if (depth == 8 && step == 1) {
+        std::memcpy(plane + start, raw, count);
+      } else if (depth == 16 || depth == 8) {
         for (std::uint32_t k = 0, x = start; k < count; ++k, x += step)
           plane[x] = raw[std::size_t(k) * wide];
       } else if (depth == 2) {
