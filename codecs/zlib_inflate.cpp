@@ -497,9 +497,10 @@ std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::size_t until, bool 
   const std::uint64_t litMask = (std::uint64_t(1) << lit_->bits) - 1;
   const std::uint64_t distMask = (std::uint64_t(1) << dist_->bits) - 1;
   const unsigned litBits = lit_->bits, distBits = dist_->bits;
-  // A whole match, with what its copy writes past its end, fits in this much room.
-  constexpr std::size_t kOutMargin = 258 + 16;
+  // Room the fast loop keeps: two literals, and what a match's copy writes past its end.
+  constexpr std::size_t kOutMargin = 2 + 16;
 
+  bool nearEnd = false;  // the last symbol did not fit the fast loop's room
   for (;;) {
     if (!tail) {
       if (Written() == size_) return Status::Full;
@@ -509,7 +510,7 @@ std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::size_t until, bool 
     Seek();
     // The fast loop, while 8-byte loads stay inside this piece of input.
     const std::size_t inFast = std::min(pieceEnd_, inLimit_);
-    if (!tail && inPos_ + 8 <= inFast && std::size_t(outEnd_ - out_) > kOutMargin) {
+    if (!tail && !nearEnd && inPos_ + 8 <= inFast && std::size_t(outEnd_ - out_) > kOutMargin) {
       const std::uint8_t* const in = pieceData_ - pieceBegin_;
       const std::size_t inStop = inFast - 8;
       std::uint8_t* const fastStop =
@@ -525,6 +526,9 @@ std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::size_t until, bool 
         out_ = op;
       };
       while (ip <= inStop && op < fastStop) {
+        const std::size_t ip0 = ip;
+        const std::uint64_t bb0 = bb;
+        const unsigned bc0 = bc;
         std::uint64_t w;
         std::memcpy(&w, in + ip, 8);
         bb |= w << bc;
@@ -574,6 +578,14 @@ std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::size_t until, bool 
             save();
             return Fail();
           }
+          if (length + 16 > std::size_t(outEnd_ - op)) {
+            // Too near the buffer's end: this match again, the careful way.
+            ip = ip0;
+            bb = bb0;
+            bc = bc0;
+            nearEnd = true;
+            break;
+          }
           copyMatch(op, distance, length);
           op += length;
           continue;
@@ -587,6 +599,7 @@ std::optional<ZlibInflater::Status> ZlibInflater::Codes(std::size_t until, bool 
     }
 
     // The careful way: one symbol, checked against the input's end before it is acted on.
+    nearEnd = false;
     Refill();
     std::uint32_t e = lit[bits_ & litMask];
     if (kindOf(e) == kLink) {
