@@ -144,11 +144,10 @@ void IdatWholeSource::Finish() {
     // What a streaming inflate goes on to read in the piece of input it holds.
     const std::size_t used = inflater_->Consumed();
     const std::size_t last = used ? used - 1 : 0;
-    const Chunk& c = chunks_[ChunkOf(last)];
-    const std::size_t start = ChunkOf(last) == 0 ? 0 : chunks_[ChunkOf(last) - 1].end;
+    const std::size_t at = ChunkOf(last);
+    const std::size_t start = at == 0 ? 0 : chunks_[at - 1].end, end = chunks_[at].end;
     const std::size_t pieceEnd =
-        piece_ == SIZE_MAX ? c.end
-                           : std::min(c.end, start + (last - start) / piece_ * piece_ + piece_);
+        piece_ == SIZE_MAX ? end : std::min(end, start + (last - start) / piece_ * piece_ + piece_);
     const ZlibInflater::Status s = inflater_->FinishWithin(pieceEnd);
     if (s == ZlibInflater::Status::DataError) Raise(s);
   }
