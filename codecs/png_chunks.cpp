@@ -237,8 +237,10 @@ int TChunkIHDR::PlaneBits() const {
 void TChunkIHDR::BuildGreyPalette() {
   const int n = PaletteEntries();
   const auto& gamma = owner_->GammaTable;
+  // n - 1 (1, 15 or 255) divides 255, so level i is exactly i * step: no division per entry.
+  const int step = 255 / (n - 1);
   for (int i = 0; i < n; ++i) {
-    const int g = gamma[std::size_t((i * 255 + (n - 1) / 2) / (n - 1))];
+    const int g = gamma[std::size_t(i * step)];
     palette_[std::size_t(i)] = qRgb(g, g, g);
   }
 }

@@ -16,6 +16,7 @@
 #include "codecs/png_chunks.h"
 #include "codecs/png_crc.h"
 #include "codecs/png_errors.h"
+#include "codecs/png_idat_whole.h"
 #include "codecs/png_object.h"
 
 namespace {
@@ -58,15 +59,14 @@ int paeth(int a, int b, int c) {
   return c;
 }
 
-// Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC. zlib
-// inflates into a buffer of many rows rather than row by row, so that it takes its fast path;
-// a picture held in memory is inflated straight from there.
+// Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC, for
+// files too large to read ahead (see IdatWholeSource). zlib inflates into a buffer of many rows
+// rather than row by row, so that it takes its fast path.
 class IdatSource {
  public:
   // `expected` is the size of the image's filtered rows, which the buffer need not exceed.
   IdatSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
       : s_(stream),
-        memory_(stream.isSequential() ? nullptr : qobject_cast<QBuffer*>(&stream)),
         left_(size),
         cap_(expected <= kWholeLimit ? std::max<std::size_t>(expected, 1) : kOutputPiece),
         whole_(expected <= kWholeLimit),
@@ -131,22 +131,11 @@ class IdatSource {
 
   // Gives zlib the next piece of the current chunk's data; false at the end of the stream.
   bool NextInput() {
-    const std::uint8_t* data;
-    qint64 got;
-    if (memory_) {
-      const QByteArray& all = memory_->buffer();
-      const qint64 at = memory_->pos();
-      got = std::min<qint64>(left_, all.size() - at);
-      if (got <= 0) return false;
-      data = reinterpret_cast<const std::uint8_t*>(all.constData()) + at;
-      memory_->seek(at + got);
-    } else {
-      if (!in_) in_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInputPiece);
-      got = s_.read(reinterpret_cast<char*>(in_.get()),
-                    qint64(std::min<std::size_t>(kInputPiece, left_)));
-      if (got <= 0) return false;
-      data = in_.get();
-    }
+    if (!in_) in_ = std::make_unique_for_overwrite<std::uint8_t[]>(kInputPiece);
+    const qint64 got = s_.read(reinterpret_cast<char*>(in_.get()),
+                               qint64(std::min<std::size_t>(kInputPiece, left_)));
+    if (got <= 0) return false;
+    const std::uint8_t* data = in_.get();
     crc_ = UpdateCRC(crc_, data, std::size_t(got));
     left_ -= std::uint32_t(got);
     z_.next_in = const_cast<Bytef*>(data);
@@ -173,7 +162,6 @@ class IdatSource {
   }
 
   QIODevice& s_;
-  QBuffer* memory_;  // the stream, when its bytes can be read in place
   std::uint32_t left_;
   std::uint32_t crc_;
   std::size_t cap_;
@@ -221,28 +209,39 @@ void unfilterAt(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std:
 
 #ifdef __SSE2__
 // Three- and four-byte pixels a whole pixel at a time in SSE2 registers, so that the chain
-// from one pixel to the next stays in registers. A three-byte pixel is moved through memcpy,
-// so nothing beyond the row is touched.
+// from one pixel to the next stays in registers. A three-byte pixel is put together in a
+// register from a two- and a one-byte load, so nothing beyond the row is touched and no load
+// waits on narrower stores through the stack.
 template <std::size_t D>
 __m128i loadPixel(const std::uint8_t* p) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, p, D);
+  std::uint32_t v;
+  if constexpr (D == 3) {
+    std::uint16_t lo;
+    std::memcpy(&lo, p, 2);
+    v = lo | std::uint32_t(p[2]) << 16;
+  } else {
+    std::memcpy(&v, p, 4);
+  }
   return _mm_cvtsi32_si128(int(v));
 }
 
 template <std::size_t D>
 void storePixel(std::uint8_t* p, __m128i v) {
   const std::uint32_t x = std::uint32_t(_mm_cvtsi128_si32(v));
-  std::memcpy(p, &x, D);
+  if constexpr (D == 3) {
+    const std::uint16_t lo = std::uint16_t(x);
+    std::memcpy(p, &lo, 2);
+    p[2] = std::uint8_t(x >> 16);
+  } else {
+    std::memcpy(p, &x, 4);
+  }
 }
 
 inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
-  // Three-byte pixels go through memory byte by byte, which is quicker for all but Paeth.
-  if (n % D != 0 || type == 2 || type < 1 || type > 4 || (D == 3 && type != 4))
-    return unfilterAt<D>(row, prev, n, type);
+  if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
   __m128i a = zero, c = zero;  // the pixel to the left, and the one above that
   for (std::size_t i = 0; i < n; i += D) {
@@ -386,7 +385,9 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool ide
       }
       break;
     default:  // grey and palette
-      if (depth == 16 || depth == 8) {
+      if (depth == 8 && step == 1) {
+        std::memcpy(plane + start, raw, count);
+      } else if (depth == 16 || depth == 8) {
         for (std::uint32_t k = 0, x = start; k < count; ++k, x += step)
           plane[x] = raw[std::size_t(k) * wide];
       } else if (depth == 2) {
@@ -586,8 +587,8 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
   const bool adam7 = h.InterlaceMethod == 1;
   const Pass* passes = adam7 ? kAdam7 : kWhole;
   const int passTotal = adam7 ? 7 : 1;
-  IdatSource source(stream, size,
-                    filteredSize(h.Width, h.Height, h.ColorType, h.BitDepth, passes, passTotal));
+  const std::size_t expected =
+      filteredSize(h.Width, h.Height, h.ColorType, h.BitDepth, passes, passTotal);
   int key[3] = {-1, -1, -1};
   const TChunktRNS* trns = Owner().Chunks().ItemFromClass<TChunktRNS>();
   const bool keyed = trns && (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_RGB);
@@ -595,33 +596,43 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
     for (int i = 0; i < 3; ++i) key[i] = trns->Sample(i);
     h.KeyMask().assign(std::size_t(h.Width) * h.Height, 0);
   }
-  bool more = true;
-  for (int p = 0; p < passTotal && more; ++p) {
-    const Pass& pass = passes[p];
-    const std::uint32_t count = passCount(h.Width, pass.colStart, pass.colStep);
-    const std::size_t rowBytes = BytesForPixels(count, h.ColorType, h.BitDepth);
-    if (rowBytes == 0 || passCount(h.Height, pass.rowStart, pass.rowStep) == 0) continue;
-    std::fill(prev.begin(), prev.end(), 0);
-    for (std::uint32_t y = pass.rowStart; y < h.Height; y += pass.rowStep) {
-      const std::size_t got = source.Read(cur.data(), rowBytes + 1);
-      if (got == 0) {
-        more = false;
-        break;
+  auto readRows = [&](auto& source) {
+    bool more = true;
+    for (int p = 0; p < passTotal && more; ++p) {
+      const Pass& pass = passes[p];
+      const std::uint32_t count = passCount(h.Width, pass.colStart, pass.colStep);
+      const std::size_t rowBytes = BytesForPixels(count, h.ColorType, h.BitDepth);
+      if (rowBytes == 0 || passCount(h.Height, pass.rowStart, pass.rowStep) == 0) continue;
+      std::fill(prev.begin(), prev.end(), 0);
+      for (std::uint32_t y = pass.rowStart; y < h.Height; y += pass.rowStep) {
+        const std::size_t got = source.Read(cur.data(), rowBytes + 1);
+        if (got == 0) {
+          more = false;
+          break;
+        }
+        if (got < rowBytes + 1) {  // the data ends inside this row
+          std::fill(cur.begin() + std::ptrdiff_t(got), cur.begin() + std::ptrdiff_t(rowBytes + 1),
+                    0);
+          more = false;
+        }
+        unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
+        readRow(h, gamma, identity, cur.data() + 1, y, pass.colStart, pass.colStep, count);
+        if (keyed)
+          markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
+                   pass.colStart, pass.colStep, count);
+        if (!more) break;
+        std::swap(cur, prev);
       }
-      if (got < rowBytes + 1) {  // the data ends inside this row
-        std::fill(cur.begin() + std::ptrdiff_t(got), cur.begin() + std::ptrdiff_t(rowBytes + 1), 0);
-        more = false;
-      }
-      unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
-      readRow(h, gamma, identity, cur.data() + 1, y, pass.colStart, pass.colStep, count);
-      if (keyed)
-        markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
-                 pass.colStart, pass.colStep, count);
-      if (!more) break;
-      std::swap(cur, prev);
     }
+    source.Finish();
+  };
+  if (IdatWholeSource::Suits(stream)) {
+    IdatWholeSource source(stream, size, expected, full);
+    readRows(source);
+  } else {
+    IdatSource source(stream, size, expected);
+    readRows(source);
   }
-  source.Finish();
   return true;
 }
 

@@ -1,0 +1,164 @@
+// Reading the image data of small images (inflated in one go), larger ones (through a sliding
+// buffer) and large files (by zlib, in pieces): split and damaged IDAT chunks give the same
+// pixels and the same faults every way.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <random>
+
+#include "codecs/png_object.h"
+#include "png_oracle.h"
+#include "support/test_support.h"
+
+namespace {
+using pngoracle::Chunk;
+
+bool sameImage(const QImage& a, const QImage& b) {
+  return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A noisy RGB picture, so its data does not shrink to a few bytes.
+QByteArray pictureFile(int width, int height) {
+  QImage img(width, height, QImage::Format_RGB32);
+  std::mt19937 rng(3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      img.setPixel(x, y, qRgb(x * 3, y * 2, int(rng() % 64) + (x / 8) * 16));
+  TPNGObject png;
+  png.AssignImage(img);
+  return pngoracle::save(png);
+}
+
+// The file with its data cut into `parts` chunks (the last takes the rest).
+std::vector<Chunk> split(const QByteArray& file, int parts) {
+  std::vector<Chunk> out;
+  for (const Chunk& c : pngoracle::parseChunks(file)) {
+    if (c.type != "IDAT") {
+      out.push_back(c);
+      continue;
+    }
+    const qsizetype step = std::max<qsizetype>(1, c.data.size() / parts);
+    for (int i = 0; i < parts; ++i)
+      out.push_back({"IDAT", i + 1 < parts ? c.data.mid(i * step, step) : c.data.mid(i * step)});
+  }
+  return out;
+}
+
+std::size_t firstIdat(const std::vector<Chunk>& chunks) {
+  for (std::size_t i = 0; i < chunks.size(); ++i)
+    if (chunks[i].type == "IDAT") return i;
+  return chunks.size();
+}
+
+// A chunk list with the CRC of chunk `bad` spoilt.
+QByteArray withBadCrc(const std::vector<Chunk>& chunks, std::size_t bad) {
+  QByteArray f = pngoracle::signature();
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    QByteArray c = pngoracle::chunkBytes(chunks[i].type, chunks[i].data);
+    if (i == bad) c[c.size() - 1] = char(c[c.size() - 1] ^ 1);
+    f += c;
+  }
+  return f;
+}
+
+enum class Outcome { Read, Crc, Zlib, Missing, End };
+
+Outcome outcome(const QByteArray& file) {
+  TPNGObject png;
+  try {
+    pngoracle::load(png, file);
+  } catch (const EPngInvalidCRC&) {
+    return Outcome::Crc;
+  } catch (const EPNGZLIBError&) {
+    return Outcome::Zlib;
+  } catch (const EPNGMissingMultipleIDAT&) {
+    return Outcome::Missing;
+  } catch (const EPngUnexpectedEnd&) {
+    return Outcome::End;
+  }
+  return Outcome::Read;
+}
+
+class IdatRead : public ::testing::TestWithParam<QSize> {
+ protected:
+  QByteArray file = pictureFile(GetParam().width(), GetParam().height());
+};
+
+TEST_P(IdatRead, ManySmallAndEmptyChunksReadAsOne) {
+  TPNGObject whole, parts;
+  pngoracle::load(whole, file);
+  auto chunks = split(file, 40);
+  chunks.insert(chunks.begin() + std::ptrdiff_t(firstIdat(chunks)) + 1, Chunk{"IDAT", {}});
+  pngoracle::load(parts, pngoracle::assemble(chunks));
+  EXPECT_TRUE(sameImage(whole.ToImage(), parts.ToImage()));
+  EXPECT_TRUE(sameImage(whole.ToImage(), pngoracle::simpleRead(file)));
+  // Through a file rather than memory.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("parts.png");
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(pngoracle::assemble(chunks));
+  out.close();
+  TPNGObject fromFile;
+  fromFile.LoadFromFile(path);
+  EXPECT_TRUE(sameImage(whole.ToImage(), fromFile.ToImage()));
+}
+
+TEST_P(IdatRead, FaultsInTheOrderTheyAreMet) {
+  const auto chunks = split(file, 3);
+  const std::size_t first = firstIdat(chunks);
+  // A bad checksum on any part of the data.
+  for (std::size_t i = first; i < first + 3; ++i)
+    EXPECT_EQ(outcome(withBadCrc(chunks, i)), Outcome::Crc) << i;
+  // A damaged stream header is met before the checksum of a later part.
+  auto damaged = chunks;
+  damaged[first].data[0] = char(0x79);
+  EXPECT_EQ(outcome(pngoracle::assemble(damaged)), Outcome::Zlib);
+  EXPECT_EQ(outcome(withBadCrc(damaged, first + 2)), Outcome::Zlib);
+  // A bad check value at the stream's end.
+  auto badCheck = chunks;
+  QByteArray& last = badCheck[first + 2].data;
+  last[last.size() - 1] = char(last[last.size() - 1] ^ 1);
+  EXPECT_EQ(outcome(pngoracle::assemble(badCheck)), Outcome::Zlib);
+  // Data cut short, before the end chunk or before the file's end.
+  auto cut = chunks;
+  cut.erase(cut.begin() + std::ptrdiff_t(first) + 2);
+  EXPECT_EQ(outcome(pngoracle::assemble(cut)), Outcome::Missing);
+  const QByteArray noEnd = pngoracle::assemble(cut);
+  EXPECT_EQ(outcome(noEnd.left(noEnd.size() - 12)), Outcome::End);
+  EXPECT_EQ(outcome(withBadCrc(cut, first + 1)), Outcome::Crc);
+  // A part past the stream's end is never read, whatever it holds.
+  auto extra = chunks;
+  extra.insert(extra.begin() + std::ptrdiff_t(first) + 3, Chunk{"IDAT", QByteArray("junk")});
+  EXPECT_EQ(outcome(withBadCrc(extra, first + 3)), Outcome::Read);
+}
+
+// 80x40 is inflated in one go, 300x120 through a sliding buffer.
+INSTANTIATE_TEST_SUITE_P(Sizes, IdatRead, ::testing::Values(QSize(80, 40), QSize(300, 120)));
+
+// A file too large to read ahead goes through zlib's streaming inflate, with the same pixels.
+TEST(IdatReadLargeFile, StreamedLikeInMemory) {
+  QImage img(2700, 2100, QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+  }
+  TPNGObject png;
+  png.AssignImage(img);
+  png.CompressionLevel = 0;  // stored, so the file is larger than the limit
+  const QByteArray file = pngoracle::save(png);
+  ASSERT_GT(file.size(), 16 << 20);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.png");
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(file);
+  out.close();
+  TPNGObject fromFile, fromMemory;
+  fromFile.LoadFromFile(path);
+  pngoracle::load(fromMemory, file);
+  EXPECT_TRUE(fromFile.Header().Pixels() == fromMemory.Header().Pixels());
+  EXPECT_TRUE(sameImage(fromMemory.ToImage(), img));
+}
+}  // namespace
