@@ -2,9 +2,7 @@
 // hash chains of exact positions, matches compared eight bytes at a time.
 #include "codecs/deflate_encoder.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "codecs/adler32.h"
 
 #include <algorithm>
 #include <array>
@@ -102,49 +100,6 @@ std::uint64_t load64(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
   return v;
-}
-
-// Adler-32 of the data, sixteen bytes a step where SSE2 is there: per step the plain sum adds
-// to s1, and s2 gains sixteen times s1 plus the bytes weighted 16 down to 1.
-std::uint32_t adler32Of(const std::uint8_t* p, std::size_t n) {
-  constexpr std::uint32_t kBase = 65521;
-  constexpr std::size_t kMaxRun = 5552;  // bytes before the sums must be reduced
-  std::uint64_t a = 1, b = 0;
-  while (n) {
-    std::size_t run = std::min(n, kMaxRun);
-    n -= run;
-#ifdef __SSE2__
-    const std::size_t steps = run / 16;
-    if (steps) {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i weightLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
-      const __m128i weightHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
-      __m128i sum = zero, prefix = zero, weighted = zero;
-      for (std::size_t k = 0; k < steps; ++k, p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        prefix = _mm_add_epi32(prefix, sum);
-        sum = _mm_add_epi32(sum, _mm_sad_epu8(v, zero));
-        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightLow));
-        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightHigh));
-      }
-      auto total = [](__m128i x) {
-        alignas(16) std::uint32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), x);
-        return std::uint64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
-      };
-      b += 16 * std::uint64_t(steps) * a + 16 * total(prefix) + total(weighted);
-      a += total(sum);
-      run -= steps * 16;
-    }
-#endif
-    for (; run; --run) {
-      a += *p++;
-      b += a;
-    }
-    a %= kBase;
-    b %= kBase;
-  }
-  return std::uint32_t(b << 16 | a);
 }
 
 // Bytes a and b have in common from the start, up to max.
@@ -725,7 +680,7 @@ TDeflateOutput TDeflateEncoder::CompressZlib(const std::uint8_t* data, std::size
     Compressor(data, size, level, out).Run();
   }
   out.AlignToByte();
-  const std::uint32_t adler = adler32Of(data, size);
+  const std::uint32_t adler = Adler32(1, data, size);
   out.Reserve(4);
   const std::uint8_t tail[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
                                 std::uint8_t(adler >> 8), std::uint8_t(adler)};

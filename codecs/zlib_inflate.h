@@ -137,6 +137,3 @@ class ZlibInflater {
   LitTable dynLit_;
   DistTable dynDist_;
 };
-
-// The Adler-32 of a zlib stream's data, continued from `adler` (1 to start).
-std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* p, std::size_t n);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/adler32.h"
 #include "codecs/zlib_inflate.h"
 
 namespace {
