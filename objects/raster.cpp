@@ -285,15 +285,20 @@ void ReduceOpaque8(std::uint32_t* target, std::uint32_t* source, int sourceWidth
   }
 }
 #endif
+// Clips a box of target pixels to the reduced image; false when nothing is left to reduce.
+bool ClipReduceBox(const void* target, const void* source, int sourceWidth, int factor,
+                   int& column0, int& column1, std::int64_t& row0, std::int64_t row1) {
+  if (factor < 1 || sourceWidth < factor || !target || !source) return false;
+  column0 = std::max(column0, 0);
+  column1 = std::min(column1, sourceWidth / factor);
+  row0 = std::max<std::int64_t>(row0, 0);
+  return column0 < column1 && row0 < row1;
+}
 }  // namespace
 
 void ReduceOpaqueAndClear(std::uint32_t* target, std::uint32_t* source, int sourceWidth, int factor,
                           int column0, int column1, std::int64_t row0, std::int64_t row1) {
-  if (factor < 1 || sourceWidth < factor || !target || !source) return;
-  column0 = std::max(column0, 0);
-  column1 = std::min(column1, sourceWidth / factor);
-  row0 = std::max<std::int64_t>(row0, 0);
-  if (column0 >= column1 || row0 >= row1) return;
+  if (!ClipReduceBox(target, source, sourceWidth, factor, column0, column1, row0, row1)) return;
 #ifdef __SSE2__
   if (factor == 8) return ReduceOpaque8(target, source, sourceWidth, column0, column1, row0, row1);
 #endif
@@ -303,12 +308,8 @@ void ReduceOpaqueAndClear(std::uint32_t* target, std::uint32_t* source, int sour
 void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride,
                             int sourceWidth, int factor, std::uint32_t colour, int column0,
                             int column1, std::int64_t row0, std::int64_t row1) {
-  if (factor < 1 || sourceWidth < factor || !target || !source) return;
+  if (!ClipReduceBox(target, source, sourceWidth, factor, column0, column1, row0, row1)) return;
   const int tw = sourceWidth / factor;
-  column0 = std::max(column0, 0);
-  column1 = std::min(column1, tw);
-  row0 = std::max<std::int64_t>(row0, 0);
-  if (column0 >= column1 || row0 >= row1) return;
   const std::uint32_t c = colour & 0x00FFFFFFu;
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
   std::vector<std::uint32_t> counts(std::size_t(column1 - column0));
@@ -348,12 +349,8 @@ void ReduceLabelsAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrd
                           int sourceWidth, int factor, std::uint32_t colour,
                           const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn,
                           int column0, int column1, std::int64_t row0, std::int64_t row1) {
-  if (factor < 1 || sourceWidth < factor || !target || !source) return;
+  if (!ClipReduceBox(target, source, sourceWidth, factor, column0, column1, row0, row1)) return;
   const int tw = sourceWidth / factor;
-  column0 = std::max(column0, 0);
-  column1 = std::min(column1, tw);
-  row0 = std::max<std::int64_t>(row0, 0);
-  if (column0 >= column1 || row0 >= row1) return;
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
   struct Sums {
     std::uint32_t b, g, r, n;
