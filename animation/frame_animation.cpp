@@ -43,12 +43,6 @@ TAnimationGridColumns FrameColumns() {
            QStringLiteral("Restore previous image")}};
 }
 
-QLabel* label(const QString& text, QWidget* parent, int x, int y, int w) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 18);
-  return l;
-}
-
 QPushButton* button(const QString& text, const char* name, QWidget* parent, int x, int y, int w) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -102,8 +96,7 @@ TfrmAnimation::TfrmAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
   Button2 = button(QStringLiteral("Up"), "Button2", this, 620, 78, 110);
   LMDShapeButton4 = button(QStringLiteral("Down"), "LMDShapeButton4", this, 620, 112, 110);
 
-  label(QStringLiteral("Number of Times to Loop"), this, 10, 350, 180);
-  label(QStringLiteral("(0 = forever)"), this, 10, 366, 180);
+  AddLoopCaption(this, 10, 350, 180);
   SuiSpinEdit1 = new TSpinField(0, 100, 0, this);
   SuiSpinEdit1->setObjectName(QStringLiteral("SuiSpinEdit1"));
   SuiSpinEdit1->setGeometry(10, 388, 80, 24);

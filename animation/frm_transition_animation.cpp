@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,12 +31,6 @@ const QString kCaption = QStringLiteral("Slide Show Animation");
 const QString kNoAnimation = QStringLiteral("No Animation");
 
 void message(const QString& text) { prompt::MessageBox(kCaption, text, mbOK); }
-
-QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = 160) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 18);
-  return l;
-}
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent, int x, int y) {
   auto* b = new QPushButton(text, parent);
@@ -89,8 +82,7 @@ TfrmTransitionAnimation::TfrmTransitionAnimation(QWidget* parent) : QWidget(pare
   LMDShapeButton48 = button(QStringLiteral("Save"), "LMDShapeButton48", this, 520, 400);
   LMDShapeButton47 = button(QStringLiteral("Preview"), "LMDShapeButton47", this, 520, 436);
 
-  label(QStringLiteral("Number of Times to Loop"), this, 10, 400, 150);
-  label(QStringLiteral("(0 = forever)"), this, 10, 418, 150);
+  AddLoopCaption(this, 10, 400, 152);
   SuiSpinEdit1 = new TSpinField(0, 100, 0, this);
   SuiSpinEdit1->setObjectName(QStringLiteral("SuiSpinEdit1"));
   SuiSpinEdit1->setGeometry(10, 440, 80, 24);
@@ -168,9 +160,7 @@ void TfrmTransitionAnimation::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TfrmTransitionAnimation::FormShow() {
-  TakeMainWindowSaveChoices(suiCheckBox1, suiCheckBox2);
-}
+void TfrmTransitionAnimation::FormShow() { TakeMainWindowSaveChoices(suiCheckBox1, suiCheckBox2); }
 
 void TfrmTransitionAnimation::suiCheckBox2Click() {
   if (Form1) Form1->ImageShackAfterSave = suiCheckBox2->isChecked();

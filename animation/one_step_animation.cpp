@@ -51,12 +51,6 @@ struct ScopeExit {
   ~ScopeExit() { f(); }
 };
 
-QLabel* label(const QString& text, QWidget* parent, int x, int y, int w = 200) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 18);
-  return l;
-}
-
 bool isAnimatedGif(const QString& path) {
   if (QFileInfo(path).suffix().compare(QStringLiteral("gif"), Qt::CaseInsensitive) != 0)
     return false;
@@ -102,26 +96,25 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
 
   auto* panel = new QWidget(this);
   panel->setObjectName(QStringLiteral("suiImagePanel1"));
-  panel->setGeometry(10, 90, 560, 330);
+  panel->setGeometry(10, 90, 570, 330);
   suiListBox1 = new QListWidget(panel);
   suiListBox1->setObjectName(QStringLiteral("suiListBox1"));
   suiListBox1->setGeometry(0, 0, 230, 280);
   for (int i = 0; i < onestep::kTypeCount; ++i) suiListBox1->addItem(onestep::TypeName(i));
   suiListBox1->setCurrentRow(-1);
 
-  label(QStringLiteral("Animation Speed"), panel, 240, 0);
-  label(QStringLiteral("(1/100 sec intervals)"), panel, 240, 16);
+  PlacedLabel(panel, QStringLiteral("Animation Speed"), 240, 0, 152);
+  PlacedLabel(panel, QStringLiteral("(1/100 sec intervals)"), 240, 16, 152);
   SuiSpinEdit1 = new TSpinField(1, 1000, 10, panel);
   SuiSpinEdit1->setGeometry(240, 36, 80, 24);
-  label(QStringLiteral("Step"), panel, 240, 64);
+  PlacedLabel(panel, QStringLiteral("Step"), 240, 64, 152);
   SuiSpinEdit2 = new TSpinField(1, 1000, 1, panel);
   SuiSpinEdit2->setGeometry(240, 82, 80, 24);
-  label(QStringLiteral("Number of Times to Loop"), panel, 240, 110);
-  label(QStringLiteral("(0 = forever)"), panel, 240, 126);
+  AddLoopCaption(panel, 240, 110, 152);
   SuiSpinEdit3 = new TSpinField(0, 99, 0, panel);
   SuiSpinEdit3->setGeometry(240, 146, 80, 24);
-  label(QStringLiteral("Last Frame Delay "), panel, 240, 174);
-  label(QStringLiteral("(in 1/100 sec intervals)"), panel, 240, 190);
+  PlacedLabel(panel, QStringLiteral("Last Frame Delay "), 240, 174, 152);
+  PlacedLabel(panel, QStringLiteral("(in 1/100 sec intervals)"), 240, 190, 152);
   SuiSpinEdit4 = new TSpinField(1, 500, 150, panel);
   SuiSpinEdit4->setGeometry(240, 210, 80, 24);
   const std::pair<TSpinField**, const char*> spins[] = {{&SuiSpinEdit1, "SuiSpinEdit1"},
@@ -159,12 +152,12 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   LMDShapeButton3->setGeometry(240, 290, 90, 30);
   LMDShapeButton1->setGeometry(340, 290, 90, 30);
   LMDShapeButton2->setGeometry(440, 290, 90, 30);
-  Label3 = label(QStringLiteral("Number of frames used:"), panel, 0, 290, 230);
+  Label3 = PlacedLabel(panel, QStringLiteral("Number of frames used:"), 0, 290, 230);
   Label3->setObjectName(QStringLiteral("Label3"));
 
   suiPanel1 = new TFoldPanel(QStringLiteral("One Step Animation Instructions"), this);
   suiPanel1->setObjectName(QStringLiteral("suiPanel1"));
-  suiPanel1->setGeometry(10, 430, 560, 300);
+  suiPanel1->setGeometry(10, 430, 570, 300);
   suiPanel1->SetUnfoldedHeight(300);
   auto* help = new QVBoxLayout(suiPanel1->Content());
   for (const char* paragraph :
@@ -185,7 +178,7 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
     help->addWidget(p);
   }
   suiPanel1->SetFolded(true);
-  resize(580, 500);
+  resize(590, 500);
 
   engine_ = std::make_unique<TOneStepTransitionEngine>();
   preview_ = new TTransitionPreview(this);

@@ -1,8 +1,9 @@
-// The save and quality option groups of the animation windows.
+// The save and quality option groups and the captions of the animation windows.
 #include "animation/save_option_groups.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "editor/main_window.h"
@@ -40,4 +41,15 @@ void TakeMainWindowSaveChoices(QCheckBox* previewAfterSave, QCheckBox* upload) {
   if (!Form1) return;
   previewAfterSave->setChecked(Form1->suiCheckBox2 && Form1->suiCheckBox2->isChecked());
   upload->setChecked(Form1->suiCheckBox5 && Form1->suiCheckBox5->isChecked());
+}
+
+QLabel* PlacedLabel(QWidget* parent, const QString& text, int x, int y, int width) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y, width, 16);
+  return l;
+}
+
+void AddLoopCaption(QWidget* parent, int x, int y, int width) {
+  PlacedLabel(parent, QStringLiteral("Number of Times to Loop"), x, y, width);
+  PlacedLabel(parent, QStringLiteral("(0 = forever)"), x, y + 16, width);
 }

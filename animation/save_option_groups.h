@@ -1,10 +1,12 @@
-// The "Save Options" and "Quality Options" groups that every animation window shows beside its
-// Save button: preview and upload after saving, better quality or a smaller file.
+// The pieces every animation window builds alike: the "Save Options" and "Quality Options"
+// groups beside its Save button, and its captions (the loop count's two lines among them).
 #pragma once
 
 #include <QRect>
 
 class QCheckBox;
+class QLabel;
+class QString;
 class QRadioButton;
 class QWidget;
 
@@ -24,3 +26,9 @@ TSaveOptionControls AddSaveOptionGroups(QWidget* parent, const QRect& saveGroup,
 // Ticks the two check boxes as the main window's Save tab has its preview-after-save and
 // upload-after-save boxes (nothing without a main window).
 void TakeMainWindowSaveChoices(QCheckBox* previewAfterSave, QCheckBox* upload);
+
+// A one-line caption at (x, y), `width` wide and no taller than its text needs, so captions
+// 16 pixels apart stay clear of each other.
+QLabel* PlacedLabel(QWidget* parent, const QString& text, int x, int y, int width);
+// "Number of Times to Loop" over "(0 = forever)", the first line at (x, y).
+void AddLoopCaption(QWidget* parent, int x, int y, int width);

@@ -35,11 +35,11 @@ TfrmBannerRotatorCode::TfrmBannerRotatorCode(QWidget* parent) : QDialog(parent) 
   resize(900, 600);
   suiMemo1 = webcode::CodeMemo(this, "suiMemo1", {12, 12, 620, 520});
   suiButton3 =
-      PlacedButton(this, "suiButton3", QStringLiteral("Copy to Clipboard"), {12, 544, 140, 40});
+      PlacedButton(this, "suiButton3", QStringLiteral("Copy to Clipboard"), {12, 544, 130, 40});
   suiButton5 = PlacedButton(this, "suiButton5",
                             QStringLiteral("Copy Only Code Needed for Additional Banner Rotator"),
-                            {160, 544, 330, 40});
-  suiButton4 = PlacedButton(this, "suiButton4", QStringLiteral("Preview"), {498, 544, 134, 40});
+                            {150, 544, 350, 40});
+  suiButton4 = PlacedButton(this, "suiButton4", QStringLiteral("Preview"), {508, 544, 124, 40});
   suiButton2 =
       PlacedButton(this, "suiButton2", QStringLiteral("Copy iefix.js File"), {650, 500, 130, 32});
   suiButton1 = PlacedButton(this, "suiButton1", QStringLiteral("OK"), {790, 552, 100, 32});

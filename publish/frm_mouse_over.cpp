@@ -44,23 +44,23 @@ TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Create Mouse-Over Code"));
   resize(830, 560);
   suiEdit1 = labelledEdit(this, "suiEdit1", QStringLiteral("Button Web Page Link"), 10);
-  suiEdit2 = labelledEdit(this, "suiEdit2", QStringLiteral("Default Image Name and Location"), 76);
+  suiEdit2 = labelledEdit(this, "suiEdit2", QStringLiteral("Default Image Name and Location"), 80);
   suiEdit3 =
-      labelledEdit(this, "suiEdit3", QStringLiteral("Mouse-Over Image Name and Location"), 142);
+      labelledEdit(this, "suiEdit3", QStringLiteral("Mouse-Over Image Name and Location"), 150);
   suiEdit4 =
-      labelledEdit(this, "suiEdit4", QStringLiteral("On-Click Image Name and Location"), 208);
-  Image1 = preview(this, "Image1", 70);
-  Image2 = preview(this, "Image2", 136);
-  Image3 = preview(this, "Image3", 202);
+      labelledEdit(this, "suiEdit4", QStringLiteral("On-Click Image Name and Location"), 220);
+  Image1 = preview(this, "Image1", 74);
+  Image2 = preview(this, "Image2", 144);
+  Image3 = preview(this, "Image3", 214);
   suiButton2 =
-      PlacedButton(this, "suiButton2", QStringLiteral("Default Image"), {200, 120, 140, 24});
+      PlacedButton(this, "suiButton2", QStringLiteral("Default Image"), {200, 124, 140, 24});
   suiButton3 =
-      PlacedButton(this, "suiButton3", QStringLiteral("Mouse-Over Image"), {200, 186, 140, 24});
+      PlacedButton(this, "suiButton3", QStringLiteral("Mouse-Over Image"), {200, 194, 140, 24});
   suiButton4 =
-      PlacedButton(this, "suiButton4", QStringLiteral("On-Click Image"), {200, 252, 140, 24});
+      PlacedButton(this, "suiButton4", QStringLiteral("On-Click Image"), {200, 264, 140, 24});
   suiButton5 = PlacedButton(this, "suiButton5", QStringLiteral("Create Mouse-Over Code"),
-                            {12, 284, 180, 28});
-  suiMemo1 = webcode::CodeMemo(this, "suiMemo1", {12, 318, 568, 180});
+                            {12, 296, 180, 28});
+  suiMemo1 = webcode::CodeMemo(this, "suiMemo1", {12, 330, 568, 170});
   suiButton6 =
       PlacedButton(this, "suiButton6", QStringLiteral("Copy to Clipboard"), {12, 508, 160, 30});
   suiButton7 = PlacedButton(this, "suiButton7", QStringLiteral("Preview in Web Browser"),

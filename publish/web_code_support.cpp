@@ -59,8 +59,9 @@ QPushButton* PlacedButton(QWidget* parent, const char* name, const QString& text
 
 QLineEdit* LabelledEdit(QWidget* parent, const char* name, const QString& label, int left, int top,
                         int width) {
+  // No taller than its text needs: a button may stand just below the box above.
   auto* caption = new QLabel(label, parent);
-  caption->setGeometry(left, top, width, 18);
+  caption->setGeometry(left, top, width, 16);
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(left, top + 18, width, 24);

@@ -1,6 +1,6 @@
-// The program's animation, re-order, design-variation and social-network windows as a user sees
-// them: every button inside its window, wide enough for its caption and clear of every other, each
-// window rendered for a reviewer to look at.
+// The program's animation, re-order, design-variation, web-code and social-network windows as a
+// user sees them: every button and label inside its window and its boxes, wide enough for its
+// caption and clear of every other, each window rendered for a reviewer to look at.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,10 +19,42 @@
 #include "editor/frm_options_v6.h"
 #include "editor/main_window.h"
 #include "platform/folders.h"
+#include "publish/frm_add_html.h"
+#include "publish/frm_banner_rotator_code.h"
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"
 #include "publish/frm_facebook_upload.h"
+#include "publish/frm_mouse_over.h"
 #include "support/test_support.h"
+
+// Every button and label of a window or tab inside it and inside each box that holds it (a
+// box clips what sticks out), wide enough for its caption and clear of the others.
+static void CheckPage(const QString& name, QWidget* w, int slack = 0) {
+  w->grab().save(testsupport::outputDir() + "/window_" + name + ".png");
+  QList<QRect> rects;
+  QList<QString> names;
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    auto* button = qobject_cast<QAbstractButton*>(c);
+    auto* label = qobject_cast<QLabel*>(c);
+    if ((!button && !label) || !c->isVisibleTo(w) || c->width() == 0) continue;
+    const QString text = button ? button->text() : label->text();
+    const QString id = name + ": " + c->objectName() + " \"" + text + "\"";
+    const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+    EXPECT_TRUE(w->rect().contains(r)) << id.toStdString();
+    for (QWidget* box = c->parentWidget(); box && box != w; box = box->parentWidget())
+      EXPECT_TRUE(QRect(box->mapTo(w, QPoint(0, 0)), box->size()).contains(r))
+          << "clipped by " << box->objectName().toStdString() << ": " << id.toStdString();
+    if (!text.isEmpty()) {
+      EXPECT_GE(r.width() + slack, c->sizeHint().width())
+          << "caption cut off: " << id.toStdString();
+    }
+    for (qsizetype j = 0; j < rects.size(); ++j)
+      EXPECT_FALSE(r.intersects(rects[j]))
+          << id.toStdString() << " over " << names[j].toStdString();
+    rects << r;
+    names << id;
+  }
+}
 
 TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
   SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
@@ -42,60 +74,19 @@ TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
       {"fb_login", frmfacebook_login},
       {"fb_upload", frmFacebookUpload},
       {"fb_banner", frmFacebookBanner},
+      {"add_html", frmAddHTMLCode},
+      {"mouse_over", frmMouseOver},
+      {"rotator_code", frmBannerRotatorCode},
   };
   // clang-format on
   for (const auto& [name, w] : windows) {
     ASSERT_NE(w, nullptr) << name;
     w->show();
     QApplication::processEvents();
-    w->grab().save(testsupport::outputDir() + "/window_" + name + ".png");
-    QList<QRect> rects;
-    QList<QString> names;
-    QList<QAbstractButton*> buttons;
-    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
-      if (!b->isVisibleTo(w) || b->width() == 0) continue;
-      rects << QRect(b->mapTo(w, QPoint(0, 0)), b->size());
-      names << b->objectName() + " \"" + b->text() + "\"";
-      buttons << b;
-    }
-    for (qsizetype i = 0; i < rects.size(); ++i) {
-      EXPECT_TRUE(w->rect().contains(rects[i])) << name << ": " << names[i].toStdString();
-      if (!buttons[i]->text().isEmpty()) {
-        EXPECT_GE(rects[i].width(), buttons[i]->sizeHint().width())
-            << name << ": caption cut off: " << names[i].toStdString();
-      }
-      for (qsizetype j = i + 1; j < rects.size(); ++j)
-        EXPECT_FALSE(rects[i].intersects(rects[j]))
-            << name << ": " << names[i].toStdString() << " over " << names[j].toStdString();
-    }
+    CheckPage(QString::fromLatin1(name), w);
     w->hide();
   }
   DestroyProgramWindows();
-}
-
-// Every button and label of each tab inside the window, whole and clear of the others.
-static void CheckPage(const QString& name, QWidget* w, int slack = 0) {
-  w->grab().save(testsupport::outputDir() + "/window_" + name + ".png");
-  QList<QRect> rects;
-  QList<QString> names;
-  for (QWidget* c : w->findChildren<QWidget*>()) {
-    auto* button = qobject_cast<QAbstractButton*>(c);
-    auto* label = qobject_cast<QLabel*>(c);
-    if ((!button && !label) || !c->isVisibleTo(w) || c->width() == 0) continue;
-    const QString text = button ? button->text() : label->text();
-    const QString id = name + ": " + c->objectName() + " \"" + text + "\"";
-    const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
-    EXPECT_TRUE(w->rect().contains(r)) << id.toStdString();
-    if (!text.isEmpty()) {
-      EXPECT_GE(r.width() + slack, c->sizeHint().width())
-          << "caption cut off: " << id.toStdString();
-    }
-    for (qsizetype j = 0; j < rects.size(); ++j)
-      EXPECT_FALSE(r.intersects(rects[j]))
-          << id.toStdString() << " over " << names[j].toStdString();
-    rects << r;
-    names << id;
-  }
 }
 
 TEST(WindowLayout, OptionsTabsWholeAndApart) {
