@@ -18,26 +18,18 @@
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "list_test_util.h"
+#include "main_window_fixture.h"
 #include "platform/folders.h"
 #include "platform/spin_field.h"
 #include "platform/swatch.h"
 #include "platform/text_file.h"
 
 namespace {
-class FrameAnimationTest : public ::testing::Test {
+class FrameAnimationTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    testsupport::clearPrompts();
-    dir = testsupport::scratchDir() + "/";
-    SetProgramDirectory(dir);
-    DataModule1 = new TDataModule1;
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    form->QvdDirectory = dir + "projects/";
-    form->TempDirectory = dir + "temp/";
+    MainWindowFixture::SetUp();
     form->SaveDirectory = dir;
-    QDir().mkpath(form->QvdDirectory);
-    QDir().mkpath(form->TempDirectory);
     window = std::make_unique<TfrmAnimation>();
     frmAnimation = window.get();
     form->AnimationLists.OpenList = [this](const QString& path) {
@@ -51,10 +43,7 @@ class FrameAnimationTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     frmAnimation = nullptr;
-    form.reset();
-    Form1 = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
+    MainWindowFixture::TearDown();
   }
   const TAnimationList& list() const { return window->AdvStringGrid1->List(); }
   QString save(const QString& name) {
@@ -69,8 +58,6 @@ class FrameAnimationTest : public ::testing::Test {
     for (const PromptRequest& r : testsupport::prompts()) out << r.text;
     return out;
   }
-  QString dir;
-  std::unique_ptr<TForm1> form;
   std::unique_ptr<TfrmAnimation> window;
   QString slideShowOpened;
 };

@@ -20,6 +20,7 @@
 #include "codecs/gif_build.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
+#include "main_window_fixture.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/spin_field.h"
@@ -50,21 +51,12 @@ int CountColour(const QImage& image, QRgb c) {
   return n;
 }
 
-class SlideShowWindow : public ::testing::Test {
+class SlideShowWindow : public MainWindowFixture {
  protected:
   void SetUp() override {
-    testsupport::clearPrompts();
-    testsupport::queuedAnswers().clear();
-    dir = testsupport::scratchDir() + "/";
-    SetProgramDirectory(dir);
-    DataModule1 = new TDataModule1;
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    form->QvdDirectory = dir + "projects/";
+    MainWindowFixture::SetUp();
     form->SaveDirectory = dir + "saved/";
-    form->TempDirectory = dir + "temp/";
-    for (const QString& d : {form->QvdDirectory, form->SaveDirectory, form->TempDirectory})
-      QDir().mkpath(d);
+    QDir().mkpath(form->SaveDirectory);
     MakeWindow();
     form->SlideShow.Show = [this] { window->ShowFromMainWindow(); };
     // The program's routing of recent lists, the frame-by-frame window left out.
@@ -80,10 +72,7 @@ class SlideShowWindow : public ::testing::Test {
   void TearDown() override {
     window.reset();
     frmTransitionAnimation = nullptr;
-    form.reset();
-    Form1 = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
+    MainWindowFixture::TearDown();
   }
   void MakeWindow() {
     window.reset();
@@ -134,8 +123,6 @@ class SlideShowWindow : public ::testing::Test {
     return texts;
   }
 
-  QString dir;
-  std::unique_ptr<TForm1> form;
   std::unique_ptr<TfrmTransitionAnimation> window;
   int otherModals = 0;
 };

@@ -21,6 +21,7 @@
 #include "editor/main_window.h"
 #include "editor/project_blocks.h"
 #include "editor/publish_windows.h"
+#include "main_window_fixture.h"
 #include "objects/art_panel.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
@@ -64,20 +65,10 @@ Timeline Merge(const std::vector<QImage>& frames, const std::vector<int>& times)
   return t;
 }
 
-class OneStepTest : public ::testing::Test {
+class OneStepTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    testsupport::clearPrompts();
-    testsupport::queuedAnswers().clear();
-    dir = testsupport::scratchDir() + "/";
-    SetProgramDirectory(dir);
-    DataModule1 = new TDataModule1;
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    form->QvdDirectory = dir + "projects/";
-    form->TempDirectory = dir + "temp/";
-    QDir().mkpath(form->QvdDirectory);
-    QDir().mkpath(form->TempDirectory);
+    MainWindowFixture::SetUp();
     window = std::make_unique<TfrmOneStepAnimation>();
     frmOneStepAnimation = window.get();
     form->OneStep.AnimationFields = [this] { return window->AnimationFields(); };
@@ -90,10 +81,7 @@ class OneStepTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     frmOneStepAnimation = nullptr;
-    form.reset();
-    Form1 = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
+    MainWindowFixture::TearDown();
   }
   TSmoothLabel3D* addText(const QString& caption, int left, int top) {
     auto* t = new TSmoothLabel3D(form->Preview);
@@ -137,9 +125,7 @@ class OneStepTest : public ::testing::Test {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
   }
 
-  QString dir;
   QImage banner;
-  std::unique_ptr<TForm1> form;
   std::unique_ptr<TfrmOneStepAnimation> window;
 };
 }  // namespace
