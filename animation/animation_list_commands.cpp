@@ -37,6 +37,8 @@ std::optional<QString> ChooseGif(TFileDialog& dialog, const QString& saveDirecto
 }
 
 bool ClearWithQuestion(TAnimationGrid& grid) {
+  // Whatever the answer, the next Save proposes a name afresh.
+  if (DataModule1) DataModule1->dlgSaveAnimatedGIF.FileName.clear();
   if (grid.IsEmpty()) return true;
   if (prompt::MessageBox(QStringLiteral("Clear All Images"),
                          QStringLiteral("Are you sure you want to clear all images from the list?"),

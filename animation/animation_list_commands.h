@@ -23,8 +23,8 @@ std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const 
 std::optional<QString> ChooseGif(TFileDialog& dialog, const QString& saveDirectory,
                                  QWidget* parent);
 
-// New/Clear: with rows, "Clear All Images" asks first; Yes empties the list. True when the list
-// is empty afterwards.
+// New/Clear: with rows, "Clear All Images" asks first; Yes empties the list. The name the last
+// save chose is forgotten either way. True when the list is empty afterwards.
 bool ClearWithQuestion(TAnimationGrid& grid);
 
 // The question for a picture a list file names but that is gone: Yes opens `dialog` (folder

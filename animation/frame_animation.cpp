@@ -241,11 +241,7 @@ void TfrmAnimation::LMDShapeButton4Click() { AdvStringGrid1->MoveSelectedDown();
 
 void TfrmAnimation::LMDShapeButton2Click() { AdvStringGrid1->RemoveSelected(); }
 
-bool TfrmAnimation::LMDShapeButton45Click() {
-  const bool cleared = animlist::ClearWithQuestion(*AdvStringGrid1);
-  if (DataModule1) DataModule1->dlgSaveAnimatedGIF.FileName.clear();
-  return cleared;
-}
+bool TfrmAnimation::LMDShapeButton45Click() { return animlist::ClearWithQuestion(*AdvStringGrid1); }
 
 // ---- list files -----------------------------------------------------------------------------
 

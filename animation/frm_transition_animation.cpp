@@ -189,9 +189,7 @@ void TfrmTransitionAnimation::LMDShapeButton4Click() { AdvStringGrid1->MoveSelec
 void TfrmTransitionAnimation::LMDShapeButton2Click() { AdvStringGrid1->RemoveSelected(); }
 
 bool TfrmTransitionAnimation::LMDShapeButton45Click() {
-  const bool cleared = animlist::ClearWithQuestion(*AdvStringGrid1);
-  if (DataModule1) DataModule1->dlgSaveAnimatedGIF.FileName.clear();
-  return cleared;
+  return animlist::ClearWithQuestion(*AdvStringGrid1);
 }
 
 void TfrmTransitionAnimation::LMDShapeButton50Click() {
