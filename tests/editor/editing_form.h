@@ -13,6 +13,7 @@
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "objects/image_control.h"
 #include "platform/folders.h"
 #include "support/test_support.h"
 
@@ -70,6 +71,15 @@ class EditingTest : public ::testing::Test {
   }
   // The canvas point in screen coordinates.
   QPoint onCanvas(int x, int y) const { return form->Preview->mapToGlobal(QPoint(x, y)); }
+  // The installed ruler pictures (the test's program folder has none).
+  void loadInstalledRulers() {
+    for (auto [ruler, file] : {std::pair{form->HeightRuler, "shortheightruler.png"},
+                               std::pair{form->WidthRuler, "widthruler.png"}}) {
+      ruler->Picture().LoadFromFile(QString(QUORVEX_SOURCE_DIR "/assets/") + file);
+      ruler->resize(ruler->Picture().Width(), ruler->Picture().Height());
+      ruler->PictureChanged();
+    }
+  }
 
   std::unique_ptr<EditingForm> form;
 };

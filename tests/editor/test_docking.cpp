@@ -22,13 +22,7 @@ class Docking : public EditingTest {
  protected:
   void SetUp() override {
     EditingTest::SetUp();
-    // The installed ruler pictures (the test's program folder has none).
-    for (auto [ruler, file] : {std::pair{form->HeightRuler, "shortheightruler.png"},
-                               std::pair{form->WidthRuler, "widthruler.png"}}) {
-      ruler->Picture().LoadFromFile(QString(QUORVEX_SOURCE_DIR "/assets/") + file);
-      ruler->resize(ruler->Picture().Width(), ruler->Picture().Height());
-      ruler->PictureChanged();
-    }
+    loadInstalledRulers();
     form->HeightRuler1->trigger();
     screen = form->screen()->availableGeometry();
   }

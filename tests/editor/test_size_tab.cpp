@@ -103,13 +103,7 @@ TEST_F(SizeTab, SizesOutsideTenToTheLimitNeverReachTheCanvas) {
 
 TEST_F(SizeTab, RulersFollowTheCanvas) {
   EXPECT_FALSE(form->HeightRuler->isVisible());
-  // The installed ruler pictures (the test's program folder has none).
-  for (auto [ruler, file] : {std::pair{form->HeightRuler, "shortheightruler.png"},
-                             std::pair{form->WidthRuler, "widthruler.png"}}) {
-    ruler->Picture().LoadFromFile(QString(QUORVEX_SOURCE_DIR "/assets/") + file);
-    ruler->resize(ruler->Picture().Width(), ruler->Picture().Height());
-    ruler->PictureChanged();
-  }
+  loadInstalledRulers();
   form->HeightRuler1->trigger();
   EXPECT_TRUE(form->HeightRuler1->isChecked());
   ASSERT_TRUE(form->HeightRuler->isVisible());
