@@ -111,6 +111,13 @@ void OpenListFile(const QString& path, const std::function<void(const QString&)>
   if (open) open(path);
 }
 
+QSize GetImageSize(const QString& path) {
+  TPicture picture;
+  picture.LoadFromFile(path);
+  return picture.Graphic() ? QSize(picture.Graphic()->Width(), picture.Graphic()->Height())
+                           : QSize(0, 0);
+}
+
 void PreviewAnimatedGif(const QString& gifPath,
                         const std::function<void(const QString&, int, int)>& writePreviewPage,
                         const QString& tempDirectory) {
@@ -122,19 +129,14 @@ void PreviewAnimatedGif(const QString& gifPath,
         mbOK);
     return;
   }
-  int height = 0, width = 0;
+  QSize size;
   try {
-    TPicture picture;
-    picture.LoadFromFile(gifPath);
-    if (picture.Graphic()) {
-      height = picture.Graphic()->Height();
-      width = picture.Graphic()->Width();
-    }
+    size = GetImageSize(gifPath);
   } catch (const std::exception& e) {
     Tell(e);
     return;
   }
-  if (writePreviewPage) writePreviewPage(gifPath, height, width);
+  if (writePreviewPage) writePreviewPage(gifPath, size.height(), size.width());
   shell::OpenDocument(QDir(tempDirectory).filePath(QStringLiteral("temp3.html")));
 }
 

@@ -3,6 +3,7 @@
 // question, and the browser preview of the saved GIF.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -54,6 +55,10 @@ int AppendListRows(TAnimationGrid& grid, const std::vector<TListRowSource>& rows
 // (also one too short to have a type line) to `frameByFrame`. An empty opener does nothing.
 void OpenListFile(const QString& path, const std::function<void(const QString&)>& frameByFrame,
                   const std::function<void(const QString&)>& slideShow);
+
+// Width and height of a picture file (0 x 0 when it holds no picture); throws when it cannot be
+// read.
+QSize GetImageSize(const QString& path);
 
 // Preview of the saved GIF: when `gifPath` names a file that exists, its preview page is written
 // and "temp3.html" in `tempDirectory` is opened in the browser; otherwise the message

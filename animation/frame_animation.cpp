@@ -19,7 +19,6 @@
 #include "animation/gif_save_tail.h"
 #include "animation/save_option_groups.h"
 #include "codecs/gif_image.h"
-#include "codecs/picture.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "editor/publish_windows.h"
@@ -378,13 +377,6 @@ int TfrmAnimation::AddGifFrame(TAnimatedGifSave& gif, const QImage& bitmap, int 
   if (HasSeeThroughPixels(bitmap))
     return gif.AddGifFrame(MaskColor(bitmap, color), disposalChoice, delay);
   return gif.AddGifFrame(bitmap, disposalChoice, delay, color);
-}
-
-QSize TfrmAnimation::GetImageSize(const QString& path) {
-  TPicture picture;
-  picture.LoadFromFile(path);
-  return picture.Graphic() ? QSize(picture.Graphic()->Width(), picture.Graphic()->Height())
-                           : QSize();
 }
 
 void TfrmAnimation::LMDShapeButton47Click() {

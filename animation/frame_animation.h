@@ -3,7 +3,6 @@
 // saved as one animated GIF with its animation list file, and previewed in the browser.
 #pragma once
 
-#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -91,8 +90,6 @@ class TfrmAnimation : public QWidget {
   // Appends a row's bitmap to the output with its refresh choice and delay; with "Transparent"
   // ticked the transparent colour is see-through where the frame has it. Index of the frame.
   int AddGifFrame(TAnimatedGifSave& gif, const QImage& bitmap, int disposalChoice, int delay);
-  // Height and width of a picture file; throws when it cannot be read.
-  static QSize GetImageSize(const QString& path);
 
   // The list as its file keeps it.
   qva::FrameList FrameList() const;
