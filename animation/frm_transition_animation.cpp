@@ -21,6 +21,7 @@
 #include "editor/publish_windows.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
+#include "platform/scope_guard.h"
 #include "platform/spin_field.h"
 #include "platform/text_file.h"
 
@@ -43,12 +44,6 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent, int 
 constexpr int kKeptColumns[] = {TAnimationGrid::kNumberColumn, TAnimationGrid::kDelayColumn,
                                 TAnimationGrid::kThirdColumn};
 
-// Clears a flag however the scope is left.
-struct FlagGuard {
-  bool& flag;
-  explicit FlagGuard(bool& f) : flag(f) { flag = true; }
-  ~FlagGuard() { flag = false; }
-};
 }  // namespace
 
 TfrmTransitionAnimation::TfrmTransitionAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -288,7 +283,7 @@ bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
   request.outputPath = path;
   std::int64_t size = 0;
   try {
-    FlagGuard busy(busy_);
+    const TFlagGuard busy(busy_);
     size = slideshow::SaveSlideShow(
         request, effects_,
         [](const qva::SlideRow& row) { return slideshow::SlidePicture(row.name, row.frame); },

@@ -28,6 +28,7 @@
 #include "objects/smooth_label.h"
 #include "objects/trans_image.h"
 #include "platform/prompt.h"
+#include "platform/scope_guard.h"
 #include "platform/shell.h"
 #include "platform/spin_field.h"
 #include "platform/swatch.h"
@@ -37,19 +38,6 @@ TfrmOneStepAnimation* frmOneStepAnimation = nullptr;
 namespace {
 const QString kCaption = QStringLiteral("One Step Animation");
 const QString kFramesUsed = QStringLiteral("Number of frames used: ");
-
-// Clears a flag however the scope is left, so a failed save never leaves it set.
-struct FlagGuard {
-  bool& flag;
-  explicit FlagGuard(bool& f) : flag(f) { flag = true; }
-  ~FlagGuard() { flag = false; }
-};
-
-// Runs `f` however the scope is left.
-struct ScopeExit {
-  std::function<void()> f;
-  ~ScopeExit() { f(); }
-};
 
 bool isAnimatedGif(const QString& path) {
   if (QFileInfo(path).suffix().compare(QStringLiteral("gif"), Qt::CaseInsensitive) != 0)
@@ -415,7 +403,7 @@ void TfrmOneStepAnimation::AdjustFrameObject(QWidget* object, TForm1::TFramePara
 void TfrmOneStepAnimation::RenderOwnAnimation(int type) {
   if (!ownanim::IsOwnType(type) || !Form1 || busy_) return;
   SetBusy(true);
-  const ScopeExit idle{[this] { SetBusy(false); }};
+  const TScopeExit idle([this] { SetBusy(false); });
   SuiSpinEdit3->setValue(0);
   Preview->resize(Form1->Preview->size());
   OutputGif = std::make_unique<TAnimatedGifSave>(0);
@@ -508,7 +496,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
   const int type = SelectedType();
   bool built = false;
   try {
-    FlagGuard saving(Saving);
+    const TFlagGuard saving(Saving);  // a failed save never leaves it set
     if (AnimationKind == 2) {
       PicShow1->hide();
       Preview->show();
@@ -516,7 +504,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
       built = QFileInfo(path).isFile();
     } else if (AnimationKind == 1 || AnimationKind == 3) {
       SetBusy(true);
-      const ScopeExit idle{[this] { SetBusy(false); }};
+      const TScopeExit idle([this] { SetBusy(false); });
       Preview->hide();
       PicShow1->show();
       FillEngineSettings();

@@ -28,6 +28,7 @@
 #include "objects/smooth_label.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
+#include "platform/scope_guard.h"
 #include "platform/spin_field.h"
 #include "platform/swatch.h"
 #include "platform/text_file.h"
@@ -35,13 +36,6 @@
 namespace {
 const QString kChangesPrompt =
     QStringLiteral("Changes have not been saved. Do you want to save your changes?");
-
-// Clears the flag on every way out of the reader.
-struct LoadingGuard {
-  bool& flag;
-  explicit LoadingGuard(bool& f) : flag(f) { flag = true; }
-  ~LoadingGuard() { flag = false; }
-};
 }  // namespace
 
 void TForm1::BuildProjectControls() {
@@ -263,7 +257,7 @@ int loadBackgroundPicture(TImage* image, const QString& path) {
 
 bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream, bool FromStream,
                          TFrameParams* frame) {
-  LoadingGuard guard(Loading);
+  const TFlagGuard guard(Loading);  // cleared on every way out of the reader
   HtmlCodeLoaded = false;
   QStringList lines;
   try {
