@@ -4,7 +4,6 @@
 // both sides keep every pixel; the ratio of the file sizes is printed.
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,6 +18,7 @@
 #include "codecs/gif_frame_convert.h"
 #include "codecs/gif_optimize.h"
 #include "tests/codecs/banner_frames.h"
+#include "tests/codecs/gif_test_util.h"
 
 namespace {
 constexpr int kFrames = 20;
@@ -50,21 +50,13 @@ const TGIFImage& Reduced(const std::string& which) {
   return b->Image();
 }
 
-QByteArray Save(const TGIFImage& gif) {
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  gif.SaveToStream(buf);
-  return bytes;
-}
-
 // The recipe's save tail on a copy of the reduced frames.
 QByteArray OptimizedOurs(const TGIFImage& reduced) {
   TGIFImage copy;
   AssignGIFImage(copy, reduced);
   copy.Compact();
   OptimizeFrames(copy, gifopt::All, 0, 0, 8);
-  return Save(copy);
+  return giftest::Save(copy);
 }
 
 bool Run(const QString& program, const QStringList& args) {
@@ -87,7 +79,7 @@ void CompareWithGifsicle() {
                   gs = Dir().path() + "/" + QString::fromStdString(which) + "_gifsicle.gif";
     {
       QFile f(plain);
-      if (!f.open(QIODevice::WriteOnly) || f.write(Save(reduced)) < 0) return;
+      if (!f.open(QIODevice::WriteOnly) || f.write(giftest::Save(reduced)) < 0) return;
     }
     QByteArray ours;
     bench::TSide a{"ours", [&] { ours = OptimizedOurs(reduced); }};

@@ -3,7 +3,6 @@
 // and ImageMagick, and file sizes, times and PSNR are printed side by side.
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +20,7 @@
 #include "codecs/gif_color_reduction.h"
 #include "codecs/gif_frame_convert.h"
 #include "codecs/gif_optimize.h"
+#include "tests/codecs/gif_test_util.h"
 
 namespace {
 
@@ -67,14 +67,6 @@ const TGIFImage& Animation() {
     return g;
   }();
   return *gif;
-}
-
-QByteArray SaveGif(const TGIFImage& gif) {
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  gif.SaveToStream(buf);
-  return bytes;
 }
 
 void BM_ReducePhoto(benchmark::State& state) {
@@ -176,7 +168,7 @@ void Compare() {
       gif.ColorReductionMode = 7;
       gif.DitherMethod = 1;
       AddBitmapFrame(gif, input);
-      bytes = SaveGif(gif);
+      bytes = giftest::Save(gif);
     });
     WriteFile(ours, bytes);
     Row(name, "ours (octree, Floyd-Steinberg)", ms, bytes.size(), Psnr(png, ours));
@@ -189,13 +181,13 @@ void Compare() {
   }
   const QString plain = d + "anim.gif", ours = d + "anim_ours.gif", gs = d + "anim_gifsicle.gif",
                 im = d + "anim_im.gif";
-  WriteFile(plain, SaveGif(Animation()));
+  WriteFile(plain, giftest::Save(Animation()));
   QByteArray bytes;
   const double ms = MedianMs([&] {
     TGIFImage copy;
     AssignGIFImage(copy, Animation());
     OptimizeFrames(copy, gifopt::All, 7, 0, 8);
-    bytes = SaveGif(copy);
+    bytes = giftest::Save(copy);
   });
   WriteFile(ours, bytes);
   Row("animation", "unoptimised (ours)", 0, SizeOf(plain), QString());
