@@ -171,15 +171,17 @@ TCompressDialog::TCompressDialog(const Texts& texts, QWidget* parent) : QDialog(
   // The panels inside are placed by hand, so the area asks for its room itself.
   suiImagePanel2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   suiImagePanel2->setMinimumHeight(160);
-  suiImagePanel3 = viewPanel(suiImagePanel2, QStringLiteral("Original Image"), ImageEnView1, Label4,
+  suiImagePanel3 = viewPanel(suiImagePanel2, QStringLiteral("Original Image"), ImageView1, Label4,
                              QStringLiteral("Original Size: "));
-  suiImagePanel4 = viewPanel(suiImagePanel2, QStringLiteral("Compressed Image"), ImageEnView2,
+  suiImagePanel4 = viewPanel(suiImagePanel2, QStringLiteral("Compressed Image"), ImageView2,
                              Label5, QStringLiteral("New Size: "));
+  ImageView1->setObjectName(QStringLiteral("ImageView1"));
+  ImageView2->setObjectName(QStringLiteral("ImageView2"));
   Splitter1 = new TViewSplitter(suiImagePanel2);
   connect(Splitter1, &TViewSplitter::Dragged, this, [this](int d) { SplitterDragged(d); });
   suiImagePanel2->installEventFilter(this);
-  connect(ImageEnView1, &TImageViewWidget::ViewChanged, this, [this] { ImageEnView1ViewChange(); });
-  connect(ImageEnView2, &TImageViewWidget::ViewChanged, this, [this] { ImageEnView2ViewChange(); });
+  connect(ImageView1, &TImageViewWidget::ViewChanged, this, [this] { ImageView1ViewChange(); });
+  connect(ImageView2, &TImageViewWidget::ViewChanged, this, [this] { ImageView2ViewChange(); });
   outer->addWidget(suiImagePanel2, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -214,7 +216,7 @@ qint64 TCompressDialog::FileSizeKB(const QString& fileName) {
 
 void TCompressDialog::ApplyZoom() {
   const int index = suiComboBox1->currentIndex();
-  for (TImageViewWidget* v : {ImageEnView1, ImageEnView2}) {
+  for (TImageViewWidget* v : {ImageView1, ImageView2}) {
     if (index == 0)
       v->Fit();
     else
@@ -316,8 +318,8 @@ void TCompressDialog::SyncScroll(TImageViewWidget& from, TImageViewWidget& to) {
 }
 
 void TCompressDialog::UpdateSizeLabels(const QString& compressedFile) {
-  const auto& b2 = ImageEnView2->IO().Bitmap;
-  const auto& b1 = ImageEnView1->IO().Bitmap;
+  const auto& b2 = ImageView2->IO().Bitmap;
+  const auto& b1 = ImageView1->IO().Bitmap;
   Label5->setText(QStringLiteral("Compressed Size: %1 KB   Width = %2   Height = %3")
                       .arg(FileSizeKB(compressedFile))
                       .arg(b2.Width())
@@ -379,9 +381,9 @@ TQualityCompressDialog::TQualityCompressDialog(const Texts& texts, const Quality
 
 void TQualityCompressDialog::suiButton4Click() {
   if (!OpenDialog1.Execute(this)) return;
-  ImageEnView2->Clear();
-  if (!ImageEnView1->LoadFromFile(OpenDialog1.FileName)) {
-    ImageEnView1->Clear();
+  ImageView2->Clear();
+  if (!ImageView1->LoadFromFile(OpenDialog1.FileName)) {
+    ImageView1->Clear();
     return;
   }
   ApplyCompression();

@@ -79,7 +79,7 @@ class TCompressDialog : public QDialog {
   // Writes a view to a file by its extension; raises EInvalidGraphic when nothing was written.
   static void SaveView(TImageViewWidget& view, const QString& fileName);
   // The "Original Image" view holds less than 2 pixels in both directions.
-  bool IsViewEmpty() const { return ImageEnView1->IsEmpty(); }
+  bool IsViewEmpty() const { return ImageView1->IsEmpty(); }
   void ApplyZoom();
   void ApplyOrientation();
   // The caption of the instructions panel (the save path shows it white).
@@ -93,8 +93,8 @@ class TCompressDialog : public QDialog {
   void suiRadioButton3Click() { ApplyOrientation(); }
   void suiRadioButton4Click() { ApplyOrientation(); }
   void suiImagePanel2Resize();
-  void ImageEnView1ViewChange() { SyncScroll(*ImageEnView1, *ImageEnView2); }
-  void ImageEnView2ViewChange() { SyncScroll(*ImageEnView2, *ImageEnView1); }
+  void ImageView1ViewChange() { SyncScroll(*ImageView1, *ImageView2); }
+  void ImageView2ViewChange() { SyncScroll(*ImageView2, *ImageView1); }
   // The buttons; each dialog gives them its own work.
   virtual void suiButton4Click() = 0;  // open
   virtual void suiButton3Click() = 0;  // "&Apply Preview"
@@ -112,8 +112,8 @@ class TCompressDialog : public QDialog {
   QWidget* suiImagePanel3 = nullptr;  // first view's panel
   QWidget* suiImagePanel4 = nullptr;  // second view's panel
   TViewSplitter* Splitter1 = nullptr;
-  TImageViewWidget* ImageEnView1 = nullptr;  // "Original Image"
-  TImageViewWidget* ImageEnView2 = nullptr;  // "Compressed Image"
+  TImageViewWidget* ImageView1 = nullptr;  // "Original Image"
+  TImageViewWidget* ImageView2 = nullptr;  // "Compressed Image"
   QLabel* Label4 = nullptr;
   QLabel* Label5 = nullptr;
   QPushButton* suiButton4 = nullptr;  // open

@@ -60,7 +60,7 @@ TfrmGifCompress::TfrmGifCompress(QWidget* parent)
 }
 
 void TfrmGifCompress::FormCreate() {
-  for (TImageViewWidget* v : {ImageEnView1, ImageEnView2}) {
+  for (TImageViewWidget* v : {ImageView1, ImageView2}) {
     v->IO().Params.GIF_LZWDecompress = &GifLzwDecompress;
     v->IO().Params.GIF_LZWCompress = &GifLzwCompress;
   }
@@ -69,7 +69,7 @@ void TfrmGifCompress::FormCreate() {
 int TfrmGifCompress::ProposedColors(int count) { return std::max(2, int(count * 0.75)); }
 
 void TfrmGifCompress::TransparencyStep(bool byColour) {
-  for (TImageViewWidget* v : {ImageEnView1, ImageEnView2}) {
+  for (TImageViewWidget* v : {ImageView1, ImageView2}) {
     TIEImage& io = v->IO();
     if (KeepTransparency) {
       if (byColour) {
@@ -87,22 +87,22 @@ void TfrmGifCompress::TransparencyStep(bool byColour) {
 }
 
 void TfrmGifCompress::Compress(bool byColour) {
-  ImageEnView2->Clear();
-  ImageEnView2->Assign(*ImageEnView1);
+  ImageView2->Clear();
+  ImageView2->Assign(*ImageView1);
   TransparencyStep(byColour);
   const int wanted = SuiSpinEdit1->value();
-  if (wanted < ImageEnView1->IO().CalcColorCount()) {
-    ImageEnView2->IO().ReduceColors(wanted);
+  if (wanted < ImageView1->IO().CalcColorCount()) {
+    ImageView2->IO().ReduceColors(wanted);
     CompressedFileName = PreviewFileName(QStringLiteral("gifcompress_"), OpenDialog1.FileName);
-    SaveView(*ImageEnView2, CompressedFileName);
+    SaveView(*ImageView2, CompressedFileName);
   } else {
     CompressedFileName = OpenDialog1.FileName;
   }
-  ImageEnView2->Clear();
-  ImageEnView2->LoadFromFile(CompressedFileName);
+  ImageView2->Clear();
+  ImageView2->LoadFromFile(CompressedFileName);
   TransparencyStep(byColour);
-  ImageEnView1->Update();
-  ImageEnView2->Update();
+  ImageView1->Update();
+  ImageView2->Update();
   CompressedSize = FileSizeKB(CompressedFileName);
   UpdateSizeLabels(CompressedFileName);
 }
@@ -139,17 +139,17 @@ void TfrmGifCompress::InspectOpenedGif() { KeepTransparency = Inspect(nullptr); 
 void TfrmGifCompress::suiButton4Click() {
   if (!OpenDialog1.Execute(this)) return;
   InspectOpenedGif();
-  ImageEnView1->Clear();
-  ImageEnView2->Clear();
+  ImageView1->Clear();
+  ImageView2->Clear();
   if (IsAnimated)
     prompt::MessageBox(QStringLiteral("Animated Gif"), AnimatedGifText(GifCruncherUrl), mbOK);
-  if (!ImageEnView1->LoadFromFile(OpenDialog1.FileName)) return;
+  if (!ImageView1->LoadFromFile(OpenDialog1.FileName)) return;
   ShowColorCount();
   ApplyCompressionAfterOpen();
 }
 
 void TfrmGifCompress::ShowColorCount() {
-  const int count = ImageEnView1->IO().CalcColorCount();
+  const int count = ImageView1->IO().CalcColorCount();
   suiEdit1->setText(QString::number(count));
   SuiSpinEdit1->setMaximum(std::max(1, count));
   SuiSpinEdit1->setValue(ProposedColors(count));

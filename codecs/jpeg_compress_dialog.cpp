@@ -37,29 +37,29 @@ TfrmJpegCompress::TfrmJpegCompress(QWidget* parent)
 }
 
 void TfrmJpegCompress::FormCreate() {
-  ImageEnView1->SetEnableAlphaChannel(false);
-  ImageEnView2->SetEnableAlphaChannel(false);
+  ImageView1->SetEnableAlphaChannel(false);
+  ImageView2->SetEnableAlphaChannel(false);
 }
 
 void TfrmJpegCompress::ApplyCompression() {
   CompressedFileName = PreviewFileName(QStringLiteral("jpegcompress_"), OpenDialog1.FileName);
   PreviewQuality = suiTrackBar1->value();
   PreviewProgressive = suiCheckBox1->isChecked();
-  TIOParams& params = ImageEnView1->IO().Params;
+  TIOParams& params = ImageView1->IO().Params;
   params.JPEG_Quality = PreviewQuality;
   params.JPEG_Progressive = PreviewProgressive;
-  SaveView(*ImageEnView1, CompressedFileName);
-  ImageEnView2->Clear();
-  ImageEnView2->LoadFromFile(CompressedFileName);
+  SaveView(*ImageView1, CompressedFileName);
+  ImageView2->Clear();
+  ImageView2->LoadFromFile(CompressedFileName);
   UpdateSizeLabels(CompressedFileName);
 }
 
 void TfrmJpegCompress::suiButton1Click() {
   if (!IsViewEmpty() && !OpenDialog1.FileName.isEmpty()) {
-    TIOParams& params = ImageEnView1->IO().Params;
+    TIOParams& params = ImageView1->IO().Params;
     params.JPEG_Quality = PreviewQuality;
     params.JPEG_Progressive = PreviewProgressive;
-    SaveView(*ImageEnView1, OpenDialog1.FileName);
+    SaveView(*ImageView1, OpenDialog1.FileName);
   }
   accept();
 }

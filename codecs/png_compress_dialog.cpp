@@ -34,7 +34,7 @@ TfrmpngCompress::TfrmpngCompress(QWidget* parent)
 }
 
 void TfrmpngCompress::FormCreate() {
-  for (TImageViewWidget* v : {ImageEnView1, ImageEnView2}) {
+  for (TImageViewWidget* v : {ImageView1, ImageView2}) {
     v->SetEnableAlphaChannel(true);
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     v->setFrameShape(QFrame::NoFrame);  // flat
@@ -50,20 +50,20 @@ void TfrmpngCompress::InspectPng(const QString& fileName) {
 
 void TfrmpngCompress::ApplyCompression() {
   CompressedFileName = PreviewFileName(QStringLiteral("pngcompress_"), OpenDialog1.FileName);
-  TIOParams& params = ImageEnView1->IO().Params;
+  TIOParams& params = ImageView1->IO().Params;
   params.PNG_Compression = suiTrackBar1->value();
   params.PNG_Interlaced = suiCheckBox1->isChecked();
   params.PNG_Filter = 0;
   InspectPng(OpenDialog1.FileName);
-  if (KeepTransparency) ImageEnView1->IO().SetTransparentColor(ToIERGB(TransparentColor));
-  ImageEnView1->SetEnableAlphaChannel(true);
+  if (KeepTransparency) ImageView1->IO().SetTransparentColor(ToIERGB(TransparentColor));
+  ImageView1->SetEnableAlphaChannel(true);
   // The preview is written as "Save Compressed" writes the file, so the size shown is the size
   // the user gets.
   WriteCompressed(OpenDialog1.FileName, CompressedFileName);
-  ImageEnView2->Clear();
-  ImageEnView2->LoadFromFile(CompressedFileName);
-  if (KeepTransparency) ImageEnView2->IO().SetTransparentColor(ToIERGB(TransparentColor));
-  ImageEnView2->SetEnableAlphaChannel(true);
+  ImageView2->Clear();
+  ImageView2->LoadFromFile(CompressedFileName);
+  if (KeepTransparency) ImageView2->IO().SetTransparentColor(ToIERGB(TransparentColor));
+  ImageView2->SetEnableAlphaChannel(true);
   UpdateSizeLabels(CompressedFileName);
 }
 

@@ -26,8 +26,8 @@ void ResetView(TImageViewWidget& view) {
 }
 
 void LoadIntoOriginalView(TCompressDialog& dialog, const QString& file) {
-  ResetView(*dialog.ImageEnView1);
-  if (!dialog.ImageEnView1->LoadFromFile(file))
+  ResetView(*dialog.ImageView1);
+  if (!dialog.ImageView1->LoadFromFile(file))
     throw std::runtime_error(
         QStringLiteral("\"%1\" could not be read back.").arg(file).toStdString());
   dialog.OpenDialog1.FileName = file;
@@ -76,7 +76,7 @@ void TForm1::SavePngBanner() {
 void TForm1::SaveGifBanner() {
   if (ProjectTabValues.BackgroundType == 3) return SaveAnimatedBackgroundGif();
   TfrmGifCompress& dialog = *frmGifCompress;
-  TImageViewWidget& original = *dialog.ImageEnView1;
+  TImageViewWidget& original = *dialog.ImageView1;
   ResetView(original);
   dialog.FormCreate();
   TIEImage& io = original.IO();
@@ -90,7 +90,7 @@ void TForm1::SaveGifBanner() {
   }
   io.Params.GIF_FlagTranspColor = transparent;
   original.SetEnableAlphaChannel(transparent);
-  dialog.ImageEnView2->SetEnableAlphaChannel(transparent);
+  dialog.ImageView2->SetEnableAlphaChannel(transparent);
 
   // The first file at the writer's full palette, read back for its colour count.
   TCompressDialog::SaveView(original, BannerFile());

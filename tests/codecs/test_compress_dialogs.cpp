@@ -146,13 +146,13 @@ TEST_F(CompressDialogs, TransparentGifKeepsItsTransparencyThroughTheReduction) {
   chooseFile(dialog, path);
   dialog.suiButton4Click();
   EXPECT_TRUE(dialog.KeepTransparency);
-  EXPECT_TRUE(dialog.ImageEnView1->EnableAlphaChannel());
-  EXPECT_TRUE(dialog.ImageEnView2->EnableAlphaChannel());
+  EXPECT_TRUE(dialog.ImageView1->EnableAlphaChannel());
+  EXPECT_TRUE(dialog.ImageView2->EnableAlphaChannel());
 
   dialog.SuiSpinEdit1->setValue(10);
   dialog.suiButton3Click();
   EXPECT_TRUE(dialog.KeepTransparency);
-  const TIEBitmap& shown = dialog.ImageEnView2->IO().Bitmap;
+  const TIEBitmap& shown = dialog.ImageView2->IO().Bitmap;
   ASSERT_TRUE(shown.HasAlpha());
   EXPECT_EQ(shown.AlphaScanline(5)[5], 0);
   EXPECT_EQ(shown.AlphaScanline(40)[300], 255);
@@ -182,7 +182,7 @@ TEST_F(CompressDialogs, AnimatedGifIsReportedAndTinyImagesAreLeftAlone) {
   const QString tiny = writeGif(bands(1, 1, 1), "tiny.gif");
   TfrmGifCompress second;
   chooseFile(second, tiny);
-  second.ImageEnView1->LoadFromFile(tiny);
+  second.ImageView1->LoadFromFile(tiny);
   second.OpenDialog1.FileName = tiny;
   second.suiButton3Click();
   EXPECT_TRUE(second.CompressedFileName.isEmpty());
@@ -234,7 +234,7 @@ TEST_F(CompressDialogs, JpegSaveCompressedUsesTheLastPreview) {
   ASSERT_TRUE(source.SaveToFile(path));
 
   TfrmJpegCompress dialog;
-  ASSERT_TRUE(dialog.ImageEnView1->LoadFromFile(path));
+  ASSERT_TRUE(dialog.ImageView1->LoadFromFile(path));
   dialog.OpenDialog1.FileName = path;
   dialog.ApplyCompression();
   EXPECT_EQ(dialog.CompressedFileName, TempDirectory() + "jpegcompress_banner.jpg");
@@ -271,7 +271,7 @@ TEST_F(CompressDialogs, PngSingleColourTransparencyIsShownAndKept) {
   EXPECT_TRUE(dialog.KeepTransparency);
   EXPECT_EQ(dialog.TransparentColor, clr::Lime);
   EXPECT_EQ(dialog.CompressedFileName, TempDirectory() + "pngcompress_banner.png");
-  const TIEBitmap& shown = dialog.ImageEnView2->IO().Bitmap;
+  const TIEBitmap& shown = dialog.ImageView2->IO().Bitmap;
   ASSERT_TRUE(shown.HasAlpha());
   EXPECT_EQ(shown.AlphaScanline(0)[0], 0);
   EXPECT_EQ(shown.AlphaScanline(20)[50], 255);
@@ -333,13 +333,13 @@ TEST_F(CompressDialogs, OrientationZoomAndScrollingFollowTheControls) {
   EXPECT_EQ(dialog.Splitter1->y(), h / 2);
 
   dialog.suiComboBox1->setCurrentIndex(3);
-  EXPECT_EQ(dialog.ImageEnView1->Zoom(), 50);
-  EXPECT_EQ(dialog.ImageEnView2->Zoom(), 50);
+  EXPECT_EQ(dialog.ImageView1->Zoom(), 50);
+  EXPECT_EQ(dialog.ImageView2->Zoom(), 50);
   dialog.suiComboBox1->setCurrentIndex(10);
-  EXPECT_EQ(dialog.ImageEnView2->Zoom(), 1000);
-  dialog.ImageEnView1->SetViewXY(300, 120);
-  EXPECT_EQ(dialog.ImageEnView2->ViewX(), 300);
-  EXPECT_EQ(dialog.ImageEnView2->ViewY(), 120);
+  EXPECT_EQ(dialog.ImageView2->Zoom(), 1000);
+  dialog.ImageView1->SetViewXY(300, 120);
+  EXPECT_EQ(dialog.ImageView2->ViewX(), 300);
+  EXPECT_EQ(dialog.ImageView2->ViewY(), 120);
   EXPECT_FALSE(dialog.Label13->isVisible());  // folded when shown
 }
 

@@ -289,8 +289,8 @@ TEST_P(SaveFailure, CompressDialogsKeepTheOriginalAndStayOpen) {
   gif_->CompressedFileName = copy;
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(qRgb(0, 90, 200));
-  jpeg_->ImageEnView1->IO().Bitmap.FromQImage(image);
-  jpeg_->ImageEnView1->Update();
+  jpeg_->ImageView1->IO().Bitmap.FromQImage(image);
+  jpeg_->ImageView1->Update();
   jpeg_->OpenDialog1.FileName = folder.file("j.jpg");
   png_->OpenDialog1.FileName = folder.file("p.png");
   const std::pair<TCompressDialog*, QString> dialogs[] = {
