@@ -32,7 +32,6 @@ class TCanvasInteraction : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void WatchCanvas(QWidget* canvas);
   void WatchChild(QObject* child);
   bool CarriesHandlers(const QWidget* w) const;
   // The direct child of the canvas that holds `w`, or the canvas itself.

@@ -36,8 +36,8 @@ void TForm1::ApplySaveTabBoxes() {
 }
 
 QImage TForm1::RenderBannerBitmap() {
-  // Transparent picture objects blend with the screen under them in the original; the screen
-  // copy is kept for those who rely on it.
+  // Compatible saving copies what the screen shows, for designs that look right only on screen;
+  // the normal path renders the banner itself.
   if (CompatibleSaving) return Preview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   Image3 = Preview->RenderBanner().convertToFormat(QImage::Format_ARGB32);
   if (Image3.isNull())

@@ -281,8 +281,8 @@ void TForm1::suiCheckListBox1Click(QListWidgetItem* clicked) {
   SnapshotUnlessLoading();
 }
 
-// The list names it as its second click step, but the kind was applied by the first and the
-// shadow style has its own handler; re-applying it here would only add a second snapshot.
+// A click on the list also lands here, but the kind was already applied by the list's own
+// handler and the shadow style has its own; re-applying it would only add a second snapshot.
 void TForm1::RadioGroup6Click() {}
 
 void TForm1::ApplyShapeTypeFromList() {

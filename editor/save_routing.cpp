@@ -61,11 +61,4 @@ QString ProjectPathFor(const QString& chosenFile, const QString& qvdDirectory) {
   return qvd::ChangeFileExt(qvdDirectory + qvd::ExtractFileName(chosenFile), ".QVD");
 }
 
-QString SaveDialogFilter() {
-  return QStringLiteral(
-      "Graphic Formats (*.bmp; *.jpeg; *.jpg; *.gif; *.tiff) (*.bmp *.jpeg *.jpg *.gif *.png);;"
-      "Bitmap (*.bmp);;JPEG Image File (*.jpeg);;JPEG Image File (*.jpg);;GIF Image (*.gif);;"
-      "PNG Image (*.png);;Quorvex File only (*.qvd)");
-}
-
 }  // namespace saverouting

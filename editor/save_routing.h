@@ -9,15 +9,13 @@ enum class TBannerWriter { Jpeg, Bmp, Gif, Png, ProjectOnly, Unknown };
 namespace saverouting {
 // Keeps only spaces and the letters A-Z, a-z.
 QString FilterFileName(const QString& text);
-// Step 2: the remembered index when it is 1 to 6, else from the FileFormat setting.
+// The remembered index when it is 1 to 6, else the one the FileFormat setting names.
 int DefaultFilterIndex(int saveFilterIndex, int fileFormat);
-// Step 3: the index a previous file name's extension selects, or `fallback`.
+// The index a previous file name's extension selects, or `fallback` (it wins over the default).
 int FilterIndexForFile(const QString& fileName, int fallback);
 // The writer by the chosen name's extension, in any case.
 TBannerWriter WriterForFile(const QString& fileName);
 // A ".qvd" name is the project itself; any other goes into the project folder under the image's
 // name with the extension ".QVD".
 QString ProjectPathFor(const QString& chosenFile, const QString& qvdDirectory);
-// The dialog filter string, index 1 first.
-QString SaveDialogFilter();
 }  // namespace saverouting

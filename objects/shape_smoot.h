@@ -66,7 +66,6 @@ class TShapeSmoot {
   void RenderShadow();
   void FillShape(raster::TWorkImage& work, const GdiRect& r) const;
   void DrawPen(raster::TWorkImage& work, const GdiRect& r) const;
-  void DrawShadowOutline(raster::TWorkImage& target, const GdiRect& r) const;
   // The fill of every style after brsColor, before it is masked by the outline.
   void FillContent(raster::TWorkImage& content, const GdiRect& r) const;
   void FillSmoothGradient(raster::TWorkImage& img, const GdiRect& r) const;

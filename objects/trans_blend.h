@@ -55,7 +55,7 @@ double BiasCurve(double b, double v);
 // The share of the background at (x, y) of a w x h control, for the share s before the fade.
 int FadePercent(const TransSettings& t, int x, int y, int w, int h, int s);
 
-// The background share for one picture pixel before the fade (step 5 of the rules).
+// The background share for one picture pixel before the fade, from its colour.
 int ColorShare(const TransSettings& t, QRgb picture);
 
 int MixChannel(int p, int b, int s);
