@@ -1,4 +1,5 @@
-// A named system object held for the life of the process; nothing waits on it.
+// A named system object held for the life of the process; nothing waits on it. The name is
+// removed when the last process holding it lets go.
 #pragma once
 
 #include <string>
@@ -9,8 +10,9 @@ class TNamedMutex {
   ~TNamedMutex();
   TNamedMutex(const TNamedMutex&) = delete;
   TNamedMutex& operator=(const TNamedMutex&) = delete;
-  bool valid() const { return handle_ != nullptr; }
+  bool valid() const { return fd_ >= 0; }
 
  private:
-  void* handle_ = nullptr;
+  std::string name_;
+  int fd_ = -1;
 };

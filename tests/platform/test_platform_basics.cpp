@@ -1,5 +1,6 @@
 // Colours, folders and the prompt service.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,10 +30,20 @@ TEST(Folders, TempDirectoryIsPrivateAndEndsWithSeparator) {
   EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
 }
 
-TEST(NamedMutex, TwoHoldersCoexist) {
-  TNamedMutex a("QuorvexTest9"), b("QuorvexTest9");
-  EXPECT_TRUE(a.valid());
-  EXPECT_TRUE(b.valid());
+TEST(NamedMutex, TwoHoldersCoexistAndTheLastOneRemovesTheName) {
+  const std::string name = "QuorvexTest9-" + std::to_string(QCoreApplication::applicationPid());
+  const QString path = QStringLiteral("/dev/shm/") + QString::fromStdString(name);
+  {
+    TNamedMutex a(name);
+    {
+      TNamedMutex b(name);
+      EXPECT_TRUE(a.valid());
+      EXPECT_TRUE(b.valid());
+      EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the first to leave must not take the name away";
+  }
+  EXPECT_FALSE(QFileInfo::exists(path)) << "nothing may stay behind in /dev/shm";
 }
 
 TEST(Prompt, QuestionsReachTheAnswererAsPlainText) {
