@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/folders.h"
 
@@ -66,6 +67,43 @@ const QByteArray& markerBytes() {
   return bytes;
 }
 
+int editDistance(const QString& a, const QString& b) {
+  std::vector<int> row(size_t(b.size()) + 1);
+  for (size_t j = 0; j < row.size(); ++j) row[j] = int(j);
+  for (qsizetype i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = int(i);
+    for (qsizetype j = 1; j <= b.size(); ++j) {
+      const int above = row[size_t(j)];
+      const bool same = a[i - 1].toCaseFolded() == b[j - 1].toCaseFolded();
+      row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row.back();
+}
+
+// Whether a value still shows the marker: whole anywhere, or at its start with a character or
+// two changed, lost or added, or cut short after a few of its letters. Only a value without any
+// such trace is an older file's clear text; the others are damaged protected values.
+bool bearsMarker(const QString& stored) {
+  qsizetype start = 0;
+  while (start < stored.size() &&
+         (stored[start].isSpace() || stored[start].category() == QChar::Other_Control))
+    ++start;
+  const QString t = stored.mid(start);
+  if (t.contains(kMarkerText, Qt::CaseInsensitive)) return true;
+  const qsizetype m = kMarkerText.size();
+  if (t.size() >= m) {
+    int best = m;
+    for (qsizetype n = m - 2; n <= m + 2; ++n)
+      best = std::min(best, editDistance(t.left(n), kMarkerText));
+    return best <= 2;
+  }
+  if (t.size() < 3) return false;
+  return editDistance(t, kMarkerText.left(t.size())) <= (t.size() >= 5 ? 1 : 0);
+}
+
 // A value in the protected form: Base64 of at least a nonce and a MAC.
 bool decodeProtected(const QString& stored, QByteArray& raw) {
   auto result =
@@ -96,7 +134,7 @@ TUnprotected Unprotect(const QString& stored, const QString& keyFile) {
   QByteArray raw;
   const bool marked = stored.startsWith(kMarkerText);
   if (!decodeProtected(stored, raw))
-    return {marked ? TUnprotectKind::Refused : TUnprotectKind::NotProtected, {}};
+    return {bearsMarker(stored) ? TUnprotectKind::Refused : TUnprotectKind::NotProtected, {}};
   // Unmarked values that decode are those of earlier builds, protected without the marker.
   if (marked) {
     raw.remove(0, markerBytes().size());

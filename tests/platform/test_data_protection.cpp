@@ -43,7 +43,21 @@ TEST(DataProtection, AnotherKeyOrDamageRefusesAndOldPlainValuesPassThrough) {
     EXPECT_EQ(UnprotectOrLegacy(broken, theirs), "");
   }
 
-  for (const QString& plain : {QString("hunter2"), QString("pass word"), QString()}) {
+  // A marker with a character changed, lost or added, or a value cut to its first letters,
+  // is a damaged protected value, not a clear-text password.
+  QString changed = stored, lost = stored, added = stored;
+  changed[5] = '!';
+  lost.remove(3, 1);
+  added.insert(4, 'x');
+  for (const QString& broken :
+       {changed, lost, added, stored.left(8), stored.left(5), stored.left(3), " " + stored,
+        QString("\t") + stored.left(20), stored.left(8).toLower()}) {
+    EXPECT_EQ(Unprotect(broken, theirs).kind, TUnprotectKind::Refused) << broken.toStdString();
+    EXPECT_EQ(UnprotectOrLegacy(broken, theirs), "") << broken.toStdString();
+  }
+
+  for (const QString& plain : {QString("hunter2"), QString("pass word"), QString(), QString("Qv"),
+                               QString("Quorvex!"), QString("QvxAb"), QString("Protect1")}) {
     EXPECT_EQ(Unprotect(plain, mine).kind, TUnprotectKind::NotProtected) << plain.toStdString();
     EXPECT_EQ(UnprotectOrLegacy(plain, mine), plain);
   }
