@@ -52,8 +52,6 @@ TIERGB ToIERGB(TColor color) {
   return TIERGB::FromRGB(c.red(), c.green(), c.blue());
 }
 
-TColor FromIERGB(TIERGB colour) { return TColor::fromRGB(colour.r, colour.g, colour.b); }
-
 bool TCompressOpenDialog::Execute(QWidget* parent) {
   QString chosen = FileName;
   bool ok = false;

@@ -23,9 +23,8 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 
-// Colours between the program's form and the views' palette entries.
+// A colour of the program's as the views' palette entry.
 TIERGB ToIERGB(TColor color);
-TColor FromIERGB(TIERGB colour);
 
 // A file's size could not be read (the file is missing or unreadable).
 class EInOutError : public std::runtime_error {

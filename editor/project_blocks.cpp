@@ -254,13 +254,13 @@ QvdShape ShapeBlock(const TSmootShape3D& s) {
 
 void ApplyShapeBlock(TSmootShape3D& s, const QvdShape& b) {
   DeferredNotices deferred(s.Brush(), s.Pen(), s.Shadow());
-  s.SetShape(ShapeByName(b.shape));
+  SetShapeByName(s, b.shape);
   s.Brush().SetColor(b.shapeColor);
   s.SetRoundPercent(b.roundPercent);
   s.Brush().SetStyle(b.fill == QvdFill::None ? brsClear : brsColor);
   s.Pen().SetWidth(b.edgeWidth);
   s.Pen().SetColor(b.edgeColor);
-  s.Shadow().SetStyle(ShadowStyleByName(b.shadow));
+  SetShadowStyleByName(s, b.shadow);
   s.Shadow().SetDelpth(b.shadowDepth);
   s.Shadow().SetColor(b.shadowColor);
   if (b.hasGradientLines) {

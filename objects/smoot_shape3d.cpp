@@ -43,11 +43,6 @@ void TBrushEx::LoadPictureFromFile(const QString& fileName) {
   picture_.LoadFromFile(fileName);
   Changed();
 }
-void TBrushEx::ClearPicture() {
-  picture_.SetGraphic(nullptr);
-  Changed();
-}
-
 void TPenEx::SetColor(TColor v) {
   if (Store(color_, v)) Changed();
 }

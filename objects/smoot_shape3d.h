@@ -46,8 +46,6 @@ class TBrushEx : public TChangeNotifier {
   void SetPictureImage(const QImage& image);
   // Loads the owned picture from a file (the picture is unchanged when that fails) and notifies.
   void LoadPictureFromFile(const QString& fileName);
-  void ClearPicture();
-
   // Copies only the base brush settings (the colour).
   void Assign(const TBrushEx& other) { SetColor(other.Color()); }
 

@@ -92,11 +92,6 @@ void TfrmCharacterMap::suiStringGrid1SelectCell(int column, int row) {
   StatusPanel->setText(charmap::StatusText(charmap::CodeAt(row, column)));
 }
 
-int TfrmCharacterMap::CurrentCode() const {
-  const QModelIndex current = TntStringGrid1->currentIndex();
-  return current.isValid() ? charmap::CodeAt(current.row(), current.column()) : 0;
-}
-
 void TfrmCharacterMap::suiButton1Click() {
   const QModelIndex current = TntStringGrid1->currentIndex();
   if (!current.isValid() || !Form1 || !Form1->TntEdit1) return;

@@ -29,7 +29,6 @@ class TfrmCharacterMap : public QDialog {
   void suiStringGrid1SelectCell(int column, int row);
   void suiButton1Click();
   // The code of the grid's current cell; 0 when there is none.
-  int CurrentCode() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
