@@ -377,7 +377,7 @@ class TForm1 : public QMainWindow,
   void ApplyShapeGradientType();
   void ApplyShapeTypeFromList();
   void ApplyShapeShadowStyle();
-  void ShowShapeShadowStyle();
+  void ShowShapeShadowStyle(const TSmootShape3D* shape);
   void ShowShapeGradientType(const TSmootShape3D* shape);
   void ShowShapeGradient(const TSmootShape3D* shape);
   void ChooseShapeFillPicture(TSmootShape3D* shape);

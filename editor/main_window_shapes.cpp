@@ -578,10 +578,10 @@ void TForm1::CheckBox7Click() {
 
 // ---- Showing a shape on the tab ----
 
-void TForm1::ShowShapeShadowStyle() {
-  if (!CurrentShape) return;
+void TForm1::ShowShapeShadowStyle(const TSmootShape3D* shape) {
+  if (!shape) return;
   const QSignalBlocker block(suiRadioGroup6);
-  suiRadioGroup6->SetItemIndex(ShadowItemOfStyle(CurrentShape->Shadow().Style()));
+  suiRadioGroup6->SetItemIndex(ShadowItemOfStyle(shape->Shadow().Style()));
 }
 
 void TForm1::ShowShapeGradientType(const TSmootShape3D* shape) {
@@ -615,7 +615,7 @@ void TForm1::ShowShapeOnTab(TSmootShape3D* shape) {
   for (int i = 0; i < suiCheckListBox1->count(); ++i)
     suiCheckListBox1->item(i)->setCheckState(i == checked ? Qt::Checked : Qt::Unchecked);
 
-  suiRadioGroup6->SetItemIndex(ShadowItemOfStyle(shape->Shadow().Style()));
+  ShowShapeShadowStyle(shape);
   suiSpinEdit20->setValueSilently(shape->Shadow().Delpth());
   suiSpinEdit24->setValueSilently(shape->Shadow().Direction3D());
   suiSpinEdit21->setValueSilently(shape->Pen().Width());

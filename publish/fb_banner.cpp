@@ -90,14 +90,16 @@ TfbForm TagForm(const QString& fbDtsg, const QString& postFormId, const QString&
   form.set(QStringLiteral("publish"), QStringLiteral("1"));
   const QString name = TagName(person);
   const QString u = Encoded(person.id, QStringLiteral("%20"));
+  // The name goes into the field name encoded twice over, into its value once.
+  const QString words = Encoded(name, QStringLiteral(" "));
+  const QString nameInField = EncodeSpacesTwice(QString(words).replace('%', "%25"));
+  const QString nameInValue = SpacesToPlus(words);
   for (const QString& p : photoIds) {
     const QString pe = Encoded(p, QStringLiteral("%20"));
-    // The field name is encoded twice over (blanks as "%2520"), its value once (blanks as "+").
-    const QString fieldName =
-        QStringLiteral("tag_*") + pe + QStringLiteral("_*") + u + QStringLiteral("_*") +
-        QString(Encoded(name, QStringLiteral(" "))).replace('%', "%25").replace(' ', "%2520");
+    const QString fieldName = QStringLiteral("tag_*") + pe + QStringLiteral("_*") + u +
+                              QStringLiteral("_*") + nameInField;
     const QString value = QStringLiteral("val_*") + pe + QStringLiteral("_*") + u +
-                          QStringLiteral("_*") + Encoded(name, QStringLiteral("+")) +
+                          QStringLiteral("_*") + nameInValue +
                           QStringLiteral("_*0.008130081300811_*0.079422382671481_*");
     form.setEncoded(fieldName, value.toLatin1());
   }
