@@ -554,6 +554,28 @@ QString TextTooLongMessage() {
       .arg(kMaxTextLength);
 }
 
+QString TextValuesClampedMessage() {
+  return QStringLiteral(
+      "A text of the project had a size, border, spacing, altitude or radius far beyond what a "
+      "banner can show; it was set to the largest value the program draws.");
+}
+
+bool ClampTextWork(QvdText& t) {
+  bool changed = false;
+  const auto bound = [&changed](int& v, int lo, int hi) {
+    const int c = std::clamp(v, lo, hi);
+    changed |= c != v;
+    v = c;
+  };
+  // A negative size is a cell height the other way round: bounded by its magnitude.
+  bound(t.fontSize, -kMaxFontSize, kMaxFontSize);
+  bound(t.borderHeight, -kMaxTextBorder, kMaxTextBorder);
+  bound(t.letterWidth, -kMaxLetterWidth, kMaxLetterWidth);
+  bound(t.shadowHeight, -kMaxTextAltitude, kMaxTextAltitude);
+  bound(t.radius, -kMaxCircleRadius, kMaxCircleRadius);
+  return changed;
+}
+
 QStringList WriteProjectLines(const QvdProject& p) {
   QStringList out;
   Writer w{out};
@@ -615,6 +637,7 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
             t->text.truncate(kMaxTextLength);
             if (r.error.isEmpty()) r.error = TextTooLongMessage();
           }
+          if (ClampTextWork(*t) && r.error.isEmpty()) r.error = TextValuesClampedMessage();
           p.objects.emplace_back(std::move(*t));
         }
         // The text's own lines are passed over too, so a text line that looks like a tag

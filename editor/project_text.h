@@ -184,9 +184,20 @@ inline constexpr int kMaxBannerHeight = 2001;
 inline constexpr int kMaxObjects = 2000;
 inline constexpr int kMaxTextLength = 10000;
 inline constexpr int kMaxFileInteger = 1 << 24;
+// The text values that size the renderer's work, bounded far beyond what the Text tab offers
+// (sizes 6 to 200, borders to 60, spacing -25 to 60, altitude to 100, radius to 1000).
+inline constexpr int kMaxFontSize = 500;
+inline constexpr int kMaxTextBorder = 200;
+inline constexpr int kMaxLetterWidth = 500;
+inline constexpr int kMaxTextAltitude = 500;
+inline constexpr int kMaxCircleRadius = 5000;
 // Said when the reader stops at kMaxObjects or cuts a text at kMaxTextLength.
 QString TooManyObjectsMessage();
 QString TextTooLongMessage();
+// Said when a text value was beyond the bounds above and was brought back into them.
+QString TextValuesClampedMessage();
+// Brings a text's work-sizing values into the bounds; true when one of them changed.
+bool ClampTextWork(QvdText& text);
 
 // The refusal of text that is no project.
 inline const QString kNotAProject =

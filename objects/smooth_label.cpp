@@ -165,12 +165,21 @@ void TSmoothLabel3D::FitBounds() {
 
 void TSmoothLabel3D::PaintTo(QPainter& painter) {
   if (!transparent_) painter.fillRect(rect(), QColor::fromRgb(toQRgb(color_)));
-  if (width() <= 0 || height() <= 0) return;
-  QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+  // Only the part that lands on the device gets a layer: a text far larger than the banner
+  // must not ask for an image of its own size.
+  QRect visible = rect();
+  if (const QPaintDevice* device = painter.device();
+      device && painter.transform().type() <= QTransform::TxTranslate) {
+    visible &=
+        painter.transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+    if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
+  }
+  if (visible.isEmpty()) return;
+  QImage layer(visible.size(), QImage::Format_ARGB32_Premultiplied);
   if (layer.isNull()) return;
   layer.fill(0u);
-  renderer_.Draw(layer);
-  painter.drawImage(QPoint(0, 0), layer);
+  renderer_.Draw(layer, -visible.topLeft());
+  painter.drawImage(visible.topLeft(), layer);
 }
 
 void TSmoothLabel3D::PaintCanvasObject(QPainter& painter, const QImage& /*below*/) {

@@ -11,6 +11,7 @@
 #include "editor/project_blocks.h"
 #include "editor/project_text.h"
 #include "objects/art_panel.h"
+#include "objects/smooth_label.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
 
@@ -73,6 +74,44 @@ TEST_F(HostileProject, HugeBannerIsClampedToTheSizeTabAndStillRenders) {
   // Past the pixel cap the render gives nothing rather than allocating.
   form_->Preview->resize(32767, 32767);
   EXPECT_TRUE(form_->Preview->RenderBanner().isNull());
+}
+
+TEST_F(HostileProject, TextValuesBeyondAnyBannerAreBoundedWithOneMessageAndStillDraw) {
+  QvdProject p;
+  QvdText t;
+  t.text = QStringLiteral("Quorvex");
+  t.shadowStyle = QvdShadowStyle::Diffuse;
+  for (int i = 0; i < 3; ++i) {
+    t.top = -150 * i;
+    p.objects.emplace_back(t);
+  }
+  QStringList lines = qvd::WriteProjectLines(p);
+  for (QString& l : lines) {
+    if (l.startsWith(QStringLiteral("FontSize="))) l = QStringLiteral("FontSize=1000000000");
+    if (l.startsWith(QStringLiteral("BorderHeight="))) l = QStringLiteral("BorderHeight=-99999");
+    if (l.startsWith(QStringLiteral("LetterWidth="))) l = QStringLiteral("LetterWidth=70000");
+  }
+  textfile::WriteLines(dir_ + "hugefont.qvd", lines);
+  form_->OpenCommandLineProject(dir_ + "hugefont.qvd");
+
+  int told = 0;
+  for (const PromptRequest& r : testsupport::prompts())
+    told += r.text == qvd::TextValuesClampedMessage();
+  EXPECT_EQ(told, 1) << "the user is told once, not once per text";
+  QList<TSmoothLabel3D*> texts = form_->Preview->findChildren<TSmoothLabel3D*>();
+  ASSERT_EQ(texts.size(), 3);
+  for (const TSmoothLabel3D* text : texts) {
+    EXPECT_EQ(text->Font().Size(), qvd::kMaxFontSize);
+    EXPECT_EQ(text->Font3D().CharacterMargin(), qvd::kMaxLetterWidth);
+  }
+  // The banner shows part of the text, in its colour, rather than nothing.
+  const QImage banner = form_->Preview->RenderBanner();
+  ASSERT_FALSE(banner.isNull());
+  banner.save(QStringLiteral(QUORVEX_TEST_OUTPUT "/hostile_text_banner.png"));
+  int dark = 0;
+  for (int y = 0; y < banner.height(); ++y)
+    for (int x = 0; x < banner.width(); ++x) dark += qGray(banner.pixel(x, y)) < 40;
+  EXPECT_GT(dark, banner.width() * banner.height() / 20);
 }
 
 }  // namespace
