@@ -62,9 +62,9 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   setStyleSheet(QStringLiteral("TfrmOneStepAnimation { background: #ECF5FF; }"));
   setAttribute(Qt::WA_StyledBackground);
 
-  PicShow1 = new QLabel(this);
-  PicShow1->setObjectName(QStringLiteral("PicShow1"));
-  PicShow1->setGeometry(10, 10, 468, 60);
+  StylePlayer1 = new QLabel(this);
+  StylePlayer1->setObjectName(QStringLiteral("StylePlayer1"));
+  StylePlayer1->setGeometry(10, 10, 468, 60);
   Preview = new TArtPanel(this);
   Preview->setObjectName(QStringLiteral("Preview"));
   Preview->setGeometry(10, 10, 468, 60);
@@ -171,7 +171,7 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   engine_ = std::make_unique<TOneStepTransitionEngine>();
   preview_ = new TTransitionPreview(this);
   connect(preview_, &TTransitionPreview::FrameShown, this,
-          [this](const QImage& frame) { PicShow1->setPixmap(QPixmap::fromImage(frame)); });
+          [this](const QImage& frame) { StylePlayer1->setPixmap(QPixmap::fromImage(frame)); });
   // Queued, so the engine's own end of play has counted the frames first.
   connect(
       preview_, &TTransitionPreview::Finished, this,
@@ -230,11 +230,11 @@ void TfrmOneStepAnimation::FormShow() {
   AnimationKind = onestep::KindOfType(SelectedType());
   Saving = false;
   suiPanel1->SetFolded(true);
-  if (width() < PicShow1->width() - 10) resize(PicShow1->width() + 10, height());
-  resize(std::max(width(), PicShow1->width() + 20), PicShow1->height() + 440);
-  PicShow1->move((width() - PicShow1->width()) / 2, 10);
-  Preview->move(PicShow1->pos());
-  imageviewer->move(PicShow1->pos());
+  if (width() < StylePlayer1->width() - 10) resize(StylePlayer1->width() + 10, height());
+  resize(std::max(width(), StylePlayer1->width() + 20), StylePlayer1->height() + 440);
+  StylePlayer1->move((width() - StylePlayer1->width()) / 2, 10);
+  Preview->move(StylePlayer1->pos());
+  imageviewer->move(StylePlayer1->pos());
 }
 
 QImage TfrmOneStepAnimation::MakeStartPicture() {
@@ -257,12 +257,12 @@ QImage TfrmOneStepAnimation::MakeStartPicture() {
   if (picture.isNull()) {
     picture = Form1->Preview->RenderBanner().convertToFormat(QImage::Format_RGB32);
     Preview->resize(size);
-    PicShow1->resize(size);
+    StylePlayer1->resize(size);
   }
   startPicture_ = picture;
   engine_->SetStartPicture(picture);
-  PicShow1->resize(picture.size());
-  PicShow1->setPixmap(QPixmap::fromImage(picture));
+  StylePlayer1->resize(picture.size());
+  StylePlayer1->setPixmap(QPixmap::fromImage(picture));
   picture.save(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp001.bmp")), "BMP");
   return picture;
 }
@@ -293,7 +293,7 @@ void TfrmOneStepAnimation::LMDShapeButton3Click() {
   const int type = SelectedType();
   switch (AnimationKind) {
     case 2:
-      PicShow1->hide();
+      StylePlayer1->hide();
       Preview->show();
       try {
         RenderOwnAnimation(type);
@@ -304,11 +304,11 @@ void TfrmOneStepAnimation::LMDShapeButton3Click() {
     case 1:
     case 3:
       Preview->hide();
-      PicShow1->show();
+      StylePlayer1->show();
       PlayTransition(type);
       break;
     default:
-      PicShow1->hide();
+      StylePlayer1->hide();
       Preview->hide();
   }
 }
@@ -328,7 +328,7 @@ void TfrmOneStepAnimation::PlayTransition(int type) {
   FillEngineSettings();
   SetBusy(true);
   if (AnimationKind == 1)
-    engine_->PreviewPicShowEffect(type, *preview_);
+    engine_->PreviewStyleEffect(type, *preview_);
   else
     engine_->PreviewTransitionEffect(type, *preview_);
   // Nothing to play (no start picture, a type outside the table): the window is free again.
@@ -498,7 +498,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
   try {
     const TFlagGuard saving(Saving);  // a failed save never leaves it set
     if (AnimationKind == 2) {
-      PicShow1->hide();
+      StylePlayer1->hide();
       Preview->show();
       RenderOwnAnimation(type);
       built = QFileInfo(path).isFile();
@@ -506,7 +506,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
       SetBusy(true);
       const TScopeExit idle([this] { SetBusy(false); });
       Preview->hide();
-      PicShow1->show();
+      StylePlayer1->show();
       FillEngineSettings();
       engine_->Tail = SaveTail();
       FramesUsed = 0;

@@ -51,7 +51,7 @@ class TfrmOneStepAnimation : public QWidget {
   QPushButton* LMDShapeButton3 = nullptr;  // "Play"
   QLabel* Label3 = nullptr;                // "Number of frames used:"
   TFoldPanel* suiPanel1 = nullptr;         // instructions
-  QLabel* PicShow1 = nullptr;              // the start picture; the transition player stands here
+  QLabel* StylePlayer1 = nullptr;          // the start picture; the transition player stands here
   TArtPanel* Preview = nullptr;            // the own animations rebuild the design here
   TImage* Image2 = nullptr;                // its background picture
   TGradientFill* GradientFill = nullptr;   // its gradient fill, "gradientonestep"
@@ -115,7 +115,7 @@ class TfrmOneStepAnimation : public QWidget {
   void AfterSave(const QString& path);
 
   std::unique_ptr<TOneStepTransitionEngine> engine_;
-  TTransitionPreview* preview_ = nullptr;  // child: shows transition previews on PicShow1
+  TTransitionPreview* preview_ = nullptr;  // child: shows transition previews on StylePlayer1
 
   std::unique_ptr<ownanim::TOwnRandom> random_;
   QImage startPicture_;

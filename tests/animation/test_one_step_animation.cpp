@@ -271,7 +271,7 @@ TEST_F(OneStepTest, PlayingATransitionTypeDisablesTheControlsUntilItEnds) {
     EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true})) << c.type;
     EXPECT_EQ(window->Label3->text(), c.label) << c.type;
     // The play ends on the start picture.
-    EXPECT_EQ(transitiontest::Diff(window->PicShow1->pixmap().toImage(), banner), "") << c.type;
+    EXPECT_EQ(transitiontest::Diff(window->StylePlayer1->pixmap().toImage(), banner), "") << c.type;
   }
 }
 
@@ -354,18 +354,18 @@ TEST_F(OneStepTest, EveryTransitionTypeSavesTheFramesTheEngineRenders) {
     direct.Settings.Step = step;
     std::vector<QImage> expected;
     if (type <= 67) {
-      direct.PicShow1.OnAfterNewFrame = [&](const QImage&, const QImage& f) {
+      direct.StylePlayer1.OnAfterNewFrame = [&](const QImage&, const QImage& f) {
         expected.push_back(f);
       };
-      direct.PlayPicShowEffect(type);
+      direct.PlayStyleEffect(type);
     } else {
       // The exported frames 1, Step, 2 Step ..., then the start picture.
-      direct.TETransitionExport1.Transition = *OneStepEffect(type, 48, 16, false);
-      direct.TETransitionExport1.OnFrame = [&](const QImage& f, int index, int, bool&) {
+      direct.TransitionExport1.Transition = *OneStepEffect(type, 48, 16, false);
+      direct.TransitionExport1.OnFrame = [&](const QImage& f, int index, int, bool&) {
         if (index == 1 || index % step == 0) expected.push_back(f);
       };
       const QImage from = type == 72 ? banner : transitiontest::Flat(48, 16, 0xFFFFFFFF);
-      ASSERT_TRUE(direct.TETransitionExport1.Export(from, banner));
+      ASSERT_TRUE(direct.TransitionExport1.Export(from, banner));
       expected.push_back(banner);
     }
     // What a viewer shows and for how long: a frame that repeats the one before only extends
