@@ -379,3 +379,9 @@ TEST_F(SlideShowWindow, ScrollUpAndDownMoveThePicturesWhole) {
   sheet.save(testsupport::outputDir() + "/slide_show_scroll_frames.png");
   window->hide();
 }
+
+TEST_F(SlideShowWindow, ASaveThatCannotStartSaysWhy) {
+  AddThree();
+  EXPECT_FALSE(window->SaveToFile(QString()));
+  EXPECT_EQ(Messages(), QStringList{"Please enter a file name for the slide show."});
+}
