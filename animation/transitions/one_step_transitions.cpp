@@ -70,6 +70,12 @@ void TOneStepTransitionEngine::PreviewStyleEffect(int index, TTransitionPreview&
       StylePlayer1.Delay);
 }
 
+void TOneStepTransitionEngine::StopPreview() {
+  QObject::disconnect(previewDone_);
+  if (preview_) preview_->Stop();
+  FramesUsed = 0;
+}
+
 QImage TOneStepTransitionEngine::FillBackgroundPicture() const {
   QImage bg(StylePlayer1.Picture.size(), QImage::Format_RGB32);
   bg.fill(toQRgb(Settings.BackColor));
@@ -84,6 +90,7 @@ void TOneStepTransitionEngine::PreviewTransitionEffect(int index, TTransitionPre
   const QImage from = index == OneStepBlurType ? EffectImage1 : FillBackgroundPicture();
   TransitionExport1.Transition = *effect;
   QObject::disconnect(previewDone_);
+  preview_ = &preview;
   preview.PlayEffect(from, start, *effect,
                      OneStepEffectMilliseconds(index, Settings.Speed, Settings.Step),
                      TransitionExport1.Seed);
@@ -98,10 +105,15 @@ void TOneStepTransitionEngine::SaveTransitionEffect(int index) {
   const QImage from = index == OneStepBlurType ? start : FillBackgroundPicture();
   TransitionExport1.Transition = *effect;
   if (!TransitionExport1.Export(from, start)) {
-    ShowMessage("Trouble creating file.");
+    Tell("Trouble creating file.");
     return;
   }
   if (Saving) AddGifFrame(start);
+}
+
+void TOneStepTransitionEngine::Tell(const QString& text) {
+  told_ = true;
+  if (ShowMessage) ShowMessage(text);
 }
 
 void TOneStepTransitionEngine::AddGifFrame(const QImage& bitmap) {
@@ -136,10 +148,12 @@ void TOneStepTransitionEngine::AnimationFX1Done() {
         written_ = true;
       } catch (const std::exception& e) {
         LastError = QString::fromUtf8(e.what());
-        ShowMessage(LastError);
+        Tell(LastError);
       }
     } else {
+      // Nothing to write: say so unless the export has said it already.
       LastError = "Trouble creating file.";
+      if (!told_) Tell(LastError);
     }
     if (written_ && OnSaved) OnSaved(OutputPath);
   }
@@ -149,7 +163,12 @@ void TOneStepTransitionEngine::AnimationFX1Done() {
 
 bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
   const int kind = OneStepKind(index);
-  if (index < 0 || index > 91) return false;  // the own animations have their own engine
+  told_ = false;
+  if (index < 0 || index > 91) {  // the own animations have their own engine
+    LastError = "Please choose an animation type first.";
+    Tell(LastError);
+    return false;
+  }
   OutputPath = path;
   LastError.clear();
   written_ = false;
@@ -174,7 +193,7 @@ bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
     StylePlayer1.Stop();
     StylePlayer1.SetManual(false);
     LastError = QString::fromUtf8(e.what());
-    ShowMessage(LastError);
+    Tell(LastError);
   }
   return written_;
 }

@@ -48,6 +48,8 @@ class TOneStepTransitionEngine {
   // Types 68-91: the effect from the plain background (Blur: from the picture shown last)
   // to the start picture, on the preview's timer, in about the effect's duration.
   void PreviewTransitionEffect(int index, TTransitionPreview& preview);
+  // Ends a running preview without its end of play; the frames it counted are dropped.
+  void StopPreview();
   // Types 68-91 while saving: exports the effect into OutputGif and adds the start picture.
   void SaveTransitionEffect(int index);
   // A picture of the start picture's size in the background colour.
@@ -61,7 +63,8 @@ class TOneStepTransitionEngine {
   void AnimationFX1Done();
 
   // The Save command's engine part for types 0-91: a fresh GIF, the frames, the finishing
-  // step. True when the GIF was written (then OnSaved has run).
+  // step. True when the GIF was written (then OnSaved has run); otherwise ShowMessage has
+  // said why.
   bool SaveAnimation(int index, const QString& path);
 
   TStylePlayer StylePlayer1;
@@ -83,8 +86,10 @@ class TOneStepTransitionEngine {
 
  private:
   void AddGifFrame(const QImage& bitmap);
+  void Tell(const QString& text);
   QImage EffectImage1;  // what the effect picture shows: the start picture after every preview
   bool written_ = false;
+  bool told_ = false;  // this save has shown a message
   QMetaObject::Connection previewDone_;
   QPointer<TTransitionPreview> preview_;  // its frames call back into this engine
 };
