@@ -335,7 +335,10 @@ QString TfrmAnimation::ProposedFileName() const {
 }
 
 bool TfrmAnimation::SaveToFile(const QString& chosen) {
-  if (chosen.isEmpty()) return false;
+  if (chosen.trimmed().isEmpty()) {
+    Tell(QStringLiteral("Please enter a file name for the animation."));
+    return false;
+  }
   if (AdvStringGrid1->IsEmpty()) {
     Tell(QStringLiteral("Add at least one image to the list before saving."));
     return false;

@@ -251,7 +251,7 @@ QList<qva::SlideRow> TfrmTransitionAnimation::SlideRows() const {
 // ---- save -------------------------------------------------------------------------------
 
 void TfrmTransitionAnimation::LMDShapeButton48Click() {
-  if (busy_ || !DataModule1 || !Form1) return;
+  if (!CanSave()) return;
   if (AdvStringGrid1->List().Count() < 2) {
     message(slideshow::kTooFewImages);
     return;
@@ -266,8 +266,22 @@ void TfrmTransitionAnimation::LMDShapeButton48Click() {
   SaveToFile(dialog.FileName);
 }
 
+bool TfrmTransitionAnimation::CanSave() const {
+  // A Save that cannot start says why.
+  if (busy_)
+    message(
+        QStringLiteral("The slide show is still being saved. Please wait until it is finished."));
+  else if (!DataModule1 || !Form1)
+    message(QStringLiteral("The slide show cannot be saved without the main window."));
+  return !busy_ && DataModule1 && Form1;
+}
+
 bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
-  if (busy_ || chosen.isEmpty() || !DataModule1 || !Form1) return false;
+  if (!CanSave()) return false;
+  if (chosen.trimmed().isEmpty()) {
+    message(QStringLiteral("Please enter a file name for the slide show."));
+    return false;
+  }
   QString path = chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gif");
   TFileDialog& dialog = DataModule1->dlgSaveAnimatedGIF;

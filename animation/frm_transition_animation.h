@@ -78,6 +78,8 @@ class TfrmTransitionAnimation : public QWidget {
  private:
   void LoadColumnWidths();
   void SaveColumnWidths() const;
+  // True when a save can start; otherwise says why.
+  bool CanSave() const;
 
   TSlideShowEffects effects_;  // keep their last settings between rows and saves
   bool busy_ = false;

@@ -1,6 +1,7 @@
 // The one-step animation window.
 #include "animation/one_step_animation.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -38,6 +40,10 @@ TfrmOneStepAnimation* frmOneStepAnimation = nullptr;
 namespace {
 const QString kCaption = QStringLiteral("One Step Animation");
 const QString kFramesUsed = QStringLiteral("Number of frames used: ");
+const QString kStillBuilding =
+    QStringLiteral("The animation is still being built. Please wait until it is finished.");
+const QString kNoFileName = QStringLiteral("Please enter a file name for the animation.");
+const QString kNoType = QStringLiteral("Please choose an animation type first.");
 
 bool isAnimatedGif(const QString& path) {
   if (QFileInfo(path).suffix().compare(QStringLiteral("gif"), Qt::CaseInsensitive) != 0)
@@ -62,9 +68,9 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   setStyleSheet(QStringLiteral("TfrmOneStepAnimation { background: #ECF5FF; }"));
   setAttribute(Qt::WA_StyledBackground);
 
-  PicShow1 = new QLabel(this);
-  PicShow1->setObjectName(QStringLiteral("PicShow1"));
-  PicShow1->setGeometry(10, 10, 468, 60);
+  StylePlayer1 = new QLabel(this);
+  StylePlayer1->setObjectName(QStringLiteral("StylePlayer1"));
+  StylePlayer1->setGeometry(10, 10, 468, 60);
   Preview = new TArtPanel(this);
   Preview->setObjectName(QStringLiteral("Preview"));
   Preview->setGeometry(10, 10, 468, 60);
@@ -109,7 +115,11 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
                                                         {&SuiSpinEdit2, "SuiSpinEdit2"},
                                                         {&SuiSpinEdit3, "SuiSpinEdit3"},
                                                         {&SuiSpinEdit4, "SuiSpinEdit4"}};
-  for (const auto& [spin, name] : spins) (*spin)->setObjectName(QString::fromLatin1(name));
+  for (const auto& [spin, name] : spins) {
+    (*spin)->setObjectName(QString::fromLatin1(name));
+    // A letter would read as the minimum and save 0.01 s delays without a word.
+    (*spin)->SetDigitsOnly();
+  }
 
   suiCheckBox1 = new QCheckBox(QStringLiteral("Reverse Animation"), panel);
   suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
@@ -171,17 +181,22 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   engine_ = std::make_unique<TOneStepTransitionEngine>();
   preview_ = new TTransitionPreview(this);
   connect(preview_, &TTransitionPreview::FrameShown, this,
-          [this](const QImage& frame) { PicShow1->setPixmap(QPixmap::fromImage(frame)); });
+          [this](const QImage& frame) { StylePlayer1->setPixmap(QPixmap::fromImage(frame)); });
   // Queued, so the engine's own end of play has counted the frames first.
   connect(
       preview_, &TTransitionPreview::Finished, this,
       [this] {
         if (AnimationKind == 1) Label3->setText(engine_->Label3);
-        SetBusy(false);
       },
       Qt::QueuedConnection);
 
-  connect(suiListBox1, &QListWidget::itemClicked, this, [this] { RadioGroup1Click(); });
+  // A type chosen by mouse or keyboard is selected the same way. A click on the type that is
+  // already selected runs the selection again, as it resets that type's defaults.
+  connect(suiListBox1, &QListWidget::currentRowChanged, this, [this] { RadioGroup1Click(); });
+  suiListBox1->viewport()->installEventFilter(this);
+  connect(suiListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (suiListBox1->row(item) == rowBeforePress_) RadioGroup1Click();
+  });
   connect(LMDShapeButton3, &QPushButton::clicked, this,
           &TfrmOneStepAnimation::LMDShapeButton3Click);
   connect(LMDShapeButton1, &QPushButton::clicked, this,
@@ -190,6 +205,13 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
           &TfrmOneStepAnimation::LMDShapeButton2Click);
   connect(suiButton37, &QPushButton::clicked, this, &TfrmOneStepAnimation::suiButton37Click);
   connect(suiCheckBox1, &QCheckBox::toggled, this, &TfrmOneStepAnimation::CheckBox1Click);
+  connect(suiCheckBox3, &QCheckBox::toggled, this, &TfrmOneStepAnimation::suiCheckBox3Click);
+}
+
+bool TfrmOneStepAnimation::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == suiListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+    rowBeforePress_ = suiListBox1->currentRow();
+  return QWidget::eventFilter(watched, event);
 }
 
 TfrmOneStepAnimation::~TfrmOneStepAnimation() = default;
@@ -200,12 +222,31 @@ QString TfrmOneStepAnimation::OutputPath() const {
   return DataModule1 ? DataModule1->SaveDialog2.FileName : QString();
 }
 
+bool TfrmOneStepAnimation::Busy() const { return busy_ || preview_->IsPlaying(); }
+
 void TfrmOneStepAnimation::SetBusy(bool busy) {
-  // A second run must not start while one builds frames (a preview or a save).
+  // A second run must not start while one builds frames (an own animation or a save).
+  // Disabling the focused control would hand the typing focus on to the next field, so the
+  // focus goes back where it was.
+  if (busy) focusBeforeBusy_ = QApplication::focusWidget();
   busy_ = busy;
   LMDShapeButton1->setEnabled(!busy);
   LMDShapeButton3->setEnabled(!busy);
   suiListBox1->setEnabled(!busy);
+  if (!busy && focusBeforeBusy_) {
+    focusBeforeBusy_->setFocus(Qt::OtherFocusReason);
+    focusBeforeBusy_.clear();
+  }
+}
+
+void TfrmOneStepAnimation::StopPreview() {
+  engine_->StopPreview();
+  preview_->Stop();
+}
+
+void TfrmOneStepAnimation::SelectQuietly(int row) {
+  const QSignalBlocker quiet(suiListBox1);
+  suiListBox1->setCurrentRow(row);
 }
 
 // ---- showing --------------------------------------------------------------------------------
@@ -214,7 +255,7 @@ void TfrmOneStepAnimation::ShowFromMainWindow() {
   if (!Form1) return;
   TakeMainWindowSaveChoices(suiCheckBox2, suiCheckBox3);
   MakeStartPicture();
-  if (SelectedType() < 0) suiListBox1->setCurrentRow(0);
+  if (SelectedType() < 0) SelectQuietly(0);  // the selection runs below, once shown
   suiPanel1->SetFolded(true);
   show();
   raise();
@@ -230,11 +271,11 @@ void TfrmOneStepAnimation::FormShow() {
   AnimationKind = onestep::KindOfType(SelectedType());
   Saving = false;
   suiPanel1->SetFolded(true);
-  if (width() < PicShow1->width() - 10) resize(PicShow1->width() + 10, height());
-  resize(std::max(width(), PicShow1->width() + 20), PicShow1->height() + 440);
-  PicShow1->move((width() - PicShow1->width()) / 2, 10);
-  Preview->move(PicShow1->pos());
-  imageviewer->move(PicShow1->pos());
+  if (width() < StylePlayer1->width() - 10) resize(StylePlayer1->width() + 10, height());
+  resize(std::max(width(), StylePlayer1->width() + 20), StylePlayer1->height() + 440);
+  StylePlayer1->move((width() - StylePlayer1->width()) / 2, 10);
+  Preview->move(StylePlayer1->pos());
+  imageviewer->move(StylePlayer1->pos());
 }
 
 QImage TfrmOneStepAnimation::MakeStartPicture() {
@@ -257,12 +298,12 @@ QImage TfrmOneStepAnimation::MakeStartPicture() {
   if (picture.isNull()) {
     picture = Form1->Preview->RenderBanner().convertToFormat(QImage::Format_RGB32);
     Preview->resize(size);
-    PicShow1->resize(size);
+    StylePlayer1->resize(size);
   }
   startPicture_ = picture;
   engine_->SetStartPicture(picture);
-  PicShow1->resize(picture.size());
-  PicShow1->setPixmap(QPixmap::fromImage(picture));
+  StylePlayer1->resize(picture.size());
+  StylePlayer1->setPixmap(QPixmap::fromImage(picture));
   picture.save(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp001.bmp")), "BMP");
   return picture;
 }
@@ -281,6 +322,8 @@ void TfrmOneStepAnimation::ApplyTypeDefaults() {
 
 void TfrmOneStepAnimation::RadioGroup1Click() {
   if (busy_) return;
+  // A type chosen while another one's preview plays takes over at once.
+  StopPreview();
   ApplyTypeDefaults();
   FramesUsed = 0;
   imageviewer->lower();
@@ -289,11 +332,15 @@ void TfrmOneStepAnimation::RadioGroup1Click() {
 
 void TfrmOneStepAnimation::LMDShapeButton3Click() {
   if (busy_) return;
-  if (SelectedType() < 0) suiListBox1->setCurrentRow(0);
+  if (SelectedType() < 0) {
+    suiListBox1->setCurrentRow(0);  // selecting runs the type's defaults and plays it
+    return;
+  }
+  StopPreview();
   const int type = SelectedType();
   switch (AnimationKind) {
     case 2:
-      PicShow1->hide();
+      StylePlayer1->hide();
       Preview->show();
       try {
         RenderOwnAnimation(type);
@@ -304,11 +351,11 @@ void TfrmOneStepAnimation::LMDShapeButton3Click() {
     case 1:
     case 3:
       Preview->hide();
-      PicShow1->show();
+      StylePlayer1->show();
       PlayTransition(type);
       break;
     default:
-      PicShow1->hide();
+      StylePlayer1->hide();
       Preview->hide();
   }
 }
@@ -325,14 +372,13 @@ void TfrmOneStepAnimation::FillEngineSettings() {
 }
 
 void TfrmOneStepAnimation::PlayTransition(int type) {
+  // The preview runs on a timer and leaves the window free: another type, Play or Save
+  // stops it.
   FillEngineSettings();
-  SetBusy(true);
   if (AnimationKind == 1)
-    engine_->PreviewPicShowEffect(type, *preview_);
+    engine_->PreviewStyleEffect(type, *preview_);
   else
     engine_->PreviewTransitionEffect(type, *preview_);
-  // Nothing to play (no start picture, a type outside the table): the window is free again.
-  if (!preview_->IsPlaying()) SetBusy(false);
 }
 
 void TfrmOneStepAnimation::suiButton37Click() {
@@ -342,6 +388,10 @@ void TfrmOneStepAnimation::suiButton37Click() {
 
 void TfrmOneStepAnimation::CheckBox1Click() {
   engine_->Settings.Reverse = suiCheckBox1->isChecked();
+}
+
+void TfrmOneStepAnimation::suiCheckBox3Click() {
+  if (Form1) Form1->ImageShackAfterSave = suiCheckBox3->isChecked();
 }
 
 // ---- own animations ---------------------------------------------------------------------
@@ -400,8 +450,15 @@ void TfrmOneStepAnimation::AdjustFrameObject(QWidget* object, TForm1::TFramePara
   if (picture && change.transPercent) picture->SetTransPercent(*change.transPercent);
 }
 
-void TfrmOneStepAnimation::RenderOwnAnimation(int type) {
-  if (!ownanim::IsOwnType(type) || !Form1 || busy_) return;
+bool TfrmOneStepAnimation::RenderOwnAnimation(int type) {
+  if (busy_) {
+    message(kStillBuilding);
+    return false;
+  }
+  if (!ownanim::IsOwnType(type) || !Form1) {
+    message(kNoType);
+    return false;
+  }
   SetBusy(true);
   const TScopeExit idle([this] { SetBusy(false); });
   SuiSpinEdit3->setValue(0);
@@ -435,6 +492,7 @@ void TfrmOneStepAnimation::RenderOwnAnimation(int type) {
   }
   FramesUsed = int(frames.size());
   FinishOwnAnimation();
+  return true;
 }
 
 void TfrmOneStepAnimation::FinishOwnAnimation() {
@@ -489,24 +547,38 @@ TAnimatedGifSave::TTail TfrmOneStepAnimation::SaveTail() const {
 }
 
 bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
-  if (busy_ || chosen.isEmpty()) return false;
+  // Every way out that writes nothing says why.
+  if (busy_) {
+    message(kStillBuilding);
+    return false;
+  }
+  if (chosen.trimmed().isEmpty()) {
+    message(kNoFileName);
+    return false;
+  }
+  const int type = SelectedType();
+  if (type < 0 || type >= onestep::kTypeCount) {
+    message(kNoType);
+    return false;
+  }
+  StopPreview();
+  // The kind always follows the selected type, however it was chosen.
+  AnimationKind = onestep::KindOfType(type);
   QString path = chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".gif");
   DataModule1->SaveDialog2.FileName = path;
-  const int type = SelectedType();
   bool built = false;
   try {
     const TFlagGuard saving(Saving);  // a failed save never leaves it set
     if (AnimationKind == 2) {
-      PicShow1->hide();
+      StylePlayer1->hide();
       Preview->show();
-      RenderOwnAnimation(type);
-      built = QFileInfo(path).isFile();
+      built = RenderOwnAnimation(type);
     } else if (AnimationKind == 1 || AnimationKind == 3) {
       SetBusy(true);
       const TScopeExit idle([this] { SetBusy(false); });
       Preview->hide();
-      PicShow1->show();
+      StylePlayer1->show();
       FillEngineSettings();
       engine_->Tail = SaveTail();
       FramesUsed = 0;
@@ -569,12 +641,13 @@ QvdAnimation TfrmOneStepAnimation::AnimationFields() const {
 }
 
 void TfrmOneStepAnimation::SetAnimationFields(const QvdAnimation& stored) {
+  StopPreview();  // the preview of the type shown before would go on under the stored one
   MakeStartPicture();
-  if (SelectedType() < 0) suiListBox1->setCurrentRow(0);
+  if (SelectedType() < 0) SelectQuietly(0);
   // The type's defaults first; the stored values then win. No preview plays while reading.
   ApplyTypeDefaults();
   if (stored.type && *stored.type >= 0 && *stored.type < onestep::kTypeCount)
-    suiListBox1->setCurrentRow(*stored.type);
+    SelectQuietly(*stored.type);
   AnimationKind = onestep::KindOfType(SelectedType());
   SuiSpinEdit1->SetText(stored.speed);
   SuiSpinEdit2->SetText(stored.step);

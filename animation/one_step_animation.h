@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -51,7 +52,7 @@ class TfrmOneStepAnimation : public QWidget {
   QPushButton* LMDShapeButton3 = nullptr;  // "Play"
   QLabel* Label3 = nullptr;                // "Number of frames used:"
   TFoldPanel* suiPanel1 = nullptr;         // instructions
-  QLabel* PicShow1 = nullptr;              // the start picture; the transition player stands here
+  QLabel* StylePlayer1 = nullptr;          // the start picture; the transition player stands here
   TArtPanel* Preview = nullptr;            // the own animations rebuild the design here
   TImage* Image2 = nullptr;                // its background picture
   TGradientFill* GradientFill = nullptr;   // its gradient fill, "gradientonestep"
@@ -66,8 +67,9 @@ class TfrmOneStepAnimation : public QWidget {
 
   // Plays and saves types 0-91; its settings are filled from the controls at each run.
   TOneStepTransitionEngine& TransitionEngine() { return *engine_; }
-  // True while a preview or a save runs (Play, Save and the type list are disabled).
-  bool Busy() const { return busy_; }
+  // True while a preview plays or frames are being built. Only building (an own animation,
+  // a save) disables Play, Save and the type list; a preview gives way to the next command.
+  bool Busy() const;
 
   // The main window's command: the save options, the start picture, the first selection.
   void ShowFromMainWindow();
@@ -82,9 +84,11 @@ class TfrmOneStepAnimation : public QWidget {
   void LMDShapeButton2Click();  // Preview
   void suiButton37Click();      // Background Color
   void CheckBox1Click();        // Reverse Animation
+  void suiCheckBox3Click();     // Upload to ImageShack
 
   // Builds the frames of an own type (92-120) into a fresh OutputGif, then previews or saves.
-  void RenderOwnAnimation(int type);
+  // False, told, when nothing was built.
+  bool RenderOwnAnimation(int type);
   void ClearCanvas();
   void AdjustFrameObject(QWidget* object, TForm1::TFrameParams& params);
 
@@ -101,9 +105,13 @@ class TfrmOneStepAnimation : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SetBusy(bool busy);
+  void StopPreview();
+  // Sets the selection without running it (the project reader, the first showing).
+  void SelectQuietly(int row);
   int SelectedType() const;
   void CopyBackground();
   void FinishOwnAnimation();
@@ -115,7 +123,7 @@ class TfrmOneStepAnimation : public QWidget {
   void AfterSave(const QString& path);
 
   std::unique_ptr<TOneStepTransitionEngine> engine_;
-  TTransitionPreview* preview_ = nullptr;  // child: shows transition previews on PicShow1
+  TTransitionPreview* preview_ = nullptr;  // child: shows transition previews on StylePlayer1
 
   std::unique_ptr<ownanim::TOwnRandom> random_;
   QImage startPicture_;
@@ -124,6 +132,8 @@ class TfrmOneStepAnimation : public QWidget {
   int frameType_ = 0;
   bool firstObjectPending_ = false;
   bool busy_ = false;
+  QPointer<QWidget> focusBeforeBusy_;
+  int rowBeforePress_ = -1;
 };
 
 extern TfrmOneStepAnimation* frmOneStepAnimation;

@@ -96,7 +96,7 @@ void SaveOurs(benchmark::State& state) {
 void SaveConvert(benchmark::State& state) {
   QTemporaryDir dir;
   // The same ten frames, handed to convert as files.
-  TPicShow player;
+  TStylePlayer player;
   player.Picture = Banner();
   player.Style = *OneStepStyle(0);
   player.Step = 10;

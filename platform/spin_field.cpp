@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +43,13 @@ TSpinField::TSpinField(int minValue, int maxValue, int value, QWidget* parent)
 void TSpinField::SetRange(int minValue, int maxValue) {
   min_ = minValue;
   max_ = std::max(minValue, maxValue);
+}
+
+void TSpinField::SetDigitsOnly() {
+  // A validator, not a length limit: that would also cut text the program sets.
+  const qsizetype digits = QString::number(std::max(max_, 0)).size();
+  edit_->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit_));
 }
 
 int TSpinField::Clamp(int value) const { return std::clamp(value, min_, max_); }

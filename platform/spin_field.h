@@ -31,6 +31,10 @@ class TSpinField : public QWidget {
   void setValue(int value);
   void setValueSilently(int value);
 
+  // Typing and pasting then take digits only, no more of them than the maximum has; text
+  // set by the program is not checked.
+  void SetDigitsOnly();
+
   QLineEdit* Edit() const { return edit_; }
 
  signals:

@@ -10,13 +10,13 @@
 
 TOneStepTransitionEngine::TOneStepTransitionEngine() {
   ShowMessage = [](const QString& text) { prompt::ShowMessage(text); };
-  PicShow1.OnAfterNewFrame = [this](const QImage& target, const QImage& frame) {
-    PicShow1AfterNewFrame(target, frame);
+  StylePlayer1.OnAfterNewFrame = [this](const QImage& target, const QImage& frame) {
+    StylePlayer1AfterNewFrame(target, frame);
   };
-  PicShow1.OnComplete = [this] { AnimationFX1Done(); };
-  TETransitionExport1.PixelFormatBits = 15;
-  TETransitionExport1.OnFrame = [this](const QImage& frame, int index, int total, bool& abort) {
-    TETransitionExport1Frame(frame, index, total, abort);
+  StylePlayer1.OnComplete = [this] { AnimationFX1Done(); };
+  TransitionExport1.PixelFormatBits = 15;
+  TransitionExport1.OnFrame = [this](const QImage& frame, int index, int total, bool& abort) {
+    TransitionExport1Frame(frame, index, total, abort);
   };
 }
 
@@ -26,35 +26,36 @@ TOneStepTransitionEngine::~TOneStepTransitionEngine() {
 }
 
 void TOneStepTransitionEngine::SetStartPicture(const QImage& picture) {
-  PicShow1.Picture = picture.convertToFormat(QImage::Format_RGB32);
-  teImage1_ = PicShow1.Picture;
+  StylePlayer1.Picture = picture.convertToFormat(QImage::Format_RGB32);
+  EffectImage1 = StylePlayer1.Picture;
 }
 
-void TOneStepTransitionEngine::PlayPicShowEffect(int index) {
-  if (auto style = OneStepStyle(index)) PicShow1.Style = *style;
+void TOneStepTransitionEngine::PlayStyleEffect(int index) {
+  if (auto style = OneStepStyle(index)) StylePlayer1.Style = *style;
   if (index == OneStepScrollType) {
     // The picture pushes a stretched copy of itself out of view: it scrolls.
-    PicShow1.BgMode = TBgMode::Stretched;
-    PicShow1.BgPicture = PicShow1.Picture;
+    StylePlayer1.BgMode = TBgMode::Stretched;
+    StylePlayer1.BgPicture = StylePlayer1.Picture;
   } else {
-    PicShow1.BgMode = TBgMode::None;
+    StylePlayer1.BgMode = TBgMode::None;
   }
-  PicShow1.Stop();
-  PicShow1.Reverse = Settings.Reverse;
-  PicShow1.Delay = Settings.Speed * 10;
-  PicShow1.Step = Settings.Step;
-  PicShow1.Color = Settings.BackColor;
-  PicShow1.Execute();
+  StylePlayer1.Stop();
+  StylePlayer1.Reverse = Settings.Reverse;
+  StylePlayer1.Delay = Settings.Speed * 10;
+  StylePlayer1.Step = Settings.Step;
+  StylePlayer1.Color = Settings.BackColor;
+  StylePlayer1.Execute();
 }
 
-void TOneStepTransitionEngine::PreviewPicShowEffect(int index, TTransitionPreview& preview) {
+void TOneStepTransitionEngine::PreviewStyleEffect(int index, TTransitionPreview& preview) {
   // Set the player up as a play would, then let the preview's timer draw its frames.
-  const bool manual = PicShow1.Manual();
-  PicShow1.SetManual(true);
-  PlayPicShowEffect(index);
-  PicShow1.Stop();
-  PicShow1.SetManual(manual);
-  const std::vector<int> values = TPicShow::ProgressSequence(PicShow1.Step, PicShow1.Reverse);
+  const bool manual = StylePlayer1.Manual();
+  StylePlayer1.SetManual(true);
+  PlayStyleEffect(index);
+  StylePlayer1.Stop();
+  StylePlayer1.SetManual(manual);
+  const std::vector<int> values =
+      TStylePlayer::ProgressSequence(StylePlayer1.Step, StylePlayer1.Reverse);
   QObject::disconnect(previewDone_);
   preview_ = &preview;
   previewDone_ = QObject::connect(&preview, &TTransitionPreview::Finished, &preview,
@@ -62,45 +63,57 @@ void TOneStepTransitionEngine::PreviewPicShowEffect(int index, TTransitionPrevie
   preview.PlayFrames(
       int(values.size()),
       [this, values](int i) {
-        const QImage frame = PicShow1.FrameAt(values[size_t(i)]);
-        PicShow1AfterNewFrame(PicShow1.Picture, frame);
+        const QImage frame = StylePlayer1.FrameAt(values[size_t(i)]);
+        StylePlayer1AfterNewFrame(StylePlayer1.Picture, frame);
         return frame;
       },
-      PicShow1.Delay);
+      StylePlayer1.Delay);
+}
+
+void TOneStepTransitionEngine::StopPreview() {
+  QObject::disconnect(previewDone_);
+  if (preview_) preview_->Stop();
+  FramesUsed = 0;
 }
 
 QImage TOneStepTransitionEngine::FillBackgroundPicture() const {
-  QImage bg(PicShow1.Picture.size(), QImage::Format_RGB32);
+  QImage bg(StylePlayer1.Picture.size(), QImage::Format_RGB32);
   bg.fill(toQRgb(Settings.BackColor));
   return bg;
 }
 
 void TOneStepTransitionEngine::PreviewTransitionEffect(int index, TTransitionPreview& preview) {
-  const QImage& start = PicShow1.Picture;
+  const QImage& start = StylePlayer1.Picture;
   auto effect = OneStepEffect(index, start.width(), start.height(), Settings.Reverse);
   if (!effect || start.isNull()) return;
   // Blur runs from what the effect picture showed last; the others from the plain colour.
-  const QImage from = index == OneStepBlurType ? teImage1_ : FillBackgroundPicture();
-  TETransitionExport1.Transition = *effect;
+  const QImage from = index == OneStepBlurType ? EffectImage1 : FillBackgroundPicture();
+  TransitionExport1.Transition = *effect;
   QObject::disconnect(previewDone_);
+  preview_ = &preview;
   preview.PlayEffect(from, start, *effect,
                      OneStepEffectMilliseconds(index, Settings.Speed, Settings.Step),
-                     TETransitionExport1.Seed);
-  teImage1_ = start;
+                     TransitionExport1.Seed);
+  EffectImage1 = start;
 }
 
 void TOneStepTransitionEngine::SaveTransitionEffect(int index) {
-  const QImage& start = teImage1_;
+  const QImage& start = EffectImage1;
   auto effect = OneStepEffect(index, start.width(), start.height(), Settings.Reverse);
   if (!effect) return;
   // Blur runs from the start picture to itself.
   const QImage from = index == OneStepBlurType ? start : FillBackgroundPicture();
-  TETransitionExport1.Transition = *effect;
-  if (!TETransitionExport1.Export(from, start)) {
-    ShowMessage("Trouble creating file.");
+  TransitionExport1.Transition = *effect;
+  if (!TransitionExport1.Export(from, start)) {
+    Tell("Trouble creating file.");
     return;
   }
   if (Saving) AddGifFrame(start);
+}
+
+void TOneStepTransitionEngine::Tell(const QString& text) {
+  told_ = true;
+  if (ShowMessage) ShowMessage(text);
 }
 
 void TOneStepTransitionEngine::AddGifFrame(const QImage& bitmap) {
@@ -108,13 +121,12 @@ void TOneStepTransitionEngine::AddGifFrame(const QImage& bitmap) {
   OutputGif->AddGifFrame(bitmap, 0, Settings.Speed);  // leave in place
 }
 
-void TOneStepTransitionEngine::PicShow1AfterNewFrame(const QImage&, const QImage& frame) {
+void TOneStepTransitionEngine::StylePlayer1AfterNewFrame(const QImage&, const QImage& frame) {
   ++FramesUsed;
   if (Saving) AddGifFrame(frame);
 }
 
-void TOneStepTransitionEngine::TETransitionExport1Frame(const QImage& frame, int index, int,
-                                                        bool&) {
+void TOneStepTransitionEngine::TransitionExport1Frame(const QImage& frame, int index, int, bool&) {
   const int step = std::max(1, Settings.Step);
   if (!Saving || !(index == 1 || index % step == 0)) return;
   ++FramesUsed;
@@ -136,10 +148,12 @@ void TOneStepTransitionEngine::AnimationFX1Done() {
         written_ = true;
       } catch (const std::exception& e) {
         LastError = QString::fromUtf8(e.what());
-        ShowMessage(LastError);
+        Tell(LastError);
       }
     } else {
+      // Nothing to write: say so unless the export has said it already.
       LastError = "Trouble creating file.";
+      if (!told_) Tell(LastError);
     }
     if (written_ && OnSaved) OnSaved(OutputPath);
   }
@@ -149,7 +163,12 @@ void TOneStepTransitionEngine::AnimationFX1Done() {
 
 bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
   const int kind = OneStepKind(index);
-  if (index < 0 || index > 91) return false;  // the own animations have their own engine
+  told_ = false;
+  if (index < 0 || index > 91) {  // the own animations have their own engine
+    LastError = "Please choose an animation type first.";
+    Tell(LastError);
+    return false;
+  }
   OutputPath = path;
   LastError.clear();
   written_ = false;
@@ -160,9 +179,9 @@ bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
   Saving = true;
   try {
     if (kind == 1) {
-      PicShow1.SetManual(true);
-      PlayPicShowEffect(index);
-      PicShow1.SetManual(false);  // runs the play; its end runs the finishing step
+      StylePlayer1.SetManual(true);
+      PlayStyleEffect(index);
+      StylePlayer1.SetManual(false);  // runs the play; its end runs the finishing step
     } else {
       SaveTransitionEffect(index);
     }
@@ -171,10 +190,10 @@ bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
     // A frame the GIF could not take: nothing is written, and the flag must not stay set or
     // the next preview would add its frames to this GIF.
     Saving = false;
-    PicShow1.Stop();
-    PicShow1.SetManual(false);
+    StylePlayer1.Stop();
+    StylePlayer1.SetManual(false);
     LastError = QString::fromUtf8(e.what());
-    ShowMessage(LastError);
+    Tell(LastError);
   }
   return written_;
 }

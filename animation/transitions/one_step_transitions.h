@@ -38,34 +38,37 @@ class TOneStepTransitionEngine {
 
   // The start picture: the player's picture, which the effect picture also takes.
   void SetStartPicture(const QImage& picture);
-  const QImage& StartPicture() const { return PicShow1.Picture; }
+  const QImage& StartPicture() const { return StylePlayer1.Picture; }
 
   // Types 0-67: sets the style up and plays it (synchronously; frames go to
-  // PicShow1AfterNewFrame, the end to AnimationFX1Done). Another index keeps the style.
-  void PlayPicShowEffect(int index);
+  // StylePlayer1AfterNewFrame, the end to AnimationFX1Done). Another index keeps the style.
+  void PlayStyleEffect(int index);
   // The same play on screen, frame by frame on the preview's timer.
-  void PreviewPicShowEffect(int index, TTransitionPreview& preview);
+  void PreviewStyleEffect(int index, TTransitionPreview& preview);
   // Types 68-91: the effect from the plain background (Blur: from the picture shown last)
   // to the start picture, on the preview's timer, in about the effect's duration.
   void PreviewTransitionEffect(int index, TTransitionPreview& preview);
+  // Ends a running preview without its end of play; the frames it counted are dropped.
+  void StopPreview();
   // Types 68-91 while saving: exports the effect into OutputGif and adds the start picture.
   void SaveTransitionEffect(int index);
   // A picture of the start picture's size in the background colour.
   QImage FillBackgroundPicture() const;
 
-  void PicShow1AfterNewFrame(const QImage& target, const QImage& frame);
-  void TETransitionExport1Frame(const QImage& frame, int index, int total, bool& abort);
+  void StylePlayer1AfterNewFrame(const QImage& target, const QImage& frame);
+  void TransitionExport1Frame(const QImage& frame, int index, int total, bool& abort);
   // The finishing step: while saving, the GIF goes through the shared save tail (the last
   // frame lingers, Smaller File, the write to OutputPath, then Tail's project and cruncher
   // offer); in every case Label3 reports the frames used.
   void AnimationFX1Done();
 
   // The Save command's engine part for types 0-91: a fresh GIF, the frames, the finishing
-  // step. True when the GIF was written (then OnSaved has run).
+  // step. True when the GIF was written (then OnSaved has run); otherwise ShowMessage has
+  // said why.
   bool SaveAnimation(int index, const QString& path);
 
-  TPicShow PicShow1;
-  TETransitionExport TETransitionExport1;
+  TStylePlayer StylePlayer1;
+  TTransitionExport TransitionExport1;
   bool Saving = false;
   int FramesUsed = 0;
   QString Label3;  // "Number of frames used: N"
@@ -83,8 +86,10 @@ class TOneStepTransitionEngine {
 
  private:
   void AddGifFrame(const QImage& bitmap);
-  QImage teImage1_;  // what the effect picture shows: the start picture after every preview
+  void Tell(const QString& text);
+  QImage EffectImage1;  // what the effect picture shows: the start picture after every preview
   bool written_ = false;
+  bool told_ = false;  // this save has shown a message
   QMetaObject::Connection previewDone_;
   QPointer<TTransitionPreview> preview_;  // its frames call back into this engine
 };

@@ -15,7 +15,7 @@ bool RenderSlideShowTransition(TSlideShowEffects& effects, const QString& name, 
   const int hold = displayTime.trimmed().toInt(&ok);
   // A delay field holds 16 bits; a list file may carry any number.
   const int firstDelay = ok ? std::clamp(hold, 0, 65535) : 150;
-  TETransitionExport exporter;
+  TTransitionExport exporter;
   exporter.Transition = choice.params;
   exporter.OnFrame = [&](const QImage& frame, int index, int, bool&) {
     if (index == 1)

@@ -5,11 +5,11 @@
 
 #include "animation/transitions/transition_frame.h"
 
-int TETransitionExport::FrameCount(int width, int height) const {
+int TTransitionExport::FrameCount(int width, int height) const {
   return NaturalFrameCount(Transition, width, height);
 }
 
-bool TETransitionExport::Export(const QImage& from, const QImage& to) {
+bool TTransitionExport::Export(const QImage& from, const QImage& to) {
   error_.clear();
   if (from.isNull() || to.isNull() || from.width() == 0 || from.height() == 0) {
     error_ = "There is no picture to make the transition from or to.";

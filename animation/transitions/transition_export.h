@@ -9,7 +9,7 @@
 
 #include "animation/transitions/transition_params.h"
 
-class TETransitionExport {
+class TTransitionExport {
  public:
   TTransitionParams Transition;
   std::uint32_t Seed = 1;

@@ -3,7 +3,7 @@
 
 #include "animation/transitions/transition_frame.h"
 
-std::vector<int> TPicShow::ProgressSequence(int step, bool reverse) {
+std::vector<int> TStylePlayer::ProgressSequence(int step, bool reverse) {
   const int s = step <= 0 ? 1 : step > 100 ? 99 : step;
   std::vector<int> values;
   int v = reverse ? 100 : 0;
@@ -14,7 +14,7 @@ std::vector<int> TPicShow::ProgressSequence(int step, bool reverse) {
   return values;
 }
 
-QImage TPicShow::Background() const {
+QImage TStylePlayer::Background() const {
   const QSize size = Picture.size();
   if (BgMode == TBgMode::Stretched && !BgPicture.isNull())
     return BgPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
@@ -24,11 +24,11 @@ QImage TPicShow::Background() const {
   return bg;
 }
 
-QImage TPicShow::FrameAt(int percent) const {
+QImage TStylePlayer::FrameAt(int percent) const {
   return TransitionFrame(Background(), Picture, percent / 100.0, Style, Seed);
 }
 
-void TPicShow::Execute() {
+void TStylePlayer::Execute() {
   stopped_ = false;
   if (manual_) {
     prepared_ = true;
@@ -37,7 +37,7 @@ void TPicShow::Execute() {
   Run();
 }
 
-void TPicShow::SetManual(bool manual) {
+void TStylePlayer::SetManual(bool manual) {
   manual_ = manual;
   if (!manual && prepared_) {
     prepared_ = false;
@@ -45,7 +45,7 @@ void TPicShow::SetManual(bool manual) {
   }
 }
 
-void TPicShow::Run() {
+void TStylePlayer::Run() {
   if (Picture.isNull() || playing_) return;
   playing_ = true;
   // A frame handler that throws must not leave the player marked as playing.

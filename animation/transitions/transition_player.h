@@ -13,7 +13,7 @@
 
 enum class TBgMode { None, Stretched };
 
-class TPicShow {
+class TStylePlayer {
  public:
   QImage Picture;
   TColor Color = clr::White;

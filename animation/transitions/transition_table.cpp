@@ -365,8 +365,10 @@ TSlideShowEffects::TSlideShowEffects() {
   push_ = P(K::Push, D::Left);
   swarm_ = P(K::SwarmWipe, D::In);  // wipe transition, band width 30
   swarm_.band = 30;
-  roll_ = P(K::Roll, D::Up);  // size 20
-  roll_.band = 20;
+  // The Scroll names move both pictures whole: the new one scrolls in as the old one scrolls
+  // out. A rolling sheet would lay its mirrored underside over the new picture, a third of a
+  // banner's height when scrolling up or down.
+  roll_ = P(K::Push, D::Up);
   slide_ = P(K::Slide, D::Out);
   interlaced_ = P(K::Interlace);
   interlaced_.smoothing = 1;

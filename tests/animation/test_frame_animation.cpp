@@ -320,3 +320,10 @@ TEST_F(FrameAnimationTest, TheWindowShowsItsFrames) {
   for (QRadioButton* r : radios)
     EXPECT_GE(r->width(), r->sizeHint().width()) << r->text().toStdString();
 }
+
+TEST_F(FrameAnimationTest, ASaveWithoutAFileNameSaysWhy) {
+  ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, "red.gif", "red")));
+  testsupport::clearPrompts();
+  EXPECT_FALSE(window->SaveToFile(QString()));
+  EXPECT_EQ(prompted(), QStringList({"Please enter a file name for the animation."}));
+}

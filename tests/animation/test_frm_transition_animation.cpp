@@ -10,7 +10,9 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -297,4 +299,89 @@ TEST_F(SlideShowWindow, FrameListOpenedHereGivesNoAnimationRowsAndARefusedFileIs
   ASSERT_EQ(testsupport::prompts().size(), 2u);
   EXPECT_EQ(testsupport::prompts()[1].text, qva::kRefusedMessage);
   EXPECT_TRUE(window->SlideRows().isEmpty());
+}
+
+namespace {
+// Bands of unequal height, each its own colour, so a row out of place or a mirrored stretch
+// of rows shows.
+QImage Bands(int w, int h, int hue) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0, band = 0, next = 0; y < h; ++y) {
+    if (y == next) next += 3 + ++band % 4;
+    const QRgb c = QColor::fromHsv(hue, 90 + band * 37 % 160, 110 + band * 53 % 140).rgb();
+    for (int x = 0; x < w; ++x) image.setPixel(x, y, c);
+  }
+  return image;
+}
+// d when `frame` is `top` moved up by d rows with `bottom` following below it; -1 when no d
+// gives the frame.
+int ScrolledUpBy(const QImage& frame, const QImage& top, const QImage& bottom) {
+  const int h = frame.height();
+  auto same = [](const QImage& a, int ya, const QImage& b, int yb) {
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.pixel(x, ya) | 0xFF000000u) != (b.pixel(x, yb) | 0xFF000000u)) return false;
+    return true;
+  };
+  for (int d = 0; d <= h; ++d) {
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y)
+      ok = y < h - d ? same(frame, y, top, y + d) : same(frame, y, bottom, y - (h - d));
+    if (ok) return d;
+  }
+  return -1;
+}
+}  // namespace
+
+TEST_F(SlideShowWindow, ScrollUpAndDownMoveThePicturesWhole) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  const int side = 60;
+  const QImage a = Bands(side, side, 10), b = Bands(side, side, 220);
+  window->ShowFromMainWindow();
+  window->AddFile(WriteGif(dir, "a.gif", a));
+  window->AddFile(WriteGif(dir, "b.gif", b));
+  window->suiCheckBox1->setChecked(false);
+  window->suiCheckBox2->setChecked(false);
+  form->Crunch = false;
+  std::vector<std::vector<QImage>> shown;
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "Scroll Up" : "Scroll Down");
+    window->AdvStringGrid1->SetTransition(0, up ? "Scroll Up" : "Scroll Down");
+    window->AdvStringGrid1->SetTransition(1, "No Animation");
+    const QString gif = dir + (up ? "up.gif" : "down.gif");
+    testsupport::clearPrompts();
+    ThroughDialog([this] { QTest::mouseClick(window->LMDShapeButton48, Qt::LeftButton); }, gif);
+    ASSERT_TRUE(testsupport::prompts().empty()) << Messages().join('\n').toStdString();
+    const QString folder = testsupport::scratchDir();
+    ASSERT_EQ(testsupport::run("convert", {gif, "-coalesce", folder + "/f%02d.png"}), 0);
+    shown.emplace_back();
+    int partWay = 0;
+    for (const QString& file : QDir(folder).entryList({"f*.png"}, QDir::Files, QDir::Name)) {
+      SCOPED_TRACE(file.toStdString());
+      const QImage frame(folder + "/" + file);
+      ASSERT_EQ(frame.size(), a.size());
+      shown.back().push_back(frame);
+      // Both pictures whole and in order, one above the other: going up, A leaves at the top
+      // as B comes in below; going down, B comes in from above.
+      const int d = up ? ScrolledUpBy(frame, a, b) : ScrolledUpBy(frame, b, a);
+      EXPECT_GE(d, 0);
+      partWay += d > 0 && d < side;
+    }
+    EXPECT_GE(partWay, 3);
+  }
+  // The frames side by side, a row for each direction, for a person to look at.
+  QImage sheet(12 * (side + 4), 2 * (side + 4), QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter paint(&sheet);
+  for (size_t r = 0; r < shown.size(); ++r)
+    for (size_t k = 0; k < shown[r].size() && k < 12; ++k)
+      paint.drawImage(int(k) * (side + 4), int(r) * (side + 4), shown[r][k]);
+  paint.end();
+  sheet.save(testsupport::outputDir() + "/slide_show_scroll_frames.png");
+  window->hide();
+}
+
+TEST_F(SlideShowWindow, ASaveThatCannotStartSaysWhy) {
+  AddThree();
+  EXPECT_FALSE(window->SaveToFile(QString()));
+  EXPECT_EQ(Messages(), QStringList{"Please enter a file name for the slide show."});
 }

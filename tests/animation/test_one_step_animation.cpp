@@ -3,18 +3,26 @@
 // the transition types played, saved through the whole tail and held against the engine.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "animation/one_step_animation.h"
+#include "animation/one_step_types.h"
 #include "animation/transitions/one_step_transitions.h"
 #include "codecs/gif_oracle.h"
 #include "editor/data_module.h"
@@ -23,6 +31,7 @@
 #include "editor/publish_windows.h"
 #include "main_window_fixture.h"
 #include "objects/art_panel.h"
+#include "objects/image_control.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
 #include "platform/spin_field.h"
@@ -253,7 +262,7 @@ TEST_F(OneStepTest, AnimationSectionIsWrittenAndStoredValuesWinOverTypeDefaults)
   EXPECT_EQ(window->pnlBackColor->Color(), TColor(0x00123456));
 }
 
-TEST_F(OneStepTest, PlayingATransitionTypeDisablesTheControlsUntilItEnds) {
+TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
   useBanner(120, 30);
   struct Case {
     int type, speed;
@@ -264,15 +273,22 @@ TEST_F(OneStepTest, PlayingATransitionTypeDisablesTheControlsUntilItEnds) {
     window->SuiSpinEdit1->setValue(c.speed);
     window->LMDShapeButton3Click();
     EXPECT_TRUE(window->Busy()) << c.type;
-    EXPECT_EQ(controlsEnabled(), (std::vector<bool>{false, false, false})) << c.type;
-    // A type clicked meanwhile does not start another run.
-    window->RadioGroup1Click();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
     EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true})) << c.type;
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
     EXPECT_EQ(window->Label3->text(), c.label) << c.type;
     // The play ends on the start picture.
-    EXPECT_EQ(transitiontest::Diff(window->PicShow1->pixmap().toImage(), banner), "") << c.type;
+    EXPECT_EQ(transitiontest::Diff(window->StylePlayer1->pixmap().toImage(), banner), "") << c.type;
   }
+  // A slow preview stopped by the next type: that type's count starts afresh.
+  window->Label3->clear();
+  select(0);
+  window->SuiSpinEdit1->setValue(1000);  // 10 s between frames
+  window->LMDShapeButton3Click();
+  QTRY_VERIFY(window->TransitionEngine().FramesUsed > 0);
+  select(1);
+  EXPECT_EQ(window->SuiSpinEdit1->Value(), 10);
+  QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
+  EXPECT_EQ(window->Label3->text(), "Number of frames used: 10");
 }
 
 TEST_F(OneStepTest, SavingATransitionTypeRunsTheWholeTail) {
@@ -354,18 +370,18 @@ TEST_F(OneStepTest, EveryTransitionTypeSavesTheFramesTheEngineRenders) {
     direct.Settings.Step = step;
     std::vector<QImage> expected;
     if (type <= 67) {
-      direct.PicShow1.OnAfterNewFrame = [&](const QImage&, const QImage& f) {
+      direct.StylePlayer1.OnAfterNewFrame = [&](const QImage&, const QImage& f) {
         expected.push_back(f);
       };
-      direct.PlayPicShowEffect(type);
+      direct.PlayStyleEffect(type);
     } else {
       // The exported frames 1, Step, 2 Step ..., then the start picture.
-      direct.TETransitionExport1.Transition = *OneStepEffect(type, 48, 16, false);
-      direct.TETransitionExport1.OnFrame = [&](const QImage& f, int index, int, bool&) {
+      direct.TransitionExport1.Transition = *OneStepEffect(type, 48, 16, false);
+      direct.TransitionExport1.OnFrame = [&](const QImage& f, int index, int, bool&) {
         if (index == 1 || index % step == 0) expected.push_back(f);
       };
       const QImage from = type == 72 ? banner : transitiontest::Flat(48, 16, 0xFFFFFFFF);
-      ASSERT_TRUE(direct.TETransitionExport1.Export(from, banner));
+      ASSERT_TRUE(direct.TransitionExport1.Export(from, banner));
       expected.push_back(banner);
     }
     // What a viewer shows and for how long: a frame that repeats the one before only extends
@@ -390,4 +406,178 @@ TEST_F(OneStepTest, PreviewWithoutASavedFileAsksToSaveFirst) {
   ASSERT_EQ(testsupport::prompts().size(), 1u);
   EXPECT_EQ(testsupport::prompts()[0].text, "Please save the image before previewing.");
   EXPECT_EQ(testsupport::prompts()[0].caption, "One Step Animation");
+}
+
+namespace {
+// Answers the next file dialog with `file`.
+void AnswerFileDialog(const QString& file) {
+  QTimer::singleShot(0, [file] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    testsupport::acceptFileDialog(dialog, file);
+  });
+}
+}  // namespace
+
+TEST_F(OneStepTest, ATypeChosenWithTheKeyboardIsSelectedAsAClickSelectsIt) {
+  addText("Keys", 10, 20);
+  form->OneStep.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QListWidget* list = window->suiListBox1;
+  list->setFocus();
+  // Blinds plays on opening; the first key comes after it, the others while previews play.
+  QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
+  struct Case {
+    Qt::Key key;
+    int row;  // -1: wherever the page takes it
+  } cases[] = {{Qt::Key_End, 120},     {Qt::Key_PageUp, -1}, {Qt::Key_PageUp, -1},
+               {Qt::Key_PageUp, -1},   {Qt::Key_Up, -1},     {Qt::Key_Home, 0},
+               {Qt::Key_PageDown, -1}, {Qt::Key_Down, -1}};
+  QSet<int> kinds;
+  for (const Case& c : cases) {
+    const int before = list->currentRow();
+    // Values the type's defaults must replace.
+    window->SuiSpinEdit1->SetText("777");
+    window->SuiSpinEdit2->SetText("77");
+    window->SuiSpinEdit4->SetText("7");
+    window->Label3->clear();
+    QTest::keyClick(list, c.key);
+    const int row = list->currentRow();
+    SCOPED_TRACE(QString("key %1 to row %2").arg(c.key, 0, 16).arg(row).toStdString());
+    if (c.row >= 0) {
+      EXPECT_EQ(row, c.row);
+    }
+    if (c.key == Qt::Key_Up) {
+      EXPECT_EQ(row, before - 1);
+    }
+    ASSERT_NE(row, before);
+    const int kind = onestep::KindOfType(row);
+    kinds << kind;
+    EXPECT_EQ(window->AnimationKind, kind);
+    const auto defaults = onestep::TypeDefaults(row);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(window->SuiSpinEdit1->Text(), QString::number(defaults->speed));
+    EXPECT_EQ(window->SuiSpinEdit2->Text(), QString::number(defaults->step));
+    EXPECT_EQ(window->SuiSpinEdit4->Text(), QString::number(defaults->lastFrameDelay));
+    if (kind == 2) {
+      // An own animation is built at once and shown in place of the canvas.
+      EXPECT_TRUE(window->Label3->text().startsWith("Number of frames used: "));
+      EXPECT_TRUE(window->imageviewer->isVisible());
+    } else {
+      EXPECT_TRUE(window->Busy());  // the transition preview plays
+      EXPECT_TRUE(window->StylePlayer1->isVisible());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), list);
+  }
+  EXPECT_EQ(kinds, QSet<int>({1, 2, 3}));
+  window->grab().save(testsupport::outputDir() + "/one_step_keyboard_choice.png");
+
+  // Save (a click, the file dialog answered) writes the GIF and the project of the type.
+  const int row = list->currentRow();
+  ASSERT_EQ(onestep::KindOfType(row), 1);
+  testsupport::clearPrompts();
+  form->Crunch = false;
+  AnswerFileDialog(dir + "keyed.gif");
+  QTest::mouseClick(window->LMDShapeButton1, Qt::LeftButton);
+  EXPECT_TRUE(testsupport::prompts().empty()) << testsupport::prompts()[0].text.toStdString();
+  EXPECT_EQ(images(info(dir + "keyed.gif")), 10);
+  EXPECT_EQ(window->Label3->text(), "Number of frames used: 10");
+  EXPECT_TRUE(textfile::ReadLines(form->QvdDirectory + "keyed.QVD")
+                  .contains("AnimationType=" + QString::number(row)));
+  window->hide();
+}
+
+TEST_F(OneStepTest, AfterAClickOnATypeTypingStaysOnTheListAndTheFieldsTakeDigitsOnly) {
+  useBanner(120, 30);
+  form->OneStep.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QListWidget* list = window->suiListBox1;
+  QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);  // Blinds, played on opening
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_TRUE(window->Busy());
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  // Typing a type's name finds that type; the speed keeps its default.
+  QTest::keyClicks(QApplication::focusWidget(), "Crush");
+  EXPECT_EQ(list->currentItem()->text(), "Crush");
+  EXPECT_EQ(window->SuiSpinEdit1->Text(), "10");
+  EXPECT_EQ(window->SuiSpinEdit2->Text(), "10");
+  EXPECT_EQ(QApplication::focusWidget(), list);
+
+  // A click on the type already selected runs it again: its defaults come back.
+  window->SuiSpinEdit2->SetText("4");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->currentItem()).center());
+  EXPECT_EQ(window->SuiSpinEdit2->Text(), "10");
+
+  struct Case {
+    TSpinField* spin;
+    QString typed, kept;
+  } cases[] = {{window->SuiSpinEdit1, "4x5-6.7 8", "4567"},  // 1-1000: four digits
+               {window->SuiSpinEdit2, "a1b2", "12"},
+               {window->SuiSpinEdit3, "5e9x7", "59"},  // 0-99: two digits
+               {window->SuiSpinEdit4, "+250s", "250"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spin->objectName().toStdString());
+    QTest::mouseClick(c.spin->Edit(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(c.spin->Edit()));
+    QTest::keyClick(c.spin->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(c.spin->Edit(), c.typed);
+    EXPECT_EQ(c.spin->Text(), c.kept);
+  }
+  window->hide();
+}
+
+TEST_F(OneStepTest, TheUploadBoxSetsTheMainWindowsUploadAfterSave) {
+  form->OneStep.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  form->ImageShackAfterSave = false;
+  window->suiCheckBox3->setChecked(false);
+  QTest::mouseClick(window->suiCheckBox3, Qt::LeftButton);
+  EXPECT_TRUE(window->suiCheckBox3->isChecked());
+  EXPECT_TRUE(form->ImageShackAfterSave);
+  window->suiCheckBox3->setFocus();
+  QTest::keyClick(window->suiCheckBox3, Qt::Key_Space);
+  EXPECT_FALSE(form->ImageShackAfterSave);
+  // Opening the window takes the main window's choice, and the choice stays the same.
+  form->suiCheckBox5->setChecked(true);
+  form->OneStep.Show();
+  EXPECT_TRUE(window->suiCheckBox3->isChecked());
+  EXPECT_TRUE(form->ImageShackAfterSave);
+  window->hide();
+}
+
+TEST_F(OneStepTest, ASaveThatWritesNothingSaysWhy) {
+  useBanner(48, 16);
+  select(0);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString path, message;
+  } cases[] = {
+      {"no file name", [] {}, "", "Please enter a file name for the animation."},
+      {"no type",
+       [this] {
+         const QSignalBlocker quiet(window->suiListBox1);
+         window->suiListBox1->setCurrentRow(-1);
+       },
+       dir + "none.gif", "Please choose an animation type first."},
+      {"nothing to animate",
+       [this] {
+         select(80);
+         window->TransitionEngine().SetStartPicture(QImage());
+       },
+       dir + "none.gif", "Trouble creating file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    testsupport::clearPrompts();
+    EXPECT_FALSE(window->SaveToFile(c.path));
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    EXPECT_EQ(testsupport::prompts()[0].text, c.message);
+    EXPECT_FALSE(QFileInfo::exists(dir + "none.gif"));
+    EXPECT_FALSE(window->Saving);
+  }
 }

@@ -70,14 +70,14 @@ TEST(TransitionPlayer, ProgressMovesByStepAndTheLastStepStopsAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
-    EXPECT_EQ(TPicShow::ProgressSequence(c.step, c.reverse), c.values);
+    EXPECT_EQ(TStylePlayer::ProgressSequence(c.step, c.reverse), c.values);
   }
-  EXPECT_EQ(TPicShow::ProgressSequence(0, false).size(), 100u);  // 0 counts as 1
-  EXPECT_EQ(TPicShow::ProgressSequence(-5, false).size(), 100u);
+  EXPECT_EQ(TStylePlayer::ProgressSequence(0, false).size(), 100u);  // 0 counts as 1
+  EXPECT_EQ(TStylePlayer::ProgressSequence(-5, false).size(), 100u);
 }
 
 TEST(TransitionPlayer, PlaysEveryFrameInsideExecuteAndManualOnlyPrepares) {
-  TPicShow player;
+  TStylePlayer player;
   player.Picture = StartPicture();
   player.Color = clr::White;
   player.Style = *OneStepStyle(0);
@@ -115,7 +115,7 @@ TEST(TransitionPlayer, PlaysEveryFrameInsideExecuteAndManualOnlyPrepares) {
 }
 
 TEST(TransitionExporter, DeliversItsNaturalFramesNumberedFromOne) {
-  TETransitionExport exporter;
+  TTransitionExport exporter;
   exporter.Transition = *OneStepEffect(72, 96, 48, false);  // blur: 2 x Radius
   std::vector<int> indexes;
   const QImage from = Noise(96, 48, 1), to = Noise(96, 48, 2);
@@ -233,8 +233,8 @@ TEST(TransitionTables, SlideShowNamesPickTheirEffectAndSamplingStep) {
       {"Diagonal From Lower Left", 120, 120, TTransitionKind::Diagonal, 20},
       {"Interlaced - Square", 468, 60, TTransitionKind::Interlace, 3},
       {"Interlaced - Vertical 2", 468, 120, TTransitionKind::Interlace, 10},
-      {"Scroll Down", 468, 60, TTransitionKind::Roll, 10},
-      {"Scroll Left", 468, 60, TTransitionKind::Roll, 25},
+      {"Scroll Down", 468, 60, TTransitionKind::Push, 10},
+      {"Scroll Left", 468, 60, TTransitionKind::Push, 25},
       {"Blinds - Vertical", 468, 60, TTransitionKind::Blinds, 1},
       {"Blinds - Vertical", 468, 120, TTransitionKind::Blinds, 3},
       {"Swarm Right", 468, 60, TTransitionKind::SwarmWipe, 30},
@@ -294,11 +294,10 @@ TEST_F(OneStepSave, EffectAtStepThreeKeepsFramesOneThreeSixAndThenTheStartPictur
   engine_.Settings.LoopText = "1";
   engine_.Settings.LastFrameDelayText = "x";
   std::vector<int> indexes;
-  engine_.TETransitionExport1.OnFrame = [&](const QImage& frame, int index, int total,
-                                            bool& abort) {
+  engine_.TransitionExport1.OnFrame = [&](const QImage& frame, int index, int total, bool& abort) {
     EXPECT_EQ(total, 32);
     if (engine_.Saving && (index == 1 || index % 3 == 0)) indexes.push_back(index);
-    engine_.TETransitionExport1Frame(frame, index, total, abort);
+    engine_.TransitionExport1Frame(frame, index, total, abort);
   };
   ASSERT_TRUE(engine_.SaveAnimation(91, path_));
   EXPECT_EQ(indexes, (std::vector<int>{1, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
@@ -318,7 +317,7 @@ TEST_F(OneStepSave, ReverseWorksOnBothEngines) {
   GifFacts gif = ReadGif(path_);
   ASSERT_EQ(gif.frames.size(), 4u);
   EXPECT_EQ(Diff(gif.frames.back(), Flat(468, 60, kWhite)), "");  // the picture goes away
-  EXPECT_EQ(Diff(gif.frames.front(), engine_.PicShow1.FrameAt(75)), "");
+  EXPECT_EQ(Diff(gif.frames.front(), engine_.StylePlayer1.FrameAt(75)), "");
 
   engine_.Settings.Step = 50;
   ASSERT_TRUE(engine_.SaveAnimation(81, path_));  // "Slide Down and Right", reversed
@@ -328,7 +327,7 @@ TEST_F(OneStepSave, ReverseWorksOnBothEngines) {
   EXPECT_EQ(Diff(gif.frames.back(), StartPicture()), "");
   const TTransitionParams reversed = *OneStepEffect(81, 468, 60, true);
   EXPECT_EQ(Diff(gif.frames[1], TransitionFrame(Flat(468, 60, kWhite), StartPicture(), 49.0 / 468,
-                                                reversed, engine_.TETransitionExport1.Seed)),
+                                                reversed, engine_.TransitionExport1.Seed)),
             "");
 }
 
@@ -377,7 +376,7 @@ TEST(OneStepPreview, PlaysWithoutBlockingAndCountsItsFrames) {
   });
   QEventLoop loop;
   QObject::connect(&preview, &TTransitionPreview::Finished, &loop, &QEventLoop::quit);
-  engine.PreviewPicShowEffect(0, preview);
+  engine.PreviewStyleEffect(0, preview);
   EXPECT_EQ(shown, 0);  // nothing drawn inside the call
   EXPECT_TRUE(preview.IsPlaying());
   QTimer::singleShot(10000, &loop, &QEventLoop::quit);
