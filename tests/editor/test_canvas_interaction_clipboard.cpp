@@ -104,7 +104,10 @@ TEST_F(ClipboardOnDisplay, CtrlVPastesLargePicturesFromAnotherProgram) {
     xclip.kill();
     xclip.waitForFinished();
     if (c.pasted) {
-      ASSERT_NE(form->CurrentTransImage, before);
+      ASSERT_NE(form->CurrentTransImage, before)
+          << (testsupport::prompts().empty() ? std::string()
+                                             : testsupport::prompts()[0].text.toStdString());
+      form->grab().save(testsupport::outputDir() + "/pasted_8000x6000.png");
       const QImage shown = form->CurrentTransImage->Picture().Graphic()->ToImage();
       EXPECT_EQ(shown.size(), c.size);
       EXPECT_EQ(QColor(shown.pixel(10, 10)), QColor(250, 200, 10));

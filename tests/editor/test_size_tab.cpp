@@ -138,6 +138,7 @@ TEST_F(SizeTab, ARefusedTypedSizeLeavesTheBannerAsBeforeTheTyping) {
     EXPECT_EQ(form->Preview->x(), (form->Panel1->width() - canvas.width()) / 2);
     EXPECT_EQ(field->Text(), c.keys);  // the text stays as typed
     EXPECT_TRUE(field->Edit()->hasFocus());
+    if (!c.width) form->grab().save(testsupport::outputDir() + "/size-height-refused.png");
     // Leaving the field again changes nothing more; a good size then applies as usual.
     QTest::keyClick(field->Edit(), Qt::Key_Return);
     EXPECT_EQ(form->Preview->size(), canvas);
