@@ -20,9 +20,6 @@ void ensureRegistered() {
   static std::once_flag once;
   std::call_once(once, [] { RegisterPictureFormats(); });
 }
-
-constexpr qint64 kMaxPixels = qint64(1) << 26;
-constexpr int kMaxSide = 32767;
 }  // namespace
 
 void TGraphic::Draw(QPainter& painter, const QRect& rect) const {
@@ -93,8 +90,8 @@ void TPicture::SaveToFile(const QString& fileName) const {
 void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
   QImageReader reader(&stream);
   const QSize size = reader.size();
-  if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide ||
-                         qint64(size.width()) * size.height() > kMaxPixels))
+  if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+                         qint64(size.width()) * size.height() > kMaxPicturePixels))
     throw EInvalidGraphic("Invalid image dimensions");
   QImage image = reader.read();
   if (image.isNull())

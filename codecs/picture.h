@@ -11,6 +11,10 @@
 #include <memory>
 #include <stdexcept>
 
+// The largest picture the program works with.
+inline constexpr int kMaxPictureSide = 32767;
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
+
 // Raised when a picture cannot be read or written; the message is shown to the user as it is.
 class EInvalidGraphic : public std::runtime_error {
  public:

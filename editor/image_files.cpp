@@ -1,8 +1,12 @@
 // Picture-file helpers of the image objects.
 #include "editor/image_files.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+#include <QMimeData>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -76,6 +80,66 @@ QSize FitToBanner(QSize picture, QSize banner, double aspectRatio) {
     width = int(std::nearbyint(height * aspectRatio));
   }
   return {width, height};
+}
+
+namespace {
+bool tooLarge(QSize size) {
+  return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+         qint64(size.width()) * size.height() > kMaxPicturePixels;
+}
+}  // namespace
+
+QString PictureTooLargeMessage(QSize size) {
+  return QStringLiteral(
+             "The picture on the clipboard is too large to paste (%1 x %2 pixels). A picture "
+             "can have at most %3 pixels and at most %4 pixels on a side.")
+      .arg(size.width())
+      .arg(size.height())
+      .arg(QLocale(QLocale::English).toString(kMaxPicturePixels))
+      .arg(kMaxPictureSide);
+}
+
+QImage ClipboardPicture(const QMimeData& data, QString& refusal) {
+  refusal.clear();
+  if (data.hasImage()) {
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    if (!image.isNull()) {
+      if (!tooLarge(image.size())) return image;
+      refusal = PictureTooLargeMessage(image.size());
+      return {};
+    }
+  }
+  // Encoded pictures, best kept first; each read by the codec of its file extension.
+  static const std::pair<const char*, const char*> kEncoded[] = {{"image/png", "png"},
+                                                                 {"image/bmp", "bmp"},
+                                                                 {"image/x-bmp", "bmp"},
+                                                                 {"image/jpeg", "jpg"},
+                                                                 {"image/gif", "gif"}};
+  QString failure;
+  for (const auto& [mime, ext] : kEncoded) {
+    if (!data.hasFormat(QString::fromLatin1(mime))) continue;
+    QBuffer buffer;
+    buffer.setData(data.data(QString::fromLatin1(mime)));
+    buffer.open(QIODevice::ReadOnly);
+    // The size from the header first, so a picture too large is refused before it is decoded.
+    const QSize size = QImageReader(&buffer).size();
+    if (size.isValid() && tooLarge(size)) {
+      refusal = PictureTooLargeMessage(size);
+      return {};
+    }
+    buffer.seek(0);
+    std::unique_ptr<TGraphic> graphic = CreateGraphicForFile(QStringLiteral("clipboard.") + ext);
+    if (!graphic) continue;
+    try {
+      graphic->LoadFromStream(buffer);
+      QImage image = graphic->ToImage();
+      if (!image.isNull()) return image;
+    } catch (const std::exception& e) {
+      failure = QString::fromStdString(e.what());
+    }
+  }
+  refusal = failure.isEmpty() ? QStringLiteral("The clipboard holds no picture.") : failure;
+  return {};
 }
 
 }  // namespace imagefiles

@@ -2,10 +2,12 @@
 // free random file names for pasted and edited pictures, and fitting a picture to the banner.
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <random>
 
+class QMimeData;
 class TPicture;
 
 namespace imagefiles {
@@ -30,6 +32,13 @@ class TRandomFileNames {
  private:
   std::mt19937 generator_;
 };
+
+// The picture on the clipboard. The platform decodes a picture only up to a byte size of its
+// own, so an encoded picture it left undecoded is read by the program's codecs. Empty, with the
+// user's message in `refusal`, when there is no picture or it is too large.
+QImage ClipboardPicture(const QMimeData& data, QString& refusal);
+// The message for a pasted picture above the program's picture limit.
+QString PictureTooLargeMessage(QSize size);
 
 // The size a picture takes when fitted to the banner: width first, then height if still too
 // high; each derived side rounded half to even.

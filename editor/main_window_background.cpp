@@ -133,6 +133,9 @@ TSmootShape3D* TForm1::EnsureBackgroundShape() {
 }
 
 void TForm1::ResetOutlineChoice() {
+  // The stored choice goes with the button: a restored state without an outline block must not
+  // bring back the outline of the state it replaces.
+  ProjectTabValues.OutlineChoice = 0;
   if (!suiRadioGroup13) return;
   setTypeSilently(suiRadioGroup13, 0);
 }

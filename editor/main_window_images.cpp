@@ -2,6 +2,7 @@
 // size and transparency handlers, Edit Image, and building them from project blocks.
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "objects/art_panel.h"
 #include "objects/name_image.h"
 #include "objects/picture_copy.h"
+#include "platform/checked_file.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 #include "platform/spin_field.h"
@@ -76,6 +78,35 @@ void SavePictureAs(const TPicture& picture, const QString& file) {
   }
   target->AssignImage(g->ToImage());
   target->SaveToFile(file);
+}
+
+// True when the file decodes to exactly the picture shown, so nothing was changed since it was
+// read.
+bool fileHoldsPicture(const QString& file, const TPicture& picture) {
+  if (!picture.Graphic() || !QFileInfo(file).isFile()) return false;
+  try {
+    TPicture onDisk;
+    onDisk.LoadFromFile(file);
+    if (!onDisk.Graphic()) return false;
+    const QImage shown = picture.Graphic()->ToImage().convertToFormat(QImage::Format_ARGB32);
+    return onDisk.Graphic()->ToImage().convertToFormat(QImage::Format_ARGB32) == shown;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void copyFileReplacing(const QString& from, const QString& to) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly))
+    throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\".").arg(from).toStdString());
+  const QByteArray bytes = in.readAll();
+  if (bytes.size() != in.size())
+    throw EInvalidGraphic(QStringLiteral("Cannot read file \"%1\".").arg(from).toStdString());
+  try {
+    checkedfile::Replace(to, bytes);
+  } catch (const EFileWriteError& e) {
+    throw EInvalidGraphic(e.what());
+  }
 }
 }  // namespace
 
@@ -443,16 +474,30 @@ void TForm1::suiButton9Click() {
     return;
   }
   if (!ToolCommands.EditImage) return;
-  const QString ext = QStringLiteral(".") + QFileInfo(image->FileName).suffix();
-  // Kept in the project folder, so the project still finds the edited picture later.
-  const QString name =
-      RandomFileNames.Pick(QvdDirectory, ext == u"." ? QStringLiteral(".bmp") : ext);
+  QString ext = QStringLiteral(".") + QFileInfo(image->FileName).suffix();
+  if (ext == u".") ext = QStringLiteral(".bmp");
+  // The window edits a scratch copy; only an edit ended with OK reaches the project folder.
+  const QString scratchName = RandomFileNames.Pick(TempDirectory, ext);
+  const QString scratch = scratchName.isEmpty() ? QString() : inFolder(TempDirectory, scratchName);
+  struct ScratchFile {
+    QString path;
+    ~ScratchFile() {
+      if (!path.isEmpty()) QFile::remove(path);
+    }
+  } removeScratch{scratch};
   try {
-    if (name.isEmpty()) throw EInvalidGraphic("No free file name for the edited picture.");
-    const QString file = inFolder(QvdDirectory, name);
-    SavePictureAs(image->Picture(), file);
+    if (scratch.isEmpty()) throw EInvalidGraphic("No free file name for the edited picture.");
+    SavePictureAs(image->Picture(), scratch);
     QSize size = image->size();
-    if (!ToolCommands.EditImage(file, size)) return;
+    if (!ToolCommands.EditImage(scratch, size)) return;
+    // Kept in the project folder, so the project still finds the edited picture later.
+    const QString name = RandomFileNames.Pick(QvdDirectory, ext);
+    const QString file = name.isEmpty() ? QString() : inFolder(QvdDirectory, name);
+    if (file.isEmpty() || !QFile::copy(scratch, file))
+      throw EInvalidGraphic(
+          QStringLiteral("The edited picture could not be written into the folder \"%1\".")
+              .arg(QDir::toNativeSeparators(QvdDirectory))
+              .toStdString());
     image->Picture().LoadFromFile(file);
     image->PictureChanged();
     image->FileName = file;
@@ -564,7 +609,13 @@ void TForm1::StoreTransPictureCopy(const TNameTransImage& image, QvdTransImage& 
   // A picture already in the project folder is its own copy: writing the shown frame over an
   // animated original would lose its other frames.
   if (QFileInfo(target).canonicalFilePath() != QFileInfo(image.FileName).canonicalFilePath() ||
-      !QFileInfo::exists(target))
-    SavePictureAs(image.Picture(), target);
+      !QFileInfo::exists(target)) {
+    // A picture still as its file holds it goes over byte for byte: encoding it again would
+    // lose a little more of a JPEG at every save.
+    if (image.GIFNumber == kNoGifFrame && fileHoldsPicture(image.FileName, image.Picture()))
+      copyFileReplacing(image.FileName, target);
+    else
+      SavePictureAs(image.Picture(), target);
+  }
   block.fileName = target;
 }

@@ -11,12 +11,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "editor/canvas_interaction.h"
 #include "editor/fold_panel.h"
+#include "editor/image_files.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
@@ -333,8 +335,16 @@ void TForm1::Copy1Click() {
 void TForm1::Paste1Click() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (data && data->hasText()) return;
-  if (data && data->hasImage()) {
-    PastePicture(qvariant_cast<QImage>(data->imageData()));
+  const bool picture = data && (data->hasImage() ||
+                                !data->formats().filter(QRegularExpression("^image/")).isEmpty());
+  if (picture) {
+    QString refusal;
+    const QImage image = imagefiles::ClipboardPicture(*data, refusal);
+    if (image.isNull()) {
+      prompt::ShowMessage(refusal);
+      return;
+    }
+    PastePicture(image);
     return;
   }
   prompt::ShowMessage(QStringLiteral("Unsupported clipboard format"));

@@ -81,6 +81,8 @@ void TForm1::SetupSizeTab() {
   suiSpinEdit2->setValueSilently(Preview->height());
   AppliedWidth = Preview->width();
   AppliedHeight = Preview->height();
+  WidthBeforeTyping.reset();
+  HeightBeforeTyping.reset();
   SelectSizePreset();
 }
 
@@ -131,27 +133,9 @@ void fitWindow(TForm1& f, bool width) {
 }
 }  // namespace
 
-// The one place a typed size reaches the canvas: only 10..limit is applied, so a 0 or an
-// oversized value never does, whichever of the change and exit handlers runs first.
-static bool applySide(TForm1& f, bool width, bool report) {
-  TSpinField* field = width ? f.suiSpinEdit1 : f.suiSpinEdit2;
-  bool ok = false;
-  const int value = field->Text().trimmed().toInt(&ok);
-  const int limit = width ? f.MaxBannerWidth() : f.MaxBannerHeight();
-  if (!ok || value < kMinBannerSide || value > limit) {
-    if (report) {
-      QApplication::beep();
-      prompt::ShowMessage((width ? QStringLiteral("The Width must be between 10 and ")
-                                 : QStringLiteral("The Height must be between 10 and ")) +
-                          QString::number(limit));
-      field->Edit()->setFocus();
-    }
-    return false;
-  }
-  int& applied = width ? f.AppliedWidth : f.AppliedHeight;
-  const int current = width ? f.Preview->width() : f.Preview->height();
-  applied = value;
-  if (value == current) return false;
+namespace {
+// Resizes one side of the canvas and lets the window, centring, rulers and outline follow.
+void resizeSide(TForm1& f, bool width, int value) {
   if (width)
     f.Preview->resize(value, f.Preview->height());
   else
@@ -161,28 +145,88 @@ static bool applySide(TForm1& f, bool width, bool report) {
   f.Preview->update();
   f.PlaceRulers();
   f.RefitOutline();
+}
+
+// The size the canvas and window had before typing into the field began, taken at its first
+// change.
+void noteSizeBeforeTyping(TForm1& f, bool width) {
+  auto& before = width ? f.WidthBeforeTyping : f.HeightBeforeTyping;
+  if (!before)
+    before = TForm1SizeTab::TSizeBeforeTyping{width ? f.Preview->width() : f.Preview->height(),
+                                              f.size()};
+}
+
+// A refused size leaves the banner as it was before the typing began; true when the canvas had
+// followed the keystrokes and was put back.
+bool restoreSizeBeforeTyping(TForm1& f, bool width) {
+  auto& before = width ? f.WidthBeforeTyping : f.HeightBeforeTyping;
+  if (!before) return false;
+  const TForm1SizeTab::TSizeBeforeTyping was = *before;
+  before.reset();
+  (width ? f.AppliedWidth : f.AppliedHeight) = was.side;
+  if ((width ? f.Preview->width() : f.Preview->height()) == was.side) return false;
+  resizeSide(f, width, was.side);
+  if (!f.PreviewFloating() && f.size() != was.window) {
+    f.resize(was.window);
+    f.CenterPreview();
+    f.PlaceRulers();
+  }
   return true;
+}
+}  // namespace
+
+enum class TSideResult { Unchanged, Applied, Restored };
+
+// The one place a typed size reaches the canvas: only 10..limit is applied, so a 0 or an
+// oversized value never does, whichever of the change and exit handlers runs first. On leaving
+// the field (`report`) a refused value also undoes what the keystrokes before it applied.
+static TSideResult applySide(TForm1& f, bool width, bool report) {
+  TSpinField* field = width ? f.suiSpinEdit1 : f.suiSpinEdit2;
+  bool ok = false;
+  const int value = field->Text().trimmed().toInt(&ok);
+  const int limit = width ? f.MaxBannerWidth() : f.MaxBannerHeight();
+  if (!report) noteSizeBeforeTyping(f, width);
+  if (!ok || value < kMinBannerSide || value > limit) {
+    if (report) {
+      const bool restored = restoreSizeBeforeTyping(f, width);
+      QApplication::beep();
+      prompt::ShowMessage((width ? QStringLiteral("The Width must be between 10 and ")
+                                 : QStringLiteral("The Height must be between 10 and ")) +
+                          QString::number(limit));
+      field->Edit()->setFocus();
+      return restored ? TSideResult::Restored : TSideResult::Unchanged;
+    }
+    return TSideResult::Unchanged;
+  }
+  if (report) (width ? f.WidthBeforeTyping : f.HeightBeforeTyping).reset();
+  int& applied = width ? f.AppliedWidth : f.AppliedHeight;
+  const int current = width ? f.Preview->width() : f.Preview->height();
+  applied = value;
+  if (value == current) return TSideResult::Unchanged;
+  resizeSide(f, width, value);
+  return TSideResult::Applied;
 }
 
 void TForm1::suiSpinEdit1Change() {
   SelectSizePreset();
-  const bool changed = applySide(*this, true, false);
+  const bool changed = applySide(*this, true, false) == TSideResult::Applied;
   if (changed && !PresetWidthChange && !Loading) TakeSnapshot();
 }
 
 void TForm1::suiSpinEdit2Change() {
   SelectSizePreset();
-  if (applySide(*this, false, false) && !Loading) TakeSnapshot();
+  if (applySide(*this, false, false) == TSideResult::Applied && !Loading) TakeSnapshot();
 }
 
 void TForm1::Edit1Exit() {
   SelectSizePreset();
-  applySide(*this, true, true);
+  // The banner put back after a refused size is a change like the keystrokes that moved it.
+  if (applySide(*this, true, true) == TSideResult::Restored && !Loading) TakeSnapshot();
 }
 
 void TForm1::Edit2Exit() {
   SelectSizePreset();
-  applySide(*this, false, true);
+  if (applySide(*this, false, true) == TSideResult::Restored && !Loading) TakeSnapshot();
 }
 
 void TForm1::RefitOutline() {

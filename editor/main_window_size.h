@@ -2,8 +2,10 @@
 // inherits the struct; the handlers are TForm1 members in main_window_size.cpp.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <array>
+#include <optional>
 
 class QAction;
 class TRadioGroup;
@@ -41,4 +43,12 @@ struct TForm1SizeTab {
   int AppliedHeight = 60;
   // Set while a preset changes the width: that change takes no snapshot of its own.
   bool PresetWidthChange = false;
+  // The canvas side and the window size when typing into a size field began: a typed size that
+  // is refused on leaving the field puts them back, even if keystrokes in range resized the
+  // canvas on the way.
+  struct TSizeBeforeTyping {
+    int side = 0;
+    QSize window;
+  };
+  std::optional<TSizeBeforeTyping> WidthBeforeTyping, HeightBeforeTyping;
 };

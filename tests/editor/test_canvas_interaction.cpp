@@ -256,6 +256,26 @@ TEST_F(CanvasTest, PasteIgnoresTextAndAddsPicturesUnderNewNames) {
   EXPECT_TRUE(form->ChangesMade);
 }
 
+// A picture above the program's pixel limit is refused with a message that says it is too large,
+// from Ctrl+V; nothing is added or written.
+TEST_F(CanvasTest, PastingAPictureOverThePixelLimitSaysItIsTooLarge) {
+  form->QvdDirectory = testsupport::scratchDir();
+  // One bit a pixel keeps the test small; 8200 x 8200 is above 2^26 pixels.
+  QImage huge(8200, 8200, QImage::Format_Mono);
+  huge.fill(1);
+  QGuiApplication::clipboard()->setImage(huge);
+  const int children = order().size();
+  QApplication::setActiveWindow(form.get());
+  QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text,
+            "The picture on the clipboard is too large to paste (8200 x 8200 pixels). A picture "
+            "can have at most 67,108,864 pixels and at most 32767 pixels on a side.");
+  EXPECT_EQ(order().size(), children);
+  EXPECT_TRUE(QDir(form->QvdDirectory).entryList(QDir::Files).isEmpty());
+  EXPECT_FALSE(form->ChangesMade);
+}
+
 TEST_F(CanvasTest, ClickingTheTextTabReselectsTheCurrentText) {
   TSmoothLabel3D* t = text("Tab", {40, 20});
   t->SetTag(0);

@@ -5,11 +5,16 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 #include "codecs/gif_image.h"
 #include "editing_form.h"
@@ -290,6 +295,69 @@ TEST_F(ImagesTest, BannerWithPicturesReopensPixelIdenticalFromAnotherFolder) {
   EXPECT_EQ(after, before);
 }
 
+// Saved through the Save command: a transparent picture as its file holds it is copied into the
+// project folder byte for byte, also from a copy read back from an earlier project, so a JPEG
+// does not lose a little more at every save; a picture that differs from its file is written
+// from what the object shows.
+TEST_F(ImagesTest, UneditedPictureIsCopiedIntoTheProjectFolderByteForByte) {
+  auto bytes = [](const QString& file) {
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    return f.readAll();
+  };
+  auto saveAs = [this](const QString& file) {
+    // Answers the save dialog once it is up.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer, file] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        answer.stop();
+        testsupport::acceptFileDialog(dialog, file);
+      }
+    });
+    answer.start(5);
+    form->ChangesMade = true;
+    form->suiPageControl1->setCurrentWidget(form->suiTabSheet10);  // "Save"
+    QApplication::processEvents();
+    ASSERT_TRUE(form->suiButton1->isVisible());
+    QTest::mouseClick(form->suiButton1, Qt::LeftButton);
+    EXPECT_FALSE(form->ChangesMade) << file.toStdString();
+  };
+  const QString photo = magick(
+      pictures, "photo.jpg", {"-size", "60x40", "plasma:fractal", "-seed", "7", "-quality", "80"});
+  add(photo);
+  ASSERT_NE(form->CurrentTransImage, nullptr);
+  const QImage shown = form->CurrentTransImage->Picture().Graphic()->ToImage();
+  const QString first = testsupport::scratchDir();
+  form->QvdDirectory = first;
+  saveAs(first + "/one.qvd");
+  EXPECT_EQ(bytes(first + "/photo.jpg"), bytes(photo));
+
+  // Read back from that project and saved into another project folder, twice.
+  ASSERT_TRUE(form->LoadProject(nullptr, first + "/one.qvd", nullptr, false));
+  ASSERT_NE(form->CurrentTransImage, nullptr);
+  EXPECT_EQ(form->CurrentTransImage->FileName, first + "/photo.jpg");
+  for (const char* name : {"/two.qvd", "/three.qvd"}) {
+    const QString folder = testsupport::scratchDir();
+    form->QvdDirectory = folder;
+    saveAs(folder + name);
+    EXPECT_EQ(bytes(folder + "/photo.jpg"), bytes(photo)) << name;
+    EXPECT_EQ(QImage(folder + "/photo.jpg").convertToFormat(QImage::Format_RGB32),
+              shown.convertToFormat(QImage::Format_RGB32));
+  }
+
+  // The file changed under the object: the copy is what the object shows.
+  const QString changed = writePng(pictures, "changed.png", gradientPicture(20, 10));
+  add(changed);
+  const QImage changedShown = form->CurrentTransImage->Picture().Graphic()->ToImage();
+  ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(changed));
+  const QString last = testsupport::scratchDir();
+  form->QvdDirectory = last;
+  saveAs(last + "/four.qvd");
+  EXPECT_EQ(QImage(last + "/changed.png").convertToFormat(QImage::Format_RGB32),
+            changedShown.convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(promptTexts().isEmpty());
+}
+
 TEST_F(ImagesTest, MissingPictureAskedAndDeclinedLoadsTheRest) {
   QvdProject p;
   QvdImage image;
@@ -338,22 +406,42 @@ TEST_F(ImagesTest, GifFrameSurvivesUndoSnapshots) {
 
 namespace {
 
-TEST_F(ImagesTest, EditImageKeepsTheEditedPictureInTheProjectFolder) {
+TEST_F(ImagesTest, EditImageWorksOnATemporaryCopyAndWritesTheProjectFolderOnlyOnOk) {
   add(writePng(pictures, "edit.png", gradientPicture(40, 20)));
   ASSERT_NE(form->CurrentTransImage, nullptr);
+  auto listing = [](const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  };
+  const QStringList project = listing(form->QvdDirectory), temp = listing(form->TempDirectory);
   QString edited;
+  bool ok = false;
   form->ToolCommands.EditImage = [&](const QString& file, QSize& size) {
     edited = file;
+    EXPECT_TRUE(QFileInfo::exists(file));
     QImage red(30, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
     EXPECT_TRUE(red.save(file, "PNG"));
     size = QSize(30, 30);
-    return true;
+    return ok;
   };
   form->snapshots = 0;
+  form->suiButton9Click();  // Cancel
+  EXPECT_EQ(QFileInfo(edited).absolutePath(), QDir(form->TempDirectory).absolutePath());
+  EXPECT_EQ(listing(form->QvdDirectory), project);
+  EXPECT_EQ(listing(form->TempDirectory), temp);
+  EXPECT_EQ(form->CurrentTransImage->size(), QSize(40, 20));
+  EXPECT_EQ(form->snapshots, 0);
+
+  ok = true;
   form->suiButton9Click();
-  EXPECT_EQ(QFileInfo(edited).absolutePath(), QDir(form->QvdDirectory).absolutePath());
-  EXPECT_EQ(form->CurrentTransImage->FileName, edited);
+  EXPECT_EQ(QFileInfo(edited).absolutePath(), QDir(form->TempDirectory).absolutePath());
+  EXPECT_EQ(listing(form->TempDirectory), temp);
+  const QStringList after = listing(form->QvdDirectory);
+  ASSERT_EQ(after.size(), project.size() + 1);
+  const QString kept = form->CurrentTransImage->FileName;
+  EXPECT_EQ(QFileInfo(kept).absolutePath(), QDir(form->QvdDirectory).absolutePath());
+  EXPECT_TRUE(after.contains(QFileInfo(kept).fileName()));
+  EXPECT_EQ(QColor(QImage(kept).pixel(3, 3)), QColor(Qt::red));
   EXPECT_EQ(form->CurrentTransImage->size(), QSize(30, 30));
   EXPECT_FALSE(form->suiCheckBox7->isChecked());
   EXPECT_EQ(form->snapshots, 1);

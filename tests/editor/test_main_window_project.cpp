@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "codecs/jpeg_compress_dialog.h"
@@ -22,6 +24,7 @@
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
+#include "platform/radio_group.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
@@ -402,4 +405,55 @@ TEST_F(ProjectWindowTest, BackgroundGradientAndOutlineWithPictureReopen) {
   EXPECT_TRUE(form->Image2->Picture().Empty());
   // The outline shape is not an object of the document.
   EXPECT_TRUE(blocks().empty());
+}
+
+// Undo and Redo over the outline choice, clicked as a user clicks: Gradient, then the Ellipse
+// outline, then Undo back to the start leaves no outline on the canvas or in a saved project.
+TEST_F(ProjectWindowTest, UndoAndRedoRestoreTheOutlineChoice) {
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet3);  // "Background"
+  QApplication::processEvents();
+  auto click = [](QAbstractButton* b) {
+    ASSERT_TRUE(b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    QApplication::processEvents();
+  };
+  auto savedText = [this] {
+    form->SaveProject(dir + "now.qvd", {}, nullptr, false, false);
+    return textfile::ReadLines(dir + "now.qvd");
+  };
+  const TColor startColour = form->Preview->Color();
+  click(form->suiBackgroundTypeGroup->Button(2));  // "Gradient"
+  ASSERT_EQ(form->ProjectTabValues.BackgroundType, 2);
+  click(form->suiRadioGroup13->Button(2));  // "Ellipse"
+  ASSERT_NE(form->BackgroundShape, nullptr);
+  ASSERT_TRUE(form->BackgroundShape->isVisible());
+  ASSERT_TRUE(savedText().contains("<BACKGROUNDSHAPE>"));
+
+  click(form->UndoButton);  // back to the gradient without an outline
+  EXPECT_EQ(form->suiRadioGroup13->ItemIndex(), 0);
+  EXPECT_EQ(form->ProjectTabValues.OutlineChoice, 0);
+  EXPECT_TRUE(!form->BackgroundShape || form->BackgroundShape->isHidden());
+  EXPECT_FALSE(form->LMDGradientFill->isHidden());
+  click(form->UndoButton);  // the start
+  EXPECT_EQ(form->suiRadioGroup13->ItemIndex(), 0);
+  EXPECT_EQ(form->ProjectTabValues.OutlineChoice, 0);
+  EXPECT_TRUE(!form->BackgroundShape || form->BackgroundShape->isHidden());
+  EXPECT_EQ(form->Preview->Color(), startColour);
+  EXPECT_TRUE(form->suiRadioButton8->isChecked());  // "No Transparency"
+  EXPECT_FALSE(savedText().contains("<BACKGROUNDSHAPE>"));
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet3);
+  QApplication::processEvents();
+  const QImage shown = form->grab().toImage();
+  ASSERT_TRUE(shown.save(testsupport::outputDir() + "/undo-outline.png"));
+
+  click(form->RedoButton);
+  click(form->RedoButton);  // the Ellipse comes back
+  EXPECT_EQ(form->suiRadioGroup13->ItemIndex(), 2);
+  EXPECT_EQ(form->ProjectTabValues.OutlineChoice, 2);
+  ASSERT_NE(form->BackgroundShape, nullptr);
+  EXPECT_TRUE(form->BackgroundShape->isVisible());
+  EXPECT_TRUE(savedText().contains("<BACKGROUNDSHAPE>"));
+  EXPECT_TRUE(testsupport::prompts().empty());
 }

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 #include "editing_form.h"
@@ -99,6 +100,54 @@ TEST_F(SizeTab, SizesOutsideTenToTheLimitNeverReachTheCanvas) {
   // While typing, the passing values below 10 never resize the canvas either.
   form->suiSpinEdit1->SetText("0");
   EXPECT_EQ(form->Preview->width(), 10);
+}
+
+// Typed with real keys: sizes follow the keystrokes while they are in range, and a size refused
+// on leaving the field leaves the banner and the window as they were before the typing began.
+TEST_F(SizeTab, ARefusedTypedSizeLeavesTheBannerAsBeforeTheTyping) {
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet2);
+  QApplication::processEvents();
+  auto typeKeys = [](TSpinField* field, const char* keys) {
+    QLineEdit* edit = field->Edit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, keys);
+  };
+  struct Case {
+    bool width;
+    const char* keys;
+    int passing;  // a side the keystrokes reached on the way
+  };
+  const Case cases[] = {{true, "99999", 99}, {false, "99999", 99}, {true, "50000", 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TSpinField* field = c.width ? form->suiSpinEdit1 : form->suiSpinEdit2;
+    form->suiRadioGroup1->Button(0)->click();  // 468 x 60
+    QApplication::processEvents();
+    const QSize canvas = form->Preview->size(), window = form->size();
+    testsupport::clearPrompts();
+    typeKeys(field, c.keys);
+    // On the way the canvas followed the passing values.
+    EXPECT_GE(c.width ? form->Preview->width() : form->Preview->height(), c.passing);
+    QTest::keyClick(field->Edit(), Qt::Key_Return);
+    ASSERT_EQ(promptTexts().size(), 1);
+    EXPECT_TRUE(promptTexts()[0].startsWith(c.width ? "The Width must be between 10 and "
+                                                    : "The Height must be between 10 and "));
+    EXPECT_EQ(form->Preview->size(), canvas);
+    EXPECT_EQ(form->size(), window);
+    EXPECT_EQ(form->Preview->x(), (form->Panel1->width() - canvas.width()) / 2);
+    EXPECT_EQ(field->Text(), c.keys);  // the text stays as typed
+    EXPECT_TRUE(field->Edit()->hasFocus());
+    if (!c.width) form->grab().save(testsupport::outputDir() + "/size-height-refused.png");
+    // Leaving the field again changes nothing more; a good size then applies as usual.
+    QTest::keyClick(field->Edit(), Qt::Key_Return);
+    EXPECT_EQ(form->Preview->size(), canvas);
+    typeKeys(field, "120");
+    QTest::keyClick(field->Edit(), Qt::Key_Return);
+    EXPECT_EQ(c.width ? form->Preview->width() : form->Preview->height(), 120);
+  }
+  const QImage shown = form->grab().toImage();
+  ASSERT_TRUE(shown.save(testsupport::outputDir() + "/size-refused.png"));
 }
 
 TEST_F(SizeTab, RulersFollowTheCanvas) {

@@ -3,15 +3,24 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "codecs/picture.h"
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "objects/art_panel.h"
+#include "objects/name_image.h"
+#include "platform/folders.h"
 #include "publish/frm_image_edit.h"
 #include "publish/image_edit.h"
 #include "publish/image_edit_view.h"
+#include "publish/tool_commands.h"
 #include "support/test_support.h"
 
 namespace {
@@ -203,5 +212,66 @@ TEST_F(ImageEditWindow, EditedPictureGoesBackIntoItsFile) {
       << "Cancel leaves the file";
   EXPECT_FALSE(edit->EditPictureFile(file + ".missing.png", 1, 1).has_value());
   EXPECT_EQ(testsupport::prompts().size(), 1u);
+}
+}  // namespace
+
+namespace {
+// "Edit Image" on the Images tab opens the real window; Cancel leaves no file in the project
+// folder or the temporary folder, OK writes exactly one edited picture into the project folder.
+TEST(ImageEditCommand, CancelWritesNothingAndOkWritesOneCopyIntoTheProjectFolder) {
+  const QString program = testsupport::scratchDir();
+  QDir().mkpath(program + "/textures");
+  QDir().mkpath(program + "/backgrounds");
+  SetProgramDirectory(program);
+  if (!DataModule1) DataModule1 = new TDataModule1;
+  TForm1 form;
+  testsupport::clearPrompts();
+  TfrmImageEdit window;
+  frmImageEdit = &window;
+  InstallToolCommands(form);
+  const QString dir = testsupport::scratchDir();
+  form.QvdDirectory = dir + "/projects";
+  QDir().mkpath(form.QvdDirectory);
+  const QString source = dir + "/photo.png";
+  ASSERT_TRUE(pattern(40, 30).convertToFormat(QImage::Format_RGB32).save(source));
+  DataModule1->OpenPictureDialog1.FileName = source;
+  form.AddImageObject(false);
+  TNameTransImage* image = form.CurrentTransImage;
+  ASSERT_NE(image, nullptr);
+  form.show();
+  form.suiPageControl1->setCurrentWidget(form.suiTabSheet6);  // "Images"
+  QApplication::processEvents();
+  auto files = [](const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  };
+  const QStringList temp = files(form.TempDirectory);
+  ASSERT_TRUE(files(form.QvdDirectory).isEmpty());
+  auto editWith = [&](QPushButton* closer) {
+    bool shown = false;
+    QTimer::singleShot(0, &window, [&] {
+      shown = window.isVisible();
+      QTest::mouseClick(window.suiButton4, Qt::LeftButton);  // "Mirror"
+      if (closer == window.suiButton2)
+        window.grab().save(testsupport::outputDir() + "/image_edit_from_the_images_tab.png");
+      QTest::mouseClick(closer, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.suiButton9, Qt::LeftButton);  // "Edit Image"
+    EXPECT_TRUE(shown);
+  };
+
+  editWith(window.suiButton3);  // Cancel
+  EXPECT_TRUE(files(form.QvdDirectory).isEmpty());
+  EXPECT_EQ(files(form.TempDirectory), temp);
+  EXPECT_EQ(image->FileName, source);
+
+  editWith(window.suiButton2);  // OK
+  const QStringList kept = files(form.QvdDirectory);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(files(form.TempDirectory), temp);
+  EXPECT_EQ(image->FileName, QDir(form.QvdDirectory).filePath(kept[0]));
+  EXPECT_EQ(QImage(image->FileName).convertToFormat(QImage::Format_ARGB32),
+            pattern(40, 30).mirrored(true, false));
+  EXPECT_TRUE(testsupport::prompts().empty());
+  frmImageEdit = nullptr;
 }
 }  // namespace
