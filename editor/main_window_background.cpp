@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 
 #include "codecs/gif_image.h"
@@ -48,7 +50,8 @@ void TForm1::BuildBackgroundTab() {
   QGroupBox* color = tab.Group(QStringLiteral("Color / Image"), 2, 0);
   Button21 = addButton(color, "Button21", QStringLiteral("Select a Color"));
   Panel2 = TTabBuilder::Swatch(color, "Panel2", clr::White);
-  suiButton62 = addButton(color, "suiButton62", QStringLiteral("Select Background Image"));
+  // On two lines: the tab's five columns need every pixel for the shape names and the list.
+  suiButton62 = addButton(color, "suiButton62", QStringLiteral("Select Background\nImage"));
   connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
   connect(suiButton62, &QPushButton::clicked, this, &TForm1::suiButton62Click);
 
@@ -109,6 +112,13 @@ void TForm1::BuildBackgroundTab() {
   suiListBox1 = TTabBuilder::Add<QListWidget>(animation, "suiListBox1");
   for (const TBackgroundAnimation& a : kBackgroundAnimations)
     suiListBox1->addItem(QString::fromLatin1(a.caption));
+  // Wide enough for the longest name beside the scroll bar: the grid would squeeze it.
+  int widest = 0;
+  for (int i = 0; i < suiListBox1->count(); ++i)
+    widest = std::max(widest,
+                      suiListBox1->fontMetrics().horizontalAdvance(suiListBox1->item(i)->text()));
+  suiListBox1->setMinimumWidth(widest + 2 * suiListBox1->frameWidth() +
+                               suiListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
   connect(suiListBox1, &QListWidget::itemClicked, this, &TForm1::suiListBox1Click);
 }
 

@@ -172,6 +172,9 @@ struct QvdReadResult {
   QvdProject project;
   // A value that could not be converted stops the reading; what came before it is kept.
   QString error;
+  // The text ends inside its header or inside a block (no closing tag follows the block's
+  // tag): what was there has been read, the rest of the design is missing.
+  bool incomplete = false;
 };
 
 namespace qvd {
@@ -187,6 +190,8 @@ inline constexpr int kMaxFileInteger = 1 << 24;
 // Said when the reader stops at kMaxObjects or cuts a text at kMaxTextLength.
 QString TooManyObjectsMessage();
 QString TextTooLongMessage();
+// Said when a project file ends inside its header or a block.
+QString IncompleteFileMessage(const QString& path);
 
 // The refusal of text that is no project.
 inline const QString kNotAProject =
