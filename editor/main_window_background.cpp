@@ -50,8 +50,7 @@ void TForm1::BuildBackgroundTab() {
   QGroupBox* color = tab.Group(QStringLiteral("Color / Image"), 2, 0);
   Button21 = addButton(color, "Button21", QStringLiteral("Select a Color"));
   Panel2 = TTabBuilder::Swatch(color, "Panel2", clr::White);
-  // On two lines: the tab's five columns need every pixel for the shape names and the list.
-  suiButton62 = addButton(color, "suiButton62", QStringLiteral("Select Background\nImage"));
+  suiButton62 = addButton(color, "suiButton62", QStringLiteral("Select Background Image"));
   connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
   connect(suiButton62, &QPushButton::clicked, this, &TForm1::suiButton62Click);
 
@@ -59,12 +58,17 @@ void TForm1::BuildBackgroundTab() {
   suiRadioGroup13->setObjectName(QStringLiteral("suiRadioGroup13"));
   suiRadioGroup13->SetItemIndex(0);
   {
-    // 22 items: three columns keep the group within the tab's height.
+    // 22 items in two columns of 11: within the tab's height, and narrow enough to leave the
+    // animation list room for its names.
     auto* grid = new QGridLayout;
     grid->setContentsMargins(6, 2, 6, 2);
     grid->setSpacing(0);
-    for (int i = 0; i < suiRadioGroup13->Count(); ++i)
-      grid->addWidget(suiRadioGroup13->Button(i), i % 8, i / 8);
+    for (int i = 0; i < suiRadioGroup13->Count(); ++i) {
+      QAbstractButton* item = suiRadioGroup13->Button(i);
+      // Whole names: the tab's other columns give way first.
+      item->setMinimumWidth(item->sizeHint().width());
+      grid->addWidget(item, i % 11, i / 11);
+    }
     delete suiRadioGroup13->layout();
     suiRadioGroup13->setLayout(grid);
   }
