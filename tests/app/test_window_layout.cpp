@@ -144,9 +144,8 @@ TEST(WindowLayout, MainWindowTabsWholeAndApart) {
   DestroyProgramWindows();
 }
 
-// Each tab's instructions unfold, by a click on their bar, to a text over the tab's controls;
-// the Background tab's animation list shows its names whole.
-TEST(WindowLayout, InstructionPanelsUnfoldToTheirTextAndAnimationNamesShowWhole) {
+// Each tab's instructions unfold, by a click on their bar, to a text over the tab's controls.
+TEST(WindowLayout, InstructionPanelsUnfoldToTheirText) {
   SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
   CreateProgramWindows();
   Form1->show();
@@ -184,8 +183,15 @@ TEST(WindowLayout, InstructionPanelsUnfoldToTheirTextAndAnimationNamesShowWhole)
     clickBar();
     EXPECT_TRUE(panel->Folded()) << tab;
   }
+  Form1->hide();
+  DestroyProgramWindows();
+}
 
-  tabs->setCurrentWidget(Form1->suiTabSheet3);
+TEST(WindowLayout, BackgroundAnimationNamesShowWhole) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  Form1->show();
+  Form1->suiPageControl1->setCurrentWidget(Form1->suiTabSheet3);
   QApplication::processEvents();
   QListWidget* list = Form1->suiListBox1;
   for (int i = 0; i < list->count(); ++i)
