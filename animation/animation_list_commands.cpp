@@ -137,7 +137,7 @@ void PreviewAnimatedGif(const QString& gifPath,
     return;
   }
   if (writePreviewPage) writePreviewPage(gifPath, size.height(), size.width());
-  shell::OpenDocument(QDir(tempDirectory).filePath(QStringLiteral("temp3.html")));
+  shell::OpenDocumentOrTell(QDir(tempDirectory).filePath(QStringLiteral("temp3.html")));
 }
 
 }  // namespace animlist

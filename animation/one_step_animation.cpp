@@ -623,7 +623,7 @@ void TfrmOneStepAnimation::LMDShapeButton2Click() {
     message(QString::fromStdString(e.what()));
     return;
   }
-  shell::OpenDocument(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp3.html")));
+  shell::OpenDocumentOrTell(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp3.html")));
 }
 
 // ---- project section --------------------------------------------------------------------

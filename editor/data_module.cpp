@@ -181,7 +181,13 @@ int TDataModule1::SendMailMAPI(const QString& MailSubject, const QString& MailBo
   if (!shell::MailToolAvailable()) return -1;
   const QStringList args =
       shell::MailArguments(MailSubject, MailBody, AttachmentPath, RecipientAddress);
-  return shell::StartDetached(QStringLiteral("xdg-email"), args) ? 0 : 2;
+  const QString what = AttachmentPath.isEmpty() ? MailSubject : AttachmentPath;
+  const bool started = shell::StartWatched(QStringLiteral("xdg-email"), args, [what] {
+    prompt::MessageDlg(
+        QStringLiteral("The e-mail program could not be started to send \"%1\".").arg(what),
+        TMsgDlgType::mtError, mbOK);
+  });
+  return started ? 0 : 2;
 }
 
 void TDataModule1::IdFTP1Status(int status, const QString& text) {

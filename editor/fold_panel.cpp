@@ -16,6 +16,9 @@ TFoldPanel::TFoldPanel(const QString& caption, QWidget* parent)
   pal.setColor(QPalette::Button, QColor(0x3a, 0x6e, 0xa5));
   pal.setColor(QPalette::Window, QColor(0x3a, 0x6e, 0xa5));
   bar_->setPalette(pal);
+  // Unfolded it lies over other controls, which must not show through.
+  setAutoFillBackground(true);
+  content_->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);

@@ -38,10 +38,18 @@ QWidget* addSheet(QTabWidget* tabs, const char* name, const QString& caption) {
   return sheet;
 }
 
-TFoldPanel* addInstructions(QWidget* sheet, const char* name, const QString& caption) {
+TFoldPanel* addInstructions(QWidget* sheet, const char* name, const QString& caption,
+                            const QString& text) {
   auto* panel = new TFoldPanel(caption, sheet);
   panel->setObjectName(QString::fromLatin1(name));
   panel->setGeometry(sheet->width() - 230, 4, 220, kInstructionPanelHeight);
+  auto* label = new QLabel(text);
+  label->setObjectName(QString::fromLatin1(name) + QStringLiteral("Text"));
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* layout = new QVBoxLayout(panel->Content());
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(label);
   return panel;
 }
 }  // namespace
@@ -57,6 +65,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   BuildPublishCommands();
   BuildWebCodeCommands();
   LayoutSaveTabButtons();
+  // Over the tabs' controls, which are made after them, so that they show when unfolded.
+  for (TFoldPanel* p : FoldingInstructionPanels()) p->raise();
+  suiPanel10->raise();
   FormCreate();
 }
 
@@ -116,15 +127,49 @@ void TForm1::BuildWindow() {
     if (page == suiTabSheet10) suiTabSheet10Enter();
   });
 
-  suiPanel1 = addInstructions(suiTabSheet1, "suiPanel1", QStringLiteral("Home Instructions"));
-  suiPanel2 = addInstructions(suiTabSheet3, "suiPanel2", QStringLiteral("Background Instructions"));
-  suiPanel4 = addInstructions(suiTabSheet5, "suiPanel4", QStringLiteral("Shape Instructions"));
-  suiPanel5 = addInstructions(suiTabSheet6, "suiPanel5", QStringLiteral("Images Instructions"));
-  suiPanel6 = addInstructions(suiTabSheet7, "suiPanel6", QStringLiteral("Text Instructions"));
-  suiPanel7 = addInstructions(suiTabSheet8, "suiPanel7", QStringLiteral("Text+ Instructions"));
-  suiPanel9 = addInstructions(suiTabSheet10, "suiPanel9", QStringLiteral("Save Instructions"));
-  suiPanel10 =
-      addInstructions(suiTabSheet11, "suiPanel10", QStringLiteral("Animation Instructions"));
+  suiPanel1 = addInstructions(
+      suiTabSheet1, "suiPanel1", QStringLiteral("Home Instructions"),
+      QStringLiteral("New starts an empty banner and Open reopens a saved design. Begin walks "
+                     "you through the first steps.\n\nThe tabs set the size and background, "
+                     "add texts, shapes and images, and save or animate the banner."));
+  suiPanel2 = addInstructions(
+      suiTabSheet3, "suiPanel2", QStringLiteral("Background Instructions"),
+      QStringLiteral("Background Type chooses a single colour, a picture, a gradient or one of "
+                     "the animations in the list.\n\nShape gives the banner an outline other "
+                     "than a rectangle. Border draws a raised edge of the chosen width and "
+                     "colours."));
+  suiPanel4 = addInstructions(
+      suiTabSheet5, "suiPanel4", QStringLiteral("Shape Instructions"),
+      QStringLiteral("Add a shape, then choose its kind, fill, outline, shadow and "
+                     "transparency here.\n\nDrag the shape on the banner to move it; the size "
+                     "fields set its width and height."));
+  suiPanel5 = addInstructions(
+      suiTabSheet6, "suiPanel5", QStringLiteral("Images Instructions"),
+      QStringLiteral("Add Image puts a picture on the banner; Edit Image changes a picture in "
+                     "the image editor.\n\nKeep Aspect Ratio keeps the proportions when one "
+                     "size changes. Overall Transparency fades the whole picture; with a "
+                     "Transparency Type, Secondary Transparency and Bevel Width shape the "
+                     "fade."));
+  suiPanel6 = addInstructions(
+      suiTabSheet7, "suiPanel6", QStringLiteral("Text Instructions"),
+      QStringLiteral("Type into the text box: the text shows on the banner, where it can be "
+                     "dragged into place.\n\nChoose its font, size, style and colour here. Add "
+                     "Text starts another text."));
+  suiPanel7 = addInstructions(
+      suiTabSheet8, "suiPanel7", QStringLiteral("Text+ Instructions"),
+      QStringLiteral("Shadow, outline, gradient, texture, angle and the circle layout of the "
+                     "selected text.\n\nEvery change shows on the banner at once."));
+  suiPanel9 = addInstructions(
+      suiTabSheet10, "suiPanel9", QStringLiteral("Save Instructions"),
+      QStringLiteral("Save writes the banner as GIF, JPEG, PNG or BMP and its project file "
+                     "beside it, which reopens the design.\n\nPreview shows the saved banner in "
+                     "the web browser; the other buttons compress, publish or make web code for "
+                     "it."));
+  suiPanel10 = addInstructions(
+      suiTabSheet11, "suiPanel10", QStringLiteral("Animation Instructions"),
+      QStringLiteral("One Step Animation animates the whole banner with one of its animation "
+                     "types.\n\nFrame by Frame Animation and Slide Show Animation make an "
+                     "animated GIF from a list of pictures."));
 
   suiButton15 = new QPushButton(QStringLiteral("Begin"), suiTabSheet1);
   suiButton15->setObjectName(QStringLiteral("suiButton15"));

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 
 #include "codecs/gif_image.h"
@@ -56,12 +58,17 @@ void TForm1::BuildBackgroundTab() {
   suiRadioGroup13->setObjectName(QStringLiteral("suiRadioGroup13"));
   suiRadioGroup13->SetItemIndex(0);
   {
-    // 22 items: three columns keep the group within the tab's height.
+    // 22 items in two columns of 11: within the tab's height, and narrow enough to leave the
+    // animation list room for its names.
     auto* grid = new QGridLayout;
     grid->setContentsMargins(6, 2, 6, 2);
     grid->setSpacing(0);
-    for (int i = 0; i < suiRadioGroup13->Count(); ++i)
-      grid->addWidget(suiRadioGroup13->Button(i), i % 8, i / 8);
+    for (int i = 0; i < suiRadioGroup13->Count(); ++i) {
+      QAbstractButton* item = suiRadioGroup13->Button(i);
+      // Whole names: the tab's other columns give way first.
+      item->setMinimumWidth(item->sizeHint().width());
+      grid->addWidget(item, i % 11, i / 11);
+    }
     delete suiRadioGroup13->layout();
     suiRadioGroup13->setLayout(grid);
   }
@@ -109,6 +116,13 @@ void TForm1::BuildBackgroundTab() {
   suiListBox1 = TTabBuilder::Add<QListWidget>(animation, "suiListBox1");
   for (const TBackgroundAnimation& a : kBackgroundAnimations)
     suiListBox1->addItem(QString::fromLatin1(a.caption));
+  // Wide enough for the longest name beside the scroll bar: the grid would squeeze it.
+  int widest = 0;
+  for (int i = 0; i < suiListBox1->count(); ++i)
+    widest = std::max(widest,
+                      suiListBox1->fontMetrics().horizontalAdvance(suiListBox1->item(i)->text()));
+  suiListBox1->setMinimumWidth(widest + 2 * suiListBox1->frameWidth() +
+                               suiListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
   connect(suiListBox1, &QListWidget::itemClicked, this, &TForm1::suiListBox1Click);
 }
 

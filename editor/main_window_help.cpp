@@ -126,14 +126,14 @@ void TForm1::HelpSixtySecondQuickStartGuide1Click() {
                        TMsgDlgType::mtError, mbOK);
 }
 
-void TForm1::QuorvexWebsite1Click() { shell::OpenWebAddress(publisherPage(QString())); }
+void TForm1::QuorvexWebsite1Click() { shell::OpenWebAddressOrTell(publisherPage(QString())); }
 
 void TForm1::FrequentlyAskedQuestions1Click() {
-  shell::OpenWebAddress(publisherPage(QStringLiteral("faq.html")));
+  shell::OpenWebAddressOrTell(publisherPage(QStringLiteral("faq.html")));
 }
 
 void TForm1::Tutorials1Click() {
-  shell::OpenWebAddress(publisherPage(QStringLiteral("tutorials.html")));
+  shell::OpenWebAddressOrTell(publisherPage(QStringLiteral("tutorials.html")));
 }
 
 void TForm1::HelpCheckforNewVersion1Click() {

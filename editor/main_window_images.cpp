@@ -138,7 +138,9 @@ void TForm1::BuildImagesTab() {
   suiRadioGroup12 = new TRadioGroup(QStringLiteral("Transparency Type"), kFadeCaptions);
   suiRadioGroup12->setObjectName(QStringLiteral("suiRadioGroup12"));
   suiRadioGroup12->SetItemIndex(0);
-  tab.Place(suiRadioGroup12, 0, 3, 2);
+  // Below the instructions bar, which lies over the top of this column.
+  tab.KeepTopFree(3, 22);
+  tab.Place(suiRadioGroup12, 1, 3);
 
   connect(suiButton30, &QPushButton::clicked, this, [this] { Button8Click(); });
   connect(suiButton9, &QPushButton::clicked, this, [this] { suiButton9Click(); });

@@ -382,9 +382,12 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
   } catch (const std::exception& e) {
     // What was read so far stays on the canvas.
     prompt::ShowMessage(QString::fromStdString(e.what()));
+    if (fileMode && read.incomplete) prompt::ShowMessage(qvd::IncompleteFileMessage(Path));
     return true;
   }
   if (!read.error.isEmpty()) prompt::ShowMessage(read.error);
+  // Only a file can be cut short; the program's own snapshots are always whole.
+  if (fileMode && read.incomplete) prompt::ShowMessage(qvd::IncompleteFileMessage(Path));
   return true;
 }
 

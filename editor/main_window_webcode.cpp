@@ -69,7 +69,9 @@ void TForm1::LMDShapeButton54Click() {
   try {
     page.OpenUrl();
   } catch (const EBrowserLaunchError& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    // The launcher's own words, and what it was to show.
+    prompt::ShowMessage(
+        QStringLiteral("%1 to open \"%2\".").arg(QString::fromStdString(e.what()), page.Url));
   }
 }
 

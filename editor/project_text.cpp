@@ -2,6 +2,7 @@
 // side, so the two always agree on the line positions.
 #include "editor/project_text.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "editor/qvd_format.h"
@@ -576,6 +577,13 @@ bool ClampTextWork(QvdText& t) {
   return changed;
 }
 
+QString IncompleteFileMessage(const QString& path) {
+  return QStringLiteral(
+             "The file \"%1\" is incomplete: it ends inside the design. What could "
+             "be read of it has been opened; the rest is missing.")
+      .arg(path);
+}
+
 QStringList WriteProjectLines(const QvdProject& p) {
   QStringList out;
   Writer w{out};
@@ -601,6 +609,14 @@ QStringList WriteProjectLines(const QvdProject& p) {
   return out;
 }
 
+namespace {
+// The blocks that end with a closing tag of their own name ("<SMALLTEXT>" of old files is passed
+// over whatever follows it).
+const QStringList kBlockTags{"<IMAGE>",           "<TRANSIMAGE>", "<SHAPE>",
+                             "<SMOOTHTEXT>",      "<ANIMATION>",  "<BACKGROUNDGRADIENT>",
+                             "<BACKGROUNDSHAPE>", "<HTML CODE>"};
+}  // namespace
+
 QvdReadResult ReadProjectLines(const QStringList& lines) {
   QvdReadResult r;
   if (lines.size() < 2 ||
@@ -613,10 +629,22 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
   try {
     readHeader(lines, v, p.header);
     qsizetype pos = VersionAtLeast(v, "9.00") ? 20 : VersionAtLeast(v, "8.00") ? 18 : 16;
+    // Where each kind of block is closed last: a block whose tag comes after that is cut off.
+    QHash<QString, qsizetype> lastClosing;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+      if (lines[i].startsWith(u"</") && !lastClosing.contains(lines[i]))
+        lastClosing.insert(lines[i], i);
+    const bool closed =
+        lastClosing.contains(QStringLiteral("</QVD>")) || lines.last().trimmed() == u"</QVD>";
+    if (!closed && pos >= lines.size()) r.incomplete = true;
+    const auto cutOff = [&](const QString& tag) {
+      return lastClosing.value(QStringLiteral("</") + tag.mid(1), -1) < pos;
+    };
     while (pos < lines.size() && lines[pos] != u"</QVD>") {
       const QString& l = lines[pos];
       const Block b{lines, pos};
       qsizetype step = 1;
+      if (kBlockTags.contains(l) && cutOff(l)) r.incomplete = true;
       if (p.objects.size() >= std::size_t(kMaxObjects) && isObjectTag(l) && l != u"<SMALLTEXT>") {
         r.error = TooManyObjectsMessage();
         break;

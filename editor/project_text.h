@@ -172,6 +172,9 @@ struct QvdReadResult {
   QvdProject project;
   // A value that could not be converted stops the reading; what came before it is kept.
   QString error;
+  // The text ends inside its header or inside a block (no closing tag follows the block's
+  // tag): what was there has been read, the rest of the design is missing.
+  bool incomplete = false;
 };
 
 namespace qvd {
@@ -198,6 +201,8 @@ QString TextTooLongMessage();
 QString TextValuesClampedMessage();
 // Brings a text's work-sizing values into the bounds; true when one of them changed.
 bool ClampTextWork(QvdText& text);
+// Said when a project file ends inside its header or a block.
+QString IncompleteFileMessage(const QString& path);
 
 // The refusal of text that is no project.
 inline const QString kNotAProject =

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -137,8 +138,17 @@ TfrmSelectBackgroundImage::TfrmSelectBackgroundImage(QWidget* owner, int bannerW
   thumbTimer_ = new QTimer(this);
   thumbTimer_->setInterval(0);
   connect(thumbTimer_, &QTimer::timeout, this, &TfrmSelectBackgroundImage::MakeSomeThumbnails);
-  connect(suiDirectoryListBox1_, &QTreeView::clicked, this,
-          [this](const QModelIndex& i) { SetFolder(folders_->filePath(i)); });
+  // A folder chosen by click or by key: the current folder of the tree is the one shown.
+  connect(suiDirectoryListBox1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& i) {
+            if (i.isValid() && QDir(folders_->filePath(i)).absolutePath() != folder_)
+              SetFolder(folders_->filePath(i));
+          });
+  // The tree fills in its folders as they are read, which pushes the shown one out of sight.
+  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+    if (folder_ == path || folder_.startsWith(prefix)) ShowFolderInTree();
+  });
   connect(ThumbnailList1, &QListWidget::itemClicked, this,
           &TfrmSelectBackgroundImage::ThumbnailList1Click);
   connect(ThumbnailList1, &QListWidget::itemDoubleClicked, this,
@@ -184,15 +194,30 @@ TfrmSelectBackgroundImage::TfrmSelectBackgroundImage(QWidget* owner, int bannerW
 void TfrmSelectBackgroundImage::SetFolder(const QString& folder) {
   folder_ = QDir(folder).absolutePath();
   const QModelIndex index = folders_->index(folder_);
-  if (index.isValid()) {
-    suiDirectoryListBox1_->setCurrentIndex(index);
-    suiDirectoryListBox1_->scrollTo(index);
-  }
+  if (index.isValid()) suiDirectoryListBox1_->setCurrentIndex(index);
+  ShowFolderInTree();
   ThumbnailList1->clear();
   pending_.clear();
   for (const QFileInfo& f : QDir(folder_).entryInfoList(QDir::Files, QDir::Name))
     if (kPictureExtensions.contains(f.suffix().toLower())) pending_ << f.absoluteFilePath();
   thumbTimer_->start();
+}
+
+void TfrmSelectBackgroundImage::ShowFolderInTree() {
+  const QModelIndex index = folders_->index(folder_);
+  if (!index.isValid()) return;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+    suiDirectoryListBox1_->expand(up);
+  suiDirectoryListBox1_->scrollTo(index);
+}
+
+void TfrmSelectBackgroundImage::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Only a laid-out window can scroll its tree and share its splitter out.
+  QTimer::singleShot(0, this, [this] {
+    suiRadioButton2Click();
+    ShowFolderInTree();
+  });
 }
 
 void TfrmSelectBackgroundImage::MakeSomeThumbnails() {

@@ -52,8 +52,13 @@ class TfrmSelectBackgroundImage : public QDialog {
   void suiRadioButton2Click();
   void suiButton3Click();  // "Background Color"
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void MakeSomeThumbnails();
+  // Unfolds the tree down to the shown folder and scrolls it into view.
+  void ShowFolderInTree();
   QTreeView* suiDirectoryListBox1_ = nullptr;
   QFileSystemModel* folders_ = nullptr;
   QSplitter* splitter_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,22 @@ std::uint16_t U16(const QByteArray& t, int at) {
 std::int16_t S16(const QByteArray& t, int at) { return std::int16_t(U16(t, at)); }
 int RoundUp(double v) { return int(std::floor(v + 0.5)); }
 }  // namespace
+
+QString DrawnText(const QString& text) {
+  const auto isControl = [](QChar c) { return c.category() == QChar::Other_Control; };
+  if (std::none_of(text.begin(), text.end(), isControl)) return text;
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF: one space
+    if (c == u'\r' || c == u'\n' || c == u'\t')
+      out += u' ';
+    else if (!isControl(c))
+      out += c;
+  }
+  return out;
+}
 
 std::vector<char32_t> CodePoints(const QString& text) {
   std::vector<char32_t> out;

@@ -30,6 +30,11 @@ struct TLogFont {
   bool operator==(const TLogFont&) const = default;
 };
 
+// The text as it is drawn: each line break (CR LF, CR or LF) and each tab becomes a space and the
+// other control characters are left out, since fonts have no glyph for them. A text without
+// control characters comes back as it is.
+QString DrawnText(const QString& text);
+
 // The code points of a text, surrogate pairs joined (a lone surrogate stands for itself).
 std::vector<char32_t> CodePoints(const QString& text);
 

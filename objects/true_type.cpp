@@ -54,7 +54,9 @@ TEdgeRect TEdgeRect::Inflate(int dx, int dy) const {
 }
 
 void TTryeType::SetText(const QString& text) {
-  if (text != text_) text_ = text;
+  if (text == text_) return;
+  text_ = text;
+  drawn_ = DrawnText(text);
 }
 
 void TTryeType::SetTexture(const QImage& texture) {
@@ -116,8 +118,8 @@ TEdgeRect TTryeType::Measure(bool keepBounds) {
   Factor = AntiAliasing ? 8 : 2;
   const TTextFont& font = PassFont(Factor);
   const int extra = CheckedMul(CharacterExtra(), Factor);
-  const QRect calc = font.CalcTextRect(text_, extra, QPoint(0, 0));
-  const QSize extent = font.TextExtent(text_, extra);
+  const QRect calc = font.CalcTextRect(drawn_, extra, QPoint(0, 0));
+  const QSize extent = font.TextExtent(drawn_, extra);
   const int left = std::min(calc.left(), 0), top = std::min(calc.top(), 0);
   const int right = std::max(calc.left() + calc.width(), extent.width());
   const int bottom = std::max(calc.top() + calc.height(), extent.height());
@@ -262,7 +264,7 @@ std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, i
   const double begin = Rad(beginAngle) * 10000.0;
   double t = RoundHalfEven((Rad(beginAngle) - kPi) * 10000.0);
   const double cx = double(x) + radius, cy = double(y) + radius;
-  const std::vector<char32_t> cps = CodePoints(text_);
+  const std::vector<char32_t> cps = CodePoints(drawn_);
   for (std::size_t i = 0; i < cps.size(); ++i) {
     const double angle = t / 10000.0;
     const QPoint at(TruncHalfUp(std::cos(angle) * radius + cx),
@@ -280,7 +282,7 @@ std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, i
 
 TTryeType::TPathKey TTryeType::PathKey(const TTextFont& font, QPoint at, int factor) const {
   return {font.LogFont(),
-          text_,
+          drawn_,
           at,
           factor,
           CheckedMul(CharacterExtra(), factor),
@@ -314,7 +316,7 @@ QPainterPath TTryeType::MakeOutputPath(const TTextFont& font, QPoint at, int fac
       all.addPath(font.TextPath(QString::fromUcs4(&c.cp, 1), c.at, extra, c.escapement, true));
     return all;
   }
-  return font.TextPath(text_, at, extra, LogFont.escapement);
+  return font.TextPath(drawn_, at, extra, LogFont.escapement);
 }
 
 bool TTryeType::MakeWork(TWork& work, int width, int height, int factor) {

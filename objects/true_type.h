@@ -200,6 +200,7 @@ class TTryeType {
   TScanFill scan_;
   TPlan plan_;  // kept for its buffers
   QString text_;
+  QString drawn_;  // text_ as drawn (DrawnText)
   QImage texture_;
   raster::TWorkImage textImage_, shadowImage_;
   TWork textWork_, shadowWork_;

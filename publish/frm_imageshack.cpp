@@ -65,7 +65,7 @@ void TURLLabel::SetLink(const QString& address) {
 void TURLLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && !url_.isEmpty() && !hasSelectedText())
-    shell::OpenWebAddress(url_);
+    shell::OpenWebAddressOrTell(url_);
 }
 
 TfrmImageShack::TfrmImageShack(QWidget* parent) : QDialog(parent) {

@@ -6,8 +6,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include "animation/frame_animation.h"
 #include "animation/frm_transition_animation.h"
@@ -16,6 +21,7 @@
 #include "editor/dlg_power_preview.h"
 #include "editor/dlg_power_viewer.h"
 #include "editor/dlg_reorder.h"
+#include "editor/fold_panel.h"
 #include "editor/frm_options_v6.h"
 #include "editor/main_window.h"
 #include "platform/folders.h"
@@ -44,7 +50,8 @@ static void CheckPage(const QString& name, QWidget* w, int slack = 0) {
     for (QWidget* box = c->parentWidget(); box && box != w; box = box->parentWidget())
       EXPECT_TRUE(QRect(box->mapTo(w, QPoint(0, 0)), box->size()).contains(r))
           << "clipped by " << box->objectName().toStdString() << ": " << id.toStdString();
-    if (!text.isEmpty()) {
+    // A wrapping label takes more lines instead of more width.
+    if (!text.isEmpty() && !(label && label->wordWrap())) {
       EXPECT_GE(r.width() + slack, c->sizeHint().width())
           << "caption cut off: " << id.toStdString();
     }
@@ -53,6 +60,22 @@ static void CheckPage(const QString& name, QWidget* w, int slack = 0) {
           << id.toStdString() << " over " << names[j].toStdString();
     rects << r;
     names << id;
+  }
+  // A box's caption is no child: a bar or button over it hides it just the same.
+  for (QGroupBox* box : w->findChildren<QGroupBox*>()) {
+    if (box->title().isEmpty() || !box->isVisibleTo(w)) continue;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect label =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QRect r(box->mapTo(w, label.topLeft()), label.size());
+    const QString id = name + ": box " + box->objectName() + " \"" + box->title() + "\"";
+    for (qsizetype j = 0; j < rects.size(); ++j)
+      EXPECT_FALSE(r.intersects(rects[j]))
+          << id.toStdString() << " under " << names[j].toStdString();
   }
 }
 
@@ -117,6 +140,64 @@ TEST(WindowLayout, MainWindowTabsWholeAndApart) {
     // A few pixels of a radio caption's margin may go where the tab is full.
     CheckPage(QStringLiteral("main_tab_%1").arg(i + 1), tabs->currentWidget(), 6);
   }
+  Form1->hide();
+  DestroyProgramWindows();
+}
+
+// Each tab's instructions unfold, by a click on their bar, to a text over the tab's controls.
+TEST(WindowLayout, InstructionPanelsUnfoldToTheirText) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  Form1->show();
+  QApplication::processEvents();
+  QTabWidget* tabs = Form1->suiPageControl1;
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    auto* panel = tabs->currentWidget()->findChild<TFoldPanel*>();
+    if (!panel) continue;
+    const std::string tab = tabs->tabText(i).toStdString();
+    auto* bar = panel->findChild<QToolButton*>();
+    ASSERT_NE(bar, nullptr) << tab;
+    // Clicked where the user clicks: the window finds the widget under the pointer.
+    const auto clickBar = [&] {
+      const QPoint at = bar->mapTo(Form1, bar->rect().center());
+      QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        Form1->windowHandle()->mapFromGlobal(Form1->mapToGlobal(at)));
+      QApplication::processEvents();
+    };
+    if (panel->Folded()) clickBar();
+    ASSERT_FALSE(panel->Folded()) << tab;
+    auto* text = panel->Content()->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr) << tab;
+    EXPECT_TRUE(text->isVisible()) << tab;
+    EXPECT_GT(text->text().size(), 40) << tab;
+    const QRect inPanel(text->mapTo(panel, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(panel->rect().contains(inPanel)) << tab;
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << tab;
+    // Nothing of the tab lies over the text.
+    const QPoint middle = text->mapTo(Form1, text->rect().center());
+    EXPECT_TRUE(panel->isAncestorOf(Form1->childAt(middle))) << tab;
+    tabs->currentWidget()->grab().save(testsupport::outputDir() + "/main_tab_" +
+                                       QString::number(i + 1) + "_instructions.png");
+    clickBar();
+    EXPECT_TRUE(panel->Folded()) << tab;
+  }
+  Form1->hide();
+  DestroyProgramWindows();
+}
+
+TEST(WindowLayout, BackgroundAnimationNamesShowWhole) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  Form1->show();
+  Form1->suiPageControl1->setCurrentWidget(Form1->suiTabSheet3);
+  QApplication::processEvents();
+  QListWidget* list = Form1->suiListBox1;
+  for (int i = 0; i < list->count(); ++i)
+    EXPECT_GE(list->viewport()->width(),
+              list->fontMetrics().horizontalAdvance(list->item(i)->text()) + 4)
+        << list->item(i)->text().toStdString();
   Form1->hide();
   DestroyProgramWindows();
 }

@@ -7,16 +7,21 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include "codecs/gif_build.h"
 #include "codecs/gif_image.h"
 #include "codecs/gif_oracle.h"
 #include "editing_form.h"
+#include "editor/select_background_image.h"
 #include "editor/shape_names.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
@@ -262,4 +267,60 @@ TEST_F(BackgroundTab, EachTypeWithOutlineAndBorderReopensPixelIdentical) {
     }
     EXPECT_EQ(before, after);
   }
+}
+
+namespace {
+// The picker as the user sees it: its folder tree shows and selects the folder whose thumbnails
+// are listed, and a folder chosen with the arrow keys lists its own thumbnails.
+void CheckPicker(TfrmSelectBackgroundImage* picker, const QString& library) {
+  auto* tree = picker->findChild<QTreeView*>("suiDirectoryListBox1");
+  ASSERT_NE(tree, nullptr);
+  const QString sized = library + "/468X60";
+  auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
+  ASSERT_NE(folders, nullptr);
+  EXPECT_EQ(picker->CurrentFolder(), sized);
+  // Once the tree has read the folders on the way, the chosen one is current and in sight.
+  const auto shown = [&] {
+    const QModelIndex current = tree->currentIndex();
+    return folders->filePath(current) == sized &&
+           tree->viewport()->rect().contains(tree->visualRect(current));
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return folders->rowCount(folders->index(library)) == 2 && shown(); }, 10000));
+  picker->FinishThumbnails();
+  EXPECT_EQ(picker->ThumbnailList1->count(), 1);
+  // The preview below the thumbnails has room for the banner.
+  EXPECT_GE(picker->findChild<QWidget*>("Panel3")->height(), 60);
+  picker->grab().save(testsupport::outputDir() + "/window_background_picker.png");
+
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_Down);
+  EXPECT_EQ(picker->CurrentFolder(), library + "/other");
+  picker->FinishThumbnails();
+  EXPECT_EQ(picker->ThumbnailList1->count(), 2);
+  QTest::keyClick(tree, Qt::Key_Up);
+  EXPECT_EQ(picker->CurrentFolder(), sized);
+}
+}  // namespace
+
+TEST_F(BackgroundTab, PickerTreeShowsTheThumbnailsFolderAndFollowsTheKeys) {
+  const QString library = testsupport::scratchDir() + "/library";
+  QDir().mkpath(library + "/468X60");
+  QDir().mkpath(library + "/other");
+  writePicture(library + "/468X60/a.bmp", 468, 60);
+  writePicture(library + "/other/b.bmp", 120, 60);
+  writePicture(library + "/other/c.bmp", 60, 60);
+  form->BackgroundDirectory = library;
+  DataModule1->OpenBackgroundPictureDialog1.FileName.clear();
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet3);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* picker = qobject_cast<TfrmSelectBackgroundImage*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    seen = true;
+    CheckPicker(picker, library);
+    picker->reject();
+  });
+  QTest::mouseClick(form->suiButton62, Qt::LeftButton);
+  EXPECT_TRUE(seen);
 }

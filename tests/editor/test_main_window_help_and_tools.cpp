@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 #include "editor/data_module.h"
@@ -100,6 +102,72 @@ TEST_F(MainWindowUse, HelpMenuHoldsItsEntriesAndIndexFollowsTheTab) {
             help::TopicPath(0).toStdString());
   EXPECT_EQ(openedBy(opener, [&] { form->FrequentlyAskedQuestions1->trigger(); }),
             (DataModule1->PublisherWebSite + "faq.html").toStdString());
+}
+
+// An opener that starts and then fails (a browser that refuses to run as root, say), and one
+// that cannot start at all, are told to the user with what was to be opened: help, the Help
+// menu's web pages, the preview after a save and the e-mail.
+TEST_F(MainWindowUse, AFailedOpenerIsToldWithWhatWasToBeOpened) {
+  const auto toldAbout = [](const QString& target) {
+    for (const PromptRequest& r : testsupport::prompts())
+      if (r.text.contains("\"" + target + "\"")) return true;
+    return false;
+  };
+  // The Help menu opened and its web site entry chosen with the mouse.
+  const auto openWebsite = [this] {
+    QMenuBar* bar = form->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(form->mnuHelp->menuAction()).center());
+    if (!QTest::qWaitFor([this] { return form->mnuHelp->isVisible(); }, 5000)) return false;
+    QTest::mouseClick(form->mnuHelp, Qt::LeftButton, {},
+                      form->mnuHelp->actionGeometry(form->QuorvexWebsite1).center());
+    return true;
+  };
+  const QString website = DataModule1->PublisherWebSite;
+  {
+    testsupport::RecordingToolOnPath refusing("xdg-open", true, 4);
+    form->suiPageControl1->setCurrentWidget(form->suiTabSheet2);
+    QApplication::processEvents();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+    QTest::keyClick(target, Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toldAbout(help::TopicPath(14)); }, 10000));
+
+    testsupport::clearPrompts();
+    ASSERT_TRUE(openWebsite());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toldAbout(website); }, 10000));
+
+    testsupport::clearPrompts();
+    form->WebCode.WritePreviewPage = [](const QString&, int, int) {};
+    const QString banner = testsupport::scratchDir() + "/banner.gif";
+    QFile(banner).open(QIODevice::WriteOnly);
+    DataModule1->SaveDialog1.FileName = banner;
+    form->suiPageControl1->setCurrentWidget(form->suiTabSheet10);
+    QApplication::processEvents();
+    QTest::mouseClick(form->LMDShapeButton54, Qt::LeftButton);
+    const QString page = QUrl::fromLocalFile(form->TempDirectory + "temp3.html").toString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toldAbout(page); }, 10000));
+
+    testsupport::clearPrompts();
+    testsupport::RecordingToolOnPath mail("xdg-email", true, 3);
+    QTest::mouseClick(form->LMDShapeButton48, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toldAbout(banner); }, 10000));
+    EXPECT_EQ(testsupport::prompts().size(), 1u);
+  }
+
+  // An opener that is there but cannot be run.
+  const QString bin = testsupport::scratchDir();
+  QFile broken(bin + "/xdg-open");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("#!/nonexistent/interpreter\n");
+  broken.close();
+  broken.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8() + ":" + path);
+  testsupport::clearPrompts();
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet1);
+  ASSERT_TRUE(openWebsite());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return toldAbout(website); }, 10000));
+  qputenv("PATH", path);
 }
 
 TEST_F(MainWindowUse, ToolMenuControlsAreWholeAndClickable) {

@@ -455,5 +455,60 @@ TEST_F(ProjectWindowTest, UndoAndRedoRestoreTheOutlineChoice) {
   ASSERT_NE(form->BackgroundShape, nullptr);
   EXPECT_TRUE(form->BackgroundShape->isVisible());
   EXPECT_TRUE(savedText().contains("<BACKGROUNDSHAPE>"));
+}
+
+// A file cut off inside a block opens with what it holds and says it is incomplete; the whole
+// file, and undo and redo over the snapshots of the cut one, say nothing.
+TEST_F(ProjectWindowTest, AFileCutOffInsideABlockOpensWhatItHoldsAndSaysSo) {
+  addText("first", 5);
+  addText("second", 40);
+  form->SaveProject(dir + "whole.qvd", {}, nullptr, false, false);
+  const QStringList whole = textfile::ReadLines(dir + "whole.qvd");
+  const qsizetype secondText = whole.lastIndexOf("<SMOOTHTEXT>");
+  ASSERT_GT(secondText, 0);
+  const QString cut = dir + "cut.qvd";
+  textfile::WriteLines(cut, whole.mid(0, secondText + 6));
+  form->ChangesMade = false;
+  const QString incomplete = "The file \"" + cut +
+                             "\" is incomplete: it ends inside the design. What could be read "
+                             "of it has been opened; the rest is missing.";
+
+  // Opened as a user opens it: the Home tab's "Open" button and the file dialog.
+  form->show();
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet1);
+  testsupport::clearPrompts();
+  answerFileDialog(cut);
+  QTest::mouseClick(form->suiButton3, Qt::LeftButton);
+  EXPECT_EQ(texts(), QStringList({"first", "second"}));
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text, incomplete);
+
+  testsupport::clearPrompts();
+  form->TakeSnapshot();
+  form->UndoButtonClick();
+  form->RedoButtonClick();
+  EXPECT_TRUE(testsupport::prompts().empty());
+
+  form->ChangesMade = false;
+  answerFileDialog(dir + "whole.qvd");
+  QTest::mouseClick(form->suiButton3, Qt::LeftButton);
+  EXPECT_EQ(texts(), QStringList({"first", "second"}));
+  EXPECT_TRUE(testsupport::prompts().empty());
+
+  // Cut inside the header, and a file without its end tag whose blocks are whole (read as
+  // before, without a word).
+  textfile::WriteLines(cut, whole.mid(0, 9));
+  form->ChangesMade = false;
+  answerFileDialog(cut);
+  QTest::mouseClick(form->suiButton3, Qt::LeftButton);
+  EXPECT_TRUE(prompted(incomplete));
+  testsupport::clearPrompts();
+  QStringList noEnd = whole;
+  noEnd.removeLast();
+  textfile::WriteLines(cut, noEnd);
+  form->ChangesMade = false;
+  answerFileDialog(cut);
+  QTest::mouseClick(form->suiButton3, Qt::LeftButton);
+  EXPECT_EQ(texts(), QStringList({"first", "second"}));
   EXPECT_TRUE(testsupport::prompts().empty());
 }

@@ -193,9 +193,10 @@ TEST_P(HandWrittenProjectTest, OpensEveryValueIntoTheWindow) {
   EXPECT_EQ(text.Font3D().ViewDirection(), 90);
   EXPECT_EQ(text.Font3D().Border().BorderStyle(), TBorderStyle::sbsFlat);
 
-  // Sized to both lines of its text, and drawn: red pixels inside its rectangle.
-  EXPECT_GT(text.width(), 100);
-  EXPECT_GT(text.height(), 40);
+  // Drawn on one line, the line break as a space, and sized to that: red pixels inside its
+  // rectangle.
+  EXPECT_GT(text.width(), 150);
+  EXPECT_LT(text.height(), 40);
   const QImage banner = form->Preview->RenderBanner();
   int red = 0;
   for (int y = text.y(); y < text.y() + text.height() && y < banner.height(); ++y)

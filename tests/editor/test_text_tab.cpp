@@ -1,6 +1,7 @@
 // The Text and Text+ tabs: adding and typing texts, range tests of the fields, the percent
 // conversions, showing a text on the tabs, swapping gradient colours, the font and texture lists.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "editing_form.h"
+#include "editor/project_blocks.h"
 #include "editor/text_tabs.h"
 #include "objects/raster.h"
 #include "objects/smooth_label.h"
@@ -339,4 +341,28 @@ TEST_F(TextTabTest, TextureListAndTextureFill) {
   form->suiComboBox2->setCurrentIndex(0);
   form->ComboBox1Click();
   EXPECT_TRUE(text->Font3D().BitmapFileName().isEmpty());
+}
+
+// A pasted text with a line break, a tab and another control character keeps them in the object
+// (and in what a save writes) but draws as the same text with spaces: no missing-glyph boxes.
+TEST_F(TextTabTest, PastedControlCharactersAreKeptButNotDrawn) {
+  TSmoothLabel3D* text = addTypedText(QStringLiteral("x"));
+  ASSERT_NE(text, nullptr);
+  const QString pasted = QStringLiteral("Big\r\nSale\tnow\x01!");
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(form->TntEdit1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(form->TntEdit1, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(text->CaptionW(), pasted);
+  const auto block = projectblocks::BlockOf(text);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(std::get<QvdText>(*block).text, pasted);
+  const QImage withControls = text->grab().toImage();
+
+  QTest::keyClick(form->TntEdit1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form->TntEdit1, QStringLiteral("Big Sale now!"));
+  ASSERT_EQ(text->CaptionW(), "Big Sale now!");
+  const QImage spaced = text->grab().toImage();
+  EXPECT_EQ(withControls.size(), spaced.size());
+  EXPECT_TRUE(withControls == spaced);
+  withControls.save(testsupport::outputDir() + "/text_with_control_characters.png");
 }

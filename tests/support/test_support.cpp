@@ -112,11 +112,11 @@ QStringList waitForLoggedLines(const QString& logFile, int lines) {
   return {};
 }
 
-RecordingToolOnPath::RecordingToolOnPath(const QString& name, bool present)
+RecordingToolOnPath::RecordingToolOnPath(const QString& name, bool present, int exitCode)
     : savedPath_(qgetenv("PATH")) {
   const QString bin = scratchDir();
   log_ = bin + "/" + name + ".log";
-  if (present) writeRecordingTool(bin, name, log_);
+  if (present) writeRecordingTool(bin, name, log_, exitCode);
   qputenv("PATH", present ? bin.toUtf8() + ":" + savedPath_ : bin.toUtf8());
 }
 

@@ -44,10 +44,11 @@ QString writeRecordingTool(const QString& folder, const QString& name, const QSt
 QStringList waitForLoggedLines(const QString& logFile, int lines);
 
 // A recording fake of the tool `name` first on PATH while this object lives; `present` false
-// leaves PATH holding only an empty folder, so no such tool is found at all.
+// leaves PATH holding only an empty folder, so no such tool is found at all. The fake ends with
+// `exitCode` (an opener whose program refused to start ends with a non-zero one).
 class RecordingToolOnPath {
  public:
-  explicit RecordingToolOnPath(const QString& name, bool present = true);
+  explicit RecordingToolOnPath(const QString& name, bool present = true, int exitCode = 0);
   ~RecordingToolOnPath();
   RecordingToolOnPath(const RecordingToolOnPath&) = delete;
   RecordingToolOnPath& operator=(const RecordingToolOnPath&) = delete;
