@@ -69,7 +69,7 @@ TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
                      "your web server, then click Create HTML Code. Copy the code into your "
                      "page, and copy the banner to your web server."),
       200);
-  lblLinkWarning = webcode::WarningLabel(this, "lblLinkWarning", {12, 378, 592, 38});
+  lblLinkWarning = webcode::WarningLabel(this, "lblLinkWarning", {12, 378, 480, 84});
   webcode::AddCopyMenu(suiEdit5, [this] { LMDShapeButton1Click(); });
   OpenDialog1.Filter =
       QStringLiteral("Graphic Files|*.gif; *.jpeg; *.jpg|Jpeg Files|*.jpeg; *.jpg|Gif Files|*.gif");

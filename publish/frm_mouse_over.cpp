@@ -43,7 +43,7 @@ QLabel* preview(QWidget* parent, const char* name, int top) {
 TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmMouseOver"));
   setWindowTitle(QStringLiteral("Create Mouse-Over Code"));
-  resize(830, 560);
+  resize(830, 616);
   suiEdit1 = labelledEdit(this, "suiEdit1", QStringLiteral("Button Web Page Link"), 10);
   suiEdit2 = labelledEdit(this, "suiEdit2", QStringLiteral("Default Image Name and Location"), 80);
   suiEdit3 =
@@ -73,7 +73,7 @@ TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
                      "pictures, then click Create Mouse-Over Code. Put the first part of the code "
                      "in the page's HEAD section and the second where the button goes."),
       200);
-  lblLinkWarning = webcode::WarningLabel(this, "lblLinkWarning", {200, 292, 380, 36});
+  lblLinkWarning = webcode::WarningLabel(this, "lblLinkWarning", {12, 546, 568, 60});
   webcode::AddCopyMenu(suiMemo1, [this] { LMDShapeButton1Click(); });
   for (TFileDialog* d : {&OpenPictureDialog1, &OpenPictureDialog2, &OpenPictureDialog3}) {
     d->Filter = QStringLiteral(

@@ -41,6 +41,10 @@ QString Entities(const QString& text) {
   return out;
 }
 
+QString Elided(const QString& text, qsizetype length) {
+  return text.size() <= length ? text : text.left(length - 3) + QStringLiteral("...");
+}
+
 QString JsEscape(char16_t unit) { return QStringLiteral("\\u%1").arg(unit, 4, 16, QChar(u'0')); }
 
 // One line's characters that the code page lacks, as escapes fit for where they stand; `script`
@@ -165,7 +169,7 @@ QString ScriptAddressRefusal(const QString& address) {
              "The link target \"%1\" was left out of the code: an address that starts with "
              "javascript:, data: or vbscript: runs code instead of opening a page. Enter an "
              "http, https, ftp or mailto address or a page of your site.")
-      .arg(address.simplified());
+      .arg(Elided(address.simplified(), 60));
 }
 
 QByteArray EncodePage(const QStringList& lines) {

@@ -29,6 +29,7 @@
 #include "publish/frm_banner_rotator_code.h"
 #include "publish/frm_mouse_over.h"
 #include "publish/web_code_commands.h"
+#include "publish/web_page.h"
 #include "support/loopback_http.h"
 #include "support/test_support.h"
 #include "support/work_window_watch.h"
@@ -283,6 +284,24 @@ TEST_F(WebCodeWindows, HostileLinkCodeFromAProjectFileIsWrittenAnew) {
   ASSERT_EQ(messages().size(), 1);
   EXPECT_TRUE(messages()[0].contains("\"vbscript:msgbox(1)\" was left out"))
       << messages()[0].toStdString();
+  // Seen as the user sees it: the warning inside the window, over no other control.
+  for (QWidget* w : {static_cast<QWidget*>(link.get()), static_cast<QWidget*>(mouse.get())}) {
+    w->show();
+    QLabel* warning = w->findChild<QLabel*>("lblLinkWarning");
+    ASSERT_TRUE(warning);
+    warning->setText(webpage::ScriptAddressRefusal("vbscript:msgbox(1)"));
+    warning->show();
+    w->grab().save(testsupport::outputDir() + "/" + w->objectName() + "_link_warning.png");
+    EXPECT_TRUE(w->rect().contains(warning->geometry()));
+    EXPECT_LE(warning->heightForWidth(warning->width()), warning->height());
+    for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other != warning && other->isVisible()) {
+        EXPECT_FALSE(other->geometry().intersects(warning->geometry()))
+            << other->objectName().toStdString();
+      }
+    }
+    w->hide();
+  }
   link->suiEdit1->setText("mailto:me@example.com");
   link->LMDShapeButton23Click();
   EXPECT_TRUE(link->suiEdit4->text().startsWith("<A HREF=\"mailto:me@example.com\">"));
