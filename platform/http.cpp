@@ -74,6 +74,48 @@ struct CurlMime {
   curl_mime* mime = nullptr;
   ~CurlMime() { curl_mime_free(mime); }
 };
+
+struct Progress {
+  const std::atomic<bool>* cancel = nullptr;
+  const THttpProgress* report = nullptr;
+};
+
+int onProgress(void* user, curl_off_t receiveTotal, curl_off_t received, curl_off_t sendTotal,
+               curl_off_t sent) {
+  const auto* p = static_cast<const Progress*>(user);
+  if (p->cancel && p->cancel->load()) return 1;
+  if (p->report && *p->report) (*p->report)(sent, sendTotal, received, receiveTotal);
+  return 0;
+}
+
+// Runs the transfer through a multi handle that wakes every 100 ms, so the cancel flag is seen
+// even while a connect or a silent server keeps every callback quiet.
+// The multi handle is the client's own and outlives the request, so its connections are reused.
+CURLcode performCancellable(CURL* curl, CURLM* multi, const std::atomic<bool>* cancel) {
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  CURLcode code = CURLE_OK;
+  if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi, &left))
+        if (m->msg == CURLMSG_DONE) code = m->data.result;
+      break;
+    }
+    if (cancel && cancel->load()) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  }
+  curl_multi_remove_handle(multi, curl);
+  return code;
+}
 }  // namespace
 
 QByteArray THttpResponse::header(const QByteArray& name) const {
@@ -114,9 +156,14 @@ THttpClient::THttpClient() {
   // The cookie engine is switched on once. The handle is never reset: curl_easy_reset drops
   // the cookie-file list without freeing it, and naming the file per request adds to it.
   if (curl_) curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
+  multi_ = curl_multi_init();
 }
 
-THttpClient::~THttpClient() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+THttpClient::~THttpClient() {
+  // The easy handle goes first: it may still hold a connection of the multi handle's cache.
+  curl_easy_cleanup(static_cast<CURL*>(curl_));
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
 
 QByteArray THttpClient::urlEncode(const QString& text) { return QUrl::toPercentEncoding(text); }
 
@@ -232,6 +279,12 @@ THttpResponse THttpClient::perform(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallTimeoutSec_ > 0 ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallTimeoutSec_);
+  Progress progress{cancel_, &progress_};
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
   switch (request.kind) {
     case Request::Kind::Get:
@@ -262,7 +315,7 @@ THttpResponse THttpClient::perform(const Request& request) {
   headerList.add("Expect:");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.list);
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = performCancellable(curl, static_cast<CURLM*>(multi_), cancel_);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   char* effective = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
@@ -272,9 +325,14 @@ THttpResponse THttpClient::perform(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
 
   const QString shown = shownAddress(request.url);
-  if (sink.tooLarge) {
+  if (code == CURLE_ABORTED_BY_CALLBACK && cancel_ && cancel_->load()) {
+    response.cancelled = true;
+    response.error = QStringLiteral("The transfer with %1 was cancelled.").arg(shown);
+  } else if (sink.tooLarge) {
     response.error = QStringLiteral("The answer from %1 is too large.").arg(shown);
   } else if (sink.writeFailed) {
     response.error = QStringLiteral("The download from %1 could not be written.").arg(shown);

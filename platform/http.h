@@ -1,11 +1,14 @@
 // A blocking HTTP client over libcurl: one cookie jar per client, at most 20 redirects,
-// connect and total time-outs, TLS peer verification on. A status of 400 or more is a failure.
+// connect, stall and total time-outs, TLS peer verification on, a cancel flag and progress
+// reports for callers on a worker thread. A status of 400 or more is a failure.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,8 @@ struct THttpResponse {
   bool connectionFailed = false;
   // The connection was never made, so nothing of the request was sent.
   bool notConnected = false;
+  // Stopped through the cancel flag.
+  bool cancelled = false;
   QList<QPair<QByteArray, QByteArray>> headers;  // of the last answer, names as sent
 
   // The first header of that name (case-insensitive), or empty.
@@ -39,6 +44,10 @@ struct THttpPart {
 };
 
 using THttpFields = QList<QPair<QString, QString>>;
+// Bytes sent and to send, received and to receive (0 while unknown); called on the thread that
+// runs the request.
+using THttpProgress =
+    std::function<void(qint64 sent, qint64 sendTotal, qint64 received, qint64 receiveTotal)>;
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 class THttpClient {
@@ -50,6 +59,12 @@ class THttpClient {
 
   void setConnectTimeoutMs(long ms) { connectTimeoutMs_ = ms; }
   void setTimeoutMs(long ms) { timeoutMs_ = ms; }
+  // A transfer that moves no byte for this long fails (0: only the total time-out holds).
+  void setStallTimeoutSec(long seconds) { stallTimeoutSec_ = seconds; }
+  // A request stops within a tenth of a second once the flag turns true, and fails as cancelled.
+  // The flag must outlive the client's requests.
+  void setCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+  void setProgress(THttpProgress progress) { progress_ = std::move(progress); }
   void setUserAgent(const QByteArray& agent) { userAgent_ = agent; }
   // Answers longer than this are refused (16 MiB unless set).
   void setMaxBodySize(qint64 bytes) { maxBody_ = bytes; }
@@ -77,9 +92,13 @@ class THttpClient {
   struct Request;
   THttpResponse perform(const Request& request);
 
-  void* curl_ = nullptr;  // CURL*, kept so its cookies live as long as the client
+  void* curl_ = nullptr;   // CURL*, kept so its cookies live as long as the client
+  void* multi_ = nullptr;  // CURLM* that runs each request and keeps its connections
   long connectTimeoutMs_ = 15000;
   long timeoutMs_ = 60000;
+  long stallTimeoutSec_ = 0;
+  const std::atomic<bool>* cancel_ = nullptr;
+  THttpProgress progress_;
   qint64 maxBody_ = qint64(16) << 20;
   QByteArray userAgent_ = "Quorvex/9.02";
   QString caFile_;

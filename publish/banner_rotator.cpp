@@ -198,12 +198,14 @@ QStringList CodeLines(const TRotatorSettings& s, const std::vector<TRotatorBanne
   // the attribute first, then for the string that carries it.
   for (size_t i = 0; i < banners.size(); ++i) {
     const TRotatorBanner& b = banners[i];
+    // A link that would run code is left out: the banner shows without a link.
+    const QString link = webpage::IsScriptAddress(b.link) ? QString() : b.link;
     // Built by joining: an address may hold "%1" and the like, which arg() would replace.
     l << QStringLiteral("  banner") + n + QStringLiteral(".add(\"") + types.value(qsizetype(i)) +
              QStringLiteral("\", \"") + webpage::JsHtmlAttr(b.address) + QStringLiteral("\", ") +
              QString::number(s.seconds) + u',' + QString::number(s.height) + u',' +
              QString::number(s.width) + QStringLiteral(", \"") + webpage::JsHtmlAttr(b.altText) +
-             QStringLiteral("\", \"") + webpage::JsHtmlAttr(b.link) + QStringLiteral("\");");
+             QStringLiteral("\", \"") + webpage::JsHtmlAttr(link) + QStringLiteral("\");");
   }
   l << QStringLiteral("  document.write(banner") + n + QStringLiteral(");")
     << QStringLiteral("  banner") + n + QStringLiteral(".start();") << QStringLiteral("</script>");

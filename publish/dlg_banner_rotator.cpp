@@ -9,14 +9,18 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <mutex>
+#include <thread>
 
 #include "editor/fold_panel.h"
 #include "editor/help.h"
 #include "platform/http.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
+#include "platform/work_dialog.h"
 #include "publish/frm_banner_rotator_code.h"
 #include "publish/web_code_support.h"
+#include "publish/web_page.h"
 
 TdlgBannerRotator* dlgBannerRotator = nullptr;
 
@@ -170,14 +174,64 @@ std::vector<TRotatorBanner> TdlgBannerRotator::CountedBanners() const {
 void TdlgBannerRotator::Download(const QString& address, const QString& name) {
   // A private folder of its own, so a download never lands on a working file.
   const QString folder = webcode::TempFolder() + bannerrotator::kDownloadFolder;
-  QDir().mkpath(folder);
-  THttpClient client;
-  client.setConnectTimeoutMs(DownloadConnectTimeoutMs);
-  client.setTimeoutMs(DownloadTimeoutMs);
-  client.setMaxBodySize(kMaxBannerBytes);
-  const bool ok =
-      !name.isEmpty() && bannerrotator::DownloadUrlToFile(client, address, folder + name);
-  if (!ok) suiListBox1->addItem(address);
+  pending_.push_back({address, name.isEmpty() ? QString() : folder + name});
+}
+
+bool TdlgBannerRotator::CheckAddresses() {
+  const std::vector<PendingCheck> checks = std::move(pending_);
+  pending_.clear();
+  if (checks.empty()) return true;
+  QDir().mkpath(webcode::TempFolder() + bannerrotator::kDownloadFolder);
+  const size_t n = checks.size();
+  std::vector<char> ok(n, 0);
+  const long connectMs = DownloadConnectTimeoutMs, stallSec = DownloadStallTimeoutSec,
+             totalMs = DownloadTimeoutMs;
+  const bool finished = TWorkDialog::Run(
+      this, windowTitle(), QStringLiteral("Checking %1 banner addresses...").arg(n),
+      [&](TWorkContext& work) {
+        std::mutex lock;
+        std::vector<char> done(n, 0);
+        size_t doneCount = 0;
+        // Says how many are through and which address is still awaited.
+        const auto report = [&] {
+          QString waiting;
+          for (size_t i = 0; i < n && waiting.isEmpty(); ++i)
+            if (!done[i]) waiting = checks[i].address;
+          work.Status(waiting.isEmpty()
+                          ? QStringLiteral("Checked %1 of %2 banner addresses.").arg(n).arg(n)
+                          : QStringLiteral("Checked %1 of %2 banner addresses; waiting for %3")
+                                .arg(doneCount)
+                                .arg(n)
+                                .arg(waiting));
+        };
+        {
+          const std::lock_guard guard(lock);
+          report();
+        }
+        std::vector<std::thread> threads;
+        threads.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+          threads.emplace_back([&, i] {
+            THttpClient client;
+            client.setConnectTimeoutMs(connectMs);
+            client.setStallTimeoutSec(stallSec);
+            client.setTimeoutMs(totalMs);
+            client.setMaxBodySize(kMaxBannerBytes);
+            client.setCancelFlag(work.CancelFlag());
+            const PendingCheck& c = checks[i];
+            ok[i] =
+                !c.file.isEmpty() && bannerrotator::DownloadUrlToFile(client, c.address, c.file);
+            const std::lock_guard guard(lock);
+            done[i] = 1;
+            ++doneCount;
+            report();
+          });
+        for (std::thread& t : threads) t.join();
+      });
+  if (!finished) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!ok[i]) suiListBox1->addItem(checks[i].address);
+  return true;
 }
 
 void TdlgBannerRotator::CheckImageBanner(const QString& address) {
@@ -218,9 +272,15 @@ bool TdlgBannerRotator::GenerateCode() {
     code->SetCodeLines({});
     code->suiButton5->setVisible(number > 1);
   }
+  CheckCancelled = false;
   const std::vector<TRotatorBanner> banners = CountedBanners();
   QStringList types;
+  pending_.clear();
   for (const TRotatorBanner& b : banners) types << GetBannerType(b.address);
+  if (!CheckAddresses()) {
+    CheckCancelled = true;
+    return false;
+  }
   TRotatorSettings s;
   s.kind = TRotatorKind(std::clamp(suiRadioGroup2->ItemIndex(), 0, 2));
   s.newWindow = suiRadioGroup1->ItemIndex() == 1;
@@ -240,7 +300,11 @@ void TdlgBannerRotator::LMDShapeButton23Click() {
     prompt::ShowMessage(bannerrotator::kTooFewBanners);
     return;
   }
+  QStringList refused;
+  for (const TRotatorBanner& b : CountedBanners())
+    if (webpage::IsScriptAddress(b.link)) refused << webpage::ScriptAddressRefusal(b.link);
   if (!GenerateCode()) {
+    if (CheckCancelled) return;
     prompt::MessageBox(
         QStringLiteral("Banner Rotator Error"),
         QStringLiteral("Make sure the Image Name and Location on the Web points to a .gif, .jpg, "
@@ -249,5 +313,8 @@ void TdlgBannerRotator::LMDShapeButton23Click() {
         mbOK, TMsgDlgType::mtError);
     return;
   }
+  if (!refused.isEmpty())
+    prompt::MessageBox(QStringLiteral("Create Banner Ad Rotator"),
+                       refused.join(QStringLiteral("\r\n")), mbOK, TMsgDlgType::mtWarning);
   if (frmBannerRotatorCode) frmBannerRotatorCode->exec();
 }

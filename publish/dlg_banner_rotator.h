@@ -52,9 +52,13 @@ class TdlgBannerRotator : public QDialog {
   bool ErrorFlag = false;
   int BannerHeight = 60;
   int BannerWidth = 468;
-  // Time-outs of each test download, in milliseconds.
-  long DownloadConnectTimeoutMs = 10000;
+  // Time-outs of each test download. The checks run side by side, so ten unreachable or silent
+  // addresses take about one connect or stall time-out, not ten.
+  long DownloadConnectTimeoutMs = 4000;
+  long DownloadStallTimeoutSec = 5;
   long DownloadTimeoutMs = 30000;
+  // The user stopped the download check; no code window is shown.
+  bool CheckCancelled = false;
 
   void FormCreate();
   void FormShow();
@@ -65,6 +69,9 @@ class TdlgBannerRotator : public QDialog {
   void CheckImageBanner(const QString& address);
   void CheckFlashBanner(const QString& address);
   QStringList FailedAddresses() const;
+  // Runs the download checks collected by GetBannerType side by side, off the window's thread,
+  // and lists the addresses that failed; false when the user cancelled.
+  bool CheckAddresses();
   // Generates the code into the code window's memo; false when an address had no known type.
   bool GenerateCode();
 
@@ -77,6 +84,11 @@ class TdlgBannerRotator : public QDialog {
   void FormKeyDown(QKeyEvent* event);
   void Download(const QString& address, const QString& name);
   std::vector<TRotatorBanner> CountedBanners() const;
+  struct PendingCheck {
+    QString address;
+    QString file;  // empty: no usable local name, so the check fails at once
+  };
+  std::vector<PendingCheck> pending_;
 };
 
 extern TdlgBannerRotator* dlgBannerRotator;

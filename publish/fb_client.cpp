@@ -111,6 +111,18 @@ void TfbClient::MakeHttp() {
   HTTP = std::make_unique<THttpClient>();
   HTTP->setTimeoutMs(60000);
   if (!caFile_.isEmpty()) HTTP->setCaFile(caFile_);
+  HTTP->setCancelFlag(cancel_);
+  HTTP->setProgress(progress_);
+}
+
+void TfbClient::SetCancelFlag(const std::atomic<bool>* flag) {
+  cancel_ = flag;
+  HTTP->setCancelFlag(flag);
+}
+
+void TfbClient::SetProgress(THttpProgress progress) {
+  progress_ = std::move(progress);
+  HTTP->setProgress(progress_);
 }
 
 QString TfbClient::WebUrl(const QString& path) const {
@@ -128,7 +140,7 @@ QString TfbClient::Send(const QString& url, const TfbForm* form) {
   };
   AddCookieHeaders();
   THttpResponse r = once();
-  if (!r.ok && r.connectionFailed) {
+  if (!r.ok && r.connectionFailed && !r.cancelled) {
     ResetSession();
     r = once();
   }

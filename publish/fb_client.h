@@ -123,6 +123,10 @@ class TfbClient {
   QString Get(const QString& address);
   QString Post(const QString& address, const TfbForm& form);
   void ResetSession();
+  // While set (by a caller running the client on a worker thread), every request stops once the
+  // flag turns true and reports its bytes; they hold across a rebuilt session.
+  void SetCancelFlag(const std::atomic<bool>* flag);
+  void SetProgress(THttpProgress progress);
   // Cookies travel through the HTTP client's own cookie engine, which sends each one only to the
   // host, path and scheme it belongs to; nothing needs adding by hand.
   void AddCookieHeaders() {}
@@ -136,4 +140,6 @@ class TfbClient {
   QString Send(const QString& url, const TfbForm* form);
   TfbHosts hosts_;
   QString caFile_;
+  const std::atomic<bool>* cancel_ = nullptr;
+  THttpProgress progress_;
 };

@@ -13,7 +13,6 @@
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"
 #include "publish/frm_facebook_upload.h"
-#include "publish/wait_cursor.h"
 
 namespace fbcommands {
 namespace {
@@ -59,8 +58,7 @@ void UploadToFacebook(const TContext& c) {
   w.Client = command.client.get();
   w.LoginWindow = frmfacebook_login;
   try {
-    TWaitCursor wait;
-    w.FillAlbumList();
+    if (!w.FillAlbumList()) return;
   } catch (const std::exception& e) {
     ShowError(e);
     return;
@@ -80,9 +78,7 @@ void UploadFacebookBanner(const TContext& c) {
   w.Client = command.client.get();
   w.LoginWindow = frmfacebook_login;
   try {
-    TWaitCursor wait;
-    w.FillAlbumList();
-    w.LoadFriendList();
+    if (!w.FillAlbumList() || !w.LoadFriendList()) return;
   } catch (const std::exception& e) {
     ShowError(e);
     return;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 
 #include "codecs/picture.h"
@@ -68,6 +69,7 @@ TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
                      "your web server, then click Create HTML Code. Copy the code into your "
                      "page, and copy the banner to your web server."),
       200);
+  lblLinkWarning = webcode::WarningLabel(this, "lblLinkWarning", {12, 378, 480, 84});
   webcode::AddCopyMenu(suiEdit5, [this] { LMDShapeButton1Click(); });
   OpenDialog1.Filter =
       QStringLiteral("Graphic Files|*.gif; *.jpeg; *.jpg|Jpeg Files|*.jpeg; *.jpg|Gif Files|*.gif");
@@ -136,6 +138,14 @@ void TfrmAddHTMLCode::LMDShapeButton23Click() {
   suiEdit4->setText(code.linkCode);
   suiEdit5->setText(code.imgCode);
   if (Form1) Form1->ChangesMade = true;
+  ShowLinkWarning(in.linkTo);
+  if (webpage::IsScriptAddress(in.linkTo)) Message(webpage::ScriptAddressRefusal(in.linkTo));
+}
+
+void TfrmAddHTMLCode::ShowLinkWarning(const QString& target) {
+  const bool refused = webpage::IsScriptAddress(target);
+  lblLinkWarning->setText(refused ? webpage::ScriptAddressRefusal(target) : QString());
+  lblLinkWarning->setVisible(refused);
 }
 
 void TfrmAddHTMLCode::CopyEdit(const QLineEdit* edit) {
@@ -192,6 +202,22 @@ void TfrmAddHTMLCode::SetFields(const QvdHtmlCode& f) {
   suiEdit3->setText(f.imageFileName);
   suiRadioGroup1->SetItemIndex(f.newWindow ? 1 : 0);
   suiCheckBox1->setChecked(f.includeSize);
-  suiEdit4->setText(f.linkCode);
-  suiEdit5->setText(f.imgCode);
+  TLinkCodeInput in;
+  in.linkTo = f.linkTo;
+  in.imageLocation = f.imageLocation;
+  in.imageFileName = f.imageFileName;
+  in.newWindow = f.newWindow;
+  in.includeSize = f.includeSize;
+  static const QRegularExpression size(QStringLiteral(" width=(\\d{1,5}) height=(\\d{1,5}) >"));
+  if (const QRegularExpressionMatch m = size.match(f.linkCode); m.hasMatch()) {
+    in.width = m.captured(1).toInt();
+    in.height = m.captured(2).toInt();
+  }
+  const bool writable = !linkcode::FileNameMissing(in);
+  const TLinkCode code = linkcode::Generate(in);
+  LocalLinkCode = writable && !f.linkCode.isEmpty() ? code.localLinkCode : QString();
+  generatedLinkCode_ = writable && !f.linkCode.isEmpty() ? code.linkCode : QString();
+  suiEdit4->setText(generatedLinkCode_);
+  suiEdit5->setText(writable && !f.imgCode.isEmpty() ? code.imgCode : QString());
+  ShowLinkWarning(f.linkTo);
 }

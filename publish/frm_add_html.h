@@ -10,6 +10,7 @@
 #include "publish/link_code.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFoldPanel;
@@ -34,6 +35,8 @@ class TfrmAddHTMLCode : public QDialog {
   QPushButton* suiButton5 = nullptr;
   QPushButton* suiButton6 = nullptr;
   TFoldPanel* suiPanel1 = nullptr;
+  // Says why a link target was left out of the code; hidden otherwise.
+  QLabel* lblLinkWarning = nullptr;
   TFileDialog OpenDialog1;
   // The link code with the local file's address, for the preview page only.
   QString LocalLinkCode;
@@ -46,7 +49,9 @@ class TfrmAddHTMLCode : public QDialog {
   void LMDShapeButton3Click();   // preview
   void suiEdit3Enter();          // Find File
 
-  // The fields the project file keeps, and putting them back.
+  // The fields the project file keeps, and putting them back. The code read with them is written
+  // anew from the fields (the picture's size as the stored code gave it), so a file can bring
+  // neither a script nor a link of its own into the code the user copies.
   QvdHtmlCode Fields() const;
   void SetFields(const QvdHtmlCode& fields);
 
@@ -62,6 +67,8 @@ class TfrmAddHTMLCode : public QDialog {
   bool BuildInput(TLinkCodeInput& input);
   void Message(const QString& text);
   void CopyEdit(const QLineEdit* edit);
+  // Shows or hides the warning for the target of the code just written.
+  void ShowLinkWarning(const QString& target);
   QString generatedLinkCode_;
 };
 

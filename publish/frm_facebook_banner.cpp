@@ -100,20 +100,26 @@ TfrmFacebookBanner::TfrmFacebookBanner(QWidget* parent)
   connect(suiuploadbutton, &QPushButton::clicked, this, &TfrmFacebookBanner::suiuploadbuttonClick);
 }
 
-void TfrmFacebookBanner::FillAlbumList() {
-  if (!Client) return;
-  Client->Pictures.LoadAlbums();
+bool TfrmFacebookBanner::FillAlbumList() {
+  if (!Client) return true;
+  if (!RunFbRequest(this, *Client, QStringLiteral("Reading the album list..."),
+                    [this] { Client->Pictures.LoadAlbums(); }))
+    return false;
   listAlbum->clear();
   for (const TfbAlbum& album : Client->Pictures.Albums) {
     auto* item = new QListWidgetItem(album.Name, listAlbum);
     item->setData(Qt::UserRole, album.ObjectId);
   }
   if (listAlbum->count() > 0) listAlbum->setCurrentRow(0);
+  return true;
 }
 
-void TfrmFacebookBanner::LoadFriendList() {
-  if (!Client) return;
-  const QString answer = Client->Get(fbbanner::FriendListPath(Client->UserId));
+bool TfrmFacebookBanner::LoadFriendList() {
+  if (!Client) return true;
+  QString answer;
+  if (!RunFbRequest(this, *Client, QStringLiteral("Reading the friend list..."),
+                    [&] { answer = Client->Get(fbbanner::FriendListPath(Client->UserId)); }))
+    return false;
   const QList<fbbanner::TfbFriend> friends = fbbanner::ParseFriendList(answer, Client->UserId);
   if (friends.isEmpty()) ShowServiceError(QStringLiteral("loading friends"), answer);
   listTag->clear();
@@ -126,6 +132,7 @@ void TfrmFacebookBanner::LoadFriendList() {
       listTag->setCurrentRow(i);
       break;
     }
+  return true;
 }
 
 void TfrmFacebookBanner::ShowServiceError(const QString& context, const QString& answer) {
@@ -164,15 +171,19 @@ void TfrmFacebookBanner::FormShow() {
   }
 }
 
-bool TfrmFacebookBanner::UploadBanner() {
+std::optional<bool> TfrmFacebookBanner::UploadBanner() {
   const int albumIndex = listAlbum->currentRow();
   const QString albumLine = listAlbum->currentItem() ? listAlbum->currentItem()->text() : QString();
   fbbanner::TfbFriend person;
   if (const QListWidgetItem* tag = listTag->currentItem())
     person = {tag->data(Qt::UserRole).toString(), tag->text()};
   fbbanner::Refusal why = fbbanner::Refusal::None;
-  const bool sent = fbbanner::UploadBanner(*Client, BannerPicture, albumIndex, albumLine, person,
-                                           PieceFolder, &why);
+  bool sent = false;
+  if (!RunFbRequest(this, *Client, QStringLiteral("Uploading the banner..."), [&] {
+        sent = fbbanner::UploadBanner(*Client, BannerPicture, albumIndex, albumLine, person,
+                                      PieceFolder, &why);
+      }))
+    return std::nullopt;
   if (why != fbbanner::Refusal::None)
     prompt::MessageBox(QStringLiteral("Warning"), fbbanner::RefusalText(why), mbOK,
                        TMsgDlgType::mtWarning);
@@ -194,6 +205,6 @@ void TfrmFacebookBanner::suiuploadbuttonClick() {
     return;
   }
   if (!Client) return;
-  UploadWithRetry(*Client, LoginWindow, [this] { return UploadBanner(); });
+  UploadWithRetry(this, *Client, LoginWindow, [this] { return UploadBanner(); });
   accept();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -36,12 +37,14 @@ class TfrmFacebookBanner : public QDialog {
   QPushButton* suiuploadbutton;
   TFoldPanel* Instructions;
 
-  void FillAlbumList();
-  void LoadFriendList();
+  // Each false when the user cancelled the reading.
+  bool FillAlbumList();
+  bool LoadFriendList();
   void ShowServiceError(const QString& context, const QString& answer);
   void LoadBannerPicture();
   void FormShow();
-  bool UploadBanner();
+  // No value when the user cancelled it.
+  std::optional<bool> UploadBanner();
   void suiButton1Click();
   void suiuploadbuttonClick();
 

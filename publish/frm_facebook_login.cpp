@@ -11,8 +11,9 @@
 #include "editor/settings.h"
 #include "platform/data_protection.h"
 #include "platform/prompt.h"
+#include "platform/scope_guard.h"
+#include "platform/work_dialog.h"
 #include "publish/fb_client.h"
-#include "publish/wait_cursor.h"
 
 Tfrmfacebook_login* frmfacebook_login = nullptr;
 
@@ -68,10 +69,10 @@ void Tfrmfacebook_login::FormShow() {
 void Tfrmfacebook_login::suiuploadbuttonClick() {
   if (!Client) return;
   int result = 1;
-  {
-    TWaitCursor wait;
-    result = Client->Login(username->text(), passwordedit->text());
-  }
+  const QString email = username->text(), password = passwordedit->text();
+  if (!RunFbRequest(this, *Client, QStringLiteral("Logging in..."),
+                    [&] { result = Client->Login(email, password); }))
+    return;  // cancelled: the window stays for another try
   if (result == 1) {
     prompt::ShowMessage(QStringLiteral("Login Fail"));
     reject();
@@ -95,20 +96,40 @@ void Tfrmfacebook_login::suiuploadbuttonClick() {
 }
 
 void Tfrmfacebook_login::suiButton1Click() {
-  if (Client) {
-    TWaitCursor wait;
-    Client->Logout();
-  }
+  if (Client)
+    RunFbRequest(this, *Client, QStringLiteral("Logging out..."), [this] { Client->Logout(); });
   reject();
 }
 
-void UploadWithRetry(TfbClient& client, const Tfrmfacebook_login* login,
-                     const std::function<bool()>& upload) {
+bool RunFbRequest(QWidget* parent, TfbClient& client, const QString& status,
+                  const std::function<void()>& call) {
+  return TWorkDialog::Run(parent, QStringLiteral("Facebook"), status, [&](TWorkContext& work) {
+    client.SetCancelFlag(work.CancelFlag());
+    qint64 shownSent = -1, shownReceived = -1;
+    client.SetProgress([&](qint64 sent, qint64 sendTotal, qint64 received, qint64) {
+      if (sent == shownSent && received == shownReceived) return;
+      shownSent = sent;
+      shownReceived = received;
+      work.Status(status + u'\n' + TransferText(QStringLiteral("Sent"), sent, sendTotal) +
+                  QStringLiteral(", received ") + QString::number((received + 1023) / 1024) +
+                  QStringLiteral(" KB"));
+    });
+    const TScopeExit forget([&client] {
+      client.SetCancelFlag(nullptr);
+      client.SetProgress({});
+    });
+    call();
+  });
+}
+
+void UploadWithRetry(QWidget* parent, TfbClient& client, const Tfrmfacebook_login* login,
+                     const std::function<std::optional<bool>()>& upload) {
   try {
-    TWaitCursor wait;
     bool first = true;
     for (;;) {
-      if (upload()) {
+      const std::optional<bool> sent = upload();
+      if (!sent) return;
+      if (*sent) {
         if (first)
           prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Upload Successful."), mbOK);
         return;
@@ -117,7 +138,12 @@ void UploadWithRetry(TfbClient& client, const Tfrmfacebook_login* login,
       if (prompt::MessageBox(QStringLiteral("Quorvex"), QStringLiteral("Error uploading file."),
                              mbRetry | mbCancel, TMsgDlgType::mtWarning) != mrRetry)
         return;
-      if (login) client.Login(login->username->text(), login->passwordedit->text());
+      if (login) {
+        const QString email = login->username->text(), password = login->passwordedit->text();
+        if (!RunFbRequest(parent, client, QStringLiteral("Logging in..."),
+                          [&] { client.Login(email, password); }))
+          return;
+      }
     }
   } catch (const std::exception& e) {
     prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);

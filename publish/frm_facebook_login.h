@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -36,8 +37,15 @@ class Tfrmfacebook_login : public QDialog {
 
 extern Tfrmfacebook_login* frmfacebook_login;
 
+// Runs `call` with the client off the window's thread, showing what is sent and received and
+// offering Cancel; false when the user cancelled. `call` must not touch any window. An exception
+// from it is raised again here.
+bool RunFbRequest(QWidget* parent, TfbClient& client, const QString& status,
+                  const std::function<void()>& call);
+
 // Runs an upload until it succeeds or the user stops retrying; before each retry the client
 // logs in again with the login window's fields. "Upload Successful." is said only when the
-// first try succeeded; an exception is shown as an error.
-void UploadWithRetry(TfbClient& client, const Tfrmfacebook_login* login,
-                     const std::function<bool()>& upload);
+// first try succeeded; an exception is shown as an error. `upload` gives no value when the user
+// cancelled it, which ends the retries without a word.
+void UploadWithRetry(QWidget* parent, TfbClient& client, const Tfrmfacebook_login* login,
+                     const std::function<std::optional<bool>()>& upload);

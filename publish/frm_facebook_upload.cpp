@@ -85,9 +85,11 @@ TfrmFacebookUpload::TfrmFacebookUpload(QWidget* parent)
   connect(suiuploadbutton, &QPushButton::clicked, this, &TfrmFacebookUpload::suiuploadbuttonClick);
 }
 
-void TfrmFacebookUpload::FillAlbumList() {
-  if (!Client) return;
-  Client->Pictures.LoadAlbums();
+bool TfrmFacebookUpload::FillAlbumList() {
+  if (!Client) return true;
+  if (!RunFbRequest(this, *Client, QStringLiteral("Reading the album list..."),
+                    [this] { Client->Pictures.LoadAlbums(); }))
+    return false;
   listAlbum->clear();
   for (const TfbAlbum& album : Client->Pictures.Albums) {
     if (album.Name == QStringLiteral("Mobile Uploads")) continue;
@@ -95,6 +97,7 @@ void TfrmFacebookUpload::FillAlbumList() {
     item->setData(Qt::UserRole, album.ObjectId);
   }
   if (listAlbum->count() > 0) listAlbum->setCurrentRow(0);
+  return true;
 }
 
 void TfrmFacebookUpload::ShowFile(const QString& path) {
@@ -135,6 +138,12 @@ void TfrmFacebookUpload::suiuploadbuttonClick() {
   }
   if (!Client || !listAlbum->currentItem()) return;
   const QString objectId = listAlbum->currentItem()->data(Qt::UserRole).toString();
-  UploadWithRetry(*Client, LoginWindow,
-                  [&] { return Client->Pictures.UploadPicture(UploadFile, objectId, true); });
+  const QString file = UploadFile;
+  UploadWithRetry(this, *Client, LoginWindow, [&]() -> std::optional<bool> {
+    bool sent = false;
+    if (!RunFbRequest(this, *Client, QStringLiteral("Uploading ") + file + QStringLiteral("..."),
+                      [&] { sent = Client->Pictures.UploadPicture(file, objectId, true); }))
+      return std::nullopt;
+    return sent;
+  });
 }

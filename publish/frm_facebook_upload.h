@@ -30,7 +30,8 @@ class TfrmFacebookUpload : public QDialog {
   QPushButton* suiuploadbutton;
   TFoldPanel* Instructions;
 
-  void FillAlbumList();
+  // False when the user cancelled the reading.
+  bool FillAlbumList();
   // Puts `path` into the label, the upload name and the picture.
   void ShowFile(const QString& path);
   void suiButton1Click();

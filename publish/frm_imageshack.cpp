@@ -14,7 +14,10 @@
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
 #include "platform/prompt.h"
+#include "platform/scope_guard.h"
 #include "platform/shell.h"
+#include "platform/work_dialog.h"
+#include "publish/web_page.h"
 
 TfrmImageShack* frmImageShack = nullptr;
 
@@ -23,31 +26,6 @@ const QString kCaption = QStringLiteral("Quorvex");
 
 QString hostSite(const QString& host) { return QStringLiteral("http://") + host + u'/'; }
 
-QString escapeAttribute(const QString& text) {
-  QString out;
-  for (const QChar c : text) {
-    switch (c.unicode()) {
-      case '&':
-        out += QLatin1String("&amp;");
-        break;
-      case '<':
-        out += QLatin1String("&lt;");
-        break;
-      case '>':
-        out += QLatin1String("&gt;");
-        break;
-      case '"':
-        out += QLatin1String("&quot;");
-        break;
-      case '\'':
-        out += QLatin1String("&#39;");
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 TURLLabel::TURLLabel(QWidget* parent) : QLabel(parent) {
@@ -207,8 +185,12 @@ void TfrmImageShack::suiButton2Click() {
 }
 
 QString TfrmImageShack::LinkCode(const QString& site, const QString& imageLink) {
-  return QStringLiteral("<A HREF=\"") + escapeAttribute(site) + QStringLiteral("\"><IMG SRC=\"") +
-         escapeAttribute(imageLink) + QStringLiteral("\" border=0></a>");
+  // A site address that would run code is left out of the link.
+  const QString href = webpage::IsScriptAddress(site)
+                           ? QString()
+                           : QStringLiteral(" HREF=\"") + webpage::HtmlAttr(site) + u'"';
+  return QStringLiteral("<A") + href + QStringLiteral("><IMG SRC=\"") +
+         webpage::HtmlAttr(imageLink) + QStringLiteral("\" border=0></a>");
 }
 
 void TfrmImageShack::suiuploadbuttonClick() {
@@ -222,9 +204,25 @@ void TfrmImageShack::suiuploadbuttonClick() {
   // Nothing of an earlier upload may stand beside this one's outcome.
   ClearShownResults();
   lblWait->show();
-  lblWait->repaint();
+  bool finished = true;
   try {
-    up.Execute();
+    // Off the window's thread, so the windows repaint and Cancel can stop a silent host.
+    finished = TWorkDialog::Run(
+        this, windowTitle(), QStringLiteral("Connecting to ") + up.Host + QStringLiteral("..."),
+        [&up](TWorkContext& work) {
+          up.CancelFlag = work.CancelFlag();
+          qint64 shown = -1;
+          up.Progress = [&work, &shown](qint64 sent, qint64 total, qint64, qint64) {
+            if (sent == shown) return;
+            shown = sent;
+            work.Status(TransferText(QStringLiteral("Sent"), sent, total));
+          };
+          const TScopeExit forget([&up] {
+            up.CancelFlag = nullptr;
+            up.Progress = {};
+          });
+          up.Execute();
+        });
   } catch (const std::exception& e) {
     lblWait->hide();
     prompt::ShowMessage(QStringLiteral("The upload to ImageShack failed:\r\n\r\n") +
@@ -232,6 +230,10 @@ void TfrmImageShack::suiuploadbuttonClick() {
                         QStringLiteral("\r\n\r\nYou can upload the picture on the ImageShack web "
                                        "site, ") +
                         hostSite(up.Host) + QLatin1Char('.'));
+  }
+  if (!finished) {
+    lblWait->hide();
+    return;
   }
   if (up.AdLink().isEmpty()) {
     lblWait->hide();

@@ -15,6 +15,7 @@
 #include "editor/main_window.h"
 #include "platform/prompt.h"
 #include "publish/mouse_over.h"
+#include "publish/web_code_commands.h"
 #include "publish/web_code_support.h"
 #include "publish/web_page.h"
 
@@ -42,7 +43,7 @@ QLabel* preview(QWidget* parent, const char* name, int top) {
 TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmMouseOver"));
   setWindowTitle(QStringLiteral("Create Mouse-Over Code"));
-  resize(830, 560);
+  resize(830, 616);
   suiEdit1 = labelledEdit(this, "suiEdit1", QStringLiteral("Button Web Page Link"), 10);
   suiEdit2 = labelledEdit(this, "suiEdit2", QStringLiteral("Default Image Name and Location"), 80);
   suiEdit3 =
@@ -72,6 +73,7 @@ TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
                      "pictures, then click Create Mouse-Over Code. Put the first part of the code "
                      "in the page's HEAD section and the second where the button goes."),
       200);
+  lblLinkWarning = webcode::WarningLabel(this, "lblLinkWarning", {12, 546, 568, 60});
   webcode::AddCopyMenu(suiMemo1, [this] { LMDShapeButton1Click(); });
   for (TFileDialog* d : {&OpenPictureDialog1, &OpenPictureDialog2, &OpenPictureDialog3}) {
     d->Filter = QStringLiteral(
@@ -125,8 +127,8 @@ void TfrmMouseOver::PickPicture(TFileDialog& dialog, QLabel* view, QLineEdit* ad
     return;
   }
   if (address && Form1)
-    address->setText(Form1->DefaultWebSite + u'/' + Form1->DefaultWebImageDirectory + u'/' +
-                     QFileInfo(file).fileName());
+    address->setText(webcodecommands::MouseOverAddress(
+        Form1->DefaultWebSite, Form1->DefaultWebImageDirectory, QFileInfo(file).fileName()));
 }
 
 void TfrmMouseOver::LMDShapeButton3Click() { PickPicture(OpenPictureDialog1, Image1, nullptr); }
@@ -137,6 +139,11 @@ void TfrmMouseOver::LMDShapeButton23Click() {
   const TMouseOverInput in{suiEdit1->text(), suiEdit2->text(), suiEdit3->text(), suiEdit4->text()};
   suiMemo1->clear();
   suiMemo1->setPlainText(mouseover::CodeLines(in, mouseover::RandomImageName()).join(u'\n'));
+  const bool refused = webpage::IsScriptAddress(in.link);
+  lblLinkWarning->setText(refused ? webpage::ScriptAddressRefusal(in.link) : QString());
+  lblLinkWarning->setVisible(refused);
+  if (refused)
+    prompt::MessageBox(QStringLiteral("Quorvex"), webpage::ScriptAddressRefusal(in.link), mbOK);
 }
 
 QStringList TfrmMouseOver::MemoLines() const { return webcode::MemoLines(suiMemo1); }

@@ -34,6 +34,8 @@ class TfrmMouseOver : public QDialog {
   QPushButton* suiButton6 = nullptr;
   QPushButton* suiButton7 = nullptr;
   TFoldPanel* suiPanel1 = nullptr;
+  // Says why the link target was left out of the code; hidden otherwise.
+  QLabel* lblLinkWarning = nullptr;
   TFileDialog OpenPictureDialog1;
   TFileDialog OpenPictureDialog2;
   TFileDialog OpenPictureDialog3;

@@ -6,10 +6,11 @@
 namespace linkcode {
 namespace {
 QString Tag(const TLinkCodeInput& in, const QString& address) {
-  QString tag = in.newWindow ? QStringLiteral("<A target = \"_blank\" HREF=\"")
-                             : QStringLiteral("<A HREF=\"");
-  tag +=
-      webpage::HtmlAttr(in.linkTo) + QStringLiteral("\"><IMG SRC=\"") + webpage::HtmlAttr(address);
+  QString tag = in.newWindow ? QStringLiteral("<A target = \"_blank\"") : QStringLiteral("<A");
+  // A target that would run code is left out: the picture stays, without a live link.
+  if (!webpage::IsScriptAddress(in.linkTo))
+    tag += QStringLiteral(" HREF=\"") + webpage::HtmlAttr(in.linkTo) + u'"';
+  tag += QStringLiteral("><IMG SRC=\"") + webpage::HtmlAttr(address);
   if (in.includeSize && in.width != 0 && in.height != 0)
     tag += QStringLiteral("\" border=0 width=%1 height=%2 ></a>").arg(in.width).arg(in.height);
   else

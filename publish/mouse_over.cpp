@@ -38,8 +38,12 @@ QStringList CodeLines(const TMouseOverInput& in, const QString& n) {
     << QStringLiteral("{") << QStringLiteral("   document.images[imagenum].src=newfilename;")
     << QStringLiteral("}") << QString() << QStringLiteral("</script>") << QString() << kEndOfHeader
     << QString() << QString()
-    << QStringLiteral("<!-- Add this code to the <BODY> </BODY> section. -->") << QString()
-    << QStringLiteral("<A HREF=\"") + HtmlAttr(in.link) + QStringLiteral("\"");
+    << QStringLiteral("<!-- Add this code to the <BODY> </BODY> section. -->")
+    << QString()
+    // A target that would run code is left out; the button still changes its picture.
+    << (webpage::IsScriptAddress(in.link)
+            ? QStringLiteral("<A")
+            : QStringLiteral("<A HREF=\"") + HtmlAttr(in.link) + QStringLiteral("\""));
   if (over)
     l << QStringLiteral("onMouseOver=\"changeimage('") + n + QStringLiteral("','") +
              JsInAttr(in.overImage) + QStringLiteral("');\"");

@@ -47,6 +47,8 @@ void TUploadFileToImageShack::Execute() {
   http.setConnectTimeoutMs(ConnectTimeoutMs);
   http.setTimeoutMs(TimeoutMs);
   http.setMaxBodySize(1 << 20);
+  http.setCancelFlag(CancelFlag);
+  http.setProgress(Progress);
   const THttpResponse r = http.postMultipart(
       UploadUrl(), {THttpPart::file("fileupload", FileName), THttpPart::field("xml", "yes")});
   if (!r.ok) throw EImageShackError(r.error.toStdString());

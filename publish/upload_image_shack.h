@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <stdexcept>
+
+#include "platform/http.h"
 
 #include "publish/image_shack_result.h"
 
@@ -22,6 +25,9 @@ class TUploadFileToImageShack {
   QString Host = QStringLiteral("www.imageshack.us");
   long ConnectTimeoutMs = 15000;
   long TimeoutMs = 120000;
+  // Set while the upload runs on a worker thread: Cancel's flag and the bytes sent.
+  const std::atomic<bool>* CancelFlag = nullptr;
+  THttpProgress Progress;
 
   // The host's whole answer, one line each.
   const QStringList& TextXml() const { return textXml_; }

@@ -46,10 +46,20 @@ QString LinkCodeLocation(const QString& site, const QString& imageDirectory) {
   return folder + u'/' + imageDirectory;
 }
 
+QString JoinAddress(const QString& head, const QString& tail) {
+  if (head.isEmpty()) return tail;
+  if (tail.isEmpty()) return head;
+  const bool headSlash = head.endsWith(u'/') || head.endsWith(u'\\');
+  const bool tailSlash = tail.startsWith(u'/') || tail.startsWith(u'\\');
+  if (headSlash && tailSlash) return head + tail.mid(1);
+  if (headSlash || tailSlash) return head + tail;
+  return head + u'/' + tail;
+}
+
 QString MouseOverAddress(const QString& site, const QString& imageDirectory, const QString& file) {
-  if (!imageDirectory.contains(u"http")) return site + u'/' + imageDirectory + u'/' + file;
-  if (imageDirectory.endsWith(u'/') || imageDirectory.endsWith(u'\\')) return imageDirectory + file;
-  return imageDirectory + u'/' + file;
+  if (!imageDirectory.contains(u"http"))
+    return JoinAddress(JoinAddress(site, imageDirectory), file);
+  return JoinAddress(imageDirectory, file);
 }
 
 void FillLinkCode(const TForm1& form, TfrmAddHTMLCode& w) {

@@ -23,7 +23,10 @@ void WritePreviewPage(TForm1& form, const TImageHostLinks* host, const QString& 
 // What the link-code and mouse-over commands put into their windows.
 void FillLinkCode(const TForm1& form, TfrmAddHTMLCode& window);
 void FillMouseOver(const TForm1& form, TfrmMouseOver& window);
-// The proposed web address of the saved banner in the mouse-over window.
+// Two parts of an address with one "/" between them, however many each brings; an empty part
+// adds nothing.
+QString JoinAddress(const QString& head, const QString& tail);
+// The proposed web address of a picture in the mouse-over window.
 QString MouseOverAddress(const QString& defaultWebSite, const QString& webImageDirectory,
                          const QString& fileName);
 // The proposed image location of the link-code window.

@@ -90,6 +90,17 @@ TFoldPanel* InstructionsPanel(QWidget* parent, const QString& caption, const QRe
   return panel;
 }
 
+QLabel* WarningLabel(QWidget* parent, const char* name, const QRect& rect) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color: #c00000"));
+  label->setGeometry(rect);
+  label->hide();
+  return label;
+}
+
 void AddCopyMenu(QWidget* target, std::function<void()> copy) {
   auto* menu = new QMenu(target);
   menu->addAction(QStringLiteral("Copy to Clipboard"), target, std::move(copy));

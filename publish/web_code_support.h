@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,6 +34,8 @@ QLineEdit* LabelledEdit(QWidget* parent, const char* name, const QString& label,
 QPlainTextEdit* CodeMemo(QWidget* parent, const char* name, const QRect& rect);
 TFoldPanel* InstructionsPanel(QWidget* parent, const QString& caption, const QRect& rect,
                               const QString& text, int textWidth);
+// A red, word-wrapped plain-text label, hidden until it has something to say.
+QLabel* WarningLabel(QWidget* parent, const char* name, const QRect& rect);
 // A right-click menu with one "Copy to Clipboard" entry.
 void AddCopyMenu(QWidget* target, std::function<void()> copy);
 // The memo's lines; none for an empty memo.

@@ -17,8 +17,7 @@ bool InCodePage(QChar c) {
 QString Entities(const QString& text) {
   QString out;
   out.reserve(text.size());
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
+  for (const QChar c : text) {
     switch (c.unicode()) {
       case '&':
         out += u"&amp;";
@@ -36,14 +35,41 @@ QString Entities(const QString& text) {
         out += u"&#39;";
         break;
       default:
-        if (InCodePage(c)) {
-          out += c;
-        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-          out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, text.at(i + 1)));
-          ++i;
-        } else {
-          out += QStringLiteral("&#%1;").arg(c.unicode());
-        }
+        out += c;
+    }
+  }
+  return out;
+}
+
+QString Elided(const QString& text, qsizetype length) {
+  return text.size() <= length ? text : text.left(length - 3) + QStringLiteral("...");
+}
+
+QString JsEscape(char16_t unit) { return QStringLiteral("\\u%1").arg(unit, 4, 16, QChar(u'0')); }
+
+// One line's characters that the code page lacks, as escapes fit for where they stand; `script`
+// follows script blocks across lines.
+QString EscapeForCodePage(const QString& line, bool& script) {
+  QString out;
+  out.reserve(line.size());
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line.at(i);
+    if (c == u'<') {
+      const QStringView rest = QStringView(line).mid(i);
+      if (!script && rest.startsWith(u"<script", Qt::CaseInsensitive))
+        script = true;
+      else if (script && rest.startsWith(u"</script", Qt::CaseInsensitive))
+        script = false;
+    }
+    if (InCodePage(c)) {
+      out += c;
+    } else if (script) {
+      out += JsEscape(c.unicode());
+    } else if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+      out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, line.at(i + 1)));
+      ++i;
+    } else {
+      out += QStringLiteral("&#%1;").arg(c.unicode());
     }
   }
   return out;
@@ -56,8 +82,7 @@ QString HtmlAttr(const QString& text) { return Entities(text); }
 QString JsString(const QString& text) {
   QString out;
   out.reserve(text.size());
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
+  for (const QChar c : text) {
     switch (c.unicode()) {
       case '\\':
         out += u"\\\\";
@@ -75,13 +100,15 @@ QString JsString(const QString& text) {
         out += u"\\r";
         break;
       case '<':
-        out += (i + 1 < text.size() && text.at(i + 1) == u'/') ? u"<\\" : u"<";
+        out += u"\\x3C";
         break;
       default:
-        if (InCodePage(c) && c.unicode() >= 0x20)
-          out += c;
+        // Line and paragraph separators end a string in older script engines.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x2028 ||
+            c.unicode() == 0x2029)
+          out += JsEscape(c.unicode());
         else
-          out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+          out += c;
     }
   }
   return out;
@@ -128,10 +155,28 @@ QString FileNamePart(const QString& path) {
   return path.mid(cut + 1);
 }
 
+bool IsScriptAddress(const QString& address) {
+  const qsizetype colon = address.indexOf(u':');
+  if (colon < 0) return false;
+  QString scheme;
+  for (const QChar c : QStringView(address).left(colon))
+    if (c.unicode() > 0x20 && c.unicode() != 0x7F && !c.isSpace()) scheme += c.toLower();
+  return scheme == u"javascript" || scheme == u"data" || scheme == u"vbscript";
+}
+
+QString ScriptAddressRefusal(const QString& address) {
+  return QStringLiteral(
+             "The link target \"%1\" was left out of the code: an address that starts with "
+             "javascript:, data: or vbscript: runs code instead of opening a page. Enter an "
+             "http, https, ftp or mailto address or a page of your site.")
+      .arg(Elided(address.simplified(), 60));
+}
+
 QByteArray EncodePage(const QStringList& lines) {
   QByteArray out;
+  bool script = false;
   for (const QString& line : lines) {
-    out += textfile::ToWindows1252(line);
+    out += textfile::ToWindows1252(EscapeForCodePage(line, script));
     out += "\r\n";
   }
   return out;

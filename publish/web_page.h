@@ -10,12 +10,16 @@
 
 namespace webpage {
 
-// `& < > " '` as entities; characters outside the page's code page as numeric references.
+// Generated code keeps every other character as typed, so the code the user copies reads as
+// typed; only the 8-bit page files turn what their code page lacks into escapes (EncodePage).
+
+// `& < > " '` as entities.
 QString HtmlText(const QString& text);
 // The same set, for a value inside a double- or single-quoted attribute.
 QString HtmlAttr(const QString& text);
 // For a value inside a single- or double-quoted JavaScript string: `\ ' "`, line breaks and
-// "</" (so the value cannot close the script block); characters outside the code page as \uXXXX.
+// control characters, and every "<" as \x3C (so the value can neither close the script block nor
+// open a comment or a script inside it).
 QString JsString(const QString& text);
 // A JavaScript string inside a quoted attribute (onMouseOver="f('...')").
 QString JsInAttr(const QString& text);
@@ -31,7 +35,15 @@ QString HtmlColor(TColor color);
 // The file-name part of a path or address: after the last "/", "\" or ":".
 QString FileNamePart(const QString& path);
 
-// The lines as 8-bit text (the Windows code page), each followed by CR LF.
+// True for a link target that runs code or brings a document of its own instead of opening a
+// page: "javascript:", "data:" or "vbscript:" in any case, blanks and control characters before
+// or inside the scheme included (a browser drops them).
+bool IsScriptAddress(const QString& address);
+// Why such a target is left out, for the windows to say.
+QString ScriptAddressRefusal(const QString& address);
+
+// The lines as 8-bit text (the Windows code page), each followed by CR LF. A character the code
+// page lacks becomes \uXXXX inside a script block and a numeric reference elsewhere.
 QByteArray EncodePage(const QStringList& lines);
 // Writes the page through a temporary file beside it; raises ETextFileError on failure.
 void WritePage(const QString& path, const QStringList& lines);

@@ -1,6 +1,10 @@
 // The HTTP client against a loopback server: statuses, redirects, cookies, posts, time-outs.
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "platform/http.h"
 #include "support/loopback_http.h"
@@ -131,4 +135,48 @@ TEST(HttpFailures, RefusedSilentAndForeignAddressesFailWithAMessage) {
   EXPECT_FALSE(late.error.contains("abc"));
 
   EXPECT_FALSE(client.get("file:///etc/passwd").ok) << "only http and https";
+}
+
+// A request on a worker thread to a host that never answers: the cancel flag ends it within a
+// tenth of a second, and a host that stops sending runs into the stall time-out long before the
+// total one. The progress reports count what was sent.
+TEST(HttpFailures, CancelFlagStallTimeOutAndProgress) {
+  testsupport::SilentHttpServer silent;
+  ASSERT_TRUE(silent.running());
+  std::atomic<bool> cancel{false};
+  std::atomic<qint64> sent{0};
+  std::atomic<bool> done{false};
+  THttpResponse answer;
+  const QByteArray body(100 * 1024, 'x');
+  std::thread worker([&] {
+    THttpClient client;
+    client.setCancelFlag(&cancel);
+    client.setProgress([&](qint64 s, qint64, qint64, qint64) { sent = s; });
+    answer = client.post(silent.url("/upload"), body, "application/octet-stream");
+    done = true;
+  });
+  // The whole body reaches the silent host; then only Cancel ends the wait.
+  QElapsedTimer clock;
+  clock.start();
+  while (sent < body.size() && clock.elapsed() < 20000) QThread::msleep(10);
+  EXPECT_EQ(sent, body.size());
+  EXPECT_FALSE(done);
+  cancel = true;
+  clock.restart();
+  while (!done && clock.elapsed() < 20000) QThread::msleep(10);
+  const qint64 stopped = clock.elapsed();
+  worker.join();
+  EXPECT_LT(stopped, 3000);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.cancelled);
+  EXPECT_TRUE(answer.error.contains("cancelled")) << answer.error.toStdString();
+
+  THttpClient client;
+  client.setStallTimeoutSec(1);
+  clock.restart();
+  const THttpResponse stalled = client.get(silent.url("/page"));
+  EXPECT_LT(clock.elapsed(), 20000) << "the total time-out of 60 s ended it, not the stall";
+  EXPECT_FALSE(stalled.ok);
+  EXPECT_FALSE(stalled.cancelled);
+  EXPECT_TRUE(stalled.error.contains("timed out")) << stalled.error.toStdString();
 }

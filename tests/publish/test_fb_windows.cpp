@@ -11,10 +11,14 @@
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"
 #include "publish/frm_facebook_upload.h"
+#include "support/loopback_http.h"
 #include "support/test_support.h"
+#include "support/work_window_watch.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -181,4 +185,44 @@ TEST_F(FbWindows, BannerWindowRefusesAlbumsAndTagsTheChosenPerson) {
   const QList<Logged> tags = Requests("POST", "/editphoto.php");
   ASSERT_EQ(tags.size(), 1);
   EXPECT_TRUE(tags[0].body.contains("_*100042_*Ann%2520Lee=val_*"));
+}
+
+// A service that takes each request and never answers: the login and the album list run off the
+// window's thread, the work window says what it waits for, and Cancel ends each at once and
+// quietly (no "Login Fail"); the login window stays for another try.
+TEST_F(FbWindows, ASilentServiceLetsTheUserCancelLoginAndAlbumList) {
+  testsupport::SilentHttpServer silent;
+  ASSERT_TRUE(silent.running());
+  TfbClient client({silent.url(""), silent.url(""), silent.url("")});
+  login_.Client = &client;
+  login_.Settings = &settings_;
+  login_.username->setText(kEmail);
+  login_.passwordedit->setText(kPassword);
+  login_.show();
+  QString status;
+  int ticks = 0;
+  testsupport::WorkWindowWatch watch([&](TWorkDialog& work) {
+    status = work.lblStatus->text();
+    return ++ticks > 10;
+  });
+  QTest::mouseClick(login_.suiuploadbutton, Qt::LeftButton);
+  ASSERT_GE(watch.cancelledAtMs, 0) << "no work window while the service was silent";
+  EXPECT_FALSE(watch.failSafeFired);
+  EXPECT_LT(watch.clock.elapsed() - watch.cancelledAtMs, 3000);
+  EXPECT_TRUE(status.startsWith("Logging in...")) << status.toStdString();
+  EXPECT_TRUE(Asked().isEmpty()) << Asked().join(" | ").toStdString();
+  EXPECT_TRUE(login_.isVisible());
+  EXPECT_FALSE(client.LoggedIn);
+  login_.hide();
+
+  TfrmFacebookUpload upload;
+  upload.Client = &client;
+  testsupport::WorkWindowWatch albums([](TWorkDialog& work) {
+    return work.lblStatus->text().startsWith("Reading the album list...");
+  });
+  EXPECT_FALSE(upload.FillAlbumList());
+  EXPECT_GE(albums.cancelledAtMs, 0);
+  EXPECT_LT(albums.clock.elapsed() - albums.cancelledAtMs, 3000);
+  EXPECT_EQ(upload.listAlbum->count(), 0);
+  EXPECT_TRUE(Asked().isEmpty());
 }

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 
 #include "editor/data_module.h"
 #include "editor/fold_panel.h"
@@ -13,7 +15,9 @@
 #include "image_host_server.h"
 #include "publish/frm_imageshack.h"
 #include "publish/program_publish_windows.h"
+#include "support/loopback_http.h"
 #include "support/test_support.h"
+#include "support/work_window_watch.h"
 
 namespace {
 class ImageShackWindow : public ::testing::Test {
@@ -150,5 +154,62 @@ TEST_F(ImageShackWindow, LaidOutWithoutOverlaps) {
           << w->objectName().toStdString() << " / " << other->objectName().toStdString();
     }
   }
+  window->hide();
+}
+
+// A host that takes the whole picture and then never answers: the window keeps painting, the
+// work window counts the bytes sent, and Cancel ends the upload at once without a message.
+TEST_F(ImageShackWindow, ASilentHostNeitherFreezesTheWindowNorOutlastsCancel) {
+  testsupport::SilentHttpServer silent;
+  ASSERT_TRUE(silent.running());
+  DataModule1->ImageHostAddress = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+  // Bounded, so that a window thread blocked on the upload fails the test instead of hanging it.
+  window->UploadFileToImageShack1.TimeoutMs = 20000;
+  const QString big = testsupport::scratchDir() + "/big.gif";
+  ASSERT_TRUE(ftptest::writeFile(big, QByteArray(300 * 1024, 'g')));
+  window->SetUploadFile(big);
+  window->show();
+
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  window->installEventFilter(&counter);
+  // The body is the picture and a little of the form around it.
+  static const QRegularExpression allSent("^Sent (30[0-9]) KB of \\1 KB$");
+  int paintsBefore = -1;
+  bool shot = false;
+  testsupport::WorkWindowWatch watch([&](TWorkDialog& work) {
+    // Cancel once everything is sent and the window has painted while the host keeps silent.
+    if (!allSent.match(work.lblStatus->text()).hasMatch()) return false;
+    if (paintsBefore < 0) {
+      paintsBefore = counter.paints;
+      window->update();
+      return false;
+    }
+    if (counter.paints == paintsBefore) return false;
+    if (!shot) {
+      work.grab().save(testsupport::outputDir() + "/imageshack_work_window.png");
+      shot = true;
+    }
+    return true;
+  });
+  QTest::mouseClick(window->suiuploadbutton, Qt::LeftButton);
+  const qint64 ended = watch.clock.elapsed();
+  window->removeEventFilter(&counter);
+
+  ASSERT_GE(watch.cancelledAtMs, 0) << "no work window while the host was silent";
+  EXPECT_FALSE(watch.failSafeFired) << watch.statuses.join(" | ").toStdString();
+  EXPECT_GT(counter.paints, paintsBefore);
+  EXPECT_FALSE(watch.statuses.filter(allSent).isEmpty())
+      << watch.statuses.join(" | ").toStdString();
+  // Generous: the upload stops within a tenth of a second of the click.
+  EXPECT_LT(ended - watch.cancelledAtMs, 3000);
+  EXPECT_TRUE(testsupport::prompts().empty()) << testsupport::prompts()[0].text.toStdString();
+  EXPECT_FALSE(window->lblWait->isVisible());
+  EXPECT_TRUE(window->suiURLLabelAdLink->text().isEmpty());
   window->hide();
 }

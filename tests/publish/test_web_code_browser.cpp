@@ -1,14 +1,21 @@
 // The generated pages in a real browser (headless Chromium): the preview page shows the banner
 // at its size, the mouse-over changes the picture, the rotator shows one banner at a time and
-// changes it, and hostile file names and alt texts run no script and show as typed.
+// changes it, and hostile file names and alt texts run no script and show as typed. A picture
+// address that opens a comment and a script leaves the button in place; link targets that would
+// run code are never live links (typed or from a project file), every other target stays as
+// typed; non-Latin names arrive as typed from the 8-bit pages.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "editor/project_text.h"
 #include "publish/banner_rotator.h"
+#include "publish/frm_add_html.h"
+#include "publish/link_code.h"
 #include "publish/mouse_over.h"
 #include "publish/preview_page.h"
 #include "publish/web_page.h"
@@ -18,6 +25,26 @@ namespace {
 // Typed by a user into a file name, an alt text or an address.
 const QString kHostile = QStringLiteral("q\"'<>&");
 const QString kScript = QStringLiteral("</script><script>top.pwned=1</script>");
+// Picture addresses as typed: one that opens a comment and a script inside the script block,
+// and one with non-Latin letters that the 8-bit page file cannot hold as they are.
+const QString kCommentOpener = QStringLiteral("#<!--<script>");
+const QString kNonLatin =
+    QString::fromUtf16(u"https://www.example.com/\u56fe\u7247/caf\u00e9 \u0416.gif");
+// Link targets that stay as typed, and ones that would run code, in every disguise.
+const QStringList kSafeTargets = {"https://www.example.com/a?b=1&c=2",
+                                  "http://www.example.com/",
+                                  "ftp://ftp.example.com/x.gif",
+                                  "mailto:me@example.com",
+                                  "page.html",
+                                  "../shop/index.html",
+                                  "/abs/page.html",
+                                  "#top"};
+const QStringList kScriptTargets = {"javascript:top.pwned=1",
+                                    "  JaVaScRiPt:top.pwned=1",
+                                    QStringLiteral("\tjava\nscript:top.pwned=1"),
+                                    QStringLiteral("\x01javascript:top.pwned=1"),
+                                    "data:text/html,<script>top.pwned=1</script>",
+                                    "VBScript:top.pwned=1"};
 
 QString chromium() {
   for (const char* name : {"chromium", "chromium-browser"})
@@ -88,6 +115,49 @@ class BrowserPages : public ::testing::Test {
                            {kHostile + kScript}));
     QFile::copy(QStringLiteral(QUORVEX_SOURCE_DIR "/assets/iefix.js"), dir + "iefix.js");
 
+    // The mouse-over button whose pictures hold a comment-and-script opener and non-Latin text.
+    webpage::WritePage(
+        dir + "mouseover_comment.html",
+        mouseover::PreviewPageLines(mouseover::CodeLines(
+            {"javascript:top.pwned=1", red, over + kCommentOpener, kNonLatin}, "aa456")));
+    // Link code for every target, typed into the window, and a hostile project file's section.
+    QStringList links = {"<HTML>", "<BODY>"};
+    for (const QString& target : kSafeTargets + kScriptTargets) {
+      TLinkCodeInput in;
+      in.linkTo = target;
+      in.imageLocation = QUrl::fromLocalFile(dir).toString() + QString::fromUtf16(u"\u56fe\u7247/");
+      in.imageFileName = banner;
+      links << "<div class=\"case\">" + linkcode::Generate(in).linkCode + "</div>";
+    }
+    links << "</BODY>"
+          << "</HTML>";
+    webpage::WritePage(dir + "links.html", links);
+    {
+      TfrmAddHTMLCode window;
+      QvdHtmlCode fields;
+      fields.linkTo = " javascript:top.pwned=1";
+      fields.imageLocation = QUrl::fromLocalFile(dir).toString();
+      fields.imageFileName = banner;
+      fields.includeSize = true;
+      fields.linkCode =
+          "<A HREF=\"javascript:top.pwned=1\" onmouseover=\"top.pwned=1\"><IMG SRC=\"x\" "
+          "border=0 width=468 height=60 ></a><script>top.pwned=1</script>";
+      fields.imgCode = "[IMG]x[/IMG]";
+      window.SetFields(fields);
+      webpage::WritePage(dir + "linkcode_project.html",
+                         linkcode::PreviewPageLines(window.LocalLinkCode, window.suiEdit4->text()));
+    }
+    TRotatorSettings once;
+    webpage::WritePage(dir + "rotator_links.html",
+                       bannerrotator::TestPageLines(
+                           "https://www.quorvex.example/",
+                           bannerrotator::CodeLines(once,
+                                                    {{red, "javascript:top.pwned=1", "Red"},
+                                                     {webpage::FileAddress(dir + "green.gif"),
+                                                      "mailto:me@example.com", "Green"}},
+                                                    {"IMAGE", "IMAGE"}),
+                           {}));
+
     QFile harness(dir + "harness.html");
     QFile source(QStringLiteral(QUORVEX_SOURCE_DIR "/tests/publish/data/browser_harness.html"));
     if (!source.open(QIODevice::ReadOnly) || !harness.open(QIODevice::WriteOnly)) {
@@ -98,6 +168,8 @@ class BrowserPages : public ::testing::Test {
     page.replace("@HOSTILE@", QUrl::toPercentEncoding(kHostile + kScript));
     page.replace("@HOSTILENAME@", QUrl::toPercentEncoding(kHostile + ".gif"));
     page.replace("@HOSTILEADDRESS@", QUrl::toPercentEncoding(hostileAddress_));
+    page.replace("@COMMENTADDRESS@", QUrl::toPercentEncoding(over + kCommentOpener));
+    page.replace("@NONLATIN@", QUrl::toPercentEncoding(kNonLatin));
     harness.write(page);
     harness.close();
 
@@ -170,6 +242,22 @@ TEST_F(BrowserPages, GeneratedPagesWorkAndOutsideValuesStayText) {
     EXPECT_EQ(r("rotator.alt"), "true");
     EXPECT_EQ(r("rotator.link"), "https://www.example.com/?a=1&b='2'");
     EXPECT_EQ(r("rotator.failed"), "true");
+  }
+  {
+    SCOPED_TRACE("a picture address opening a comment and a script leaves the button in place");
+    EXPECT_EQ(r("comment.button"), "1 link, 1 picture, heading shown");
+    EXPECT_EQ(r("comment.over"), "true");   // the address arrives as typed
+    EXPECT_EQ(r("comment.click"), "true");  // non-Latin letters too, through the 8-bit page
+    EXPECT_EQ(r("comment.href"), "none");   // its javascript: target is no live link
+  }
+  {
+    SCOPED_TRACE("link targets: as typed, or no live link when they would run code");
+    EXPECT_EQ(r("links.safe"), QStringList(kSafeTargets).join('\n'));
+    EXPECT_EQ(r("links.dead"), QString::number(kScriptTargets.size()));
+    EXPECT_EQ(r("links.pictures"), QString::number(kSafeTargets.size() + kScriptTargets.size()));
+    EXPECT_EQ(r("links.src"), "true");
+    EXPECT_EQ(r("project.links"), "0 live of 2, 2 pictures");
+    EXPECT_EQ(r("rotator.links"), "mailto:me@example.com");
   }
   EXPECT_EQ(r("pwned"), "undefined") << "a script from an outside value ran";
 }

@@ -32,9 +32,14 @@ std::vector<TRotatorBanner> TwoBanners() {
 
 TEST(WebPage, EscapingAndAddresses) {
   EXPECT_EQ(webpage::HtmlText("a\"'<>&b"), "a&quot;&#39;&lt;&gt;&amp;b");
+  // Code keeps what the user typed; only the 8-bit page file escapes what it cannot hold.
   EXPECT_EQ(webpage::HtmlText(QString::fromUtf16(u"caf\u00e9 \u20ac \u4e2d")),
-            QString::fromUtf16(u"caf\u00e9 \u20ac &#20013;"));
-  EXPECT_EQ(webpage::JsString("a\\b'c\"d</script>\n"), "a\\\\b\\'c\\\"d<\\/script>\\n");
+            QString::fromUtf16(u"caf\u00e9 \u20ac \u4e2d"));
+  EXPECT_EQ(webpage::JsString(QString::fromUtf16(u"\u4e2d\u2028")),
+            QString::fromUtf16(u"\u4e2d") + "\\u2028");
+  // Every "<", so neither "</script" nor "<!--" nor "<script" survives inside a string.
+  EXPECT_EQ(webpage::JsString("a\\b'c\"d</script><!--<script>\n\x01"),
+            "a\\\\b\\'c\\\"d\\x3C/script>\\x3C!--\\x3Cscript>\\n\\u0001");
   EXPECT_EQ(webpage::JsInAttr("x'\"y"), "x\\&#39;\\&quot;y");
   EXPECT_EQ(webpage::FileAddress("/tmp/my banner.gif"), "file:///tmp/my banner.gif");
   EXPECT_EQ(webpage::FileAddress(QString::fromUtf16(u"/tmp/caf\u00e9\u4e2d.gif")),
@@ -46,6 +51,28 @@ TEST(WebPage, EscapingAndAddresses) {
   EXPECT_EQ(webpage::FileNamePart("C:\\a\\b.gif"), "b.gif");
   EXPECT_EQ(webpage::FileNamePart("/a/b/c.gif"), "c.gif");
   EXPECT_EQ(webpage::EncodePage({"a", QString::fromUtf16(u"\u20ac")}), QByteArray("a\r\n\x80\r\n"));
+  // What the code page lacks: a numeric reference in HTML, \uXXXX inside a script block.
+  EXPECT_EQ(webpage::EncodePage({QString::fromUtf16(u"<p title=\"\u4e2d\">\u00e9\U0001F600</p>"),
+                                 QString::fromUtf16(u"<SCRIPT>x='\u4e2d\U0001F600';"),
+                                 QString::fromUtf16(u"y='\u0416';</script>\u0416")}),
+            QByteArray("<p title=\"&#20013;\">\xe9&#128512;</p>\r\n"
+                       "<SCRIPT>x='\\u4e2d\\ud83d\\ude00';\r\n"
+                       "y='\\u0416';</script>&#1046;\r\n"));
+}
+
+TEST(WebPage, ScriptAddressesAndJoinedAddresses) {
+  for (const QString& a :
+       {QString("javascript:alert(1)"), QString("JaVaScRiPt:x"), QString("  javascript:x"),
+        QString("\x01\x1f javascript:x"), QString("java\tscr\nipt:x"), QString("data:text/html,x"),
+        QString("DATA:image/gif;base64,R0"), QString("vbscript:x"),
+        QString::fromUtf16(u"\u00a0javascript:x")})
+    EXPECT_TRUE(webpage::IsScriptAddress(a)) << a.toStdString();
+  for (const QString& a :
+       {QString("https://www.example.com/javascript:x"), QString("http://x/"), QString("ftp://x/"),
+        QString("mailto:a@b.example"), QString("page.html"), QString("/a/b"), QString("#top"),
+        QString("?javascript:x"), QString("javascript"), QString("")})
+    EXPECT_FALSE(webpage::IsScriptAddress(a)) << a.toStdString();
+  EXPECT_TRUE(webpage::ScriptAddressRefusal("javascript:x").contains("javascript:"));
 }
 
 TEST(PreviewPage, GoldenWithAndWithoutImageHostLinks) {
@@ -149,6 +176,22 @@ TEST(LinkCode, AddressTable) {
   blank.imageLocation = "https://www.example.com/images/a.jpeg";
   EXPECT_FALSE(linkcode::FileNameMissing(blank));
 
+  // A target that would run code: the picture stays, without a live link.
+  for (const bool newWindow : {false, true}) {
+    TLinkCodeInput script = in;
+    script.linkTo = " javascript:alert(1)";
+    script.newWindow = newWindow;
+    const TLinkCode s = linkcode::Generate(script);
+    EXPECT_EQ(s.linkCode, QString(newWindow ? "<A target = \"_blank\">" : "<A>") +
+                              "<IMG SRC=\"https://www.example.com/images/sale.gif\" border=0></a>");
+    EXPECT_FALSE(s.localLinkCode.contains("HREF"));
+  }
+  // Non-Latin names stay as typed in the code the user copies.
+  TLinkCodeInput wide = in;
+  wide.imageFileName = QString::fromUtf16(u"/home/user/\u6a2a\u5e45.gif");
+  EXPECT_TRUE(linkcode::Generate(wide).linkCode.contains(
+      QString::fromUtf16(u"/images/\u6a2a\u5e45.gif\"")));
+
   TLinkCodeInput hostile;
   hostile.linkTo = "https://x.example/\"><script>alert(1)</script>";
   hostile.imageFileName = "/tmp/a'b\".gif";
@@ -173,6 +216,14 @@ TEST(MouseOver, GoldenBlockAndPreview) {
   EXPECT_TRUE(click.filter("onMouseOver").isEmpty());
   EXPECT_TRUE(click.contains("onMouseOut=\"changeimage('aa000','d.gif');\""));
   EXPECT_TRUE(click.contains("onClick=\"changeimage('aa000','c.gif');\""));
+
+  // A link that would run code is left out (the button stays); a picture address can neither open
+  // a comment nor a script inside the script block.
+  const QStringList script =
+      mouseover::CodeLines({"javascript:x", "a<!--<script>.gif", "", ""}, "aa001");
+  EXPECT_TRUE(script.contains("<A"));
+  EXPECT_TRUE(script.filter("HREF").isEmpty());
+  EXPECT_TRUE(script.contains("Image1.src = 'a\\x3C!--\\x3Cscript>.gif';"));
 
   // A memo without the header marker: no closing HEAD, no BODY, no heading.
   const QStringList page = mouseover::PreviewPageLines({"<p>edited</p>"});
@@ -245,4 +296,9 @@ TEST(BannerRotator, TypesNamesAndEscaping) {
       add,
       "  banner1.add(\"IMAGE\", \"http://h/a&quot;.gif\", 5,60,468, "
       "\"&lt;/script&gt;&lt;b&gt;&#39;&quot;&amp;\", \"http://h/&quot;onmouseover=&quot;x\");");
+  // A link that would run code is left out: the banner shows without one.
+  EXPECT_EQ(bannerrotator::CodeLines(s, {{"http://h/a.gif", "\tVBScript:x", "A"}}, {"IMAGE"})
+                .filter(".add(")
+                .value(0),
+            "  banner1.add(\"IMAGE\", \"http://h/a.gif\", 5,60,468, \"A\", \"\");");
 }

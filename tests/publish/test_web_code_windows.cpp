@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -28,8 +29,10 @@
 #include "publish/frm_banner_rotator_code.h"
 #include "publish/frm_mouse_over.h"
 #include "publish/web_code_commands.h"
+#include "publish/web_page.h"
 #include "support/loopback_http.h"
 #include "support/test_support.h"
+#include "support/work_window_watch.h"
 
 namespace {
 bool makeGif(const QString& path, int w, int h) {
@@ -45,12 +48,14 @@ QStringList pageLines(const QString& path) {
   return lines;
 }
 
-// While it lives, closes every modal window that shows and counts them.
+// While it lives, closes every modal window that shows and counts them; a work window is left
+// to end by itself.
 class ModalCloser {
  public:
   ModalCloser() {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (d && !qobject_cast<TWorkDialog*>(d)) {
         ++shown;
         d->reject();
       }
@@ -217,20 +222,23 @@ TEST_F(WebCodeWindows, LinkCodeTravelsWithTheProjectFile) {
   fields.imageLocation = "https://www.example.com/images";
   fields.imageFileName = "/home/user/sale.gif";
   fields.newWindow = true;
-  fields.includeSize = false;
-  fields.linkCode = "<A HREF=\"https://www.example.com/\"><IMG SRC=\"x\" border=0></a>";
-  fields.imgCode = "[IMG]x[/IMG]";
+  fields.includeSize = true;
+  fields.linkCode =
+      "<A target = \"_blank\" HREF=\"https://www.example.com/\"><IMG "
+      "SRC=\"https://www.example.com/images/sale.gif\" border=0 width=468 height=60 ></a>";
+  fields.imgCode = "[IMG]https://www.example.com/images/sale.gif[/IMG]";
   link->SetFields(fields);
+  EXPECT_EQ(link->Fields(), fields);
   const QString path = dir + "design.qvd";
   form->SaveProject(path, {}, nullptr, false, false);
   const QStringList lines = textfile::ReadLines(path);
   const qsizetype at = lines.indexOf("<HTML CODE>");
   ASSERT_GE(at, 0);
-  EXPECT_EQ(lines.mid(at, 9),
-            QStringList({"<HTML CODE>", "LinkTo=https://www.example.com/",
-                         "ImageLocation=https://www.example.com/images",
-                         "ImageFileName=/home/user/sale.gif", "Window=NEW", "IncludeSize=FALSE",
-                         "LinkCode=" + fields.linkCode, "ImgCode=[IMG]x[/IMG]", "</HTML CODE>"}));
+  EXPECT_EQ(lines.mid(at, 9), QStringList({"<HTML CODE>", "LinkTo=https://www.example.com/",
+                                           "ImageLocation=https://www.example.com/images",
+                                           "ImageFileName=/home/user/sale.gif", "Window=NEW",
+                                           "IncludeSize=TRUE", "LinkCode=" + fields.linkCode,
+                                           "ImgCode=" + fields.imgCode, "</HTML CODE>"}));
   EXPECT_EQ(lines.last(), "</QVD>");
 
   link->SetFields({});
@@ -244,6 +252,70 @@ TEST_F(WebCodeWindows, LinkCodeTravelsWithTheProjectFile) {
   snapshot.open(QIODevice::ReadWrite);
   form->SaveProject({}, {}, &snapshot, true, false);
   EXPECT_FALSE(textfile::DecodeLines(snapshot.data()).contains("<HTML CODE>"));
+}
+
+// A project file's link-code section cannot bring code of its own: the code is written anew from
+// its fields, a target that would run code is no live link, and the window says why.
+TEST_F(WebCodeWindows, HostileLinkCodeFromAProjectFileIsWrittenAnew) {
+  QvdHtmlCode fields;
+  fields.linkTo = "\x01 JavaScript:alert(1)";
+  fields.imageLocation = "https://www.example.com/images";
+  fields.imageFileName = "sale.gif";
+  fields.linkCode =
+      "<A HREF=\"javascript:alert(1)\" onmouseover=\"alert(2)\"><IMG SRC=\"x\" "
+      "border=0 width=10 height=20 ></a><script>alert(3)</script>";
+  fields.imgCode = "[IMG]x[/IMG]";
+  link->SetFields(fields);
+  EXPECT_EQ(link->suiEdit4->text(),
+            "<A><IMG SRC=\"https://www.example.com/images/sale.gif\" border=0 width=10 height=20 "
+            "></a>");
+  EXPECT_EQ(link->suiEdit5->text(), "[IMG]https://www.example.com/images/sale.gif[/IMG]");
+  EXPECT_FALSE(link->LocalLinkCode.contains("HREF"));
+  EXPECT_EQ(link->suiEdit1->text(), fields.linkTo);  // shown, so the user sees what was refused
+  EXPECT_FALSE(link->lblLinkWarning->isHidden());
+  EXPECT_TRUE(link->lblLinkWarning->text().contains("javascript:")) << "says why";
+  EXPECT_TRUE(testsupport::prompts().empty());
+
+  // Typed: the code has no live link, the box says why, and a safe target clears the warning.
+  link->suiEdit1->setText("vbscript:msgbox(1)");
+  link->LMDShapeButton23Click();
+  EXPECT_EQ(link->suiEdit4->text(),
+            "<A><IMG SRC=\"https://www.example.com/images/sale.gif\" border=0></a>");
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].contains("\"vbscript:msgbox(1)\" was left out"))
+      << messages()[0].toStdString();
+  // Seen as the user sees it: the warning inside the window, over no other control.
+  for (QWidget* w : {static_cast<QWidget*>(link.get()), static_cast<QWidget*>(mouse.get())}) {
+    w->show();
+    QLabel* warning = w->findChild<QLabel*>("lblLinkWarning");
+    ASSERT_TRUE(warning);
+    warning->setText(webpage::ScriptAddressRefusal("vbscript:msgbox(1)"));
+    warning->show();
+    w->grab().save(testsupport::outputDir() + "/" + w->objectName() + "_link_warning.png");
+    EXPECT_TRUE(w->rect().contains(warning->geometry()));
+    EXPECT_LE(warning->heightForWidth(warning->width()), warning->height());
+    for (QWidget* other : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other != warning && other->isVisible()) {
+        EXPECT_FALSE(other->geometry().intersects(warning->geometry()))
+            << other->objectName().toStdString();
+      }
+    }
+    w->hide();
+  }
+  link->suiEdit1->setText("mailto:me@example.com");
+  link->LMDShapeButton23Click();
+  EXPECT_TRUE(link->suiEdit4->text().startsWith("<A HREF=\"mailto:me@example.com\">"));
+  EXPECT_TRUE(link->lblLinkWarning->isHidden());
+
+  // The mouse-over window the same way; its code still changes the picture.
+  testsupport::clearPrompts();
+  mouse->suiEdit1->setText("data:text/html,<script>alert(1)</script>");
+  mouse->suiEdit2->setText("a.gif");
+  mouse->LMDShapeButton23Click();
+  EXPECT_TRUE(mouse->MemoLines().contains("<A"));
+  EXPECT_TRUE(mouse->MemoLines().filter("HREF").isEmpty());
+  EXPECT_FALSE(mouse->lblLinkWarning->isHidden());
+  EXPECT_EQ(messages().size(), 1);
 }
 
 TEST_F(WebCodeWindows, MouseOverCommandPreviewsAndCode) {
@@ -268,6 +340,19 @@ TEST_F(WebCodeWindows, MouseOverCommandPreviewsAndCode) {
   ASSERT_TRUE(makeGif(small, 100, 40));
   TfrmMouseOver::LoadPreview(mouse->Image2, small);
   EXPECT_EQ(mouse->Image2->size(), QSize(100, 40));
+  // One "/" between site, folder and name, however many each brings.
+  struct {
+    QString site, folder, address;
+  } joins[] = {
+      {"https://www.example.com/", "images", "https://www.example.com/images/b.gif"},
+      {"https://www.example.com", "/images/", "https://www.example.com/images/b.gif"},
+      {"https://www.example.com/", "/images", "https://www.example.com/images/b.gif"},
+      {"https://www.example.com/", "", "https://www.example.com/b.gif"},
+      {"https://www.example.com", "images", "https://www.example.com/images/b.gif"},
+  };
+  for (const auto& j : joins)
+    EXPECT_EQ(webcodecommands::MouseOverAddress(j.site, j.folder, "b.gif"), j.address)
+        << j.site.toStdString() << " + " << j.folder.toStdString();
   EXPECT_EQ(webcodecommands::MouseOverAddress("s", "https://cdn.example/i/", "b.gif"),
             "https://cdn.example/i/b.gif");
   EXPECT_EQ(webcodecommands::MouseOverAddress("s", "https://cdn.example/i", "b.gif"),
@@ -345,6 +430,50 @@ TEST_F(WebCodeWindows, RotatorListsOnlyTheMissingBannerAndWritesTheTestPage) {
   EXPECT_FALSE(test.contains(server.url("/present.GiF") + "<BR>"));
   EXPECT_EQ(test.mid(3, 11), lines.mid(0, 11));
   EXPECT_TRUE(QFile::exists(form->TempDirectory + "iefix.js"));
+}
+
+// Ten addresses that never answer (five hosts that drop the connection attempt, five that accept
+// the request and stay silent) are checked side by side, off the window's thread: the work window
+// says which address is awaited, and all ten are listed as not found within about one time-out.
+TEST_F(WebCodeWindows, RotatorChecksTenDeadAddressesSideBySide) {
+  testsupport::SilentHttpServer silent;
+  ASSERT_TRUE(silent.running());
+  std::vector<std::unique_ptr<testsupport::UnreachableAddress>> dropped;
+  QStringList addresses;
+  for (int i = 0; i < 5; ++i) {
+    dropped.push_back(std::make_unique<testsupport::UnreachableAddress>());
+    ASSERT_GT(dropped.back()->port(), 0);
+    addresses << dropped.back()->url(QStringLiteral("/d%1.gif").arg(i));
+    addresses << silent.url(QStringLiteral("/s%1.gif").arg(i));
+  }
+  for (int i = 0; i < 10; ++i) rotator->Rows[i].address->setText(addresses[i]);
+  rotator->DownloadConnectTimeoutMs = 2000;
+  rotator->DownloadStallTimeoutSec = 2;
+  rotator->show();
+  ModalCloser closer;
+  testsupport::WorkWindowWatch watch([](TWorkDialog&) { return false; }, 60000);
+  QTest::mouseClick(rotator->suiButton2, Qt::LeftButton);
+  const qint64 took = watch.clock.elapsed();
+  EXPECT_FALSE(watch.failSafeFired);
+  EXPECT_EQ(closer.shown, 1);  // the code window
+  EXPECT_EQ(rotator->FailedAddresses(), addresses);
+  // One after another, the ten would take ten time-outs (20 s and more).
+  EXPECT_LT(took, 15000);
+  EXPECT_GT(watch.ticksWhileBusy, 10);
+  EXPECT_FALSE(watch.statuses.filter("; waiting for " + addresses[0]).isEmpty())
+      << watch.statuses.join(" | ").toStdString();
+
+  // Cancel stops the check: no code window, nothing listed.
+  rotator->DownloadConnectTimeoutMs = 20000;
+  rotator->DownloadStallTimeoutSec = 20;
+  testsupport::WorkWindowWatch cancel([](TWorkDialog&) { return true; });
+  QTest::mouseClick(rotator->suiButton2, Qt::LeftButton);
+  EXPECT_LT(cancel.clock.elapsed() - cancel.cancelledAtMs, 3000);
+  EXPECT_TRUE(rotator->CheckCancelled);
+  EXPECT_EQ(closer.shown, 1);
+  EXPECT_TRUE(rotator->FailedAddresses().isEmpty());
+  EXPECT_TRUE(testsupport::prompts().empty());
+  rotator->hide();
 }
 
 TEST_F(WebCodeWindows, CopyIefixKeepsAnExistingFile) {

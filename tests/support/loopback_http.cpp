@@ -1,10 +1,10 @@
 // The loopback HTTP server: python3's http.server with a few extra paths.
 #include "support/loopback_http.h"
 
-#include <QFile>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QFile>
 
 namespace testsupport {
 namespace {
@@ -62,8 +62,7 @@ LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
   const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
                              ? QStringLiteral("/usr/bin/python3")
                              : QStringLiteral("python3");
-  process_->start(python,
-                  {QStringLiteral("-c"), QString::fromUtf8(kScript), folder});
+  process_->start(python, {QStringLiteral("-c"), QString::fromUtf8(kScript), folder});
   if (!process_->waitForStarted(30000)) return;
   while (!process_->canReadLine() && process_->waitForReadyRead(30000)) {
   }
@@ -80,6 +79,84 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 QString LoopbackHttpServer::url(const QString& path) const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
 }
+namespace {
+const char* kSilentScript = R"PY(
+import socketserver, sys, time
+class H(socketserver.BaseRequestHandler):
+    def handle(self):
+        data = b''
+        while b'\r\n\r\n' not in data:
+            chunk = self.request.recv(65536)
+            if not chunk: return
+            data += chunk
+        head, _, body = data.partition(b'\r\n\r\n')
+        length = 0
+        for line in head.split(b'\r\n'):
+            if line.lower().startswith(b'content-length:'):
+                length = int(line.split(b':', 1)[1])
+        while len(body) < length:
+            chunk = self.request.recv(65536)
+            if not chunk: return
+            body += chunk
+        time.sleep(3600)
+class S(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+s = S(('127.0.0.1', 0), H)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)PY";
+}  // namespace
+
+SilentHttpServer::SilentHttpServer() : process_(std::make_unique<QProcess>()) {
+  const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                             ? QStringLiteral("/usr/bin/python3")
+                             : QStringLiteral("python3");
+  process_->start(python, {QStringLiteral("-c"), QString::fromUtf8(kSilentScript)});
+  if (!process_->waitForStarted(30000)) return;
+  while (!process_->canReadLine() && process_->waitForReadyRead(30000)) {
+  }
+  port_ = process_->readLine().trimmed().toInt();
+}
+
+SilentHttpServer::~SilentHttpServer() {
+  if (process_->state() != QProcess::NotRunning) {
+    process_->kill();
+    process_->waitForFinished(5000);
+  }
+}
+
+QString SilentHttpServer::url(const QString& path) const {
+  return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+
+UnreachableAddress::UnreachableAddress() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+      ::listen(listener_, 0) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    return;
+  // Connections nobody accepts fill the queue; the kernel then drops every further handshake.
+  for (int& fd : fillers_) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd >= 0) ::connect(fd, reinterpret_cast<sockaddr*>(&a), len);
+  }
+  port_ = ntohs(a.sin_port);
+}
+
+UnreachableAddress::~UnreachableAddress() {
+  for (int fd : fillers_)
+    if (fd >= 0) ::close(fd);
+  if (listener_ >= 0) ::close(listener_);
+}
+
+QString UnreachableAddress::url(const QString& path) const {
+  return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+
 SilentListener::SilentListener(bool listening) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
   sockaddr_in a{};
   a.sin_family = AF_INET;

@@ -26,6 +26,38 @@ class LoopbackHttpServer {
   int port_ = 0;
 };
 
+// An HTTP server on 127.0.0.1 (python3) that reads every request whole, body included, and then
+// never answers: a host that went quiet.
+class SilentHttpServer {
+ public:
+  SilentHttpServer();
+  ~SilentHttpServer();
+  bool running() const { return port_ > 0; }
+  int port() const { return port_; }
+  QString url(const QString& path) const;
+
+ private:
+  std::unique_ptr<QProcess> process_;
+  int port_ = 0;
+};
+
+// An address on 127.0.0.1 whose connections never complete (its accept queue is kept full), as
+// with a host that drops every packet: a client waits for its connect time-out.
+class UnreachableAddress {
+ public:
+  UnreachableAddress();
+  ~UnreachableAddress();
+  UnreachableAddress(const UnreachableAddress&) = delete;
+  UnreachableAddress& operator=(const UnreachableAddress&) = delete;
+  int port() const { return port_; }
+  QString url(const QString& path) const;
+
+ private:
+  int listener_ = -1;
+  int fillers_[3] = {-1, -1, -1};
+  int port_ = 0;
+};
+
 // A socket bound on 127.0.0.1: when listening it never accepts, so a client hangs until its
 // time-out; when not listening, connections are refused.
 class SilentListener {
