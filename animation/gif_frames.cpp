@@ -2,9 +2,11 @@
 #include "animation/gif_frames.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QRect>
 #include <array>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "codecs/gif_extensions.h"
@@ -14,8 +16,42 @@ namespace gifframes {
 namespace {
 
 // The composed pictures of one import are kept in memory together; beyond this the import is
-// refused rather than exhausting memory.
+// refused rather than exhausting memory. Pictures are kept indexed where they can be, so the
+// bound is on what they really take.
 constexpr qint64 kMaxComposedBytes = qint64(512) << 20;
+const char* const kTooLarge = "The animation is too large to be added to the list.";
+
+// A frame composed on its screen rarely holds more than 256 colours: it is kept as an indexed
+// picture, a quarter of its full size. One with more stays as it is.
+QImage Compact(const QImage& screen) {
+  QImage out(screen.size(), QImage::Format_Indexed8);
+  if (out.isNull()) throw std::bad_alloc();
+  QList<QRgb> table;
+  table.reserve(256);
+  // Colours seen lately, by a hash of their value; a miss searches the table.
+  std::array<std::pair<QRgb, int>, 256> recent;
+  recent.fill({0, -1});
+  for (int y = 0; y < screen.height(); ++y) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+    uchar* dst = out.scanLine(y);
+    for (int x = 0; x < screen.width(); ++x) {
+      const QRgb c = src[x];
+      auto& slot = recent[(c * 2654435761u) >> 24];
+      if (slot.second < 0 || slot.first != c) {
+        int k = int(table.indexOf(c));
+        if (k < 0) {
+          if (table.size() == 256) return screen;
+          k = int(table.size());
+          table.push_back(c);
+        }
+        slot = {c, k};
+      }
+      dst[x] = uchar(slot.second);
+    }
+  }
+  out.setColorTable(table);
+  return out;
+}
 
 QSize ScreenOf(const TGIFImage& gif) {
   QSize size(gif.GetWidth(), gif.GetHeight());
@@ -81,19 +117,29 @@ std::vector<QImage> ComposeFrames(const TGIFImage& gif) {
   const QSize size = ScreenOf(gif);
   const int count = PictureFrameCount(gif);
   if (count == 0 || size.isEmpty()) return out;
-  if (qint64(size.width()) * size.height() * 4 * count > kMaxComposedBytes)
-    throw std::runtime_error("The animation is too large to be added to the list.");
+  // Even indexed, the pictures would not fit.
+  const qint64 framePixels = qint64(size.width()) * size.height();
+  if (framePixels * count > kMaxComposedBytes) throw std::runtime_error(kTooLarge);
   QImage screen(size, QImage::Format_ARGB32);
+  if (screen.isNull()) throw std::bad_alloc();
   screen.fill(0);
   out.reserve(size_t(count));
+  qint64 kept = 0;
   for (const auto& f : gif.Frames()) {
     if (f->GetEmpty()) continue;
     const TGIFSubImage& frame = *f;
     const int disposal = DisposalOf(frame);
     QImage before;
-    if (disposal == 3) before = screen.copy();
+    if (disposal == 3) {
+      before = screen.copy();
+      if (before.isNull()) throw std::bad_alloc();
+    }
     DrawFrame(screen, frame);
-    out.push_back(screen.copy());
+    // A picture that stays whole shares the screen's pixels until the screen is drawn on.
+    QImage picture = Compact(screen);
+    kept += picture.sizeInBytes();
+    if (kept > kMaxComposedBytes) throw std::runtime_error(kTooLarge);
+    out.push_back(std::move(picture));
     if (disposal == 2) ClearArea(screen, frame.GetBoundsRect());
     if (disposal == 3) CopyArea(screen, before, frame.GetBoundsRect());
   }

@@ -45,10 +45,11 @@ void ShowMessage(const QString& text) {
   ask({PromptRequest::Kind::Message, applicationTitle(), text, TMsgDlgType::mtCustom, mbOK, {}, {}});
 }
 
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons) {
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons,
+                        const QStringList& buttonCaptions) {
   const PromptRequest::Kind kind =
       (buttons & ~unsigned(mbOK)) ? PromptRequest::Kind::Question : PromptRequest::Kind::Message;
-  return ask({kind, applicationTitle(), text, type, buttons, {}, {}}).result;
+  return ask({kind, applicationTitle(), text, type, buttons, {}, buttonCaptions}).result;
 }
 
 TModalResult MessageBox(const QString& caption, const QString& text, unsigned buttons,

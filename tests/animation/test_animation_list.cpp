@@ -152,15 +152,15 @@ TEST(AnimationList, RowsFromAListFileTakeTheirFrameOrAreRefused) {
 TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {
   const QString dir = testsupport::scratchDir();
   TAnimationGrid grid(RefreshColumns(), {});
-  EXPECT_EQ(grid.rowCount(), 1);  // the empty row
+  EXPECT_EQ(grid.model()->rowCount(), 1);  // the empty row
   EXPECT_EQ(grid.SelectedRow(), -1);
   EXPECT_TRUE(grid.isColumnHidden(TAnimationGrid::kPathColumn));
   EXPECT_TRUE(grid.isColumnHidden(TAnimationGrid::kFrameColumn));
   grid.AddFile(listtest::MakeStillGif(dir, "a.gif", "red"));
   grid.AddFile(listtest::MakeStillGif(dir, "b.gif", "blue"));
-  EXPECT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.model()->rowCount(), 2);
   EXPECT_EQ(grid.SelectedRow(), 1);
-  EXPECT_EQ(grid.item(1, TAnimationGrid::kNumberColumn)->text(), "2");
+  EXPECT_EQ(grid.model()->index(1, TAnimationGrid::kNumberColumn).data().toString(), "2");
 
   grid.DelayEditor(0)->SetText("25x");
   EXPECT_EQ(grid.List().Row(0).delay, "25x");
@@ -172,17 +172,17 @@ TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {
 
   ASSERT_TRUE(grid.MoveSelectedUp());
   EXPECT_EQ(grid.SelectedRow(), 0);
-  EXPECT_EQ(grid.item(0, TAnimationGrid::kPathColumn)->text(), dir + "/b.gif");
+  EXPECT_EQ(grid.model()->index(0, TAnimationGrid::kPathColumn).data().toString(), dir + "/b.gif");
   EXPECT_FALSE(grid.MoveSelectedUp());
   // The moved row kept its cells.
   EXPECT_EQ(grid.DelayEditor(1)->Text(), "25x");
   EXPECT_TRUE(grid.ThirdEditor(0)->findChildren<QRadioButton*>()[2]->isChecked());
   grid.RemoveSelected();
-  EXPECT_EQ(grid.rowCount(), 1);
-  EXPECT_EQ(grid.item(0, TAnimationGrid::kNumberColumn)->text(), "1");
+  EXPECT_EQ(grid.model()->rowCount(), 1);
+  EXPECT_EQ(grid.model()->index(0, TAnimationGrid::kNumberColumn).data().toString(), "1");
   grid.RemoveSelected();
   EXPECT_TRUE(grid.IsEmpty());
-  EXPECT_EQ(grid.rowCount(), 1);
+  EXPECT_EQ(grid.model()->rowCount(), 1);
 }
 
 TEST(AnimationGrid, ATransitionListKeepsANameItDoesNotKnow) {

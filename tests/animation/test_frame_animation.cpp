@@ -309,9 +309,9 @@ TEST_F(FrameAnimationTest, TheWindowShowsItsFrames) {
   shot.save(testsupport::outputDir() + "/frame_animation_window.png");
   // The first thumbnail (the red 40x30 frame) is whole in the first row's picture cell.
   TAnimationGrid* grid = window->AdvStringGrid1;
-  QWidget* cell = grid->cellWidget(0, TAnimationGrid::kImageColumn);
-  ASSERT_NE(cell, nullptr);
-  const QPoint centre = cell->mapTo(window.get(), cell->rect().center());
+  const QRect cell = grid->visualRect(grid->model()->index(0, TAnimationGrid::kImageColumn));
+  ASSERT_TRUE(cell.isValid());
+  const QPoint centre = grid->viewport()->mapTo(window.get(), cell.center());
   EXPECT_EQ(shot.pixel(centre), qRgb(255, 0, 0));
   EXPECT_GE(grid->rowHeight(0), 3 * 22);  // the three refresh radios fit
   const QList<QRadioButton*> radios = grid->ThirdEditor(3)->findChildren<QRadioButton*>();
