@@ -24,29 +24,37 @@ const char* const kTooLarge = "The animation is too large to be added to the lis
 // A frame composed on its screen rarely holds more than 256 colours: it is kept as an indexed
 // picture, a quarter of its full size. One with more stays as it is.
 QImage Compact(const QImage& screen) {
-  QImage out(screen.size(), QImage::Format_Indexed8);
+  const int width = screen.width(), height = screen.height();
+  QImage out(width, height, QImage::Format_Indexed8);
   if (out.isNull()) throw std::bad_alloc();
   QList<QRgb> table;
   table.reserve(256);
-  // Colours seen lately, by a hash of their value; a miss searches the table.
-  std::array<std::pair<QRgb, int>, 256> recent;
-  recent.fill({0, -1});
-  for (int y = 0; y < screen.height(); ++y) {
+  // Every colour met so far, open-addressed by a hash of its value (at most half full). Runs of
+  // one colour skip the look-up.
+  constexpr unsigned kSlots = 512;
+  std::array<QRgb, kSlots> keys{};
+  std::array<int, kSlots> indexes;
+  indexes.fill(-1);
+  for (int y = 0; y < height; ++y) {
     const QRgb* src = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
     uchar* dst = out.scanLine(y);
-    for (int x = 0; x < screen.width(); ++x) {
+    QRgb last = ~src[0];
+    uchar lastIndex = 0;
+    for (int x = 0; x < width; ++x) {
       const QRgb c = src[x];
-      auto& slot = recent[(c * 2654435761u) >> 24];
-      if (slot.second < 0 || slot.first != c) {
-        int k = int(table.indexOf(c));
-        if (k < 0) {
+      if (c != last) {
+        unsigned slot = (c * 2654435761u) >> 23;
+        while (indexes[slot] >= 0 && keys[slot] != c) slot = (slot + 1) & (kSlots - 1);
+        if (indexes[slot] < 0) {
           if (table.size() == 256) return screen;
-          k = int(table.size());
+          keys[slot] = c;
+          indexes[slot] = int(table.size());
           table.push_back(c);
         }
-        slot = {c, k};
+        last = c;
+        lastIndex = uchar(indexes[slot]);
       }
-      dst[x] = uchar(slot.second);
+      dst[x] = lastIndex;
     }
   }
   out.setColorTable(table);

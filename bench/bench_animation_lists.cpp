@@ -3,6 +3,7 @@
 // pictures one by one. Each case reports its peak resident memory above the start ("peak_MB").
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QFile>
@@ -91,8 +92,12 @@ QString MakeList(int rows) {
   return path;
 }
 
-// Peak resident memory since the last reset, in MB.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Peak resident memory since the last reset, in MB. Freed memory goes back to the system first,
+// so that a case does not reuse what the one before it left.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 double PeakMB() {
   std::ifstream status("/proc/self/status");
   std::string key;
@@ -132,8 +137,8 @@ void OpenList(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto window = ShownWindow();
-    const double base = CurrentMB();
     ResetPeak();
+    const double base = CurrentMB();
     state.ResumeTiming();
     window->LoadQVA(list);
     Settle(*window);
@@ -154,8 +159,8 @@ void OpenGifOfFrames(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto window = ShownWindow();
-    const double base = CurrentMB();
     ResetPeak();
+    const double base = CurrentMB();
     state.ResumeTiming();
     window->ImportAnimatedGif(gif);
     Settle(*window);
@@ -223,8 +228,8 @@ void OpenSlideList(benchmark::State& state) {
     auto window = std::make_unique<TfrmTransitionAnimation>();
     window->show();
     QApplication::processEvents();
-    const double base = CurrentMB();
     ResetPeak();
+    const double base = CurrentMB();
     state.ResumeTiming();
     window->LoadTransitionQVA(path);
     Settle(*window);
