@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -99,6 +100,10 @@ int TAnimationGrid::RowHeight(int i) const {
 
 void TAnimationGrid::FitRows(int first, int last) {
   for (int i = first; i <= last; ++i) setRowHeight(i, RowHeight(i));
+  // The numbers stay readable however long the list grows.
+  const int numberWidth =
+      fontMetrics().horizontalAdvance(QString::number(std::max(1, list_.Count()))) + 12;
+  if (columnWidth(kNumberColumn) < numberWidth) setColumnWidth(kNumberColumn, numberWidth);
 }
 
 void TAnimationGrid::Rebuild() {
@@ -170,9 +175,17 @@ void TAnimationGrid::MakeEditors(int i) {
 }
 
 void TAnimationGrid::DropEditors(int i) {
-  // Setting no widget deletes the one the cell had.
-  setIndexWidget(model_->index(i, kDelayColumn), nullptr);
-  setIndexWidget(model_->index(i, kThirdColumn), nullptr);
+  for (const int column : {kDelayColumn, kThirdColumn}) {
+    const QModelIndex index = model_->index(i, column);
+    const QPointer<QWidget> editor = indexWidget(index);
+    if (!editor) continue;
+    setIndexWidget(index, nullptr);
+    // The view lets go of the widget; it must not stay behind where the cell was.
+    if (editor) {
+      editor->hide();
+      editor->deleteLater();
+    }
+  }
 }
 
 QWidget* TAnimationGrid::MakeDelayCell(int i) {

@@ -32,7 +32,9 @@ QVariant TAnimationGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || row >= known_) return {};
   const TAnimationRow& r = list_.Row(row);
   if (role == Qt::DecorationRole && index.column() == kImageColumn) return Thumbnail(row);
-  if (role != Qt::DisplayRole) return {};
+  // The delay and third cells are shown by their editors; their text is not drawn under them.
+  const bool edited = index.column() == kDelayColumn || index.column() == kThirdColumn;
+  if (role != (edited ? Qt::EditRole : Qt::DisplayRole)) return {};
   switch (index.column()) {
     case kNumberColumn:
       return QString::number(row + 1);

@@ -86,7 +86,7 @@ inline QString MakeSparseGif(const QString& dir, const QString& name, int width,
   auto word = [&](int v) { gif.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
   word(width);
   word(height);
-  gif.append("\x80\x00\x00", 3);                      // a global table of two colours
+  gif.append("\x80\x00\x00", 3);  // a global table of two colours
   gif.append("\x00\x00\x00\xff\xff\xff", 6);
   for (int k = 0; k < frames; ++k) {
     gif.append(char(0x2C));
