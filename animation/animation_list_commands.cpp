@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSet>
 #include <exception>
 #include <memory>
@@ -81,9 +82,10 @@ qva::LocatePicture MissingPictureFinder(std::function<std::optional<QString>()> 
           skipAll](const QString& missing) -> std::optional<QString> {
     if (*skipAll) return std::nullopt;
     const TModalResult answer =
-        prompt::MessageDlg(QStringLiteral("The file ") + missing +
+        prompt::MessageBox(QGuiApplication::applicationDisplayName(),
+                           QStringLiteral("The file ") + missing +
                                QStringLiteral(" does not exist. Would you like to look for it?"),
-                           TMsgDlgType::mtConfirmation, mbYesNo | mbIgnore,
+                           mbYesNo | mbIgnore, TMsgDlgType::mtConfirmation,
                            {QStringLiteral("Yes"), QStringLiteral("No"), kSkipAllMissing});
     if (answer == mrIgnore) *skipAll = true;
     if (answer != mrYes) return std::nullopt;

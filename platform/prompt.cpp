@@ -45,11 +45,10 @@ void ShowMessage(const QString& text) {
   ask({PromptRequest::Kind::Message, applicationTitle(), text, TMsgDlgType::mtCustom, mbOK, {}, {}});
 }
 
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons,
-                        const QStringList& buttonCaptions) {
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons) {
   const PromptRequest::Kind kind =
       (buttons & ~unsigned(mbOK)) ? PromptRequest::Kind::Question : PromptRequest::Kind::Message;
-  return ask({kind, applicationTitle(), text, type, buttons, {}, buttonCaptions}).result;
+  return ask({kind, applicationTitle(), text, type, buttons, {}, {}}).result;
 }
 
 TModalResult MessageBox(const QString& caption, const QString& text, unsigned buttons,

@@ -59,9 +59,8 @@ PromptAnswerer setAnswerer(PromptAnswerer answerer);
 
 // A plain message with an OK button (caption: the application title).
 void ShowMessage(const QString& text);
-// A message box of the given type; returns the button pressed. `buttonCaptions` as MessageBox.
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons,
-                        const QStringList& buttonCaptions = {});
+// A message box of the given type; returns the button pressed.
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons);
 // A box with its own caption, as the main window's message box.
 TModalResult MessageBox(const QString& caption, const QString& text, unsigned buttons,
                         TMsgDlgType type = TMsgDlgType::mtInformation,

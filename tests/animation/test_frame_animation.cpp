@@ -374,14 +374,25 @@ TEST_F(FrameAnimationTest, AHugeGifInAListIsTooLargeAndTheRowsAfterItStillLoad) 
   const QString b = listtest::MakeStillGif(dir, "b.gif", "blue");
   // Nine frames on a 8192 x 8192 screen: over half a gigabyte composed, from 150 bytes.
   const QString huge = listtest::MakeSparseGif(dir, "huge.gif", 8192, 8192, 9);
+  // A file of 4 GiB, sparse on disk: a picture followed by a hole.
+  const QString sparse = listtest::MakeSparseGif(dir, "sparse.gif", 64, 64, 1);
+  {
+    QFile f(sparse);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(qint64(4) << 30));
+  }
   qva::FrameList file;
   file.loop = "0";
-  file.rows = {{1, "10", 0, a, 0}, {2, "20", 0, huge, 3}, {3, "30", 0, b, 0}};
+  file.rows = {
+      {1, "10", 0, a, 0}, {2, "20", 0, huge, 3}, {3, "30", 0, sparse, 0}, {4, "40", 0, b, 0}};
   textfile::WriteLines(dir + "huge.qva", qva::FrameListLines(file));
   ASSERT_TRUE(window->OpenFile(dir + "huge.qva"));
-  EXPECT_EQ(Rows(list()), (std::vector<Row>{{a, 0, "10", 0}, {b, 0, "30", 0}}));
-  ASSERT_EQ(prompted().size(), 1);
-  EXPECT_TRUE(prompted()[0].contains("too large")) << prompted()[0].toStdString();
+  EXPECT_EQ(Rows(list()), (std::vector<Row>{{a, 0, "10", 0}, {b, 0, "40", 0}}));
+  ASSERT_EQ(prompted().size(), 2) << prompted().join('\n').toStdString();
+  for (const QString& told : prompted()) {
+    EXPECT_TRUE(told.contains("too large")) << told.toStdString();
+    EXPECT_FALSE(told.contains("std::")) << told.toStdString();
+  }
 
   // Opened on its own it is refused with the same words and leaves the list empty.
   testsupport::clearPrompts();
