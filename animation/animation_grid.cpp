@@ -4,56 +4,69 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
-#include <QSignalBlocker>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
+#include "animation/animation_grid_model.h"
 #include "platform/spin_field.h"
 
 namespace {
 
-// See-through parts of a frame are shown on white, as a page without a background shows them.
-QPixmap ThumbnailPixmap(const QImage& picture) {
-  if (picture.isNull()) return {};
-  QSize size = picture.size();
-  if (size.width() > TAnimationGrid::kThumbnailWidth ||
-      size.height() > TAnimationGrid::kThumbnailHeight)
-    size.scale(TAnimationGrid::kThumbnailWidth, TAnimationGrid::kThumbnailHeight,
-               Qt::KeepAspectRatio);
-  QImage shown(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  shown.fill(Qt::white);
-  QPainter p(&shown);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, size != picture.size());
-  p.drawImage(shown.rect(), picture);
-  p.end();
-  return QPixmap::fromImage(shown);
-}
-
-QTableWidgetItem* ReadOnlyItem(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  return item;
-}
-
 constexpr int kRadioHeight = 22;
+// Rows beyond the view that keep their editors, so that a short scroll makes none.
+constexpr int kEditorMargin = 2;
+
+// Draws the thumbnail whole in the middle of its cell.
+class TThumbnailDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.icon = {};
+    background.features &= ~QStyleOptionViewItem::HasDecoration;
+    background.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : nullptr;
+    if (style) style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
+    if (pixmap.isNull()) return;
+    QRect r(QPoint(0, 0), pixmap.size());
+    r.moveCenter(option.rect.center());
+    painter->drawPixmap(r.topLeft(), pixmap);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return index.data(Qt::DecorationRole).value<QPixmap>().size();
+  }
+};
 
 }  // namespace
 
 TAnimationGrid::TAnimationGrid(TAnimationGridColumns columns, QString newTransition,
                                QWidget* parent)
-    : QTableWidget(parent), columns_(std::move(columns)), list_(std::move(newTransition)) {
+    : QTableView(parent), columns_(std::move(columns)), list_(std::move(newTransition)) {
   setObjectName(QStringLiteral("AdvStringGrid1"));
-  setColumnCount(6);
-  setHorizontalHeaderLabels({QString(), QStringLiteral("Image"), columns_.delayHeader,
-                             columns_.thirdHeader, QString(), QString()});
+  model_ = new TAnimationGridModel(list_,
+                                   {QString(), QStringLiteral("Image"), columns_.delayHeader,
+                                    columns_.thirdHeader, QString(), QString()},
+                                   columns_.third == TAnimationGridColumns::Third::RefreshRadios
+                                       ? columns_.choices
+                                       : QStringList(),
+                                   this);
+  setModel(model_);
+  setItemDelegateForColumn(kImageColumn, new TThumbnailDelegate(this));
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setSectionResizeMode(kImageColumn, QHeaderView::Stretch);
   horizontalHeader()->setMinimumSectionSize(20);
   verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   setColumnWidth(kNumberColumn, 24);
   // The delay header is wide (its caption holds a run of spaces); it stays readable.
   setColumnWidth(
@@ -66,61 +79,133 @@ TAnimationGrid::TAnimationGrid(TAnimationGridColumns columns, QString newTransit
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setWordWrap(true);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdateEditors(); });
   Rebuild();
+}
+
+TAnimationGrid::~TAnimationGrid() = default;
+
+int TAnimationGrid::RowHeight(int i) const {
+  if (i < 0 || i >= list_.Count()) return 24;
+  const int thirdHeight = columns_.third == TAnimationGridColumns::Third::RefreshRadios
+                              ? int(columns_.choices.size()) * kRadioHeight + 4
+                              : 30;
+  const QImage& picture = list_.Row(i).thumbnail;
+  const int thumbHeight =
+      picture.isNull() ? 0 : TAnimationGridModel::ThumbnailSize(picture.size()).height();
+  return std::max({thumbHeight + 6, thirdHeight, 30});
+}
+
+void TAnimationGrid::FitRows(int first, int last) {
+  for (int i = first; i <= last; ++i) setRowHeight(i, RowHeight(i));
+  // The numbers stay readable however long the list grows.
+  const int numberWidth =
+      fontMetrics().horizontalAdvance(QString::number(std::max(1, list_.Count()))) + 12;
+  if (columnWidth(kNumberColumn) < numberWidth) setColumnWidth(kNumberColumn, numberWidth);
 }
 
 void TAnimationGrid::Rebuild() {
   const int selected = SelectedRow();
-  // Dropping the rows drops their cell editors too; every row is made afresh.
-  setRowCount(0);
-  setRowCount(std::max(1, list_.Count()));
-  if (list_.IsEmpty()) {
-    setRowHeight(0, 24);
-    return;
-  }
-  for (int i = 0; i < list_.Count(); ++i) FillRow(i);
-  if (selected >= 0) SelectRow(std::min(selected, list_.Count() - 1));
+  // A reset drops every row's editors; the rows in view get theirs afresh.
+  editorRows_.clear();
+  model_->ResetRows();
+  FitRows(0, std::max(0, list_.Count() - 1));
+  if (selected >= 0 && !list_.IsEmpty()) SelectRow(std::min(selected, list_.Count() - 1));
+  UpdateEditors();
 }
 
-void TAnimationGrid::FillRow(int i) {
-  const TAnimationRow& row = list_.Row(i);
-  setItem(i, kNumberColumn, ReadOnlyItem(QString::number(i + 1)));
+void TAnimationGrid::ShowAppended() {
+  const int before = model_->KnownRows();
+  model_->RowsAppended();
+  if (before < list_.Count()) FitRows(before, list_.Count() - 1);
+  UpdateEditors();
+}
 
-  auto* thumb = new QLabel;
-  thumb->setObjectName(QStringLiteral("thumbnail"));
-  const QPixmap pixmap = ThumbnailPixmap(row.thumbnail);
-  thumb->setPixmap(pixmap);
-  thumb->setAlignment(Qt::AlignCenter);
-  setCellWidget(i, kImageColumn, thumb);
+// ---- editors --------------------------------------------------------------------------------
 
+int TAnimationGrid::RowOf(const QPersistentModelIndex& index) const {
+  return index.isValid() && index.row() < list_.Count() ? index.row() : -1;
+}
+
+void TAnimationGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  UpdateEditors();
+}
+
+void TAnimationGrid::UpdateEditors() {
+  if (list_.IsEmpty()) {
+    for (const QPersistentModelIndex& index : editorRows_)
+      if (index.isValid()) DropEditors(index.row());
+    editorRows_.clear();
+    return;
+  }
+  const int height = viewport()->height();
+  int first = rowAt(0), last = rowAt(std::max(0, height - 1));
+  if (first < 0) first = 0;
+  if (last < 0) last = list_.Count() - 1;
+  first = std::max(0, first - kEditorMargin);
+  last = std::min(list_.Count() - 1, last + kEditorMargin);
+  // Rows out of view give up their editors; the list of rows with editors stays short.
+  std::vector<QPersistentModelIndex> kept;
+  for (const QPersistentModelIndex& index : editorRows_) {
+    const int row = RowOf(index);
+    if (row < 0) continue;
+    if (row < first || row > last)
+      DropEditors(row);
+    else
+      kept.push_back(index);
+  }
+  editorRows_ = std::move(kept);
+  for (int i = first; i <= last; ++i)
+    if (!indexWidget(model_->index(i, kDelayColumn))) MakeEditors(i);
+}
+
+void TAnimationGrid::MakeEditors(int i) {
+  if (i < 0 || i >= list_.Count()) return;
+  setIndexWidget(model_->index(i, kDelayColumn), MakeDelayCell(i));
+  setIndexWidget(model_->index(i, kThirdColumn),
+                 columns_.third == TAnimationGridColumns::Third::RefreshRadios
+                     ? MakeRefreshRadios(i)
+                     : MakeTransitionList(i));
+  const QModelIndex at = model_->index(i, kNumberColumn);
+  if (std::find(editorRows_.begin(), editorRows_.end(), at) == editorRows_.end())
+    editorRows_.emplace_back(at);
+}
+
+void TAnimationGrid::DropEditors(int i) {
+  for (const int column : {kDelayColumn, kThirdColumn}) {
+    const QModelIndex index = model_->index(i, column);
+    const QPointer<QWidget> editor = indexWidget(index);
+    if (!editor) continue;
+    setIndexWidget(index, nullptr);
+    // The view lets go of the widget; it must not stay behind where the cell was.
+    if (editor) {
+      editor->hide();
+      editor->deleteLater();
+    }
+  }
+}
+
+QWidget* TAnimationGrid::MakeDelayCell(int i) {
   auto* spin = new TSpinField(1, 5000, 150);
-  spin->SetText(row.delay);
-  connect(spin, &TSpinField::Changed, this, [this, spin, i] {
-    if (i >= list_.Count()) return;
-    list_.Row(i).delay = spin->Text();
-    emit RowEdited(i);
+  spin->SetText(list_.Row(i).delay);
+  const QPersistentModelIndex at(model_->index(i, kDelayColumn));
+  connect(spin, &TSpinField::Changed, this, [this, spin, at] {
+    const int row = RowOf(at);
+    if (row < 0) return;
+    list_.Row(row).delay = spin->Text();
+    emit RowEdited(row);
   });
-  auto* spinCell = new QWidget;
-  auto* spinLayout = new QVBoxLayout(spinCell);
-  spinLayout->setContentsMargins(4, 2, 4, 2);
-  spinLayout->addStretch();
+  auto* cell = new QWidget;
+  auto* layout = new QVBoxLayout(cell);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->addStretch();
   spin->setFixedHeight(24);
-  spinLayout->addWidget(spin);
-  spinLayout->addStretch();
-  setCellWidget(i, kDelayColumn, spinCell);
-
-  QWidget* third = columns_.third == TAnimationGridColumns::Third::RefreshRadios
-                       ? MakeRefreshRadios(i)
-                       : MakeTransitionList(i);
-  setCellWidget(i, kThirdColumn, third);
-  setItem(i, kPathColumn, ReadOnlyItem(row.path));
-  setItem(i, kFrameColumn, ReadOnlyItem(QString::number(row.frame)));
-
-  const int thirdHeight = columns_.third == TAnimationGridColumns::Third::RefreshRadios
-                              ? int(columns_.choices.size()) * kRadioHeight + 4
-                              : 30;
-  setRowHeight(i, std::max({pixmap.height() + 6, thirdHeight, 30}));
+  layout->addWidget(spin);
+  layout->addStretch();
+  return cell;
 }
 
 QWidget* TAnimationGrid::MakeRefreshRadios(int i) {
@@ -136,10 +221,12 @@ QWidget* TAnimationGrid::MakeRefreshRadios(int i) {
     layout->addWidget(radio);
   }
   if (QAbstractButton* b = group->button(list_.Row(i).disposal)) b->setChecked(true);
-  connect(group, &QButtonGroup::idToggled, this, [this, i](int id, bool on) {
-    if (!on || i >= list_.Count()) return;
-    list_.Row(i).disposal = id;
-    emit RowEdited(i);
+  const QPersistentModelIndex at(model_->index(i, kThirdColumn));
+  connect(group, &QButtonGroup::idToggled, this, [this, at](int id, bool on) {
+    const int row = RowOf(at);
+    if (!on || row < 0) return;
+    list_.Row(row).disposal = id;
+    emit RowEdited(row);
   });
   return cell;
 }
@@ -157,86 +244,26 @@ QWidget* TAnimationGrid::MakeTransitionList(int i) {
   layout->addStretch();
   layout->addWidget(combo);
   layout->addStretch();
-  connect(combo, &QComboBox::currentTextChanged, this, [this, i](const QString& text) {
-    if (i >= list_.Count()) return;
-    list_.Row(i).transition = text;
-    emit RowEdited(i);
+  const QPersistentModelIndex at(model_->index(i, kThirdColumn));
+  connect(combo, &QComboBox::currentTextChanged, this, [this, at](const QString& text) {
+    const int row = RowOf(at);
+    if (row < 0) return;
+    list_.Row(row).transition = text;
+    emit RowEdited(row);
   });
   return cell;
 }
 
-int TAnimationGrid::SelectedRow() const {
-  if (list_.IsEmpty()) return -1;
-  const int row = currentRow();
-  return row >= 0 && row < list_.Count() ? row : -1;
-}
-
-void TAnimationGrid::SelectRow(int listRow) {
-  if (listRow < 0 || listRow >= list_.Count()) return;
-  setCurrentCell(listRow, kNumberColumn);
-  selectRow(listRow);
-  scrollToItem(item(listRow, kNumberColumn));
-}
-
-TAnimationList::TAdded TAnimationGrid::AddFile(const QString& path) {
-  const TAnimationList::TAdded added = list_.AddFile(path);
-  Rebuild();
-  SelectRow(added.firstRow + added.count - 1);
-  return added;
-}
-
-TAnimationList::TAdded TAnimationGrid::AddStill(const QString& path) {
-  const TAnimationList::TAdded added = list_.AddStill(path);
-  Rebuild();
-  SelectRow(added.firstRow);
-  return added;
-}
-
-TAnimationList::TAdded TAnimationGrid::ImportAnimatedGif(const QString& path) {
-  const TAnimationList::TAdded added = list_.ImportAnimatedGif(path);
-  Rebuild();
-  SelectRow(added.firstRow + added.count - 1);
-  return added;
-}
-
-void TAnimationGrid::RemoveSelected() {
-  const int row = SelectedRow();
-  if (row < 0) return;
-  list_.Remove(row);
-  Rebuild();
-  SelectRow(std::min(row, list_.Count() - 1));
-}
-
-bool TAnimationGrid::MoveSelectedUp() {
-  const int row = SelectedRow();
-  if (!list_.MoveUp(row)) return false;
-  Rebuild();
-  SelectRow(row - 1);
-  return true;
-}
-
-bool TAnimationGrid::MoveSelectedDown() {
-  const int row = SelectedRow();
-  if (!list_.MoveDown(row)) return false;
-  Rebuild();
-  SelectRow(row + 1);
-  return true;
-}
-
-void TAnimationGrid::ClearAll() {
-  list_.Clear();
-  Rebuild();
-}
-
-TSpinField* TAnimationGrid::DelayEditor(int listRow) const {
-  if (listRow < 0 || listRow >= list_.Count()) return nullptr;
-  QWidget* cell = cellWidget(listRow, kDelayColumn);
+TSpinField* TAnimationGrid::DelayEditor(int listRow) {
+  QWidget* cell =
+      ThirdEditor(listRow) ? indexWidget(model_->index(listRow, kDelayColumn)) : nullptr;
   return cell ? cell->findChild<TSpinField*>() : nullptr;
 }
 
-QWidget* TAnimationGrid::ThirdEditor(int listRow) const {
+QWidget* TAnimationGrid::ThirdEditor(int listRow) {
   if (listRow < 0 || listRow >= list_.Count()) return nullptr;
-  return cellWidget(listRow, kThirdColumn);
+  if (!indexWidget(model_->index(listRow, kThirdColumn))) MakeEditors(listRow);
+  return indexWidget(model_->index(listRow, kThirdColumn));
 }
 
 void TAnimationGrid::SetDisposal(int listRow, int choice) {
@@ -252,4 +279,83 @@ void TAnimationGrid::SetTransition(int listRow, const QString& name) {
   if (!combo) return;
   if (combo->findText(name) < 0) combo->addItem(name);
   combo->setCurrentText(name);
+}
+
+// ---- selection and commands -----------------------------------------------------------------
+
+int TAnimationGrid::SelectedRow() const {
+  if (list_.IsEmpty()) return -1;
+  const int row = currentIndex().row();
+  return row >= 0 && row < list_.Count() ? row : -1;
+}
+
+void TAnimationGrid::SelectRow(int listRow) {
+  if (listRow < 0 || listRow >= list_.Count()) return;
+  const QModelIndex index = model_->index(listRow, kNumberColumn);
+  setCurrentIndex(index);
+  selectRow(listRow);
+  scrollTo(index);
+  UpdateEditors();
+}
+
+TAnimationList::TAdded TAnimationGrid::AddFile(const QString& path) {
+  const TAnimationList::TAdded added = list_.AddFile(path);
+  ShowAppended();
+  SelectRow(added.firstRow + added.count - 1);
+  return added;
+}
+
+TAnimationList::TAdded TAnimationGrid::AddStill(const QString& path) {
+  const TAnimationList::TAdded added = list_.AddStill(path);
+  ShowAppended();
+  SelectRow(added.firstRow);
+  return added;
+}
+
+TAnimationList::TAdded TAnimationGrid::ImportAnimatedGif(const QString& path) {
+  const TAnimationList::TAdded added = list_.ImportAnimatedGif(path);
+  ShowAppended();
+  SelectRow(added.firstRow + added.count - 1);
+  return added;
+}
+
+void TAnimationGrid::RemoveSelected() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  DropEditors(row);
+  model_->RemoveRow(row, [this, row] { list_.Remove(row); });
+  if (list_.IsEmpty()) {
+    setRowHeight(0, RowHeight(0));
+    UpdateEditors();
+    return;
+  }
+  SelectRow(std::min(row, list_.Count() - 1));
+}
+
+bool TAnimationGrid::MoveSelectedUp() {
+  const int row = SelectedRow();
+  if (!list_.MoveUp(row)) return false;
+  model_->RowsSwapped(row - 1, row);
+  // The editors show the rows' cells afresh.
+  DropEditors(row - 1);
+  DropEditors(row);
+  FitRows(row - 1, row);
+  SelectRow(row - 1);
+  return true;
+}
+
+bool TAnimationGrid::MoveSelectedDown() {
+  const int row = SelectedRow();
+  if (!list_.MoveDown(row)) return false;
+  model_->RowsSwapped(row, row + 1);
+  DropEditors(row);
+  DropEditors(row + 1);
+  FitRows(row, row + 1);
+  SelectRow(row + 1);
+  return true;
+}
+
+void TAnimationGrid::ClearAll() {
+  list_.Clear();
+  Rebuild();
 }

@@ -1,14 +1,18 @@
 // TAnimationGrid: the list control of the animation editors. Row 0 holds the headers, each
 // further row one TAnimationRow: number, thumbnail, a 1-5000 delay spin, the editor's own third
-// column (refresh radios or a transition list), and the hidden path and frame columns.
+// column (refresh radios or a transition list), and the hidden path and frame columns. The rows
+// live in a model; only the rows in view carry editors, so the list may be any length.
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <functional>
+#include <vector>
 
 #include "animation/animation_list.h"
 
+class TAnimationGridModel;
 class TSpinField;
 
 struct TAnimationGridColumns {
@@ -20,7 +24,7 @@ struct TAnimationGridColumns {
   QStringList choices;
 };
 
-class TAnimationGrid : public QTableWidget {
+class TAnimationGrid : public QTableView {
   Q_OBJECT
  public:
   static constexpr int kNumberColumn = 0, kImageColumn = 1, kDelayColumn = 2, kThirdColumn = 3,
@@ -29,6 +33,7 @@ class TAnimationGrid : public QTableWidget {
   static constexpr int kThumbnailWidth = 234, kThumbnailHeight = 80;
 
   TAnimationGrid(TAnimationGridColumns columns, QString newTransition, QWidget* parent = nullptr);
+  ~TAnimationGrid() override;
 
   // The rows. After changing them directly call Rebuild().
   TAnimationList& List() { return list_; }
@@ -36,6 +41,8 @@ class TAnimationGrid : public QTableWidget {
   bool IsEmpty() const { return list_.IsEmpty(); }
   // Shows the list again; an empty list shows one empty row.
   void Rebuild();
+  // Shows rows appended to the list since it was last shown; costs only the new rows.
+  void ShowAppended();
 
   // The selected list row (0 = first data row), -1 when none or the empty row.
   int SelectedRow() const;
@@ -52,9 +59,9 @@ class TAnimationGrid : public QTableWidget {
   bool MoveSelectedDown();
   void ClearAll();
 
-  // The in-cell editors of a list row (null outside the list).
-  TSpinField* DelayEditor(int listRow) const;
-  QWidget* ThirdEditor(int listRow) const;
+  // The in-cell editors of a list row (null outside the list), made when asked for.
+  TSpinField* DelayEditor(int listRow);
+  QWidget* ThirdEditor(int listRow);
   // Sets the third column of a row as a click would (refresh choice or transition name).
   void SetDisposal(int listRow, int choice);
   void SetTransition(int listRow, const QString& name);
@@ -63,11 +70,24 @@ class TAnimationGrid : public QTableWidget {
   // After any cell editor changed its row.
   void RowEdited(int listRow);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
-  void FillRow(int gridRow);
+  int RowHeight(int listRow) const;
+  void FitRows(int first, int last);
+  // Editors for the rows in view, none for the others.
+  void UpdateEditors();
+  void MakeEditors(int listRow);
+  void DropEditors(int listRow);
+  QWidget* MakeDelayCell(int listRow);
   QWidget* MakeRefreshRadios(int listRow);
   QWidget* MakeTransitionList(int listRow);
+  // The list row a cell editor stands for now (rows move), -1 when it is gone.
+  int RowOf(const QPersistentModelIndex& index) const;
 
   TAnimationGridColumns columns_;
   TAnimationList list_;
+  TAnimationGridModel* model_ = nullptr;
+  std::vector<QPersistentModelIndex> editorRows_;
 };

@@ -59,7 +59,7 @@ int TAnimationList::AppendFrame(const QString& path, int frame, const QString& d
                                 const QString& transition) {
   const gifframes::TGifSource& source = Source(path);
   if (frame < 0 || size_t(frame) >= source.frames.size())
-    throw std::runtime_error(
+    throw ENoSuchFrame(
         QStringLiteral("The file %1 has no frame %2.").arg(path).arg(frame).toStdString());
   TAnimationRow row;
   row.thumbnail = source.frames[size_t(frame)].picture;

@@ -8,13 +8,14 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "animation/gif_frames.h"
 
 // One row: a frame of a source GIF with its cells.
 struct TAnimationRow {
-  QImage thumbnail;    // the frame as shown on its GIF's logical screen (ARGB32)
+  QImage thumbnail;    // the frame as shown on its GIF's logical screen (see ComposeFrames)
   QString delay;       // delay or display time in 1/100 s, the cell text as typed
   int disposal = 0;    // refresh choice: 0 left in place, 1 restore background, 2 restore previous
   QString transition;  // the slide show's transition name
@@ -48,7 +49,11 @@ class TAnimationList {
   TAdded ImportAnimatedGif(const QString& path);
 
   // A row read from a list file: the thumbnail is frame `frame` of `path`. Consecutive rows of
-  // one file read it once. Throws when the file is no readable GIF or has no such frame.
+  // one file read it once. Throws when the file is no readable GIF, ENoSuchFrame when it has no
+  // such frame.
+  struct ENoSuchFrame : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
   int AppendFrame(const QString& path, int frame, const QString& delay, int disposal,
                   const QString& transition);
 

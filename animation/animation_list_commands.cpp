@@ -3,7 +3,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSet>
 #include <exception>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "codecs/picture.h"
@@ -17,15 +22,36 @@ namespace {
 void Tell(const std::exception& e) {
   prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
 }
-}  // namespace
 
-std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const QString& path) {
+void Tell(const std::exception& e, const QString& path) {
+  prompt::MessageDlg(ReadFailureText(e, path), TMsgDlgType::mtError, mbOK);
+}
+
+template <class Add>
+std::optional<TAnimationList::TAdded> AddOrTell(const QString& path, Add add) {
   try {
-    return grid.AddFile(path);
+    return add();
   } catch (const std::exception& e) {
-    Tell(e);
+    Tell(e, path);
     return std::nullopt;
   }
+}
+}  // namespace
+
+QString ReadFailureText(const std::exception& e, const QString& path) {
+  // The library's own words for running out of memory mean nothing to the user.
+  if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+    return QStringLiteral("There is not enough memory to add the file %1 to the list.")
+        .arg(QDir::toNativeSeparators(path));
+  return QString::fromStdString(e.what());
+}
+
+std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const QString& path) {
+  return AddOrTell(path, [&] { return grid.AddFile(path); });
+}
+
+std::optional<TAnimationList::TAdded> ImportGifOrTell(TAnimationGrid& grid, const QString& path) {
+  return AddOrTell(path, [&] { return grid.ImportAnimatedGif(path); });
 }
 
 std::optional<QString> ChooseGif(TFileDialog& dialog, const QString& saveDirectory,
@@ -50,12 +76,19 @@ bool ClearWithQuestion(TAnimationGrid& grid) {
 
 qva::LocatePicture MissingPictureFinder(std::function<std::optional<QString>()> choose,
                                         const QString& notFoundMessage) {
-  return [choose = std::move(choose),
-          notFoundMessage](const QString& missing) -> std::optional<QString> {
-    if (prompt::MessageDlg(QStringLiteral("The file ") + missing +
+  // One answer can skip every missing picture of the list, so a long list asks once.
+  auto skipAll = std::make_shared<bool>(false);
+  return [choose = std::move(choose), notFoundMessage,
+          skipAll](const QString& missing) -> std::optional<QString> {
+    if (*skipAll) return std::nullopt;
+    const TModalResult answer =
+        prompt::MessageBox(QGuiApplication::applicationDisplayName(),
+                           QStringLiteral("The file ") + missing +
                                QStringLiteral(" does not exist. Would you like to look for it?"),
-                           TMsgDlgType::mtConfirmation, mbYesNo) != mrYes)
-      return std::nullopt;
+                           mbYesNo | mbIgnore, TMsgDlgType::mtConfirmation,
+                           {QStringLiteral("Yes"), QStringLiteral("No"), kSkipAllMissing});
+    if (answer == mrIgnore) *skipAll = true;
+    if (answer != mrYes) return std::nullopt;
     const std::optional<QString> chosen = choose();
     if (!chosen) return std::nullopt;
     if (!QFileInfo(*chosen).isFile()) {
@@ -88,17 +121,24 @@ std::optional<QStringList> ReadListLines(const QString& path) {
 
 int AppendListRows(TAnimationGrid& grid, const std::vector<TListRowSource>& rows) {
   int made = 0;
-  try {
-    for (const TListRowSource& r : rows) {
+  // Each file is told of once: its other rows are skipped (unreadable) or skipped silently
+  // (another frame it lacks).
+  QSet<QString> unreadable, told;
+  for (const TListRowSource& r : rows) {
+    if (unreadable.contains(r.name)) continue;
+    try {
       grid.List().AppendFrame(r.name, r.frame, r.delay, r.disposal, r.transition);
       ++made;
+    } catch (const TAnimationList::ENoSuchFrame& e) {
+      if (!told.contains(r.name)) Tell(e, r.name);
+      told.insert(r.name);
+    } catch (const std::exception& e) {
+      unreadable.insert(r.name);
+      if (!told.contains(r.name)) Tell(e, r.name);
+      told.insert(r.name);
     }
-  } catch (const std::exception& e) {
-    grid.Rebuild();
-    Tell(e);
-    return made;
   }
-  grid.Rebuild();
+  grid.ShowAppended();
   if (made > 0) grid.SelectRow(grid.List().Count() - 1);
   return made;
 }

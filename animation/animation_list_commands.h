@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -16,8 +17,17 @@ struct TFileDialog;
 
 namespace animlist {
 
+// The caption of the missing-picture question's button that skips every missing picture.
+inline const QString kSkipAllMissing = QStringLiteral("Skip All Missing");
+
+// What the user is told when `path` could not be added: the reader's message, or that there was
+// not enough memory for it.
+QString ReadFailureText(const std::exception& e, const QString& path);
+
 // Adds a GIF file to the grid; a file that cannot be read is told in a message and adds nothing.
 std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const QString& path);
+// The same for a GIF imported frame by frame (Open of a GIF).
+std::optional<TAnimationList::TAdded> ImportGifOrTell(TAnimationGrid& grid, const QString& path);
 
 // The GIF open dialog of Add Image: the folder `saveDirectory` the first time, afterwards the
 // folder of the last file chosen. The chosen path, nothing on Cancel.
@@ -30,7 +40,8 @@ bool ClearWithQuestion(TAnimationGrid& grid);
 
 // The question for a picture a list file names but that is gone: Yes opens `dialog` (folder
 // `saveDirectory` when it has none yet); a chosen file that exists replaces the name, one that
-// does not gets `notFoundMessage`. No, Cancel or a missing choice skip the row.
+// does not gets `notFoundMessage`. No, Cancel or a missing choice skip the row; "Skip All
+// Missing" skips it and every later missing picture of the same reading without asking.
 qva::LocatePicture MissingPictureFinder(TFileDialog& dialog, const QString& saveDirectory,
                                         const QString& notFoundMessage, QWidget* parent);
 // The same with the answer to the file dialog given (tests, and callers without a dialog).
@@ -40,8 +51,8 @@ qva::LocatePicture MissingPictureFinder(std::function<std::optional<QString>()> 
 // Reads a list file's lines; nothing when it cannot be read (the message is shown).
 std::optional<QStringList> ReadListLines(const QString& path);
 
-// Appends rows read from a list file to the grid; a picture that cannot be read shows the
-// reader's message and ends the reading, the rows made so far stay. Returns the rows made.
+// Appends rows read from a list file to the grid. A picture that cannot be read is told once
+// and its rows are skipped; the rows after them still load. Returns the rows made.
 struct TListRowSource {
   QString name;
   int frame = 0;

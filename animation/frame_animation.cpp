@@ -209,13 +209,9 @@ bool TfrmAnimation::AddImage(const QString& path) {
 }
 
 bool TfrmAnimation::ImportAnimatedGif(const QString& path) {
-  try {
-    SetLoopFromImport(AdvStringGrid1->ImportAnimatedGif(path));
-    return true;
-  } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
-    return false;
-  }
+  const auto added = animlist::ImportGifOrTell(*AdvStringGrid1, path);
+  if (added) SetLoopFromImport(*added);
+  return added.has_value();
 }
 
 void TfrmAnimation::AddSavedBanner() {
@@ -373,8 +369,10 @@ bool TfrmAnimation::SaveToFile(const QString& chosen) {
   return true;
 }
 
-int TfrmAnimation::AddGifFrame(TAnimatedGifSave& gif, const QImage& bitmap, int disposalChoice,
+int TfrmAnimation::AddGifFrame(TAnimatedGifSave& gif, const QImage& picture, int disposalChoice,
                                int delay) {
+  // The list keeps its pictures indexed where it can; the save takes them whole.
+  const QImage bitmap = picture.convertToFormat(QImage::Format_ARGB32);
   if (!suiCheckBox1->isChecked()) return gif.AddGifFrame(bitmap, disposalChoice, delay);
   const TColor color = DataModule1->TransparentColorDialog.Color;
   if (HasSeeThroughPixels(bitmap))

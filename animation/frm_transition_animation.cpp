@@ -202,13 +202,11 @@ void TfrmTransitionAnimation::OpenFile(const QString& path) {
     LoadTransitionQVA(path);
     return;
   }
-  try {
-    const TAnimationList::TAdded added = AdvStringGrid1->ImportAnimatedGif(path);
-    SlideSize = added.screen;
-    if (added.loopSpin) SuiSpinEdit1->SetText(QString::number(*added.loopSpin));
-  } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
-  }
+  const std::optional<TAnimationList::TAdded> added =
+      animlist::ImportGifOrTell(*AdvStringGrid1, path);
+  if (!added) return;
+  SlideSize = added->screen;
+  if (added->loopSpin) SuiSpinEdit1->SetText(QString::number(*added->loopSpin));
 }
 
 void TfrmTransitionAnimation::LoadTransitionQVA(const QString& path) {

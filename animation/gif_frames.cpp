@@ -2,9 +2,11 @@
 #include "animation/gif_frames.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QRect>
 #include <array>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "codecs/gif_extensions.h"
@@ -14,8 +16,50 @@ namespace gifframes {
 namespace {
 
 // The composed pictures of one import are kept in memory together; beyond this the import is
-// refused rather than exhausting memory.
+// refused rather than exhausting memory. Pictures are kept indexed where they can be, so the
+// bound is on what they really take.
 constexpr qint64 kMaxComposedBytes = qint64(512) << 20;
+const char* const kTooLarge = "The animation is too large to be added to the list.";
+
+// A frame composed on its screen rarely holds more than 256 colours: it is kept as an indexed
+// picture, a quarter of its full size. One with more stays as it is.
+QImage Compact(const QImage& screen) {
+  const int width = screen.width(), height = screen.height();
+  QImage out(width, height, QImage::Format_Indexed8);
+  if (out.isNull()) throw std::bad_alloc();
+  QList<QRgb> table;
+  table.reserve(256);
+  // Every colour met so far, open-addressed by a hash of its value (at most half full). Runs of
+  // one colour skip the look-up.
+  constexpr unsigned kSlots = 512;
+  std::array<QRgb, kSlots> keys{};
+  std::array<int, kSlots> indexes;
+  indexes.fill(-1);
+  for (int y = 0; y < height; ++y) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+    uchar* dst = out.scanLine(y);
+    QRgb last = ~src[0];
+    uchar lastIndex = 0;
+    for (int x = 0; x < width; ++x) {
+      const QRgb c = src[x];
+      if (c != last) {
+        unsigned slot = (c * 2654435761u) >> 23;
+        while (indexes[slot] >= 0 && keys[slot] != c) slot = (slot + 1) & (kSlots - 1);
+        if (indexes[slot] < 0) {
+          if (table.size() == 256) return screen;
+          keys[slot] = c;
+          indexes[slot] = int(table.size());
+          table.push_back(c);
+        }
+        last = c;
+        lastIndex = uchar(indexes[slot]);
+      }
+      dst[x] = lastIndex;
+    }
+  }
+  out.setColorTable(table);
+  return out;
+}
 
 QSize ScreenOf(const TGIFImage& gif) {
   QSize size(gif.GetWidth(), gif.GetHeight());
@@ -81,19 +125,29 @@ std::vector<QImage> ComposeFrames(const TGIFImage& gif) {
   const QSize size = ScreenOf(gif);
   const int count = PictureFrameCount(gif);
   if (count == 0 || size.isEmpty()) return out;
-  if (qint64(size.width()) * size.height() * 4 * count > kMaxComposedBytes)
-    throw std::runtime_error("The animation is too large to be added to the list.");
+  // Even indexed, the pictures would not fit.
+  const qint64 framePixels = qint64(size.width()) * size.height();
+  if (framePixels * count > kMaxComposedBytes) throw std::runtime_error(kTooLarge);
   QImage screen(size, QImage::Format_ARGB32);
+  if (screen.isNull()) throw std::bad_alloc();
   screen.fill(0);
   out.reserve(size_t(count));
+  qint64 kept = 0;
   for (const auto& f : gif.Frames()) {
     if (f->GetEmpty()) continue;
     const TGIFSubImage& frame = *f;
     const int disposal = DisposalOf(frame);
     QImage before;
-    if (disposal == 3) before = screen.copy();
+    if (disposal == 3) {
+      before = screen.copy();
+      if (before.isNull()) throw std::bad_alloc();
+    }
     DrawFrame(screen, frame);
-    out.push_back(screen.copy());
+    // A picture that stays whole shares the screen's pixels until the screen is drawn on.
+    QImage picture = Compact(screen);
+    kept += picture.sizeInBytes();
+    if (kept > kMaxComposedBytes) throw std::runtime_error(kTooLarge);
+    out.push_back(std::move(picture));
     if (disposal == 2) ClearArea(screen, frame.GetBoundsRect());
     if (disposal == 3) CopyArea(screen, before, frame.GetBoundsRect());
   }

@@ -12,10 +12,11 @@ class TGIFImage;
 
 namespace gifframes {
 
-// The pictures a viewer shows, one per frame that holds pixels: ARGB32 at the logical screen's
-// size, see-through where nothing has been drawn. Disposal 2 clears a frame's area back to
-// see-through, disposal 3 restores what lay under it. Throws when the pictures would not fit in
-// memory.
+// The pictures a viewer shows, one per frame that holds pixels, at the logical screen's size,
+// see-through where nothing has been drawn: indexed (ARGB table) when a picture has at most 256
+// colours, ARGB32 otherwise. Disposal 2 clears a frame's area back to see-through, disposal 3
+// restores what lay under it. Throws "too large" when the pictures together would pass the
+// memory bound of one import, std::bad_alloc when memory runs out first.
 std::vector<QImage> ComposeFrames(const TGIFImage& gif);
 
 // A GIF is an animation when it has more than one frame holding pixels, or its first frame
@@ -30,7 +31,7 @@ int LoopSpinOf(int loopCount);
 int ChoiceOfDisposal(int disposal);
 
 struct TSourceFrame {
-  QImage picture;            // as composed on the logical screen
+  QImage picture;            // as composed on the logical screen (indexed where it can be)
   std::optional<int> delay;  // of the frame's graphic control block
   int disposal = 0;          // of the frame's graphic control block
 };

@@ -4,12 +4,26 @@
 #include <algorithm>
 
 #include "codecs/gif_exception.h"
+#include "codecs/gif_image.h"
+
+namespace {
+// The whole stream is held in memory. No GIF within the decoder's pixel limit comes near this
+// (LZW codes never take more than a byte and a half per pixel), so a larger file is refused
+// before it is read rather than asking for its size in memory.
+constexpr qint64 kMaxBytes = giflimits::MaxTotalPixels * 2;
+const char* const kTooLarge = "The GIF file is too large to be read.";
+}  // namespace
 
 TGIFReadStream::TGIFReadStream(QIODevice& device) {
+  if (!device.isSequential() && device.size() - device.pos() > kMaxBytes)
+    throw GIFException(kTooLarge);
   owned_ = device.readAll();
   // A pipe or socket delivers in pieces: take everything up to its end first.
   if (device.isSequential())
-    while (device.waitForReadyRead(30000)) owned_ += device.readAll();
+    while (device.waitForReadyRead(30000)) {
+      if (owned_.size() + device.bytesAvailable() > kMaxBytes) throw GIFException(kTooLarge);
+      owned_ += device.readAll();
+    }
   data_ = reinterpret_cast<const std::uint8_t*>(owned_.constData());
   size_ = owned_.size();
 }

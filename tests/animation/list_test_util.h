@@ -78,6 +78,34 @@ inline std::vector<QImage> Coalesce(const QString& gif) {
   return frames;
 }
 
+// A GIF that claims a large logical screen but holds only `frames` one-pixel frames: a few dozen
+// bytes that a reader must not take at their word.
+inline QString MakeSparseGif(const QString& dir, const QString& name, int width, int height,
+                             int frames) {
+  QByteArray gif("GIF89a");
+  auto word = [&](int v) { gif.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+  word(width);
+  word(height);
+  gif.append("\x80\x00\x00", 3);  // a global table of two colours
+  gif.append("\x00\x00\x00\xff\xff\xff", 6);
+  for (int k = 0; k < frames; ++k) {
+    gif.append(char(0x2C));
+    word(k % width);
+    word(0);
+    word(1);
+    word(1);
+    gif.append(char(0));
+    // Minimum code size 2; clear, pixel 0, end at three bits each.
+    gif.append("\x02\x02\x44\x01\x00", 5);
+  }
+  gif.append(char(0x3B));
+  const QString path = dir + "/" + name;
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(gif);
+  return path;
+}
+
 // Pixels that differ; fully see-through pixels are equal whatever colour they carry.
 inline int Differences(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return -1;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QTest>
 
 #include "animation/animation_grid.h"
 #include "animation/animation_list.h"
@@ -152,15 +153,15 @@ TEST(AnimationList, RowsFromAListFileTakeTheirFrameOrAreRefused) {
 TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {
   const QString dir = testsupport::scratchDir();
   TAnimationGrid grid(RefreshColumns(), {});
-  EXPECT_EQ(grid.rowCount(), 1);  // the empty row
+  EXPECT_EQ(grid.model()->rowCount(), 1);  // the empty row
   EXPECT_EQ(grid.SelectedRow(), -1);
   EXPECT_TRUE(grid.isColumnHidden(TAnimationGrid::kPathColumn));
   EXPECT_TRUE(grid.isColumnHidden(TAnimationGrid::kFrameColumn));
   grid.AddFile(listtest::MakeStillGif(dir, "a.gif", "red"));
   grid.AddFile(listtest::MakeStillGif(dir, "b.gif", "blue"));
-  EXPECT_EQ(grid.rowCount(), 2);
+  EXPECT_EQ(grid.model()->rowCount(), 2);
   EXPECT_EQ(grid.SelectedRow(), 1);
-  EXPECT_EQ(grid.item(1, TAnimationGrid::kNumberColumn)->text(), "2");
+  EXPECT_EQ(grid.model()->index(1, TAnimationGrid::kNumberColumn).data().toString(), "2");
 
   grid.DelayEditor(0)->SetText("25x");
   EXPECT_EQ(grid.List().Row(0).delay, "25x");
@@ -172,17 +173,17 @@ TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {
 
   ASSERT_TRUE(grid.MoveSelectedUp());
   EXPECT_EQ(grid.SelectedRow(), 0);
-  EXPECT_EQ(grid.item(0, TAnimationGrid::kPathColumn)->text(), dir + "/b.gif");
+  EXPECT_EQ(grid.model()->index(0, TAnimationGrid::kPathColumn).data().toString(), dir + "/b.gif");
   EXPECT_FALSE(grid.MoveSelectedUp());
   // The moved row kept its cells.
   EXPECT_EQ(grid.DelayEditor(1)->Text(), "25x");
   EXPECT_TRUE(grid.ThirdEditor(0)->findChildren<QRadioButton*>()[2]->isChecked());
   grid.RemoveSelected();
-  EXPECT_EQ(grid.rowCount(), 1);
-  EXPECT_EQ(grid.item(0, TAnimationGrid::kNumberColumn)->text(), "1");
+  EXPECT_EQ(grid.model()->rowCount(), 1);
+  EXPECT_EQ(grid.model()->index(0, TAnimationGrid::kNumberColumn).data().toString(), "1");
   grid.RemoveSelected();
   EXPECT_TRUE(grid.IsEmpty());
-  EXPECT_EQ(grid.rowCount(), 1);
+  EXPECT_EQ(grid.model()->rowCount(), 1);
 }
 
 TEST(AnimationGrid, ATransitionListKeepsANameItDoesNotKnow) {
@@ -199,4 +200,68 @@ TEST(AnimationGrid, ATransitionListKeepsANameItDoesNotKnow) {
   grid.Rebuild();
   EXPECT_EQ(grid.ThirdEditor(0)->findChild<QComboBox*>()->currentText(), "Warp 9");
   EXPECT_EQ(grid.List().Row(0).transition, "Warp 9");
+}
+
+TEST(AnimationGrid, ALongListHasEditorsOnlyForTheRowsInViewAndTheyFollowTheKeyboard) {
+  TAnimationGrid grid(RefreshColumns(), {});
+  grid.resize(600, 330);
+  QImage picture(120, 60, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  for (int i = 0; i < 2000; ++i) {
+    TAnimationRow row;
+    row.thumbnail = picture;
+    row.delay = QString::number(i + 1);
+    row.disposal = i % 3;
+    row.path = QStringLiteral("p%1.gif").arg(i);
+    grid.List().Append(std::move(row));
+  }
+  grid.ShowAppended();
+  grid.show();
+  QApplication::processEvents();
+  EXPECT_EQ(grid.model()->rowCount(), 2000);
+  const auto spins = [&] { return grid.findChildren<TSpinField*>().size(); };
+  EXPECT_LT(spins(), 20);
+
+  grid.setFocus();
+  grid.SelectRow(0);
+  QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(grid.SelectedRow(), 1999);
+  EXPECT_LT(spins(), 20);
+  // The last row's editors were made by the scroll, not on request, and show its cells.
+  auto* cell = grid.indexWidget(grid.model()->index(1999, TAnimationGrid::kDelayColumn));
+  ASSERT_NE(cell, nullptr);
+  auto* spin = cell->findChild<TSpinField*>();
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->Text(), "2000");
+  EXPECT_TRUE(grid.ThirdEditor(1999)->findChildren<QRadioButton*>()[1999 % 3]->isChecked());
+  // Its editors are where the row is drawn.
+  const QRect rowRect = grid.visualRect(grid.model()->index(1999, TAnimationGrid::kDelayColumn));
+  EXPECT_TRUE(rowRect.contains(cell->geometry().center()));
+  spin->SetText("77");
+  EXPECT_EQ(grid.List().Row(1999).delay, "77");
+
+  // Up moves the row with its cells; the editors stay with the rows they show.
+  ASSERT_TRUE(grid.MoveSelectedUp());
+  EXPECT_EQ(grid.List().Row(1998).delay, "77");
+  EXPECT_EQ(grid.DelayEditor(1998)->Text(), "77");
+  EXPECT_EQ(grid.DelayEditor(1999)->Text(), "1999");
+  grid.DelayEditor(1999)->SetText("5");
+  EXPECT_EQ(grid.List().Row(1999).delay, "5");
+  EXPECT_EQ(grid.List().Row(1998).delay, "77");
+  grid.RemoveSelected();
+  EXPECT_EQ(grid.model()->rowCount(), 1999);
+  EXPECT_EQ(grid.model()->index(1998, TAnimationGrid::kNumberColumn).data().toString(), "1999");
+  EXPECT_EQ(grid.DelayEditor(1998)->Text(), "5");
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_LT(spins(), 20);
+  // No editor lies outside the cell it belongs to.
+  for (QWidget* w : grid.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisible()) continue;
+    const QModelIndex at = grid.indexAt(w->geometry().center());
+    ASSERT_TRUE(at.isValid());
+    EXPECT_EQ(grid.indexWidget(at), w);
+  }
+  grid.grab().save(testsupport::outputDir() + "/animation_grid_long_list.png");
 }

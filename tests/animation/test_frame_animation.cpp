@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
 
 #include "animation/animation_list_commands.h"
 #include "animation/frame_animation.h"
@@ -309,9 +313,9 @@ TEST_F(FrameAnimationTest, TheWindowShowsItsFrames) {
   shot.save(testsupport::outputDir() + "/frame_animation_window.png");
   // The first thumbnail (the red 40x30 frame) is whole in the first row's picture cell.
   TAnimationGrid* grid = window->AdvStringGrid1;
-  QWidget* cell = grid->cellWidget(0, TAnimationGrid::kImageColumn);
-  ASSERT_NE(cell, nullptr);
-  const QPoint centre = cell->mapTo(window.get(), cell->rect().center());
+  const QRect cell = grid->visualRect(grid->model()->index(0, TAnimationGrid::kImageColumn));
+  ASSERT_TRUE(cell.isValid());
+  const QPoint centre = grid->viewport()->mapTo(window.get(), cell.center());
   EXPECT_EQ(shot.pixel(centre), qRgb(255, 0, 0));
   EXPECT_GE(grid->rowHeight(0), 3 * 22);  // the three refresh radios fit
   const QList<QRadioButton*> radios = grid->ThirdEditor(3)->findChildren<QRadioButton*>();
@@ -326,4 +330,103 @@ TEST_F(FrameAnimationTest, ASaveWithoutAFileNameSaysWhy) {
   testsupport::clearPrompts();
   EXPECT_FALSE(window->SaveToFile(QString()));
   EXPECT_EQ(prompted(), QStringList({"Please enter a file name for the animation."}));
+}
+
+TEST_F(FrameAnimationTest, AHundredRowsWithMissingAndUnreadablePicturesAskOnceAndLoadTheRest) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
+  const QString bad = dir + "bad.gif";
+  textfile::WriteLines(bad, {"not a picture"});
+  qva::FrameList file;
+  file.loop = "0";
+  std::vector<Row> expected;
+  for (int i = 0; i < 100; ++i) {
+    const QString delay = QString::number(i + 1);
+    if (i >= 20 && i < 70)
+      file.rows.append({i + 1, delay, 0, dir + QStringLiteral("gone%1.gif").arg(i), 0});
+    else if (i == 75 || i == 76)
+      file.rows.append({i + 1, delay, 0, bad, 0});
+    else if (i == 85)
+      file.rows.append({i + 1, delay, 0, a, 4});  // a still picture has no frame 4
+    else {
+      file.rows.append({i + 1, delay, i % 3, a, 0});
+      expected.push_back({a, 0, delay, i % 3});
+    }
+  }
+  textfile::WriteLines(dir + "long.qva", qva::FrameListLines(file));
+  window->LocateMissingPicture = [] { return std::optional<QString>(); };
+  // The first missing picture's question: skip all of them.
+  testsupport::queuedAnswers().push_back({mrIgnore, {}});
+  ASSERT_TRUE(window->OpenFile(dir + "long.qva"));
+  EXPECT_EQ(Rows(list()), expected);
+  const std::vector<PromptRequest>& asked = testsupport::prompts();
+  ASSERT_EQ(asked.size(), 3u) << prompted().join('\n').toStdString();
+  EXPECT_EQ(asked[0].text,
+            "The file " + dir + "gone20.gif does not exist. Would you like to look for it?");
+  EXPECT_EQ(asked[0].buttons, unsigned(mbYes | mbNo | mbIgnore));
+  EXPECT_EQ(asked[0].buttonCaptions, QStringList({"Yes", "No", "Skip All Missing"}));
+  EXPECT_EQ(asked[1].type, TMsgDlgType::mtError);
+  EXPECT_EQ(asked[2].text, "The file " + a + " has no frame 4.");
+  // The rows after the ones that failed are shown and numbered in the list.
+  TAnimationGrid* grid = window->AdvStringGrid1;
+  EXPECT_EQ(grid->model()->rowCount(), int(expected.size()));
+  EXPECT_EQ(grid->model()->index(int(expected.size()) - 1, TAnimationGrid::kNumberColumn).data(),
+            QString::number(expected.size()));
+  EXPECT_EQ(grid->SelectedRow(), int(expected.size()) - 1);
+}
+
+TEST_F(FrameAnimationTest, AHugeGifInAListIsTooLargeAndTheRowsAfterItStillLoad) {
+  ASSERT_TRUE(testsupport::haveTool("convert"));
+  const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
+  const QString b = listtest::MakeStillGif(dir, "b.gif", "blue");
+  // Nine frames on a 8192 x 8192 screen: over half a gigabyte composed, from 150 bytes.
+  const QString huge = listtest::MakeSparseGif(dir, "huge.gif", 8192, 8192, 9);
+  // A file of 4 GiB, sparse on disk: a picture followed by a hole.
+  const QString sparse = listtest::MakeSparseGif(dir, "sparse.gif", 64, 64, 1);
+  {
+    QFile f(sparse);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(qint64(4) << 30));
+  }
+  qva::FrameList file;
+  file.loop = "0";
+  file.rows = {
+      {1, "10", 0, a, 0}, {2, "20", 0, huge, 3}, {3, "30", 0, sparse, 0}, {4, "40", 0, b, 0}};
+  textfile::WriteLines(dir + "huge.qva", qva::FrameListLines(file));
+  ASSERT_TRUE(window->OpenFile(dir + "huge.qva"));
+  EXPECT_EQ(Rows(list()), (std::vector<Row>{{a, 0, "10", 0}, {b, 0, "40", 0}}));
+  ASSERT_EQ(prompted().size(), 2) << prompted().join('\n').toStdString();
+  for (const QString& told : prompted()) {
+    EXPECT_TRUE(told.contains("too large")) << told.toStdString();
+    EXPECT_FALSE(told.contains("std::")) << told.toStdString();
+  }
+
+  // Opened on its own it is refused with the same words and leaves the list empty.
+  testsupport::clearPrompts();
+  EXPECT_FALSE(window->OpenFile(huge));
+  EXPECT_TRUE(list().IsEmpty());
+  ASSERT_EQ(prompted().size(), 2);  // the clear question, then the refusal
+  EXPECT_TRUE(prompted()[1].contains("too large"));
+}
+
+TEST_F(FrameAnimationTest, RunningOutOfMemoryIsToldInWordsNotTheLibrarysName) {
+  // One frame on a 8192 x 8192 screen is within the bound, but not within a memory limit of a
+  // hundred megabytes more than the test already uses.
+  const QString big = listtest::MakeSparseGif(dir, "big.gif", 8192, 8192, 1);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  rlim_t used = 0;
+  while (status >> key)
+    if (key == "VmSize:" && status >> used) break;
+  rlimit capped = old;
+  capped.rlim_cur = used * 1024 + (rlim_t(100) << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+  const bool opened = window->ImportAnimatedGif(big);
+  setrlimit(RLIMIT_AS, &old);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(list().IsEmpty());
+  ASSERT_EQ(prompted().size(), 1);
+  EXPECT_EQ(prompted()[0], "There is not enough memory to add the file " + big + " to the list.");
 }

@@ -1,0 +1,262 @@
+// The animation list windows at length: opening lists of 1,000 and 10,000 rows from a list file,
+// a GIF of 10,000 frames opened frame by frame, closing a 10,000-row window and adding 100
+// pictures one by one. Each case reports its peak resident memory above the start ("peak_MB").
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "animation/frame_animation.h"
+#include "animation/frm_transition_animation.h"
+#include "editor/data_module.h"
+#include "platform/prompt.h"
+#include "platform/text_file.h"
+
+namespace {
+QTemporaryDir& Dir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+// A 120x60 animation (a small button) of `frames` frames, each a 24x12 patch moving over a
+// full first frame, written by giflib.
+QString MakeAnimation(int frames) {
+  const QString path = Dir().path() + QStringLiteral("/anim%1.gif").arg(frames);
+  if (QFile::exists(path)) return path;
+  constexpr int kW = 120, kH = 60;
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
+  GifColorType colors[256];
+  for (int i = 0; i < 256; ++i)
+    colors[i] = {GifByteType(i), GifByteType(255 - i), GifByteType((i * 7) & 255)};
+  ColorMapObject* map = GifMakeMapObject(256, colors);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, kW, kH, 8, 0, map);
+  const unsigned char loop[] = {1, 0, 0};
+  EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+  EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+  EGifPutExtensionBlock(gif, 3, loop);
+  EGifPutExtensionTrailer(gif);
+  std::string line(size_t(kW), '\0');
+  for (int k = 0; k < frames; ++k) {
+    const unsigned char gce[] = {0x04, 5, 0, 0};  // disposal 1, delay 5
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
+    const bool first = k == 0;
+    const int w = first ? kW : 24, h = first ? kH : 12;
+    const int left = first ? 0 : (k * 7) % (kW - w), top = first ? 0 : (k * 3) % (kH - h);
+    EGifPutImageDesc(gif, left, top, w, h, false, nullptr);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) line[size_t(x)] = char((first ? x + y : k) & 255);
+      EGifPutLine(gif, reinterpret_cast<GifPixelType*>(line.data()), w);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return path;
+}
+
+QString MakeStill() {
+  const QString path = Dir().path() + QStringLiteral("/still.gif");
+  if (!QFile::exists(path)) {
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(path);
+  }
+  return path;
+}
+
+// A frame list naming the frames of the 10,000-frame animation in turn.
+QString MakeList(int rows) {
+  const QString path = Dir().path() + QStringLiteral("/list%1.qva").arg(rows);
+  if (QFile::exists(path)) return path;
+  const QString gif = MakeAnimation(10000);
+  QStringList lines{"<QVA>",
+                    "QVA Version 2.00",
+                    "FileName=" + Dir().path() + "/out.gif",
+                    "Transparent=FALSE",
+                    "TransparentColor=clLime",
+                    "Loop=0",
+                    "Type=Frame"};
+  for (int i = 0; i < rows; ++i)
+    lines << "<File>"
+          << "Name=" + gif << "Speed=10" << QStringLiteral("Refresh=%1").arg(i % 3)
+          << QStringLiteral("Frame=%1").arg(i % 10000) << "</File>";
+  lines << "</QVA>";
+  textfile::WriteLines(path, lines);
+  return path;
+}
+
+// Peak resident memory since the last reset, in MB. Freed memory goes back to the system first,
+// so that a case does not reuse what the one before it left.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    double kb = 0;
+    if (key == "VmHWM:" && status >> kb) return kb / 1024.0;
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+double CurrentMB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    double kb = 0;
+    if (key == "VmRSS:" && status >> kb) return kb / 1024.0;
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+std::unique_ptr<TfrmAnimation> ShownWindow() {
+  auto window = std::make_unique<TfrmAnimation>();
+  window->show();
+  QApplication::processEvents();
+  return window;
+}
+
+void Settle(QWidget& window) {
+  window.repaint();
+  QApplication::processEvents();
+}
+
+void OpenList(benchmark::State& state) {
+  const QString list = MakeList(int(state.range(0)));
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = ShownWindow();
+    ResetPeak();
+    const double base = CurrentMB();
+    state.ResumeTiming();
+    window->LoadQVA(list);
+    Settle(*window);
+    state.PauseTiming();
+    peak = std::max(peak, PeakMB() - base);
+    if (window->AdvStringGrid1->List().Count() != state.range(0))
+      state.SkipWithError("rows missing");
+    window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(OpenList)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void OpenGifOfFrames(benchmark::State& state) {
+  const QString gif = MakeAnimation(10000);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = ShownWindow();
+    ResetPeak();
+    const double base = CurrentMB();
+    state.ResumeTiming();
+    window->ImportAnimatedGif(gif);
+    Settle(*window);
+    state.PauseTiming();
+    peak = std::max(peak, PeakMB() - base);
+    if (window->AdvStringGrid1->List().Count() != 10000) state.SkipWithError("rows missing");
+    window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(OpenGifOfFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void CloseWindow(benchmark::State& state) {
+  const QString gif = MakeAnimation(10000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = ShownWindow();
+    window->ImportAnimatedGif(gif);
+    Settle(*window);
+    state.ResumeTiming();
+    window.reset();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(CloseWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void AddOneByOne(benchmark::State& state) {
+  const QString still = MakeStill();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = ShownWindow();
+    state.ResumeTiming();
+    for (int i = 0; i < 100; ++i) {
+      window->AddImage(still);
+      Settle(*window);
+    }
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(AddOneByOne)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The slide show's grid with its transition drop-downs, 10,000 rows from a list file.
+void OpenSlideList(benchmark::State& state) {
+  const QString gif = MakeAnimation(10000);
+  const QString path = Dir().path() + "/slides.qva";
+  QStringList lines{"<QVA>",
+                    "QVA Version 2.00",
+                    "FileName=" + Dir().path() + "/out.gif",
+                    "Transparent=FALSE",
+                    "TransparentColor=clLime",
+                    "Loop=0",
+                    "Type=Transition"};
+  for (int i = 0; i < 10000; ++i)
+    lines << "<File>"
+          << "Name=" + gif << "Speed=100"
+          << "Animation=Alpha Blend" << QStringLiteral("Frame=%1").arg(i) << "</File>";
+  lines << "</QVA>";
+  textfile::WriteLines(path, lines);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = std::make_unique<TfrmTransitionAnimation>();
+    window->show();
+    QApplication::processEvents();
+    ResetPeak();
+    const double base = CurrentMB();
+    state.ResumeTiming();
+    window->LoadTransitionQVA(path);
+    Settle(*window);
+    state.PauseTiming();
+    peak = std::max(peak, PeakMB() - base);
+    if (window->AdvStringGrid1->List().Count() != 10000) state.SkipWithError("rows missing");
+    state.ResumeTiming();
+    window.reset();
+    QApplication::processEvents();
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(OpenSlideList)->Iterations(1)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The slide show keeps its column widths in the settings: not the user's.
+  qputenv("XDG_CONFIG_HOME", Dir().path().toLocal8Bit());
+  QApplication app(argc, argv);
+  DataModule1 = new TDataModule1;
+  // Any question asked on the way is answered No.
+  prompt::setAnswerer([](const PromptRequest&) { return PromptAnswer{mrNo, {}}; });
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete DataModule1;
+  DataModule1 = nullptr;
+  return 0;
+}
