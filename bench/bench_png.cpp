@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/alternating.h"
+#include "bench/bench_photo.h"
 #include "codecs/deflate_encoder.h"
 #include "codecs/png_object.h"
 #include "tests/codecs/png_oracle.h"
@@ -374,6 +375,11 @@ int main(int argc, char** argv) {
     const QByteArray photoFile = libpngEncode(photo());
     compareDecode("PNG decode photo 1165x859", {photoFile}, 3);
     compareEncode("PNG encode photo 1165x859", {photoFile}, 1);
+  }
+  if (wanted("PNG decode photo 1000x1000") || wanted("PNG encode photo 1000x1000")) {
+    const QByteArray grainy = libpngEncode(GrainyPhoto(1000, 1000, QImage::Format_RGB32));
+    compareDecode("PNG decode photo 1000x1000", {grainy}, 3);
+    compareEncode("PNG encode photo 1000x1000", {grainy}, 1);
   }
   if (wanted("deflate")) {
     TPNGObject png;
