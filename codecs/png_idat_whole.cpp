@@ -52,56 +52,54 @@ IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::siz
   }
   if (!inflated_) {
     out_.reset();
-    gathered_ = {};
+    gathered_.reset();
+    file_.clear();
     s_.seek(start);
   }
 }
 
 bool IdatWholeSource::Gather(std::uint32_t size) {
-  auto* memory = qobject_cast<QBuffer*>(&s_);
-  const std::uint8_t* whole =
-      memory ? reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) : nullptr;
-  const qint64 wholeSize = s_.size();
-  const qint64 first = s_.pos();
-  bool inPlace = memory != nullptr;  // while the data read so far lies in one piece of the buffer
-  // What was gathered before a chunk the file does not hold whole; the stream decides on it.
-  auto gathered = [&] {
-    data_ = inPlace ? whole + first : gathered_.data();
-    return !chunks_.empty();
-  };
-  for (;;) {
-    const qint64 at = s_.pos();
-    if (qint64(size) + 4 > wholeSize - at) return gathered();
-    const std::uint8_t* data;
-    if (memory) {
-      data = whole + at;
-      s_.seek(at + qint64(size));
-      if (!chunks_.empty()) {
-        if (inPlace) {  // a second chunk: its data no longer follows the first's
-          gathered_.assign(whole + first, whole + first + dataSize_);
-          inPlace = false;
-        }
-        gathered_.insert(gathered_.end(), data, data + size);
-      }
-    } else {
-      gathered_.resize(dataSize_ + size);
-      if (size &&
-          s_.read(reinterpret_cast<char*>(gathered_.data() + dataSize_), size) != qint64(size))
-        return gathered();
-      data = gathered_.data() + dataSize_;
-    }
-    std::uint8_t crc[4];
-    if (s_.read(reinterpret_cast<char*>(crc), 4) != 4) return gathered();
-    const bool crcOk = be32(crc) == ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, kIdat, 4), data, size);
-    dataSize_ += size;
-    chunks_.push_back({dataSize_, s_.pos(), crcOk});
-    std::uint8_t head[8];
-    if (s_.read(reinterpret_cast<char*>(head), 8) != 8 || std::memcmp(head + 4, kIdat, 4) != 0)
-      break;
-    size = be32(head);
-    if (size > 0x7FFFFFFFu) break;
+  // The rest of the stream in one piece: in place for memory, read in one go from a file.
+  const qint64 start = s_.pos();
+  const std::uint8_t* rest;
+  std::size_t restSize;
+  if (auto* memory = qobject_cast<QBuffer*>(&s_)) {
+    rest = reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) + start;
+    restSize = std::size_t(std::max<qint64>(0, memory->buffer().size() - start));
+  } else {
+    file_ = s_.read(s_.size() - start);
+    rest = reinterpret_cast<const std::uint8_t*>(file_.constData());
+    restSize = std::size_t(file_.size());
   }
-  return gathered();
+  // Every consecutive IDAT chunk the stream holds whole; what follows a cut one is left to the
+  // streaming reader.
+  std::vector<std::size_t> begins;
+  for (std::size_t at = 0;;) {
+    if (std::size_t(size) + 4 > restSize - at) break;
+    const std::uint8_t* data = rest + at;
+    const bool crcOk =
+        be32(data + size) == ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, kIdat, 4), data, size);
+    begins.push_back(at);
+    dataSize_ += size;
+    at += std::size_t(size) + 4;
+    chunks_.push_back({dataSize_, start + qint64(at), crcOk});
+    if (restSize - at < 8 || std::memcmp(rest + at + 4, kIdat, 4) != 0) break;
+    size = be32(rest + at);
+    if (size > 0x7FFFFFFFu) break;
+    at += 8;
+  }
+  if (chunks_.size() == 1) {
+    data_ = rest;
+  } else if (!chunks_.empty()) {
+    gathered_ = std::make_unique_for_overwrite<std::uint8_t[]>(dataSize_);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+      std::memcpy(gathered_.get() + from, rest + begins[i], chunks_[i].end - from);
+      from = chunks_[i].end;
+    }
+    data_ = gathered_.get();
+  }
+  return !chunks_.empty();
 }
 
 std::size_t IdatWholeSource::Read(std::uint8_t* out, std::size_t n) {

@@ -2,6 +2,7 @@
 // consecutive IDAT chunks at once and inflated in one go by libdeflate when it is sound.
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <cstddef>
 #include <cstdint>
@@ -38,10 +39,11 @@ class IdatWholeSource {
     bool crcOk;
   };
   std::vector<Chunk> chunks_;
+  QByteArray file_;                     // the rest of a file, read ahead
   const std::uint8_t* data_ = nullptr;  // the gathered data, in place or in gathered_
   std::size_t dataSize_ = 0;
-  std::vector<std::uint8_t> gathered_;
-  std::unique_ptr<std::uint8_t[]> out_;  // written by the inflater before anything reads
+  std::unique_ptr<std::uint8_t[]> gathered_;  // the data of several chunks put together
+  std::unique_ptr<std::uint8_t[]> out_;       // written by the inflater before anything reads
   std::size_t expected_;
   std::size_t pos_ = 0;
   qint64 after_ = 0;  // stream position after the last chunk used
