@@ -1,8 +1,9 @@
 // Our PNG writer and reader beside libpng's, both in this process, at compression level 7 with
 // the same filter (Sub on every row) and zlib's default strategy: a photo, a banner (RGB and
 // RGBA) and the test suite's 8-bit files. Each comparison alternates the two sides and prints
-// the median ratio libpng / ours with its spread; encoders print their output sizes. Our deflate
-// compressor is also set alone against zlib's compress2 on the same filtered rows.
+// the median ratio libpng / ours with its spread; encoders print their output sizes. Our
+// compression of the image data (libdeflate) is also set alone against zlib's compress2 on the
+// same filtered rows.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -20,7 +21,8 @@
 #include <vector>
 
 #include "bench/alternating.h"
-#include "codecs/deflate_encoder.h"
+#include "bench/bench_photo.h"
+#include "codecs/png_deflate.h"
 #include "codecs/png_object.h"
 #include "tests/codecs/png_oracle.h"
 
@@ -345,11 +347,8 @@ void compareDeflate(const char* figure, const QByteArray& file, int batch) {
   bench::CompareAlternating(
       figure,
       {"ours",
-       [&] {
-         benchmark::DoNotOptimize(
-             TDeflateEncoder::CompressZlib(rows.data(), rows.size(), 7).size());
-       },
-       (long long)TDeflateEncoder::CompressZlib(rows.data(), rows.size(), 7).size()},
+       [&] { benchmark::DoNotOptimize(CompressZlibWhole(rows.data(), rows.size(), 7).size); },
+       (long long)CompressZlibWhole(rows.data(), rows.size(), 7).size},
       {"zlib", [&] { benchmark::DoNotOptimize(zlibSize()); }, (long long)zlibSize()}, 9, batch);
 }
 }  // namespace
@@ -374,6 +373,11 @@ int main(int argc, char** argv) {
     const QByteArray photoFile = libpngEncode(photo());
     compareDecode("PNG decode photo 1165x859", {photoFile}, 3);
     compareEncode("PNG encode photo 1165x859", {photoFile}, 1);
+  }
+  if (wanted("PNG decode photo 1000x1000") || wanted("PNG encode photo 1000x1000")) {
+    const QByteArray grainy = libpngEncode(GrainyPhoto(1000, 1000, QImage::Format_RGB32));
+    compareDecode("PNG decode photo 1000x1000", {grainy}, 3);
+    compareEncode("PNG encode photo 1000x1000", {grainy}, 1);
   }
   if (wanted("deflate")) {
     TPNGObject png;

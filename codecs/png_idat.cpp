@@ -12,15 +12,17 @@
 #include <new>
 #include <optional>
 
-#include "codecs/deflate_encoder.h"
 #include "codecs/png_chunks.h"
 #include "codecs/png_crc.h"
+#include "codecs/png_deflate.h"
 #include "codecs/png_errors.h"
 #include "codecs/png_idat_whole.h"
 #include "codecs/png_object.h"
 
 namespace {
 constexpr std::size_t kInputPiece = 65535;
+// Filtered rows up to this size are compressed in one go.
+constexpr std::size_t kWholeWriteLimit = 0x7FFFFFFF;
 
 struct Pass {
   std::uint32_t rowStart, colStart, rowStep, colStep;
@@ -60,14 +62,16 @@ int paeth(int a, int b, int c) {
 }
 
 // Decompressed bytes of the image data, chunk after chunk, checking each chunk's CRC, for
-// files too large to read ahead (see IdatWholeSource). zlib inflates into a buffer of many rows
-// rather than row by row, so that it takes its fast path.
+// files too large to read ahead and for data a one-shot inflate did not take (see
+// IdatWholeSource), so that each fault is met where it lies. zlib inflates into a buffer of many
+// rows rather than row by row, so that it takes its fast path.
 class IdatSource {
  public:
   // `expected` is the size of the image's filtered rows, which the buffer need not exceed.
   IdatSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
       : s_(stream),
         left_(size),
+        expected_(expected),
         cap_(expected <= kWholeLimit ? std::max<std::size_t>(expected, 1) : kOutputPiece),
         whole_(expected <= kWholeLimit),
         out_(std::make_unique_for_overwrite<std::uint8_t[]>(cap_)) {
@@ -104,11 +108,14 @@ class IdatSource {
   static constexpr std::size_t kWholeLimit = 32768;
   static constexpr std::size_t kOutputPiece = 8192;
 
-  // Inflates the next piece into the buffer; false when nothing more comes out.
+  // Inflates the next piece into the buffer; false when nothing more comes out. Never past the
+  // image's rows: once they are out no more input is read, so what follows them in later chunks
+  // is not looked at, as when reading row by row.
   bool Fill() {
     pos_ = end_ = 0;
+    const std::size_t want = std::min(cap_, expected_ - produced_);
     z_.next_out = out_.get();
-    z_.avail_out = uInt(cap_);
+    z_.avail_out = uInt(want);
     while (z_.avail_out && !ended_) {
       if (z_.avail_in == 0) {
         while (left_ == 0) NextChunk();
@@ -125,7 +132,8 @@ class IdatSource {
         r = Z_OK;
       if (r < 0) throw EPNGZLIBError(r);
     }
-    end_ = cap_ - z_.avail_out;
+    end_ = want - z_.avail_out;
+    produced_ += end_;
     return end_ > 0;
   }
 
@@ -164,6 +172,7 @@ class IdatSource {
   QIODevice& s_;
   std::uint32_t left_;
   std::uint32_t crc_;
+  std::size_t expected_, produced_ = 0;
   std::size_t cap_;
   bool whole_;
   // Filled by zlib or by each read before use, so not zeroed first.
@@ -627,12 +636,14 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
     source.Finish();
   };
   if (IdatWholeSource::Suits(stream)) {
-    IdatWholeSource source(stream, size, expected, full);
-    readRows(source);
-  } else {
-    IdatSource source(stream, size, expected);
-    readRows(source);
+    IdatWholeSource source(stream, size, expected);
+    if (source.Inflated()) {
+      readRows(source);
+      return true;
+    }
   }
+  IdatSource source(stream, size, expected);
+  readRows(source);
   return true;
 }
 
@@ -662,7 +673,7 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
   const int level = std::min<int>(owner.CompressionLevel, 9);
   // The filtered rows are gathered and compressed in one go; only data too large for that goes
   // through zlib piece by piece.
-  const bool whole = total <= TDeflateEncoder::kMaxInput;
+  const bool whole = total <= kWholeWriteLimit;
   std::unique_ptr<std::uint8_t[]> rows;
   std::optional<IdatSink> sink;
   if (whole) {
@@ -724,14 +735,14 @@ void TChunkIDAT::SaveToStream(QIODevice& stream) const {
     sink->Finish();
     return;
   }
-  TDeflateOutput z;
+  TZlibOutput z;
   try {
-    z = TDeflateEncoder::CompressZlib(rows.get(), total, level);
+    z = CompressZlibWhole(rows.get(), total, level);
   } catch (const std::bad_alloc&) {
     throw EPNGOutMemory();
   }
   const std::size_t piece = std::size_t(owner.MaxIdatSize());
-  for (std::size_t off = 0; off < z.size(); off += piece)
-    TChunk::SaveData(stream, TChunkIDAT::kName, z.data() + off,
-                     std::uint32_t(std::min(piece, z.size() - off)));
+  for (std::size_t off = 0; off < z.size; off += piece)
+    TChunk::SaveData(stream, TChunkIDAT::kName, z.data.get() + off,
+                     std::uint32_t(std::min(piece, z.size - off)));
 }

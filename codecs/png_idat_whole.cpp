@@ -1,27 +1,21 @@
-// IdatWholeSource: gathering, one-shot inflation, and the streaming reader's order of faults.
+// IdatWholeSource: gathering the consecutive IDAT chunks and inflating them in one go.
 #include "codecs/png_idat_whole.h"
-
-#include <zlib.h>
 
 #include <QBuffer>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "codecs/png_crc.h"
-#include "codecs/png_errors.h"
+#include "codecs/png_deflate.h"
 
 namespace {
-// Up to this size the filtered rows are held whole; larger ones pass through a buffer that
-// slides. Fresh memory is dear here (first touches of its pages, and the heap given back to the
-// system when it is freed), so the buffer is the window and a little more.
-constexpr std::size_t kWholeLimit = 32768;
-// Decoded ahead of the rows asked for, so each call does a fair amount of work; each slide of
-// the buffer moves the window.
-constexpr std::size_t kStep = 8192;
 // A file's image data is read into memory first up to this size; larger files are streamed.
 constexpr qint64 kFileLimit = qint64(16) << 20;
-// What the streaming reader takes from a file at a time.
-constexpr std::size_t kFilePiece = 65535;
+// Filtered rows up to this size are inflated whole; larger ones are streamed.
+constexpr std::size_t kOutputLimit = std::size_t(64) << 20;
+// No deflate stream expands its input by more than this.
+constexpr std::size_t kMaxRatio = 1032;
 
 const std::uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
 
@@ -35,124 +29,84 @@ bool IdatWholeSource::Suits(const QIODevice& stream) {
   return qobject_cast<const QBuffer*>(&stream) || stream.size() <= kFileLimit;
 }
 
-IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected,
-                                 std::size_t rowBytes)
+IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
     : s_(stream), expected_(expected) {
-  auto* memory = qobject_cast<QBuffer*>(&stream);
-  piece_ = memory ? SIZE_MAX : kFilePiece;
-  const std::uint8_t* whole =
-      memory ? reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) : nullptr;
-  const qint64 wholeSize = memory ? memory->buffer().size() : 0;
-  std::vector<ZlibInflater::Piece> pieces;
-  std::size_t total = 0;
-  // Every consecutive IDAT chunk, in place when the file is in memory; sizes were checked
-  // against the file before each is taken.
-  for (;;) {
-    const qint64 at = s_.pos();
-    const std::uint8_t* data;
-    if (memory) {
-      if (at + qint64(size) > wholeSize) throw EPngUnexpectedEnd();
-      data = whole + at;
-      s_.seek(at + qint64(size));
-    } else {
-      gathered_.resize(total + size);
-      if (size && s_.read(reinterpret_cast<char*>(gathered_.data() + total), size) != qint64(size))
-        throw EPngUnexpectedEnd();
-      data = gathered_.data() + total;
+  const qint64 start = s_.pos();
+  try {
+    if (expected <= kOutputLimit && Gather(size) && expected <= dataSize_ * kMaxRatio) {
+      out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(expected, 1));
+      std::size_t used = 0;
+      if (InflateZlibExact(data_, dataSize_, out_.get(), expected, used)) {
+        // The chunk holding the stream's last byte; the ones before were needed on the way.
+        const auto last = std::upper_bound(chunks_.begin(), chunks_.end(), used ? used - 1 : 0,
+                                           [](std::size_t v, const Chunk& c) { return v < c.end; });
+        if (last != chunks_.end() &&
+            std::all_of(chunks_.begin(), last + 1, [](const Chunk& c) { return c.crcOk; })) {
+          after_ = last->after;
+          inflated_ = true;
+        }
+      }
     }
-    std::uint8_t crc[4];
-    if (s_.read(reinterpret_cast<char*>(crc), 4) != 4) throw EPngUnexpectedEnd();
-    const bool crcOk = be32(crc) == ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, kIdat, 4), data, size);
-    pieces.push_back({data, size});
-    total += size;
-    chunks_.push_back({total, s_.pos(), crcOk});
-    std::uint8_t head[8];
-    if (s_.read(reinterpret_cast<char*>(head), 8) != 8) {
-      stop_ = Stop::Short;
-      break;
-    }
-    if (std::memcmp(head + 4, kIdat, 4) != 0) {
-      stop_ = Stop::Missing;
-      break;
-    }
-    size = be32(head);
-    if (size > 0x7FFFFFFFu || qint64(size) + 4 > s_.size() - s_.pos()) {
-      stop_ = Stop::Short;
-      break;
-    }
+  } catch (const std::bad_alloc&) {
+    // The streaming reader needs far less memory.
   }
-  if (!memory) {  // the vector moved as it grew
-    pieces.assign(1, {gathered_.data(), total});
+  if (!inflated_) {
+    out_.reset();
+    gathered_.reset();
+    file_.clear();
+    s_.seek(start);
   }
-  const std::size_t capacity =
-      expected <= kWholeLimit
-          ? expected
-          : std::min(expected, ZlibInflater::kWindow + kStep + 2 * rowBytes + 1024);
-  out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(capacity, 1));
-  inflater_.emplace(std::move(pieces), out_.get(), capacity, expected);
 }
 
-std::size_t IdatWholeSource::ChunkOf(std::size_t at) const {
-  const auto it = std::upper_bound(chunks_.begin(), chunks_.end(), at,
-                                   [](std::size_t v, const Chunk& c) { return v < c.end; });
-  return it == chunks_.end() ? chunks_.size() - 1 : std::size_t(it - chunks_.begin());
-}
-
-void IdatWholeSource::CheckCrcsUpTo(std::size_t chunk) const {
-  for (std::size_t i = 0; i <= chunk && i < chunks_.size(); ++i)
-    if (!chunks_[i].crcOk) throw EPngInvalidCRC();
-}
-
-void IdatWholeSource::Raise(ZlibInflater::Status status) {
-  if (status == ZlibInflater::Status::InputEnded) {
-    // The streaming reader checks each chunk as it moves on, then finds no more data.
-    CheckCrcsUpTo(chunks_.size() - 1);
-    if (stop_ == Stop::Short) throw EPngUnexpectedEnd();
-    throw EPNGMissingMultipleIDAT();
+bool IdatWholeSource::Gather(std::uint32_t size) {
+  // The rest of the stream in one piece: in place for memory, read in one go from a file.
+  const qint64 start = s_.pos();
+  const std::uint8_t* rest;
+  std::size_t restSize;
+  if (auto* memory = qobject_cast<QBuffer*>(&s_)) {
+    rest = reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) + start;
+    restSize = std::size_t(std::max<qint64>(0, memory->buffer().size() - start));
+  } else {
+    file_ = s_.read(s_.size() - start);
+    rest = reinterpret_cast<const std::uint8_t*>(file_.constData());
+    restSize = std::size_t(file_.size());
   }
-  // A damaged stream, found in the chunk holding the last bit read; the chunks before were
-  // checked on the way.
-  const std::size_t used = inflater_->Consumed();
-  const std::size_t chunk = ChunkOf(used ? used - 1 : 0);
-  if (chunk > 0) CheckCrcsUpTo(chunk - 1);
-  throw EPNGZLIBError(Z_DATA_ERROR);
+  // Every consecutive IDAT chunk the stream holds whole; what follows a cut one is left to the
+  // streaming reader.
+  std::vector<std::size_t> begins;
+  for (std::size_t at = 0;;) {
+    if (std::size_t(size) + 4 > restSize - at) break;
+    const std::uint8_t* data = rest + at;
+    const bool crcOk =
+        be32(data + size) == ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, kIdat, 4), data, size);
+    begins.push_back(at);
+    dataSize_ += size;
+    at += std::size_t(size) + 4;
+    chunks_.push_back({dataSize_, start + qint64(at), crcOk});
+    if (restSize - at < 8 || std::memcmp(rest + at + 4, kIdat, 4) != 0) break;
+    size = be32(rest + at);
+    if (size > 0x7FFFFFFFu) break;
+    at += 8;
+  }
+  if (chunks_.size() == 1) {
+    data_ = rest;
+  } else if (!chunks_.empty()) {
+    gathered_ = std::make_unique_for_overwrite<std::uint8_t[]>(dataSize_);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+      std::memcpy(gathered_.get() + from, rest + begins[i], chunks_[i].end - from);
+      from = chunks_[i].end;
+    }
+    data_ = gathered_.get();
+  }
+  return !chunks_.empty();
 }
 
 std::size_t IdatWholeSource::Read(std::uint8_t* out, std::size_t n) {
-  const std::size_t need = std::min(expected_, pos_ + n);
-  while (inflater_->Written() < need && status_ == ZlibInflater::Status::More) {
-    inflater_->Discard(pos_);
-    const std::size_t before = inflater_->Written();
-    status_ = inflater_->Decode(std::max(need, pos_ + kStep));
-    if (status_ == ZlibInflater::Status::DataError || status_ == ZlibInflater::Status::InputEnded)
-      Raise(status_);
-    // The buffer always has room past what a row needs, so each call gets further.
-    if (status_ == ZlibInflater::Status::More && inflater_->Written() == before && ++stalls_ > 1)
-      throw EPNGZLIBError(Z_BUF_ERROR);
-  }
-  const std::size_t have = inflater_->Written();
-  const std::size_t k = have > pos_ ? std::min(n, have - pos_) : 0;
-  if (k) std::memcpy(out, inflater_->Data(pos_), k);
+  const std::size_t k = std::min(n, expected_ - pos_);
+  if (k) std::memcpy(out, out_.get() + pos_, k);
   pos_ += k;
   return k;
 }
 
-void IdatWholeSource::Finish() {
-  if (status_ == ZlibInflater::Status::More) {
-    // Rows ended before the data: nothing was asked past them, as in the streaming reader.
-  } else if (status_ == ZlibInflater::Status::Full) {
-    // What a streaming inflate goes on to read in the piece of input it holds.
-    const std::size_t used = inflater_->Consumed();
-    const std::size_t last = used ? used - 1 : 0;
-    const std::size_t at = ChunkOf(last);
-    const std::size_t start = at == 0 ? 0 : chunks_[at - 1].end, end = chunks_[at].end;
-    const std::size_t pieceEnd =
-        piece_ == SIZE_MAX ? end : std::min(end, start + (last - start) / piece_ * piece_ + piece_);
-    const ZlibInflater::Status s = inflater_->FinishWithin(pieceEnd);
-    if (s == ZlibInflater::Status::DataError) Raise(s);
-  }
-  const std::size_t used = inflater_->Consumed();
-  const std::size_t chunk = ChunkOf(used ? used - 1 : 0);
-  CheckCrcsUpTo(chunk);
-  s_.seek(chunks_[chunk].after);
-}
+void IdatWholeSource::Finish() { s_.seek(after_); }

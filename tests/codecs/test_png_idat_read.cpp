@@ -1,7 +1,8 @@
-// Reading the image data of small images (inflated in one go), larger ones (through a sliding
-// buffer) and large files (by zlib, in pieces): split and damaged IDAT chunks give the same
-// pixels and the same faults every way.
+// Reading the image data: sound data inflated in one go (libdeflate), and large files and any
+// data the one-shot inflate refuses by zlib in pieces. Split and damaged IDAT chunks give the
+// same pixels every way, and each fault the message of the first place the data is read wrong.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,7 +135,70 @@ TEST_P(IdatRead, FaultsInTheOrderTheyAreMet) {
   EXPECT_EQ(outcome(withBadCrc(extra, first + 3)), Outcome::Read);
 }
 
-// 80x40 is inflated in one go, 300x120 through a sliding buffer.
+// The zlib data of a file with its IDAT chunks' data replaced by `z`, cut into the pieces given.
+QByteArray withData(const QByteArray& file, const QByteArray& z, std::vector<qsizetype> cuts) {
+  std::vector<Chunk> out;
+  for (const Chunk& c : pngoracle::parseChunks(file)) {
+    if (c.type != "IDAT") {
+      out.push_back(c);
+    } else if (out.back().type != "IDAT") {
+      qsizetype from = 0;
+      cuts.push_back(z.size());
+      for (qsizetype to : cuts) {
+        out.push_back({"IDAT", z.mid(from, to - from)});
+        from = to;
+      }
+    }
+  }
+  return pngoracle::assemble(out);
+}
+
+QByteArray zlibOf(const QByteArray& rows, int level = Z_DEFAULT_COMPRESSION) {
+  QByteArray z(qsizetype(compressBound(uLong(rows.size()))), 0);
+  uLongf n = uLongf(z.size());
+  compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(rows.data()),
+            uLong(rows.size()), level);
+  z.resize(qsizetype(n));
+  return z;
+}
+
+QByteArray rowsOf(const QByteArray& file) {
+  QByteArray z;
+  for (const Chunk& c : pngoracle::parseChunks(file))
+    if (c.type == "IDAT") z += c.data;
+  QByteArray rows(1 << 22, 0);
+  uLongf n = uLongf(rows.size());
+  uncompress(reinterpret_cast<Bytef*>(rows.data()), &n, reinterpret_cast<const Bytef*>(z.data()),
+             uLong(z.size()));
+  rows.resize(qsizetype(n));
+  return rows;
+}
+
+// Streams the image's rows do not end exactly: what lies past the last row is never looked at,
+// as a streaming inflate that stops when the rows are full never gets to it.
+TEST_P(IdatRead, WhatFollowsTheLastRowIsNotChecked) {
+  TPNGObject expected;
+  pngoracle::load(expected, file);
+  const QByteArray rows = rowsOf(file);
+  ASSERT_GT(rows.size(), 1000);
+  // More data than the rows hold.
+  const QByteArray longer = zlibOf(rows + QByteArray(5000, '\7'));
+  TPNGObject png;
+  pngoracle::load(png, withData(file, longer, {}));
+  EXPECT_TRUE(sameImage(png.ToImage(), expected.ToImage()));
+  // The check value alone in a last part, wrong or under a wrong CRC.
+  QByteArray z = zlibOf(rows);
+  const qsizetype checkAt = z.size() - 4;
+  EXPECT_EQ(outcome(withData(file, z, {checkAt})), Outcome::Read);
+  auto split = pngoracle::parseChunks(withData(file, z, {checkAt}));
+  EXPECT_EQ(outcome(withBadCrc(split, firstIdat(split) + 1)), Outcome::Read);
+  z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
+  EXPECT_EQ(outcome(withData(file, z, {checkAt})), Outcome::Read);
+  // The same wrong check value inside the last row's part is met.
+  EXPECT_EQ(outcome(withData(file, z, {})), Outcome::Zlib);
+}
+
+// 80x40 is within zlib's one-call limit of the streaming reader, 300x120 beyond it.
 INSTANTIATE_TEST_SUITE_P(Sizes, IdatRead, ::testing::Values(QSize(80, 40), QSize(300, 120)));
 
 // A file too large to read ahead goes through zlib's streaming inflate, with the same pixels.
@@ -160,5 +224,22 @@ TEST(IdatReadLargeFile, StreamedLikeInMemory) {
   pngoracle::load(fromMemory, file);
   EXPECT_TRUE(fromFile.Header().Pixels() == fromMemory.Header().Pixels());
   EXPECT_TRUE(sameImage(fromMemory.ToImage(), img));
+}
+// Damage in a later part of the data (the lengths of the last stored block disagree) is met
+// there: after the parts before it were checked, before the parts after it.
+TEST_P(IdatRead, DamageInALaterPartIsMetThere) {
+  QByteArray z = zlibOf(rowsOf(file), 0);
+  qsizetype block = 2;  // stored blocks: a header byte, LEN and NLEN, LEN bytes
+  for (;;) {
+    const qsizetype next = block + 5 + (quint8(z[block + 1]) | quint8(z[block + 2]) << 8);
+    if (next >= z.size() - 4) break;
+    block = next;
+  }
+  z[block + 3] = char(z[block + 3] ^ 1);
+  const auto chunks = pngoracle::parseChunks(withData(file, z, {block, block + 5}));
+  const std::size_t first = firstIdat(chunks);
+  EXPECT_EQ(outcome(pngoracle::assemble(chunks)), Outcome::Zlib);
+  EXPECT_EQ(outcome(withBadCrc(chunks, first)), Outcome::Crc);
+  EXPECT_EQ(outcome(withBadCrc(chunks, first + 2)), Outcome::Zlib);
 }
 }  // namespace
