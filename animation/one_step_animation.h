@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "animation/gif_save_tail.h"
@@ -25,6 +26,7 @@ class TGradientFill;
 class TImage;
 class TSpinField;
 class TSwatch;
+class TTextRenderCache;
 class TOneStepTransitionEngine;
 class TTransitionPreview;
 
@@ -97,6 +99,11 @@ class TfrmOneStepAnimation : public QWidget {
   void SetAnimationFields(const QvdAnimation& stored);
 
   void SetRandom(std::unique_ptr<ownanim::TOwnRandom> random) { random_ = std::move(random); }
+  // Sees every own-animation frame as it goes into the GIF (tests and benchmarks).
+  std::function<void(const QImage& frame, int delay)> FrameRendered;
+  // Each frame writes the design again and renders its texts with renderers of their own: the
+  // slow way the quick path is held against (tests).
+  bool RebuildFromScratch = false;
   QString OutputPath() const;
 
  protected:
@@ -118,6 +125,8 @@ class TfrmOneStepAnimation : public QWidget {
   TTransitionPreview* preview_ = nullptr;  // child: shows transition previews on PicShow1
 
   std::unique_ptr<ownanim::TOwnRandom> random_;
+  // The texts rebuilt for each frame share their kept outlines and renders, across runs too.
+  std::shared_ptr<TTextRenderCache> textCache_;
   QImage startPicture_;
   // The frame being rebuilt.
   ownanim::TOwnFrame frame_;
