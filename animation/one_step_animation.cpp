@@ -28,6 +28,7 @@
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "objects/smooth_label.h"
+#include "objects/text_render_cache.h"
 #include "objects/trans_image.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
@@ -62,7 +63,9 @@ void message(const QString& text) { prompt::MessageBox(kCaption, text, mbOK); }
 }  // namespace
 
 TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
-    : QWidget(parent, Qt::Window), random_(std::make_unique<ownanim::TOwnRandom>()) {
+    : QWidget(parent, Qt::Window),
+      random_(std::make_unique<ownanim::TOwnRandom>()),
+      textCache_(std::make_shared<TTextRenderCache>(TTextRenderCache::ForRebuiltTexts())) {
   setObjectName(QStringLiteral("frmOneStepAnimation"));
   setWindowTitle(kCaption);
   setStyleSheet(QStringLiteral("TfrmOneStepAnimation { background: #ECF5FF; }"));
@@ -469,13 +472,22 @@ bool TfrmOneStepAnimation::RenderOwnAnimation(int type) {
   const QList<ownanim::TOwnFrame> frames =
       ownanim::Frames(type, SuiSpinEdit2->Value(), SuiSpinEdit1->Value(), SuiSpinEdit4->Value(),
                       suiCheckBox1->isChecked());
+  // The design does not change during a run: it is written once and read back for each
+  // frame (the slow way writes it again for every frame).
+  QByteArray design;
+  const auto writeDesign = [&design] {
+    design.clear();
+    QBuffer out(&design);
+    out.open(QIODevice::WriteOnly);
+    Form1->SaveProject({}, {}, &out, true, false);
+  };
+  if (!RebuildFromScratch) writeDesign();
   for (const ownanim::TOwnFrame& f : frames) {
     frame_ = f;
     firstObjectPending_ = true;
-    QBuffer design;
-    design.open(QIODevice::ReadWrite);
-    Form1->SaveProject({}, {}, &design, true, false);
-    design.seek(0);
+    if (RebuildFromScratch) writeDesign();
+    QBuffer stream(&design);
+    stream.open(QIODevice::ReadOnly);
     ClearCanvas();
     TForm1::TFrameParams params;
     params.Canvas = Preview;
@@ -486,9 +498,11 @@ bool TfrmOneStepAnimation::RenderOwnAnimation(int type) {
     params.AdjustFrameObject = [this](QWidget* o, TForm1::TFrameParams& p) {
       AdjustFrameObject(o, p);
     };
-    Form1->LoadProject(this, {}, &design, true, &params);
-    OutputGif->AddGifFrame(Preview->RenderBanner().convertToFormat(QImage::Format_RGB32), 0,
-                           f.delay);
+    if (!RebuildFromScratch) params.TextCache = textCache_;
+    Form1->LoadProject(this, {}, &stream, true, &params);
+    const QImage bitmap = Preview->RenderBanner().convertToFormat(QImage::Format_RGB32);
+    if (FrameRendered) FrameRendered(bitmap, f.delay);
+    OutputGif->AddGifFrame(bitmap, 0, f.delay);
   }
   FramesUsed = int(frames.size());
   FinishOwnAnimation();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "animation/gif_save_tail.h"
@@ -26,6 +27,7 @@ class TGradientFill;
 class TImage;
 class TSpinField;
 class TSwatch;
+class TTextRenderCache;
 class TOneStepTransitionEngine;
 class TTransitionPreview;
 
@@ -101,6 +103,11 @@ class TfrmOneStepAnimation : public QWidget {
   void SetAnimationFields(const QvdAnimation& stored);
 
   void SetRandom(std::unique_ptr<ownanim::TOwnRandom> random) { random_ = std::move(random); }
+  // Sees every own-animation frame as it goes into the GIF (tests and benchmarks).
+  std::function<void(const QImage& frame, int delay)> FrameRendered;
+  // Each frame writes the design again and renders its texts with renderers of their own: the
+  // slow way the quick path is held against (tests).
+  bool RebuildFromScratch = false;
   QString OutputPath() const;
 
  protected:
@@ -126,6 +133,8 @@ class TfrmOneStepAnimation : public QWidget {
   TTransitionPreview* preview_ = nullptr;  // child: shows transition previews on StylePlayer1
 
   std::unique_ptr<ownanim::TOwnRandom> random_;
+  // The texts rebuilt for each frame share their kept outlines and renders, across runs too.
+  std::shared_ptr<TTextRenderCache> textCache_;
   QImage startPicture_;
   // The frame being rebuilt.
   ownanim::TOwnFrame frame_;

@@ -84,6 +84,7 @@ void CompareWithGifsicle() {
     QByteArray ours;
     bench::TSide a{"ours", [&] { ours = OptimizedOurs(reduced); }};
     bench::TSide b{"gifsicle -O2 (process)", [&] { Run("gifsicle", {"-O2", plain, "-o", gs}); }};
+    b.childProcess = true;
     a.run();
     b.run();
     if (!QFileInfo::exists(gs)) {

@@ -1,13 +1,18 @@
-// A 21-frame own animation (text fade-in) of a 468x60 banner rendered and saved by the one-step
-// window, beside ImageMagick assembling the same rendered frames and gifsicle -O2 optimising
-// ImageMagick's result. Prints the median time ratios and the file sizes.
+// A 21-frame own animation (text fade-in) of a 468x60 gradient banner with a 3D text, rendered
+// and saved by the one-step window, beside ImageMagick assembling the very frames the window
+// rendered and gifsicle -O2 optimising ImageMagick's result. The other tools run as child
+// processes, so all sides are timed by the wall clock; prints times, sizes and their ratios.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 #include "animation/one_step_animation.h"
 #include "animation/own_animation.h"
@@ -50,9 +55,20 @@ int main(int argc, char** argv) {
   QDir().mkpath(form->QvdDirectory);
   QDir().mkpath(form->TempDirectory);
   form->Preview->resize(468, 60);
-  form->Preview->SetColor(TColor(0x00603010));
+  // A vertical gradient background, set as the Background tab sets it; with the argument
+  // "flat" the background colour alone.
+  const QStringList arguments = app.arguments();
+  const bool flat = arguments.contains("flat");
+  DataModule1->ColorDialog1.Color = TColor(0x00603010);
+  if (flat) {
+    form->Preview->SetColor(DataModule1->ColorDialog1.Color);
+  } else {
+    DataModule1->GradientBackgroundColor.Color = TColor(0x00F0C080);
+    form->ProjectTabValues.BackgroundType = 2;
+    form->SetBackgroundToGradient();
+  }
 
-  // The banner: one 3D text on a coloured background.
+  // The banner: one 3D text.
   auto* text = new TSmoothLabel3D(form->Preview);
   QvdText block;
   block.text = "Summer Sale - 50% off";
@@ -74,27 +90,46 @@ int main(int argc, char** argv) {
   window->ApplyTypeDefaults();
   window->SuiSpinEdit2->setValue(1);
 
-  // The same frames as pictures for ImageMagick: the text at each fade level.
-  QStringList files;
-  const int alpha = text->Font3D().Alpha();
-  const QList<ownanim::TOwnFrame> frames = ownanim::Frames(
-      kFadeIn, 1, window->SuiSpinEdit1->Value(), window->SuiSpinEdit4->Value(), false);
-  for (const ownanim::TOwnFrame& f : frames) {
-    text->Font3D().SetAlpha(f.level);
-    const QString file = d + QString::asprintf("f%02d.png", int(files.size()));
-    form->Preview->RenderBanner().convertToFormat(QImage::Format_RGB32).save(file);
-    files << file;
-  }
-  text->Font3D().SetAlpha(alpha);
-  std::printf("%d frames of %dx%d\n", int(frames.size()), form->Preview->width(),
-              form->Preview->height());
-
+  // ImageMagick gets the frames the window put into its GIF, with their delays.
   const QString ours = d + "ours.gif", convert = d + "convert.gif", gifsicle = d + "gifsicle.gif";
-  QStringList convertArgs{"-delay", "10", "-loop", "0"};
-  convertArgs << files << convert;
+  QStringList convertArgs{"-loop", "0"};
+  int frames = 0;
+  window->FrameRendered = [&](const QImage& frame, int delay) {
+    const QString file = d + QString::asprintf("f%02d.png", frames++);
+    frame.save(file);
+    convertArgs << "-delay" << QString::number(delay) << file;
+  };
+  if (!window->SaveToFile(ours)) {
+    std::fprintf(stderr, "save failed\n");
+    return 1;
+  }
+  window->FrameRendered = nullptr;
+  convertArgs << convert;
+  std::printf("%d frames of %dx%d, %s background\n", frames, form->Preview->width(),
+              form->Preview->height(), flat ? "flat" : "gradient");
+
   bench::TSide oursSide{"ours", [&] {
                           if (!window->SaveToFile(ours)) std::fprintf(stderr, "save failed\n");
                         }};
+  // With the argument "ours" only our save is timed, for profiling and quick checks.
+  if (arguments.contains("ours")) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < 15; ++i) {
+      QElapsedTimer t;
+      timespec c0{}, c1{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+      t.start();
+      oursSide.run();
+      wall.push_back(double(t.nsecsElapsed()) * 1e-6);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+      cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) * 1e-6);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("ours: median %.1f ms wall, %.1f ms CPU over 15, %lld bytes\n", wall[7], cpu[7],
+                SizeOf(ours));
+    return 0;
+  }
   bench::TSide convertSide{"convert", [&] {
                              if (!Run("convert", convertArgs))
                                std::fprintf(stderr, "convert failed\n");
@@ -103,8 +138,8 @@ int main(int argc, char** argv) {
                               if (!Run("gifsicle", {"-O2", convert, "-o", gifsicle}))
                                 std::fprintf(stderr, "gifsicle failed\n");
                             }};
+  convertSide.childProcess = gifsicleSide.childProcess = true;
   // One run of each for the sizes.
-  oursSide.run();
   convertSide.run();
   gifsicleSide.run();
   oursSide.outputBytes = SizeOf(ours);
@@ -112,8 +147,9 @@ int main(int argc, char** argv) {
   gifsicleSide.outputBytes = SizeOf(gifsicle);
 
   // convert takes seconds for these frames: few turns keep the run short.
-  bench::CompareAlternating("Own animation rendered and saved", oursSide, convertSide, 3, 1);
-  bench::CompareAlternating("Beside gifsicle -O2 on convert's file", oursSide, gifsicleSide, 5, 2);
+  bench::CompareAlternating("Own animation rendered and saved, beside convert", oursSide,
+                            convertSide, 3, 1);
+  bench::CompareAlternating("Beside gifsicle -O2 on convert's file", oursSide, gifsicleSide, 5, 1);
   if (gifsicleSide.outputBytes > 0)
     std::printf("size ours / gifsicle -O2: %.3f\n",
                 double(oursSide.outputBytes) / double(gifsicleSide.outputBytes));

@@ -2,6 +2,7 @@
 #include "codecs/gif_color_reduction.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -347,6 +348,68 @@ std::unique_ptr<TDitherEngine> CreateDitherEngine(int method, int width, TColorL
 
 // --- reduction ---------------------------------------------------------------------------------
 
+namespace {
+// The reduction of a bitmap that holds no more than `limit` colours, into `result`; false (and
+// nothing made) for more. The octree keeps each such colour as a leaf of its own, so its
+// palette is the colours in the order of the tree's walk, and every pixel finds its own colour
+// at distance 0: no error is left for any dither engine to spread. The colour search and the
+// dithering are skipped; the palette and indices are theirs.
+bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
+  const int width = reader.Width(), height = reader.Height();
+  // Open addressing over four times the most colours taken.
+  constexpr int kSlots = 1024;
+  constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::array<std::uint32_t, kSlots> keys;
+  keys.fill(kEmpty);
+  std::array<std::uint8_t, kSlots> index{};
+  std::vector<std::uint32_t> colours;
+  colours.reserve(size_t(limit));
+  const auto slotOf = [&keys](std::uint32_t c) {
+    std::uint32_t s = (c * 2654435761u) >> 22;
+    while (keys[s] != kEmpty && keys[s] != c) s = (s + 1) & (kSlots - 1);
+    return s;
+  };
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = reader.GetRow(y);
+    std::uint32_t last = kEmpty;
+    for (int x = 0; x < width; ++x, p += 3) {
+      const std::uint32_t c = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+      if (c == last) continue;
+      last = c;
+      const std::uint32_t s = slotOf(c);
+      if (keys[s] == c) continue;
+      if (int(colours.size()) == limit) return false;
+      keys[s] = c;
+      colours.push_back(c);
+    }
+  }
+  // The walk visits the children of a node by the bits of red, green and blue at that level,
+  // highest level first: the order of the colours' interleaved bits.
+  const auto walkOrder = [](std::uint32_t c) {
+    std::uint32_t key = 0;
+    for (int bit = 7; bit >= 0; --bit)
+      key =
+          key << 3 | ((c >> (16 + bit)) & 1) << 2 | ((c >> (8 + bit)) & 1) << 1 | ((c >> bit) & 1);
+    return key;
+  };
+  std::sort(colours.begin(), colours.end(),
+            [&walkOrder](std::uint32_t a, std::uint32_t b) { return walkOrder(a) < walkOrder(b); });
+  TPalette palette(limit, qRgb(0, 0, 0));
+  for (size_t i = 0; i < colours.size(); ++i) {
+    palette[qsizetype(i)] = 0xFF000000u | colours[i];
+    index[slotOf(colours[i])] = std::uint8_t(i);
+  }
+  TDIBWriter writer(result, palette, width, height, TPixelFormat::pf8bit);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = reader.GetRow(y);
+    std::uint8_t* dst = writer.GetRow(y);
+    for (int x = 0; x < width; ++x, p += 3)
+      dst[x] = index[slotOf(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])];
+  }
+  return true;
+}
+}  // namespace
+
 QImage ReduceGraphicColors(QImage& source, int reductionMode, int ditherMethod,
                            const TPalette& givenPalette, int paletteBits) {
   if (reductionMode == 0) return source.convertToFormat(QImage::Format_BGR888);
@@ -372,9 +435,15 @@ QImage ReduceGraphicColors(QImage& source, int reductionMode, int ditherMethod,
     case 6:
       palette = CreateWebSafePalette();
       break;
-    case 7:
-      palette = CreateQuantizedPalette(reader, 1 << std::clamp(paletteBits, 1, 8), 8, false);
+    case 7: {
+      const int colours = 1 << std::clamp(paletteBits, 1, 8);
+      if (ditherMethod >= 0 && ditherMethod <= 6) {
+        QImage exact;
+        if (ReduceExactColors(reader, colours, exact)) return exact;
+      }
+      palette = CreateQuantizedPalette(reader, colours, 8, false);
       break;
+    }
     case 8:
       palette = CreateQuantizedPalette(reader, 256, 8, true);
       break;

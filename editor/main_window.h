@@ -72,6 +72,7 @@ class TSpinField;
 class TSwatch;
 struct TColorDialog;
 struct TFileDialog;
+class TTextRenderCache;
 
 class TForm1 : public QMainWindow,
                public TForm1Settings,
@@ -517,6 +518,9 @@ class TForm1 : public QMainWindow,
     std::function<void(QWidget* object, TFrameParams& params)> AdjustFrameObject;
     // The caller's own counters name the objects it rebuilds; the main window's stay as they are.
     int TextCounter = 0, ShapeCounter = 0;
+    // Given to every text the reader builds, so that a frame finds the outlines and renders of
+    // the frame before; null: each text keeps its own.
+    std::shared_ptr<TTextRenderCache> TextCache;
   };
 
   void BuildProjectControls();

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editor/data_module.h"
 #include "editor/fold_panel.h"
@@ -261,8 +262,13 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
   HtmlCodeLoaded = false;
   QStringList lines;
   try {
-    lines = FromStream ? textfile::DecodeLines(Stream->read(textfile::kMaxTextFileBytes))
-                       : textfile::ReadLines(Path);
+    // A read of the limit itself would reserve the whole limit first, for every undo step and
+    // every frame of an animation: a stream of known size is read for what it holds.
+    const qint64 limit = Stream && !Stream->isSequential()
+                             ? std::clamp(Stream->size() - Stream->pos(), qint64(0),
+                                          textfile::kMaxTextFileBytes)
+                             : textfile::kMaxTextFileBytes;
+    lines = FromStream ? textfile::DecodeLines(Stream->read(limit)) : textfile::ReadLines(Path);
   } catch (const std::exception& e) {
     prompt::ShowMessage(QString::fromStdString(e.what()));
     return false;
@@ -290,6 +296,7 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
     for (const QvdObject& object : p.objects) {
       if (const auto* t = std::get_if<QvdText>(&object)) {
         auto* text = new TSmoothLabel3D(canvas);
+        if (frame && frame->TextCache) text->SetRenderCache(frame->TextCache);
         text->hide();
         text->SetLoading(true);
         projectblocks::ApplyTextBlock(*text, *t, TextureDirectory);

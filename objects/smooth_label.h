@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "objects/canvas_object.h"
 #include "objects/font3d.h"
@@ -59,6 +60,10 @@ class TSmoothLabel3D : public QWidget, public TCanvasObject {
 
   void PaintCanvasObject(QPainter& painter, const QImage& below) override;
   const TTryeType& Renderer() const { return renderer_; }
+  // Shares the renderer's kept outlines and renders with other texts (null: its own again).
+  void SetRenderCache(std::shared_ptr<TTextRenderCache> cache) {
+    renderer_.SetCache(std::move(cache));
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 // TTryeType: layout, supersampled rendering passes and drawing of a text object.
 #include "objects/true_type.h"
 
+#include <QDataStream>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,10 @@ TEdgeRect TEdgeRect::Offset(int dx, int dy) const {
 
 TEdgeRect TEdgeRect::Inflate(int dx, int dy) const {
   return {CheckedSub(Left, dx), CheckedSub(Top, dy), CheckedAdd(Right, dx), CheckedAdd(Bottom, dy)};
+}
+
+void TTryeType::SetCache(std::shared_ptr<TTextRenderCache> cache) {
+  cache_ = cache ? std::move(cache) : std::make_shared<TTextRenderCache>();
 }
 
 void TTryeType::SetText(const QString& text) {
@@ -108,7 +113,7 @@ void TTryeType::TakeFont() {
 const TTextFont& TTryeType::PassFont(int factor) {
   TLogFont lf = LogFont;
   lf.height = CheckedMul(LogFont.height, factor);
-  if (!font_ || !(font_->LogFont() == lf)) font_.emplace(lf);
+  if (!font_ || !(font_->LogFont() == lf)) font_ = cache_->Font(lf);
   return *font_;
 }
 
@@ -296,12 +301,9 @@ TTryeType::TPathKey TTryeType::PathKey(const TTextFont& font, QPoint at, int fac
 
 QPainterPath TTryeType::OutputPath(const TTextFont& font, QPoint at, int factor) const {
   TPathKey key = PathKey(font, at, factor);
-  for (const auto& [k, path] : paths_)
-    if (k == key) return path;
+  if (const QPainterPath* kept = cache_->FindPath(key)) return *kept;
   QPainterPath path = MakeOutputPath(font, at, factor, key.extra);
-  constexpr std::size_t kKept = 6;  // shadow, border, edges and face of one render
-  if (paths_.size() >= kKept) paths_.erase(paths_.begin());
-  paths_.emplace_back(std::move(key), path);
+  cache_->KeepPath(std::move(key), path);
   return path;
 }
 
@@ -368,7 +370,51 @@ void TTryeType::Ink(const QPainterPath& path, int penWidth) {
   ink_ |= path.controlPointRect().adjusted(-m, -m, m, m);
 }
 
+TTextRenderCache::TResultKey TTryeType::ResultKey() const {
+  // Alpha alone is left out: it only weighs the finished images as they are drawn.
+  TTextRenderCache::TResultKey key;
+  QDataStream out(&key.settings, QIODevice::WriteOnly);
+  const auto rect = [&out](const TEdgeRect& r) { out << r.Left << r.Top << r.Right << r.Bottom; };
+  out << TransparentBackground << FrontColor << GradientTopLeft << GradientBottomLeft
+      << GradientBottomRight << GradientTopRight << Fill << BorderColor << BorderHeight
+      << EffectColor << Altitude << AntiAliasing << CharacterMargin << ShadowAlpha << ViewDirection
+      << Shadow << ShadowSite << Rotation << Circle << CircleBeginAngle << CircleRadius
+      << TextureStretch << ShadowColor << Edge3D << OwnRasteriser << text_;
+  out << LogFont.faceName << LogFont.height << LogFont.width << LogFont.escapement
+      << LogFont.orientation << LogFont.weight << LogFont.italic << LogFont.underline
+      << LogFont.strikeOut << LogFont.charSet << LogFont.outPrecision << LogFont.clipPrecision
+      << LogFont.quality << LogFont.pitchAndFamily;
+  out << GlowWidth << Factor << BlurSize << TextHeight << TextOrigin << ShadowOrigin;
+  rect(Bounds);
+  rect(TextImageRect);
+  rect(TextRect);
+  rect(ShadowImageRect);
+  rect(ShadowTextRect);
+  out << (Font && Font->Style().italic);
+  key.texture = texture_;
+  return key;
+}
+
 void TTryeType::Render() {
+  if (!cache_->KeepsResults()) {
+    RenderPasses();
+    return;
+  }
+  TTextRenderCache::TResultKey key = ResultKey();
+  if (const TTextRenderCache::TResult* kept = cache_->FindResult(key)) {
+    textImage_ = kept->text;
+    shadowImage_ = kept->shadow;
+    FrontColor = kept->frontColor;
+    ShadowColor = kept->shadowColor;
+    peakWorkBytes_ = kept->peakWorkBytes;
+    return;
+  }
+  RenderPasses();
+  cache_->KeepResult(std::move(key),
+                     {textImage_, shadowImage_, FrontColor, ShadowColor, peakWorkBytes_});
+}
+
+void TTryeType::RenderPasses() {
   peakWorkBytes_ = 0;
   // Lower the factor until both work images fit; nothing at all when not even 1 fits.
   const int f =
@@ -518,13 +564,8 @@ bool TTryeType::RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& pla
 
 const TSpans* TTryeType::SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor,
                                   int width, int height) {
-  TSpanKey key{PathKey(font, fill.at, factor), fill.pen, width, height};
-  for (auto it = spans_.begin(); it != spans_.end(); ++it)
-    if (it->first == key) {
-      // Most recently used last, so the oldest goes first.
-      std::rotate(it, it + 1, spans_.end());
-      return &spans_.back().second;
-    }
+  TTextRenderCache::TSpanKey key{PathKey(font, fill.at, factor), fill.pen, width, height};
+  if (const TSpans* kept = cache_->FindSpans(key)) return kept;
   const QPainterPath path = OutputPath(font, fill.at, factor);
   TSpans spans;
   const QTransform flip(1, 0, 0, -1, 0, height);  // screen rows on bottom-up memory
@@ -533,19 +574,9 @@ const TSpans* TTryeType::SpansFor(const TTextFont& font, const TPlan::TFill& fil
     return nullptr;
   // The fills of a render or two, 3D edges included, within a memory budget; one larger than
   // that is used once.
-  constexpr std::size_t kKept = 24, kBudget = std::size_t(32) << 20;
-  if (spans.Bytes() > kBudget) {
-    onceSpans_ = std::move(spans);
-    return &onceSpans_;
-  }
-  std::size_t bytes = spans.Bytes();
-  for (const auto& kept : spans_) bytes += kept.second.Bytes();
-  while (!spans_.empty() && (spans_.size() >= kKept || bytes > kBudget)) {
-    bytes -= spans_.front().second.Bytes();
-    spans_.erase(spans_.begin());
-  }
-  spans_.emplace_back(std::move(key), std::move(spans));
-  return &spans_.back().second;
+  if (const TSpans* kept = cache_->KeepSpans(std::move(key), std::move(spans))) return kept;
+  onceSpans_ = std::move(spans);
+  return &onceSpans_;
 }
 
 bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "objects/raster.h"
 #include "objects/scan_fill.h"
 #include "objects/text_geometry.h"
+#include "objects/text_render_cache.h"
 #include "platform/font.h"
 
 // A rectangle by its four edges (right and bottom exclusive).
@@ -61,6 +63,10 @@ class TTryeType {
   const TFont* Font = nullptr;
   // Off, every pass is painted with QPainter, the reference the own rasteriser reproduces.
   bool OwnRasteriser = true;
+
+  // Shares what renders keep (outlines, samples, fonts, finished images) with other
+  // renderers; null gives the renderer a store of its own again.
+  void SetCache(std::shared_ptr<TTextRenderCache> cache);
 
   void SetText(const QString& text);
   const QString& Text() const { return text_; }
@@ -114,6 +120,9 @@ class TTryeType {
   const TTextFont& PassFont(int factor);
   QPainterPath OutputPath(const TTextFont& font, QPoint at, int factor) const;
   QPainterPath MakeOutputPath(const TTextFont& font, QPoint at, int factor, int extra) const;
+  // Every setting a render reads, for the cache of finished renders.
+  TTextRenderCache::TResultKey ResultKey() const;
+  void RenderPasses();
   void RenderText(int factor);
   void RenderShadow(int factor);
   void DrawBorder(QPainter& p, const TTextFont& font, QPoint at, int factor);
@@ -174,25 +183,11 @@ class TTryeType {
   int ShadowPenWidth(int factor) const;
 
   // Outlines of recent passes: the glyphs' hinted outlines are the slow part of a small text's
-  // render, and each render asks for the same few again.
-  struct TPathKey {
-    TLogFont font;
-    QString text;
-    QPoint at;
-    int factor = 0, extra = 0, escapement = 0, radius = 0, textHeight = 0, margin = 0;
-    bool circle = false;
-    double beginAngle = 0;
-    bool operator==(const TPathKey&) const = default;
-  };
-  mutable std::vector<std::pair<TPathKey, QPainterPath>> paths_;
+  // render, and each render asks for the same few again; their samples serve the frames of an
+  // animation that draw one text again.
+  using TPathKey = TTextRenderCache::TPathKey;
   TPathKey PathKey(const TTextFont& font, QPoint at, int factor) const;
-  // The samples of recent fills, for the frames of an animation that draw one text again.
-  struct TSpanKey {
-    TPathKey path;
-    int pen = 0, width = 0, height = 0;
-    bool operator==(const TSpanKey&) const = default;
-  };
-  std::vector<std::pair<TSpanKey, TSpans>> spans_;
+  std::shared_ptr<TTextRenderCache> cache_ = std::make_shared<TTextRenderCache>();
   TSpans onceSpans_;
   const TSpans* SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor, int width,
                          int height);
@@ -205,6 +200,6 @@ class TTryeType {
   raster::TWorkImage textImage_, shadowImage_;
   TWork textWork_, shadowWork_;
   QRectF ink_;
-  std::optional<TTextFont> font_;
+  std::shared_ptr<const TTextFont> font_;
   std::int64_t peakWorkBytes_ = 0;
 };

@@ -1,0 +1,122 @@
+// The frame-by-frame editor's Save of a 100-frame 468x60 animation imported into its list,
+// beside ImageMagick assembling the same frames (the list's thumbnails as PNG files) and
+// gifsicle -O2 optimising ImageMagick's result. The other tools run as child processes, so all
+// sides are timed by the wall clock; prints times, sizes and their ratios.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "animation/frame_animation.h"
+#include "bench/alternating.h"
+#include "codecs/gif_build.h"
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "platform/folders.h"
+#include "platform/prompt.h"
+#include "tests/codecs/banner_frames.h"
+
+namespace {
+constexpr int kFrames = 100;
+
+bool Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+long long SizeOf(const QString& path) { return QFileInfo(path).size(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  prompt::setAnswerer([](const PromptRequest&) { return PromptAnswer{mrNo, {}}; });
+  QTemporaryDir dir;
+  const QString d = dir.path() + "/";
+  SetProgramDirectory(d);
+  DataModule1 = new TDataModule1;
+  auto form = std::make_unique<TForm1>();
+  Form1 = form.get();
+  form->QvdDirectory = d + "projects/";
+  form->TempDirectory = d + "temp/";
+  form->Crunch = false;
+  QDir().mkpath(form->QvdDirectory);
+  QDir().mkpath(form->TempDirectory);
+
+  // The animation to import: a moving gradient, a noisy strip and a sliding text, optimised as
+  // the program writes it.
+  const QString source = d + "source.gif";
+  {
+    TGIFBuilder builder(0);
+    for (int i = 0; i < kFrames; ++i) builder.AddFrame(bannerframes::Banner(i % 60), 10, 1);
+    builder.SaveToFile(source);
+  }
+  auto window = std::make_unique<TfrmAnimation>();
+  if (!window->AddImage(source)) {
+    std::fprintf(stderr, "import failed\n");
+    return 1;
+  }
+  QStringList convertArgs{"-loop", "0", "-delay", "10"};
+  int n = 0;
+  for (const TAnimationRow& row : window->AdvStringGrid1->List().Rows()) {
+    const QString file = d + QString::asprintf("f%03d.png", n++);
+    row.thumbnail.save(file);
+    convertArgs << file;
+  }
+  std::printf("%d frames of 468x60\n", n);
+
+  const QString ours = d + "ours.gif", convert = d + "convert.gif", gifsicle = d + "gifsicle.gif";
+  convertArgs << convert;
+  bench::TSide oursSide{"ours", [&] {
+                          if (!window->SaveToFile(ours)) std::fprintf(stderr, "save failed\n");
+                        }};
+  // With the argument "ours" only our save is timed, for profiling and quick checks.
+  if (argc > 1 && QByteArray(argv[1]) == "ours") {
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+      QElapsedTimer t;
+      t.start();
+      oursSide.run();
+      times.push_back(double(t.nsecsElapsed()) * 1e-6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("ours: median %.1f ms wall over 7, %lld bytes\n", times[3], SizeOf(ours));
+    return 0;
+  }
+  bench::TSide convertSide{"convert", [&] {
+                             if (!Run("convert", convertArgs))
+                               std::fprintf(stderr, "convert failed\n");
+                           }};
+  bench::TSide gifsicleSide{"gifsicle -O2", [&] {
+                              if (!Run("gifsicle", {"-O2", convert, "-o", gifsicle}))
+                                std::fprintf(stderr, "gifsicle failed\n");
+                            }};
+  convertSide.childProcess = gifsicleSide.childProcess = true;
+  oursSide.run();
+  convertSide.run();
+  gifsicleSide.run();
+  oursSide.outputBytes = SizeOf(ours);
+  convertSide.outputBytes = SizeOf(convert);
+  gifsicleSide.outputBytes = SizeOf(gifsicle);
+
+  // convert takes a minute for these frames: few turns keep the run short.
+  bench::CompareAlternating("Frame-by-frame save, beside convert", oursSide, convertSide, 3, 1);
+  bench::CompareAlternating("Beside gifsicle -O2 on convert's file", oursSide, gifsicleSide, 5, 1);
+  if (gifsicleSide.outputBytes > 0)
+    std::printf("size ours / gifsicle -O2: %.3f\n",
+                double(oursSide.outputBytes) / double(gifsicleSide.outputBytes));
+
+  window.reset();
+  form.reset();
+  Form1 = nullptr;
+  delete DataModule1;
+  DataModule1 = nullptr;
+  return 0;
+}
