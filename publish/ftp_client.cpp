@@ -428,6 +428,8 @@ struct TFtpClient::Session {
     }
     r.text = shownText(last.mid(4));
     if (r.text.isEmpty() && last != first) r.text = shownText(first.mid(4));
+    // A server that echoes the password back does not get it onto the screen.
+    if (!client.Password.isEmpty()) r.text.replace(client.Password, QStringLiteral("****"));
     return r;
   }
 
@@ -592,8 +594,9 @@ void TFtpClient::LogIn() {
   s.local.length = sizeof s.local.address;
   ::getsockname(s.control.fd, reinterpret_cast<sockaddr*>(&s.local.address), &s.local.length);
 
-  TReply r = s.reply(after(ResponseTimeoutMs));
-  while (r.preliminary()) r = s.reply(after(ResponseTimeoutMs));
+  // The greeting is part of connecting: a server that accepts and stays silent is no server.
+  TReply r = s.reply(connectBy);
+  while (r.preliminary()) r = s.reply(connectBy);
   if (r.code != 220)
     throw EFtpError(QStringLiteral("The server %1 refused the connection: %2")
                         .arg(s.where, r.text)

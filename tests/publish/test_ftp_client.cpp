@@ -207,6 +207,21 @@ QStringList entries(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A server that accepts and never greets is given up after the connect time-out, with a clear
+// error, not after the reply time-out.
+TEST(FtpUpload, ASilentServerTimesOutWhileConnecting) {
+  ftptest::SilentServer silent;
+  ASSERT_GT(silent.port(), 0);
+  TFtpClient client;
+  client.ConnectTimeoutMs = 300;
+  FTPRec s;
+  s.Host = "127.0.0.1";
+  s.Port = QString::number(silent.port());
+  const std::string error = what([&] { FtpUploadFile(client, s, localFile("s.gif", "s")); });
+  EXPECT_NE(error.find("did not answer in time"), std::string::npos) << error;
+  EXPECT_FALSE(client.Connected());
+}
+
 // Each server with TLS offered and required, passive and active: files of 0 B to 5 MB land
 // whole, over TLS on both connections, and no temporary file is left. vsftpd demands that the
 // data connection resume the control connection's TLS session; pyftpdlib drops a data
@@ -247,6 +262,8 @@ TEST(FtpUpload, TlsUploadsOfRealSizesSucceedOnBothServersInBothModes) {
         client.CaFile = s.cert;
         Recorder rec;
         rec.attach(client);
+        qint64 sent = -1, total = -1;
+        client.OnProgress = [&](qint64 done, qint64 of) { sent = done, total = of; };
         const QString name = "banner.gif";
         EXPECT_EQ(what([&] {
                     FtpUploadFile(client, site(*s.server, "pub", passive, s.user, kPassword),
@@ -254,6 +271,8 @@ TEST(FtpUpload, TlsUploadsOfRealSizesSucceedOnBothServersInBothModes) {
                   }),
                   "")
             << where.toStdString();
+        EXPECT_EQ(sent, data.size()) << where.toStdString();
+        EXPECT_EQ(total, data.size()) << where.toStdString();
         EXPECT_TRUE(client.UsedTls()) << where.toStdString();
         EXPECT_TRUE(client.DataProtected()) << where.toStdString();
         EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/" + name) == data)
