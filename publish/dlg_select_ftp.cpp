@@ -2,6 +2,7 @@
 #include "publish/dlg_select_ftp.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -84,6 +86,9 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   named(suiButton2, "suiButton2");
   suiButton1 = new QPushButton(QStringLiteral("Upload File"), this);
   named(suiButton1, "suiButton1");
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  named(CancelButton, "CancelButton");
+  CancelButton->hide();
 
   suiPanel1 = new TFoldPanel(QStringLiteral("FTP Instructions"), this);
   named(suiPanel1, "suiPanel1");
@@ -99,6 +104,7 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   pictureColumn->addWidget(Label4);
   pictureColumn->addWidget(suiButton2);
   pictureColumn->addWidget(suiButton1);
+  pictureColumn->addWidget(CancelButton);
   pictureColumn->addWidget(Label7);
   pictureColumn->addStretch();
   auto* grid = new QGridLayout(this);
@@ -119,18 +125,29 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   connect(suiButton1, &QPushButton::clicked, this, &TdlgSelectFTPSites::suiButton1Click);
   connect(suiButton2, &QPushButton::clicked, this, &TdlgSelectFTPSites::suiButton2Click);
   connect(suiButton3, &QPushButton::clicked, this, &TdlgSelectFTPSites::suiButton3Click);
-  IdFTP1.OnStatus = [this](TFtpStatus status, const QString& message) {
-    if (DataModule1) {
-      DataModule1->FtpStatusLabel = Label7;
-      DataModule1->IdFTP1Status(int(status), message);
-    } else {
-      Label7->setText(message);
-      Label7->repaint();
-    }
+  connect(CancelButton, &QPushButton::clicked, this, &TdlgSelectFTPSites::CancelButtonClick);
+  // The client runs on the worker thread: what it reports reaches the status line through the
+  // window's event queue, so the window repaints and no step waits for it.
+  IdFTP1.OnStatus = [this](TFtpStatus, const QString& message) {
+    QMetaObject::invokeMethod(
+        this, [this, message] { Label7->setText(message); }, Qt::QueuedConnection);
+  };
+  IdFTP1.OnProgress = [this](qint64 sent, qint64 total) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, sent, total] {
+          const QLocale c = QLocale::c();
+          Label7->setText(
+              QStringLiteral("Sending \"%1\": %2 of %3 bytes")
+                  .arg(QFileInfo(UploadFile).fileName(), c.toString(sent), c.toString(total)));
+        },
+        Qt::QueuedConnection);
   };
   resize(820, 460);
   FormCreate();
 }
+
+TdlgSelectFTPSites::~TdlgSelectFTPSites() { StopUpload(); }
 
 void TdlgSelectFTPSites::FormCreate() {
   SetSkinColor(this);
@@ -208,13 +225,96 @@ void TdlgSelectFTPSites::suiButton1Click() {
                                                    QStringLiteral(" could not be found."));
     return;
   }
+  if (Uploading()) return;
   Label7->clear();
   Label7->show();
-  try {
-    FtpUploadFile(IdFTP1, SiteFromControls(), UploadFile);
-  } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+  StartUpload(SiteFromControls(), UploadFile, true);
+}
+
+void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file, bool encrypted) {
+  SetBusy(true);
+  IdFTP1.ResetCancel();
+  IdFTP1.UseTls = encrypted;
+  worker_ = std::thread([this, site, file] {
+    QString error, reason;
+    bool cancelled = false;
+    try {
+      FtpUploadFile(IdFTP1, site, file);
+    } catch (const EFtpCertificateError& e) {
+      error = QString::fromStdString(e.what());
+      reason = e.Reason;
+    } catch (const EFtpCancelled& e) {
+      error = QString::fromStdString(e.what());
+      cancelled = true;
+    } catch (const std::exception& e) {
+      error = QString::fromStdString(e.what());
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, site, file, error, reason, cancelled] {
+          UploadFinished(site, file, error, reason, cancelled);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TdlgSelectFTPSites::UploadFinished(const FTPRec& site, const QString& file,
+                                        const QString& error, const QString& certificateReason,
+                                        bool cancelled) {
+  if (worker_.joinable()) worker_.join();
+  SetBusy(false);
+  if (error.isEmpty()) return;
+  if (cancelled) {
+    Label7->setText(error);
+    return;
   }
+  if (!certificateReason.isEmpty()) {
+    // Plain FTP is what such a site always worked with; the user decides, for this upload only.
+    Label7->setText(error);
+    const TModalResult answer = prompt::MessageDlg(
+        error + QStringLiteral("\r\n\r\nUpload without encryption this time? The password and "
+                               "the file would be sent unencrypted."),
+        TMsgDlgType::mtConfirmation, mbYesNo);
+    if (answer == mrYes)
+      StartUpload(site, file, false);
+    else
+      Label7->setText(QStringLiteral("The upload was cancelled."));
+    return;
+  }
+  prompt::MessageDlg(error, TMsgDlgType::mtError, mbOK);
+}
+
+void TdlgSelectFTPSites::SetBusy(bool busy) {
+  for (QWidget* w : std::initializer_list<QWidget*>{suiButton1, suiButton2, suiButton3, ListBox1})
+    w->setEnabled(!busy);
+  CancelButton->setVisible(busy);
+  if (busy) CancelButton->setFocus();
+}
+
+void TdlgSelectFTPSites::CancelButtonClick() {
+  if (!Uploading()) return;
+  IdFTP1.Cancel();
+  Label7->setText(QStringLiteral("Cancelling..."));
+}
+
+void TdlgSelectFTPSites::StopUpload() {
+  if (!worker_.joinable()) return;
+  IdFTP1.Cancel();
+  worker_.join();
+}
+
+void TdlgSelectFTPSites::reject() {
+  // Escape during an upload cancels the upload; the dialog stays.
+  if (Uploading()) {
+    CancelButtonClick();
+    return;
+  }
+  QDialog::reject();
+}
+
+void TdlgSelectFTPSites::closeEvent(QCloseEvent* event) {
+  StopUpload();
+  QDialog::closeEvent(event);
 }
 
 void TdlgSelectFTPSites::suiButton2Click() {

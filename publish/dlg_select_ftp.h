@@ -1,9 +1,11 @@
 // TdlgSelectFTPSites ("Select FTP Site"): lists the stored FTP sites, shows the chosen site's
-// settings and the picture to send, and uploads it with its FTP client.
+// settings and the picture to send, and uploads it with its FTP client off the window's thread,
+// with progress and a Cancel.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <thread>
 #include <vector>
 
 #include "editor/data_module.h"
@@ -22,30 +24,32 @@ class TdlgSelectFTPSites : public QDialog {
   Q_OBJECT
  public:
   explicit TdlgSelectFTPSites(QWidget* parent = nullptr);
+  ~TdlgSelectFTPSites() override;
 
   QListWidget* ListBox1 = nullptr;  // "FTP Sites"
   // "FTP Site Info"
-  QLineEdit* Edit6 = nullptr;         // "Host Name"
-  QLineEdit* Edit5 = nullptr;         // "User Name"
-  QLineEdit* Edit1 = nullptr;         // "Password"
-  QLineEdit* Edit2 = nullptr;         // "Port"
-  QLineEdit* Edit3 = nullptr;         // "Directory"
-  QCheckBox* suiCheckBox1 = nullptr;  // "Use Passive Connection"
-  QLabel* Image1 = nullptr;           // the picture, centred and scaled down
-  QLabel* Label4 = nullptr;           // "Filename:"
-  QLabel* Label7 = nullptr;           // the status line
-  TFoldPanel* suiPanel1 = nullptr;    // "FTP Instructions"
-  QPushButton* suiButton1 = nullptr;  // "Upload File"
-  QPushButton* suiButton2 = nullptr;  // "Select File to Upload"
-  QPushButton* suiButton3 = nullptr;  // "Add/Modify/Delete FTP Sites"
+  QLineEdit* Edit6 = nullptr;           // "Host Name"
+  QLineEdit* Edit5 = nullptr;           // "User Name"
+  QLineEdit* Edit1 = nullptr;           // "Password"
+  QLineEdit* Edit2 = nullptr;           // "Port"
+  QLineEdit* Edit3 = nullptr;           // "Directory"
+  QCheckBox* suiCheckBox1 = nullptr;    // "Use Passive Connection"
+  QLabel* Image1 = nullptr;             // the picture, centred and scaled down
+  QLabel* Label4 = nullptr;             // "Filename:"
+  QLabel* Label7 = nullptr;             // the status line
+  TFoldPanel* suiPanel1 = nullptr;      // "FTP Instructions"
+  QPushButton* suiButton1 = nullptr;    // "Upload File"
+  QPushButton* suiButton2 = nullptr;    // "Select File to Upload"
+  QPushButton* suiButton3 = nullptr;    // "Add/Modify/Delete FTP Sites"
+  QPushButton* CancelButton = nullptr;  // "Cancel", while an upload runs
 
   // The file to upload.
   QString UploadFile;
   // The site table: Form1's when not set.
   TFTPSites* FTPSites = nullptr;
   TFTPSites& Sites();
-  // The client the uploads go through; a failed upload drops its connection, so the next one
-  // logs in afresh.
+  // The client the uploads go through, on a thread of their own; a failed upload drops its
+  // connection, so the next one logs in afresh.
   TFtpClient IdFTP1;
   TFileDialog OpenPictureDialog1;
 
@@ -62,17 +66,31 @@ class TdlgSelectFTPSites : public QDialog {
   void suiButton1Click();  // "Upload File"
   void suiButton2Click();  // "Select File to Upload"
   void suiButton3Click();  // "Add/Modify/Delete FTP Sites"
+  void CancelButtonClick();
   TModalResult ShowModal();
+  // Escape and closing: during an upload they cancel it and the dialog stays.
+  void reject() override;
+  // Whether an upload is running.
+  bool Uploading() const { return worker_.joinable(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void FormCreate();
   void FormShow();
+  // Runs the upload of `site` on the worker thread; `encrypted` false: plain FTP this time.
+  void StartUpload(const FTPRec& site, const QString& file, bool encrypted);
+  // Back on the window's thread once the worker is done; `error` empty when it worked.
+  void UploadFinished(const FTPRec& site, const QString& file, const QString& error,
+                      const QString& certificateReason, bool cancelled);
+  void SetBusy(bool busy);
+  void StopUpload();
 
   std::vector<int> lineSites_;
   TFTPSites ownSites_;
+  std::thread worker_;
 };
 
 extern TdlgSelectFTPSites* dlgSelectFTPSites;

@@ -1,166 +1,665 @@
-// The FTP client over libcurl, the folder walk and the one-file upload.
+// The FTP client over sockets and OpenSSL, the folder walk and the one-file upload.
+//
+// The data connection is set up by hand because the order matters to real servers: its TLS
+// handshake starts only once the server has answered STOR (some servers drop a data connection
+// that speaks before the command), it resumes the control connection's TLS session (servers
+// demand this so that nobody else can take over the data connection), and it is closed with a
+// TLS close and by reading until the server closes, so the kernel never resets it while the
+// server still reads the end of the file.
 #include "publish/ftp_client.h"
 
-#include <curl/curl.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
-#include <exception>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "editor/ftp_sites.h"
 
 namespace {
-struct CurlInit {
-  CurlInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
 
-struct SList {
-  curl_slist* list = nullptr;
-  ~SList() { curl_slist_free_all(list); }
-  void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
-};
+constexpr int kPollSliceMs = 100;  // how often a wait looks at the cancel flag
+constexpr qsizetype kMaxReplyLine = 8192;
+constexpr int kMaxReplyLines = 200;
+constexpr qint64 kChunk = 64 * 1024;
+constexpr long kCleanupMs = 5000;
+constexpr long kCancelCleanupMs = 600;
+
+Deadline after(long ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
 bool holdsLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
          text.contains(QChar(0));
 }
 
-// The reply text without its code ("550 No such folder." -> "No such folder.").
-QString replyText(const QString& reply) {
-  if (reply.size() > 4 && reply[0].isDigit() && reply[1].isDigit() && reply[2].isDigit())
-    return reply.mid(4).trimmed();
-  return reply.trimmed();
+// What a server said, bounded and stripped of control characters, for a message.
+QString shownText(const QByteArray& raw) {
+  QString text = QString::fromUtf8(raw.left(300)).trimmed();
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
+  return text;
 }
-}  // namespace
 
-// What one request leaves behind: the server's last reply and the last folder asked for, read
-// from libcurl's protocol trace. Commands that carry credentials are skipped, never stored.
-struct TFtpClient::Session {
-  TFtpClient* client = nullptr;
-  QString lastReply;
-  QString lastFolder;
-  bool authAsked = false;
-  QFile* file = nullptr;
-  bool readFailed = false;
-  std::exception_ptr statusError;
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-  void status(TFtpStatus s, const QString& text) {
-    if (statusError) return;
-    try {
-      client->Status(s, text);
-    } catch (...) {
-      statusError = std::current_exception();
-    }
+QString tlsErrorText() {
+  const unsigned long e = ERR_get_error();
+  ERR_clear_error();
+  if (e == 0) return QStringLiteral("the connection was closed");
+  char text[256] = {};
+  ERR_error_string_n(e, text, sizeof text);
+  return QString::fromLatin1(text);
+}
+
+// SSL writes go through write(2): a peer that has gone must give EPIPE, not kill the program.
+class TSigpipeBlock {
+ public:
+  TSigpipeBlock() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
   }
-
-  void incoming(const QByteArray& data) {
-    for (const QByteArray& raw : data.split('\n')) {
-      const QString line = QString::fromLatin1(raw).trimmed();
-      if (line.isEmpty()) continue;
-      lastReply = line;
-      if (authAsked && line.startsWith(QLatin1String("234"))) client->usedTls_ = true;
+  ~TSigpipeBlock() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      const timespec now{0, 0};
+      sigtimedwait(&pipe, nullptr, &now);
     }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
   }
+  TSigpipeBlock(const TSigpipeBlock&) = delete;
+  TSigpipeBlock& operator=(const TSigpipeBlock&) = delete;
 
-  void outgoing(const QByteArray& data) {
-    const QByteArray line = data.trimmed();
-    const qsizetype space = line.indexOf(' ');
-    const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
-    const QString argument = space < 0 ? QString() : QString::fromUtf8(line.mid(space + 1));
-    if (verb == "AUTH") {
-      authAsked = true;
-    } else if (verb == "CWD") {
-      lastFolder = argument;
-      status(TFtpStatus::ftpStatusText, QStringLiteral("Changing to folder \"%1\"").arg(argument));
-    } else if (verb == "STOR") {
-      status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(argument));
-    }
-    // USER, PASS and everything else are not looked at.
+ private:
+  sigset_t old_{};
+  bool wasPending_ = false;
+};
+
+// A socket and, once secured, its TLS state.
+struct TChannel {
+  int fd = -1;
+  SSL* ssl = nullptr;
+  TChannel() = default;
+  TChannel(const TChannel&) = delete;
+  TChannel& operator=(const TChannel&) = delete;
+  ~TChannel() { reset(); }
+  void reset() {
+    if (ssl) SSL_free(ssl);
+    ssl = nullptr;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  bool open() const { return fd >= 0; }
+};
+
+struct TSslCtx {
+  SSL_CTX* ctx = nullptr;
+  TSslCtx() = default;
+  TSslCtx(const TSslCtx&) = delete;
+  TSslCtx& operator=(const TSslCtx&) = delete;
+  ~TSslCtx() {
+    if (ctx) SSL_CTX_free(ctx);
   }
 };
 
-namespace {
-int traceCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-  auto* session = static_cast<TFtpClient::Session*>(user);
-  if (type == CURLINFO_HEADER_IN)
-    session->incoming(QByteArray(data, qsizetype(size)));
-  else if (type == CURLINFO_HEADER_OUT)
-    session->outgoing(QByteArray(data, qsizetype(size)));
-  return 0;
-}
-
-size_t readCallback(char* buffer, size_t size, size_t count, void* user) {
-  auto* session = static_cast<TFtpClient::Session*>(user);
-  const qint64 n = session->file->read(buffer, qint64(size * count));
-  if (n < 0) {
-    session->readFailed = true;
-    return CURL_READFUNC_ABORT;
+struct TSessionRef {
+  SSL_SESSION* session = nullptr;
+  TSessionRef() = default;
+  TSessionRef(const TSessionRef&) = delete;
+  TSessionRef& operator=(const TSessionRef&) = delete;
+  ~TSessionRef() {
+    if (session) SSL_SESSION_free(session);
   }
-  return size_t(n);
+};
+
+struct TReply {
+  int code = 0;
+  QString text;  // the last line without its code
+  bool positive() const { return code >= 200 && code < 300; }
+  bool preliminary() const { return code >= 100 && code < 200; }
+};
+
+struct TAddress {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  int family() const { return address.ss_family; }
+};
+
+// The name's addresses, looked up on a thread of their own so that a cancel never waits for
+// a slow name server.
+std::vector<TAddress> lookUp(const QByteArray& host, int port, Deadline deadline,
+                             const std::atomic<bool>& cancelled, bool* timedOut, QString* why) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int rc = 0;
+    std::vector<TAddress> found;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread([shared, host, port] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc =
+        ::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &list);
+    std::vector<TAddress> found;
+    for (addrinfo* a = list; rc == 0 && a; a = a->ai_next) {
+      TAddress t;
+      std::memcpy(&t.address, a->ai_addr, a->ai_addrlen);
+      t.length = socklen_t(a->ai_addrlen);
+      found.push_back(t);
+    }
+    if (list) ::freeaddrinfo(list);
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->rc = rc;
+    shared->found = std::move(found);
+    shared->finished = true;
+    shared->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  while (!shared->finished) {
+    if (cancelled) throw EFtpCancelled();
+    if (Clock::now() >= deadline) {
+      *timedOut = true;
+      return {};
+    }
+    shared->done.wait_for(lock, std::chrono::milliseconds(kPollSliceMs));
+  }
+  if (shared->rc != 0) *why = QString::fromLocal8Bit(gai_strerror(shared->rc));
+  return shared->found;
 }
 
-size_t discardCallback(char*, size_t size, size_t count, void*) { return size * count; }
+QString addressText(const TAddress& a) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (a.family() == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(a.address).sin_addr, text,
+              sizeof text);
+  else
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(a.address).sin6_addr, text,
+              sizeof text);
+  return QString::fromLatin1(text);
+}
+
+int portOf(const TAddress& a) {
+  return a.family() == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in&>(a.address).sin_port)
+                               : ntohs(reinterpret_cast<const sockaddr_in6&>(a.address).sin6_port);
+}
+
+void setPort(TAddress& a, int port) {
+  if (a.family() == AF_INET)
+    reinterpret_cast<sockaddr_in&>(a.address).sin_port = htons(uint16_t(port));
+  else
+    reinterpret_cast<sockaddr_in6&>(a.address).sin6_port = htons(uint16_t(port));
+}
+
+bool sameHost(const TAddress& a, const TAddress& b) {
+  if (a.family() != b.family()) return false;
+  if (a.family() == AF_INET)
+    return reinterpret_cast<const sockaddr_in&>(a.address).sin_addr.s_addr ==
+           reinterpret_cast<const sockaddr_in&>(b.address).sin_addr.s_addr;
+  return std::memcmp(&reinterpret_cast<const sockaddr_in6&>(a.address).sin6_addr,
+                     &reinterpret_cast<const sockaddr_in6&>(b.address).sin6_addr,
+                     sizeof(in6_addr)) == 0;
+}
+
+// "banner.gif" -> "banner.upload-1a2b3c.gif": the ending stays for servers that filter by it.
+QString temporaryName(const QString& name) {
+  const QString tag =
+      QStringLiteral(".upload-%1")
+          .arg(QRandomGenerator::global()->bounded(0x1000000), 6, 16, QLatin1Char('0'));
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0) return name + tag;
+  return name.left(dot) + tag + name.mid(dot);
+}
 }  // namespace
 
-TFtpClient::TFtpClient() { static const CurlInit init; }
+// One logged-in control connection and what it needs for data connections.
+struct TFtpClient::Session {
+  explicit Session(TFtpClient& c) : client(c) {}
+  TFtpClient& client;
+  QString where;  // "host:port", for messages
+  QByteArray host;
+  TChannel control;
+  TSslCtx tls;
+  TAddress peer, local;
+  QByteArray pending;  // received on the control connection, not yet read as reply lines
+
+  // --- waiting and plain I/O
+
+  void await(int fd, short events, Deadline deadline, bool honourCancel = true) {
+    for (;;) {
+      if (honourCancel && client.cancelled_) throw EFtpCancelled();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) throw EFtpError(timedOut().toStdString());
+      pollfd p{fd, events, 0};
+      const int rc = ::poll(&p, 1, int(std::min<long long>(left, kPollSliceMs)));
+      if (rc > 0) return;
+      if (rc < 0 && errno != EINTR) throw EFtpError(lost(errnoText(errno)).toStdString());
+    }
+  }
+
+  QString timedOut() const {
+    return QStringLiteral("The server %1 did not answer in time.").arg(where);
+  }
+  QString lost(const QString& why) const {
+    return QStringLiteral("The connection to %1 was lost: %2").arg(where, why);
+  }
+
+  // Bytes read, 0 at the end of the stream.
+  size_t receive(TChannel& c, char* buffer, size_t size, Deadline deadline,
+                 bool honourCancel = true) {
+    for (;;) {
+      if (c.ssl) {
+        ERR_clear_error();
+        const int n = SSL_read(c.ssl, buffer, int(size));
+        if (n > 0) return size_t(n);
+        const int e = SSL_get_error(c.ssl, n);
+        if (e == SSL_ERROR_ZERO_RETURN) return 0;
+        if (e == SSL_ERROR_WANT_READ) {
+          await(c.fd, POLLIN, deadline, honourCancel);
+          continue;
+        }
+        if (e == SSL_ERROR_WANT_WRITE) {
+          await(c.fd, POLLOUT, deadline, honourCancel);
+          continue;
+        }
+        if (e == SSL_ERROR_SYSCALL && errno == 0) return 0;
+        throw EFtpError(
+            lost(e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText()).toStdString());
+      }
+      const ssize_t n = ::recv(c.fd, buffer, size, 0);
+      if (n >= 0) return size_t(n);
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        await(c.fd, POLLIN, deadline, honourCancel);
+        continue;
+      }
+      throw EFtpError(lost(errnoText(errno)).toStdString());
+    }
+  }
+
+  void send(TChannel& c, const char* data, size_t size, Deadline deadline,
+            bool honourCancel = true) {
+    while (size > 0) {
+      size_t sent = 0;
+      if (c.ssl) {
+        const TSigpipeBlock block;
+        ERR_clear_error();
+        const int n = SSL_write(c.ssl, data, int(std::min<size_t>(size, 1 << 30)));
+        if (n <= 0) {
+          const int e = SSL_get_error(c.ssl, n);
+          if (e == SSL_ERROR_WANT_WRITE) {
+            await(c.fd, POLLOUT, deadline, honourCancel);
+            continue;
+          }
+          if (e == SSL_ERROR_WANT_READ) {
+            await(c.fd, POLLIN, deadline, honourCancel);
+            continue;
+          }
+          throw EFtpError(
+              lost(e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText()).toStdString());
+        }
+        sent = size_t(n);
+      } else {
+        const ssize_t n = ::send(c.fd, data, size, MSG_NOSIGNAL);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            await(c.fd, POLLOUT, deadline, honourCancel);
+            continue;
+          }
+          throw EFtpError(lost(errnoText(errno)).toStdString());
+        }
+        sent = size_t(n);
+      }
+      data += sent;
+      size -= sent;
+    }
+  }
+
+  void connectTo(TChannel& c, const TAddress& to, Deadline deadline) {
+    c.reset();
+    c.fd = ::socket(to.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (c.fd < 0) throw EFtpError(couldNotConnect(errnoText(errno)).toStdString());
+    if (::connect(c.fd, reinterpret_cast<const sockaddr*>(&to.address), to.length) != 0) {
+      if (errno != EINPROGRESS) throw EFtpError(couldNotConnect(errnoText(errno)).toStdString());
+      for (;;) {
+        try {
+          await(c.fd, POLLOUT, deadline);
+        } catch (const EFtpCancelled&) {
+          throw;
+        } catch (const EFtpError&) {
+          throw EFtpError(couldNotConnect(QStringLiteral("no answer in time")).toStdString());
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error == 0) break;
+        if (error != EINPROGRESS) throw EFtpError(couldNotConnect(errnoText(error)).toStdString());
+      }
+    }
+  }
+
+  QString couldNotConnect(const QString& why) const {
+    return QStringLiteral("Could not connect to %1: %2").arg(where, why);
+  }
+
+  // --- replies and commands
+
+  QByteArray line(Deadline deadline, bool honourCancel) {
+    for (;;) {
+      const qsizetype end = pending.indexOf('\n');
+      if (end >= 0) {
+        QByteArray l = pending.left(end);
+        pending.remove(0, end + 1);
+        if (l.endsWith('\r')) l.chop(1);
+        return l;
+      }
+      if (pending.size() > kMaxReplyLine)
+        throw EFtpError(QStringLiteral("The server %1 sent an answer that is too long.")
+                            .arg(where)
+                            .toStdString());
+      char buffer[4096];
+      const size_t n = receive(control, buffer, sizeof buffer, deadline, honourCancel);
+      if (n == 0) throw EFtpError(lost(QStringLiteral("the server closed it")).toStdString());
+      pending.append(buffer, qsizetype(n));
+    }
+  }
+
+  TReply reply(Deadline deadline, bool honourCancel = true) {
+    const auto codeOf = [](const QByteArray& l) {
+      if (l.size() < 3 || !std::isdigit(uchar(l[0])) || !std::isdigit(uchar(l[1])) ||
+          !std::isdigit(uchar(l[2])))
+        return 0;
+      return (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0');
+    };
+    QByteArray first = line(deadline, honourCancel);
+    TReply r;
+    r.code = codeOf(first);
+    if (r.code == 0)
+      throw EFtpError(QStringLiteral("The server %1 sent an answer that is no FTP reply: %2")
+                          .arg(where, shownText(first))
+                          .toStdString());
+    QByteArray last = first;
+    if (first.size() > 3 && first[3] == '-') {
+      // A reply of several lines ends with a line of the same code and a blank.
+      for (int lines = 0;; ++lines) {
+        if (lines > kMaxReplyLines)
+          throw EFtpError(QStringLiteral("The server %1 sent an answer that is too long.")
+                              .arg(where)
+                              .toStdString());
+        last = line(deadline, honourCancel);
+        if (codeOf(last) == r.code && (last.size() == 3 || last[3] == ' ')) break;
+      }
+    }
+    r.text = shownText(last.mid(4));
+    if (r.text.isEmpty() && last != first) r.text = shownText(first.mid(4));
+    // A server that echoes the password back does not get it onto the screen.
+    if (!client.Password.isEmpty()) r.text.replace(client.Password, QStringLiteral("****"));
+    return r;
+  }
+
+  TReply command(const QByteArray& text, long timeoutMs = -1, bool honourCancel = true) {
+    const Deadline deadline = after(timeoutMs < 0 ? client.ResponseTimeoutMs : timeoutMs);
+    const QByteArray line = text + "\r\n";
+    send(control, line.constData(), size_t(line.size()), deadline, honourCancel);
+    return reply(deadline, honourCancel);
+  }
+
+  // --- TLS
+
+  void makeTlsContext() {
+    tls.ctx = SSL_CTX_new(TLS_client_method());
+    if (!tls.ctx) throw EFtpError("The FTP client could not be started.");
+    SSL_CTX_set_min_proto_version(tls.ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(tls.ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    SSL_CTX_set_verify(tls.ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_default_verify_paths(tls.ctx);
+    // Data connections resume the control connection's session.
+    SSL_CTX_set_session_cache_mode(tls.ctx, SSL_SESS_CACHE_CLIENT);
+    if (!client.CaFile.isEmpty())
+      SSL_CTX_load_verify_locations(tls.ctx, QFile::encodeName(client.CaFile).constData(), nullptr);
+  }
+
+  void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline) {
+    c.ssl = SSL_new(tls.ctx);
+    if (!c.ssl) throw EFtpError("The FTP client could not be started.");
+    SSL_set_fd(c.ssl, c.fd);
+    SSL_set_connect_state(c.ssl);
+    in6_addr ip6;
+    in_addr ip4;
+    if (inet_pton(AF_INET, host.constData(), &ip4) == 1 ||
+        inet_pton(AF_INET6, host.constData(), &ip6) == 1) {
+      X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c.ssl), host.constData());
+    } else {
+      SSL_set1_host(c.ssl, host.constData());
+      SSL_set_tlsext_host_name(c.ssl, host.constData());
+    }
+    if (resume) SSL_set_session(c.ssl, resume);
+    for (;;) {
+      const TSigpipeBlock block;
+      ERR_clear_error();
+      const int rc = SSL_connect(c.ssl);
+      if (rc == 1) return;
+      const int e = SSL_get_error(c.ssl, rc);
+      if (e == SSL_ERROR_WANT_READ) {
+        await(c.fd, POLLIN, deadline);
+        continue;
+      }
+      if (e == SSL_ERROR_WANT_WRITE) {
+        await(c.fd, POLLOUT, deadline);
+        continue;
+      }
+      const long verify = SSL_get_verify_result(c.ssl);
+      if (verify != X509_V_OK) {
+        const QString reason = QString::fromLatin1(X509_verify_cert_error_string(verify));
+        throw EFtpCertificateError(
+            QStringLiteral("The certificate of the server %1 could not be verified: %2.")
+                .arg(where, reason)
+                .toStdString(),
+            reason);
+      }
+      const QString why = e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText();
+      throw EFtpError(
+          QStringLiteral("The secure connection to %1 failed: %2").arg(where, why).toStdString());
+    }
+  }
+
+  // Ends a data connection so that the server reads all of it: a TLS close, then everything
+  // the server still sends (session tickets, its own close) is read until it closes. Closing
+  // with such bytes unread would make the kernel reset the connection.
+  void finishData(TChannel& c) {
+    const Deadline deadline = after(std::min(client.ResponseTimeoutMs, 15000L));
+    if (c.ssl) {
+      const TSigpipeBlock block;
+      ERR_clear_error();
+      if (SSL_shutdown(c.ssl) < 0) ERR_clear_error();
+    }
+    ::shutdown(c.fd, SHUT_WR);
+    char buffer[4096];
+    try {
+      while (receive(c, buffer, sizeof buffer, deadline) > 0) {
+      }
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const EFtpError&) {
+      // The server may reset a connection it is done with; its reply tells how it went.
+    }
+    c.reset();
+  }
+};
+
+TFtpClient::TFtpClient() = default;
 
 TFtpClient::~TFtpClient() { Drop(); }
+
+bool TFtpClient::Connected() const { return session_ != nullptr; }
 
 void TFtpClient::Status(TFtpStatus status, const QString& text) {
   if (OnStatus) OnStatus(status, text);
 }
 
-QString TFtpClient::Address() const {
-  QUrl url;
-  url.setScheme(QStringLiteral("ftp"));
-  url.setHost(Host.trimmed(), QUrl::StrictMode);
-  if (Host.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty())
-    throw EFtpError(QStringLiteral("\"%1\" is not a valid host name.").arg(Host).toStdString());
-  url.setPort(Port);
-  return url.toString(QUrl::FullyEncoded);
-}
-
 void TFtpClient::Drop() {
-  if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
-  curl_ = nullptr;
-  pendingDirs_.clear();
-  localAddress_.clear();
+  session_.reset();
+  walked_.clear();
 }
 
 void TFtpClient::Connect() {
-  if (curl_) return;
+  if (session_) return;
   for (const QString* field : {&Host, &Username, &Password})
     if (holdsLineBreak(*field))
       throw EFtpError("The host name, user name and password may not contain a line break.");
   if (Port < 1 || Port > 65535) Port = 21;
-  const QString address = Address();
+  const QString host = Host.trimmed();
+  QUrl url;
+  url.setScheme(QStringLiteral("ftp"));
+  url.setHost(host, QUrl::StrictMode);
+  if (host.isEmpty() || !url.isValid() || url.host().isEmpty())
+    throw EFtpError(QStringLiteral("\"%1\" is not a valid host name.").arg(Host).toStdString());
   usedTls_ = false;
+  dataProtected_ = false;
   Status(TFtpStatus::ftpConnecting, QStringLiteral("Connecting to %1:%2.").arg(Host).arg(Port));
-  // Active data connections over TLS fail in this libcurl, so in active mode TLS guards the
-  // log-in and the commands, and the file (which is being published anyway) goes in the clear.
-  sslMode_ = Passive ? long(CURLUSESSL_TRY) : long(CURLUSESSL_CONTROL);
-  curl_ = curl_easy_init();
-  if (!curl_) throw EFtpError("The FTP client could not be started.");
-  bool tlsRefused = false;
-  Perform({}, {}, &tlsRefused);
-  if (tlsRefused) {
-    sslMode_ = long(CURLUSESSL_NONE);
-    curl_ = curl_easy_init();
-    if (!curl_) throw EFtpError("The FTP client could not be started.");
-    Perform({}, {});
+  session_ = std::make_unique<Session>(*this);
+  session_->where = QStringLiteral("%1:%2").arg(Host).arg(Port);
+  session_->host = url.host(QUrl::FullyEncoded).toLatin1();
+  if (session_->host.startsWith('[')) session_->host = session_->host.mid(1).chopped(1);
+  try {
+    LogIn();
+  } catch (...) {
+    Drop();
+    throw;
   }
   Status(TFtpStatus::ftpConnected, QStringLiteral("Connected."));
+}
+
+void TFtpClient::LogIn() {
+  Session& s = *session_;
+  const Deadline connectBy = after(ConnectTimeoutMs);
+  bool timedOut = false;
+  QString why;
+  const std::vector<TAddress> addresses =
+      lookUp(s.host, Port, connectBy, cancelled_, &timedOut, &why);
+  if (addresses.empty())
+    throw EFtpError(
+        s.couldNotConnect(timedOut ? QStringLiteral("the name was not found in time") : why)
+            .toStdString());
+  std::string failure;
+  for (const TAddress& a : addresses) {
+    try {
+      s.connectTo(s.control, a, connectBy);
+      s.peer = a;
+      failure.clear();
+      break;
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const EFtpError& e) {
+      failure = e.what();
+    }
+  }
+  if (!failure.empty()) throw EFtpError(failure);
+  s.local.length = sizeof s.local.address;
+  ::getsockname(s.control.fd, reinterpret_cast<sockaddr*>(&s.local.address), &s.local.length);
+
+  // The greeting is part of connecting: a server that accepts and stays silent is no server.
+  TReply r = s.reply(connectBy);
+  while (r.preliminary()) r = s.reply(connectBy);
+  if (r.code != 220)
+    throw EFtpError(QStringLiteral("The server %1 refused the connection: %2")
+                        .arg(s.where, r.text)
+                        .toStdString());
+
+  if (UseTls) {
+    r = s.command("AUTH TLS");
+    if (r.code == 234) {
+      s.makeTlsContext();
+      s.startTls(s.control, nullptr, after(ConnectTimeoutMs));
+      usedTls_ = true;
+    }
+    // Any other answer: the server offers no TLS, and the site is used in plain FTP.
+  }
+
+  const QByteArray user = Username.isEmpty() ? QByteArray("anonymous") : Username.toUtf8();
+  r = s.command("USER " + user);
+  if (r.code == 331 || r.code == 332) {
+    const QByteArray password = Username.isEmpty() ? QByteArray("anonymous@") : Password.toUtf8();
+    r = s.command("PASS " + password);
+  }
+  if (r.code != 230 && r.code != 202)
+    throw EFtpError(
+        QStringLiteral("The server %1 refused the log-in: %2").arg(s.where, r.text).toStdString());
+
+  if (usedTls_) {
+    s.command("PBSZ 0");
+    r = s.command("PROT P");
+    dataProtected_ = r.positive();
+    if (!dataProtected_)
+      Status(TFtpStatus::ftpStatusText,
+             QStringLiteral("The server %1 does not encrypt the data connection: the file goes "
+                            "unencrypted.")
+                 .arg(s.where));
+  } else if (!UseTls) {
+    Status(TFtpStatus::ftpStatusText, QStringLiteral("Uploading without encryption."));
+  }
+  r = s.command("TYPE I");
+  if (!r.positive())
+    throw EFtpError(QStringLiteral("The server %1 refused binary transfers: %2")
+                        .arg(s.where, r.text)
+                        .toStdString());
 }
 
 void TFtpClient::ChangeDir(const QString& folder) {
   if (folder.isEmpty()) return;
   if (holdsLineBreak(folder)) {
-    Drop();  // the steps queued so far must not lead the next upload astray
+    Drop();  // a half-walked folder must not lead the next upload astray
     throw EFtpError("A folder name may not contain a line break.");
   }
-  pendingDirs_ << folder;
+  Connect();
+  Status(TFtpStatus::ftpStatusText, QStringLiteral("Changing to folder \"%1\"").arg(folder));
+  try {
+    const TReply r = session_->command("CWD " + folder.toUtf8());
+    if (r.code != 200 && r.code != 250)
+      throw EFtpError(QStringLiteral("The server %1 refused to change to the folder \"%2\": %3")
+                          .arg(session_->where, folder, r.text)
+                          .toStdString());
+  } catch (...) {
+    Drop();
+    throw;
+  }
+  walked_ << folder;
 }
 
 void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
@@ -169,142 +668,211 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
     throw EFtpError(
         QStringLiteral("\"%1\" cannot be stored on an FTP server.").arg(remoteName).toStdString());
   }
-  Connect();
-  Perform(remoteName, localFile);
-  pendingDirs_.clear();
-  Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(remoteName));
-}
-
-void TFtpClient::Disconnect() {
-  if (!curl_) return;
-  Status(TFtpStatus::ftpDisconnecting, QStringLiteral("Disconnecting."));
-  Drop();
-  Status(TFtpStatus::ftpDisconnected, QStringLiteral("Disconnected."));
-}
-
-void TFtpClient::Perform(const QString& remoteName, const QString& localFile, bool* tlsRefused) {
-  CURL* curl = static_cast<CURL*>(curl_);
-  Session session;
-  session.client = this;
-
   QFile file(localFile);
-  const bool upload = !localFile.isEmpty();
-  if (upload && !file.open(QIODevice::ReadOnly)) {
+  if (!file.open(QIODevice::ReadOnly)) {
     Drop();
     throw EFtpError(
         QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
   }
-  session.file = &file;
+  Connect();
+  Session& s = *session_;
+  const QString temporary = temporaryName(remoteName);
+  const qint64 total = file.size();
+  Status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(remoteName));
+  try {
+    TChannel data;
+    TChannel listener;
+    TReply r;
+    // Passive: the server's data port, at the address the control connection reached (an
+    // address in the reply is not trusted). Active: a port on the control connection's side.
+    if (Passive) {
+      int port = 0;
+      r = s.command("EPSV");
+      if (r.code == 229) {
+        const qsizetype open = r.text.indexOf(QLatin1Char('('));
+        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
+        const QStringList fields =
+            open >= 0 && close > open + 1
+                ? r.text.mid(open + 2, close - open - 2).split(r.text[open + 1])
+                : QStringList();
+        if (fields.size() >= 3) port = fields[2].toInt();
+      } else if (s.peer.family() == AF_INET) {
+        r = s.command("PASV");
+        const qsizetype open = r.text.indexOf(QLatin1Char('('));
+        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
+        QStringList numbers;
+        if (r.code == 227 && open >= 0 && close > open)
+          numbers = r.text.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+        if (numbers.size() == 6) port = numbers[4].toInt() * 256 + numbers[5].toInt();
+      }
+      if (port < 1 || port > 65535)
+        throw EFtpError(QStringLiteral("The server %1 offered no passive data connection: %2")
+                            .arg(s.where, r.text)
+                            .toStdString());
+      TAddress to = s.peer;
+      setPort(to, port);
+      s.connectTo(data, to, after(ConnectTimeoutMs));
+    } else {
+      TAddress here = s.local;
+      setPort(here, 0);
+      listener.fd = ::socket(here.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (listener.fd < 0 ||
+          ::bind(listener.fd, reinterpret_cast<sockaddr*>(&here.address), here.length) != 0 ||
+          ::listen(listener.fd, 1) != 0)
+        throw EFtpError(QStringLiteral("No port for an active data connection: %1")
+                            .arg(errnoText(errno))
+                            .toStdString());
+      here.length = sizeof here.address;
+      ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&here.address), &here.length);
+      const QByteArray ip = addressText(here).toLatin1();
+      const int port = portOf(here);
+      r = s.command(QByteArray("EPRT |") + (here.family() == AF_INET ? "1" : "2") + "|" + ip + "|" +
+                    QByteArray::number(port) + "|");
+      if (!r.positive() && here.family() == AF_INET) {
+        QByteArray hostPort = ip;
+        hostPort.replace('.', ',');
+        r = s.command("PORT " + hostPort + "," + QByteArray::number(port / 256) + "," +
+                      QByteArray::number(port % 256));
+      }
+      if (!r.positive())
+        throw EFtpError(QStringLiteral("The server %1 refused an active data connection: %2")
+                            .arg(s.where, r.text)
+                            .toStdString());
+    }
 
-  QString url = Address() + QLatin1Char('/');
-  if (upload) url += QString::fromLatin1(QUrl::toPercentEncoding(remoteName));
-  const QByteArray urlBytes = url.toUtf8();
-  const QByteArray user = Username.toUtf8(), password = Password.toUtf8();
-  const QByteArray caFile = QFile::encodeName(CaFile);
-  char errorText[CURL_ERROR_SIZE] = {};
+    r = s.command("STOR " + temporary.toUtf8());
+    if (!r.preliminary())
+      throw EFtpError(QStringLiteral("The server %1 refused the file \"%2\": %3")
+                          .arg(s.where, remoteName, r.text)
+                          .toStdString());
+    if (!Passive) {
+      // Only the server itself may bring the data connection.
+      const Deadline deadline = after(ResponseTimeoutMs);
+      for (;;) {
+        s.await(listener.fd, POLLIN, deadline);
+        TAddress from;
+        from.length = sizeof from.address;
+        const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&from.address),
+                                 &from.length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        if (sameHost(from, s.peer)) {
+          data.fd = fd;
+          break;
+        }
+        ::close(fd);
+      }
+      listener.reset();
+    }
+    if (dataProtected_) {
+      TSessionRef resume;
+      resume.session = SSL_get1_session(s.control.ssl);
+      s.startTls(data, resume.session, after(ConnectTimeoutMs));
+    }
 
-  SList prequote;
-  for (const QString& dir : pendingDirs_) prequote.add("CWD " + dir.toUtf8());
-
-  curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  if (!Username.isEmpty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-  }
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, sslMode_);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CAINFO, CaFile.isEmpty() ? nullptr : caFile.constData());
-  // Active mode offers the address the control connection came from; libcurl's own lookup
-  // of it ("-") fails over TLS.
-  const QByteArray activeAddress = localAddress_.isEmpty() ? QByteArray("-") : localAddress_;
-  curl_easy_setopt(curl, CURLOPT_FTPPORT, Passive ? nullptr : activeAddress.constData());
-  curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, ResponseTimeoutMs / 1000));
-  curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, ResponseTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, ResponseTimeoutMs / 1000));
-  // The trace is read only for the server's replies and the folder and file names sent.
-  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, traceCallback);
-  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &session);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardCallback);
-  curl_easy_setopt(curl, CURLOPT_NOBODY, upload ? 0L : 1L);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, upload ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_APPEND, 0L);
-  curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, readCallback);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &session);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload ? file.size() : -1));
-  curl_easy_setopt(curl, CURLOPT_PREQUOTE, upload ? prequote.list : nullptr);
-
-  const CURLcode rc = curl_easy_perform(curl);
-  // Nothing of this request may outlive it in the handle.
-  curl_easy_setopt(curl, CURLOPT_PREQUOTE, nullptr);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, nullptr);
-  curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-  curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
-  curl_easy_setopt(curl, CURLOPT_URL, nullptr);
-
-  if (rc == CURLE_OK && !session.statusError) {
-    char* ip = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_LOCAL_IP, &ip) == CURLE_OK && ip && *ip)
-      localAddress_ = QByteArray(ip);
-    return;
-  }
-  if (tlsRefused && rc == CURLE_USE_SSL_FAILED) {
+    bool sendFailed = false;
+    std::string sendError;
+    qint64 sent = 0;
+    if (OnProgress) OnProgress(0, total);
+    try {
+      std::vector<char> buffer(static_cast<size_t>(kChunk));
+      for (;;) {
+        const qint64 n = file.read(buffer.data(), kChunk);
+        if (n < 0)
+          throw EFtpError(
+              QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
+        if (n == 0) break;
+        // A server that takes nothing for this long has stalled.
+        s.send(data, buffer.data(), size_t(n), after(ResponseTimeoutMs));
+        sent += n;
+        if (OnProgress) OnProgress(sent, total);
+      }
+      s.finishData(data);
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const EFtpError& e) {
+      sendFailed = true;
+      sendError = e.what();
+    }
+    data.reset();
+    // The server's reply says why a cut transfer failed; without one the socket's error does.
+    TReply last;
+    try {
+      last = s.reply(after(sendFailed ? std::min(ResponseTimeoutMs, 3000L) : ResponseTimeoutMs));
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const EFtpError&) {
+      if (sendFailed) throw EFtpError(sendError);
+      throw;
+    }
+    if (!last.positive())
+      throw EFtpError(QStringLiteral("The server %1 did not take the file \"%2\": %3")
+                          .arg(s.where, remoteName, last.text)
+                          .toStdString());
+    if (sendFailed) throw EFtpError(sendError);
+  } catch (...) {
+    RemoveQuietly(temporary);
     Drop();
-    *tlsRefused = true;
-    return;
+    throw;
   }
-  const QString server = replyText(session.lastReply);
-  const QString where = QStringLiteral("%1:%2").arg(Host).arg(Port);
-  QString message;
-  switch (rc) {
-    case CURLE_OK:
-      break;
-    case CURLE_LOGIN_DENIED:
-      message = QStringLiteral("The server %1 refused the log-in: %2").arg(where, server);
-      break;
-    case CURLE_QUOTE_ERROR:
-      message = QStringLiteral("The server %1 refused to change to the folder \"%2\": %3")
-                    .arg(where, session.lastFolder, server);
-      break;
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_REMOTE_ACCESS_DENIED:
-    case CURLE_REMOTE_DISK_FULL:
-      message = QStringLiteral("The server %1 refused the file \"%2\": %3")
-                    .arg(where, remoteName, server);
-      break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-      message =
-          QStringLiteral("Could not connect to %1: %2").arg(where, QString::fromUtf8(errorText));
-      break;
-    case CURLE_OPERATION_TIMEDOUT:
-      message = QStringLiteral("The server %1 did not answer in time.").arg(where);
-      break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-      message = QStringLiteral("The certificate of the server %1 could not be verified: %2")
-                    .arg(where, QString::fromUtf8(errorText));
-      break;
-    default:
-      if (session.readFailed)
-        message = QStringLiteral("The file \"%1\" could not be read.").arg(localFile);
-      else
-        message = QStringLiteral("The transfer with %1 failed: %2")
-                      .arg(where, errorText[0] ? QString::fromUtf8(errorText)
-                                               : QString::fromUtf8(curl_easy_strerror(rc)));
+
+  // Complete: only now does the file take the place of the old one.
+  try {
+    TReply r = s.command("RNFR " + temporary.toUtf8());
+    if (r.code == 350) r = s.command("RNTO " + remoteName.toUtf8());
+    if (!r.positive())
+      throw EFtpError(QStringLiteral("The server %1 refused to put the sent file in place of "
+                                     "\"%2\": %3. The file on the server was left as it was.")
+                          .arg(s.where, remoteName, r.text)
+                          .toStdString());
+  } catch (...) {
+    RemoveQuietly(temporary);
+    Drop();
+    throw;
+  }
+  Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(remoteName));
+}
+
+// Removes a half-sent temporary file; on a lost control connection through a fresh log-in.
+// Failures are not reported: the upload's own error is.
+void TFtpClient::RemoveQuietly(const QString& name) {
+  const bool cancelled = cancelled_;
+  const long budget = cancelled ? kCancelCleanupMs : kCleanupMs;
+  try {
+    if (session_) {
+      session_->command("DELE " + name.toUtf8(), budget, false);
+      return;
+    }
+  } catch (const EFtpError&) {
+  }
+  if (cancelled) return;
+  const QStringList walked = walked_;
+  const long connectTimeout = ConnectTimeoutMs, responseTimeout = ResponseTimeoutMs;
+  const auto onStatus = std::move(OnStatus);
+  OnStatus = nullptr;
+  ConnectTimeoutMs = std::min(ConnectTimeoutMs, kCleanupMs);
+  ResponseTimeoutMs = std::min(ResponseTimeoutMs, kCleanupMs);
+  try {
+    Drop();
+    Connect();
+    for (const QString& step : walked) session_->command("CWD " + step.toUtf8());
+    session_->command("DELE " + name.toUtf8());
+  } catch (const EFtpError&) {
+  }
+  OnStatus = onStatus;
+  ConnectTimeoutMs = connectTimeout;
+  ResponseTimeoutMs = responseTimeout;
+}
+
+void TFtpClient::Disconnect() {
+  if (!session_) return;
+  Status(TFtpStatus::ftpDisconnecting, QStringLiteral("Disconnecting."));
+  try {
+    session_->command("QUIT", std::min(ResponseTimeoutMs, 2000L));
+  } catch (const EFtpError&) {
+    // Logged out either way once the connection is closed.
   }
   Drop();
-  if (rc == CURLE_OK) std::rethrow_exception(session.statusError);
-  throw EFtpError(message.toStdString());
+  Status(TFtpStatus::ftpDisconnected, QStringLiteral("Disconnected."));
 }
 
 QStringList FtpDirectorySteps(const QString& directory) {

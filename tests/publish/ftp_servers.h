@@ -1,6 +1,7 @@
 // Real FTP servers on 127.0.0.1 for the publishing tests: vsftpd (anonymous uploads, optional
-// TLS with a certificate made for the test) and pyftpdlib (a user with a password), each with
-// a private configuration on free high ports and its own folder.
+// TLS with a certificate made for the test) and pyftpdlib (a user with a password, optional TLS,
+// and misbehaviours: a cut data connection, a full disk, a refused rename), each with a private
+// configuration on free high ports and its own folder; and a server that never answers.
 #pragma once
 
 #include <arpa/inet.h>
@@ -64,6 +65,24 @@ inline QByteArray readFile(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A certificate for 127.0.0.1 made now with openssl; empty `why` when it worked.
+struct Certificate {
+  QString cert, key, why;
+  explicit Certificate(const QString& folder) {
+    cert = folder + "/cert.pem";
+    key = folder + "/key.pem";
+    QByteArray out;
+    const int rc = testsupport::run(
+        "openssl",
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+         "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+        &out);
+    if (rc != 0) why = "openssl could not make a certificate: " + QString::fromLocal8Bit(out);
+  }
+};
+
+enum class Tls { None, Offered, Required };
+
 class FtpServer {
  public:
   virtual ~FtpServer() {
@@ -118,7 +137,10 @@ class FtpServer {
 // with makeFolder), passive and active.
 class Vsftpd : public FtpServer {
  public:
-  explicit Vsftpd(bool tls = false) {
+  explicit Vsftpd(bool tls = false) : Vsftpd(tls ? Tls::Offered : Tls::None) {}
+  // With TLS, vsftpd's default of demanding the control connection's TLS session on the data
+  // connection stays on.
+  explicit Vsftpd(Tls tls) {
     const QString program = QStringLiteral("/usr/sbin/vsftpd");
     if (!QFileInfo(program).isExecutable()) {
       why = "vsftpd is not installed (scripts/setup)";
@@ -151,22 +173,18 @@ class Vsftpd : public FtpServer {
                        .arg(root_, empty)
                        .arg(pasv)
                        .arg(base + "/vsftpd.log");
-    if (tls) {
-      certFile = base + "/cert.pem";
-      const QString key = base + "/key.pem";
-      const int rc =
-          testsupport::run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                       key, "-out", certFile, "-days", "2", "-subj",
-                                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-      if (rc != 0) {
-        why = "openssl could not make a certificate";
+    if (tls != Tls::None) {
+      const Certificate made(base);
+      if (!made.why.isEmpty()) {
+        why = made.why;
         return;
       }
+      certFile = made.cert;
+      const char* forced = tls == Tls::Required ? "YES" : "NO";
       conf += QStringLiteral(
-                  "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\n"
-                  "force_anon_data_ssl=NO\nrequire_ssl_reuse=NO\nrsa_cert_file=%1\n"
-                  "rsa_private_key_file=%2\n")
-                  .arg(certFile, key);
+                  "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=%1\n"
+                  "force_anon_data_ssl=%1\nrsa_cert_file=%2\nrsa_private_key_file=%3\n")
+                  .arg(QString::fromLatin1(forced), made.cert, made.key);
     }
     const QString confFile = base + "/vsftpd.conf";
     writeFile(confFile, conf.toUtf8());
@@ -175,35 +193,122 @@ class Vsftpd : public FtpServer {
   QString certFile;
 };
 
+// What a pyftpdlib server does besides serving.
+struct PyFtpdOptions {
+  Tls tls = Tls::None;
+  qint64 cutAfter = -1;   // resets the data connection after this many bytes (426)
+  qint64 fullAfter = -1;  // stops taking data after this many bytes with 552
+  bool refuseRename = false;
+  bool refuseProtection = false;  // answers "PROT P" with 534: data go unencrypted
+};
+
 // pyftpdlib: one user with a password whose home is the root.
 class PyFtpd : public FtpServer {
  public:
-  PyFtpd(const QString& user, const QString& password) {
+  PyFtpd(const QString& user, const QString& password, const PyFtpdOptions& o = {}) {
     root_ = testsupport::scratchDir();
+    const QString base = testsupport::scratchDir();
+    if (o.tls != Tls::None) {
+      const Certificate made(base);
+      if (!made.why.isEmpty()) {
+        why = made.why;
+        return;
+      }
+      certFile = made.cert;
+      keyFile_ = made.key;
+    }
     const int port = freePort(), pasv = freePort();
     const char* script = R"PY(
-import sys, logging
+import sys, json, socket, struct, logging
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib import handlers
 from pyftpdlib.servers import FTPServer
 logging.disable(logging.CRITICAL)
 port, pasv, root, user, password = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+o = json.loads(sys.argv[6])
 a = DummyAuthorizer()
 a.add_user(user, password, root, perm='elradfmwMT')
-h = FTPHandler
-h.authorizer = a
-h.passive_ports = [pasv]
-h.permit_privileged_ports = False
-h.auth_failed_timeout = 0
-s = FTPServer(('127.0.0.1', port), h)
+original_read = handlers.DTPHandler.handle_read
+def read(self):
+    original_read(self)
+    got = self.tot_bytes_received
+    if self.receive and self.file_obj is not None and not self._closed:
+        if o['cut'] >= 0 and got > o['cut']:
+            self.file_obj.flush()
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+            self._error = True
+            self._resp = ('426 Connection cut.', logging.info)
+            handlers.DTPHandler.close(self)
+        elif o['full'] >= 0 and got > o['full']:
+            self.file_obj.flush()
+            self._error = True
+            self._resp = ('552 Disk quota exceeded.', logging.info)
+            handlers.DTPHandler.close(self)
+handlers.DTPHandler.handle_read = read
+handlers.DTPHandler.handle_read_event = read
+h = handlers.TLS_FTPHandler if o['tls'] else handlers.FTPHandler
+class Handler(h):
+    def ftp_RNTO(self, path):
+        if o['norename']:
+            return self.respond('553 Renaming is not allowed.')
+        return super().ftp_RNTO(path)
+    def ftp_PROT(self, line):
+        if o['noprot'] and line.upper() == 'P':
+            return self.respond('534 Protection level P is not supported.')
+        return super().ftp_PROT(line)
+if o['tls']:
+    Handler.certfile, Handler.keyfile = o['cert'], o['key']
+    Handler.tls_control_required = Handler.tls_data_required = o['tls'] == 2
+Handler.authorizer = a
+Handler.passive_ports = [pasv]
+Handler.permit_privileged_ports = False
+Handler.auth_failed_timeout = 0
+s = FTPServer(('127.0.0.1', port), Handler)
 s.serve_forever()
 )PY";
+    const QString options =
+        QStringLiteral(
+            R"({"tls": %1, "cut": %2, "full": %3, "norename": %4, "noprot": %5, "cert": "%6", )"
+            R"("key": "%7"})")
+            .arg(int(o.tls))
+            .arg(o.cutAfter)
+            .arg(o.fullAfter)
+            .arg(o.refuseRename ? "true" : "false")
+            .arg(o.refuseProtection ? "true" : "false")
+            .arg(certFile, keyFile_);
     const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     startAndWait(python,
                  {"-c", QString::fromUtf8(script), QString::number(port), QString::number(pasv),
-                  root_, user, password},
+                  root_, user, password, options},
                  port);
   }
+  QString certFile;
+
+ private:
+  QString keyFile_;
+};
+
+// Accepts connections and never says a word.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 }  // namespace ftptest

@@ -1,13 +1,17 @@
 // The FTP site editor, the properties dialog and the upload dialog: the table edits, what the
 // lists show and which entry a line stands for, and uploads from the dialog against pyftpdlib
-// (errors keep the dialog open; no password in any status, message or stored file).
+// (errors keep the dialog open; no password in any status, message or stored file; the window
+// repaints and cancels while a server stays silent; an unverified certificate is a question).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <optional>
 
@@ -78,6 +82,24 @@ class FtpDialogs : public ::testing::Test {
   std::unique_ptr<TdlgFTPProperties> properties;
   std::unique_ptr<TdlgFTP> editor;
   std::unique_ptr<TdlgSelectFTPSites> upload;
+  // The upload runs off the window's thread; the window's events run meanwhile.
+  void waitForUpload() {
+    QElapsedTimer t;
+    t.start();
+    while (upload->Uploading() && t.elapsed() < 30000) QTest::qWait(10);
+    EXPECT_FALSE(upload->Uploading());
+  }
+};
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
 };
 }  // namespace
 
@@ -241,6 +263,7 @@ TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
   EXPECT_EQ(upload->Label4->text(), "Filename: sale.gif");
   testsupport::clearPrompts();
   upload->suiButton1Click();
+  waitForUpload();
   EXPECT_TRUE(testsupport::prompts().empty());
   EXPECT_EQ(ftptest::readFile(server.root() + "/www/img/sale.gif"), "GIF89a-sale");
   EXPECT_TRUE(upload->Label7->isVisible());
@@ -249,6 +272,7 @@ TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
   // A wrong password typed into the dialog: an error, the dialog open, the table unchanged.
   upload->Edit1->setText("Typed,Wrong7");
   upload->suiButton1Click();
+  waitForUpload();
   ASSERT_EQ(testsupport::prompts().size(), 1u);
   EXPECT_TRUE(testsupport::prompts()[0].text.contains("refused the log-in"));
   EXPECT_EQ(testsupport::prompts()[0].type, TMsgDlgType::mtError);
@@ -259,8 +283,10 @@ TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
   upload->Edit1->setText(kPassword);
   upload->Edit3->setText("www/none");
   upload->suiButton1Click();
+  waitForUpload();
   upload->Edit2->setText("x");
   upload->suiButton1Click();
+  waitForUpload();
   ASSERT_EQ(testsupport::prompts().size(), 3u);
   EXPECT_TRUE(testsupport::prompts()[1].text.contains("\"none\""));
   EXPECT_TRUE(testsupport::prompts()[2].text.contains("127.0.0.1:21"));
@@ -324,4 +350,102 @@ TEST_F(FtpDialogs, TheSiteEditorFromTheOptionsAndFromTheUploadDialog) {
   upload->suiButton3Click();
   EXPECT_EQ(lines(upload->ListBox1), QStringList({"b.example"}));
   EXPECT_EQ(upload->Edit6->text(), "b.example");
+}
+
+// A server that accepts the connection and never answers: the window keeps painting, says what
+// it waits for, and Cancel (by mouse or by Escape) ends the upload within a second.
+TEST_F(FtpDialogs, TheUploadRepaintsAndCancelsWhileTheServerStaysSilent) {
+  ftptest::SilentServer silent;
+  ASSERT_GT(silent.port(), 0);
+  FTPRec s = siteRec("127.0.0.1");
+  s.Port = QString::number(silent.port());
+  sites[0] = s;
+  upload->FillSiteList();
+  const QString file = testsupport::scratchDir() + "/silent.gif";
+  ftptest::writeFile(file, QByteArray(300 * 1000, 'x'));
+  upload->SetUploadFile(file);
+  upload->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
+
+  for (const bool byKey : {false, true}) {
+    testsupport::clearPrompts();
+    QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
+    EXPECT_TRUE(upload->Uploading());
+    QTRY_VERIFY_WITH_TIMEOUT(upload->Label7->text().startsWith("Connecting to 127.0.0.1:"), 2000);
+    EXPECT_TRUE(upload->CancelButton->isVisible());
+    EXPECT_FALSE(upload->suiButton1->isEnabled());
+    // The window answers while the client waits for the server's greeting.
+    PaintCounter counter(upload->Label7);
+    upload->Label7->update();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 2000);
+    const QImage shot = upload->grab().toImage();
+    shot.save(testsupport::outputDir() + "/select_ftp_uploading.png");
+    EXPECT_FALSE(upload->CancelButton->geometry().intersects(upload->suiButton1->geometry()));
+    EXPECT_FALSE(upload->CancelButton->geometry().intersects(upload->Label7->geometry()));
+
+    QElapsedTimer clock;
+    clock.start();
+    if (byKey)
+      QTest::keyClick(upload.get(), Qt::Key_Escape);
+    else
+      QTest::mouseClick(upload->CancelButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!upload->Uploading(), 1000);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(upload->Label7->text(), "The upload was cancelled.");
+    EXPECT_TRUE(upload->isVisible());  // Escape cancelled the upload, not the dialog
+    EXPECT_TRUE(upload->suiButton1->isEnabled());
+    EXPECT_FALSE(upload->CancelButton->isVisible());
+    EXPECT_TRUE(testsupport::prompts().empty());
+  }
+  upload->hide();
+}
+
+// A site whose certificate cannot be verified: the question names the reason; No sends nothing,
+// Yes sends the file in plain FTP this time and the next upload asks again.
+TEST_F(FtpDialogs, AnUnverifiedCertificateAsksWhetherToUploadUnencrypted) {
+  ftptest::PyFtpdOptions options;
+  options.tls = ftptest::Tls::Offered;
+  ftptest::PyFtpd server("banner", kPassword, options);
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  FTPRec s = siteRec("127.0.0.1");
+  s.UserName = "banner";
+  s.Password = kPassword;
+  s.Port = server.portText();
+  s.Passive = true;
+  sites[0] = s;
+  upload->FillSiteList();
+  const QString file = testsupport::scratchDir() + "/plain.gif";
+  ftptest::writeFile(file, QByteArray(300 * 1000, 'p'));
+  upload->SetUploadFile(file);
+  upload->show();
+
+  testsupport::clearPrompts();
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  upload->suiButton1Click();
+  waitForUpload();
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  const PromptRequest asked = testsupport::prompts()[0];
+  EXPECT_EQ(asked.type, TMsgDlgType::mtConfirmation);
+  EXPECT_EQ(asked.buttons, unsigned(mbYesNo));
+  EXPECT_TRUE(asked.text.contains("self-signed certificate")) << asked.text.toStdString();
+  EXPECT_TRUE(asked.text.contains("without encryption this time")) << asked.text.toStdString();
+  EXPECT_FALSE(QFile::exists(server.root() + "/plain.gif"));
+  EXPECT_EQ(upload->Label7->text(), "The upload was cancelled.");
+
+  testsupport::clearPrompts();
+  testsupport::queuedAnswers().push_back({mrYes, {}});
+  upload->suiButton1Click();
+  waitForUpload();
+  EXPECT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(ftptest::readFile(server.root() + "/plain.gif"), ftptest::readFile(file));
+  EXPECT_EQ(upload->Label7->text(), "Disconnected.");
+  EXPECT_FALSE(upload->IdFTP1.UsedTls());
+
+  // Only this time: the next upload tries TLS again and asks again.
+  testsupport::clearPrompts();
+  testsupport::queuedAnswers().push_back({mrNo, {}});
+  upload->suiButton1Click();
+  waitForUpload();
+  EXPECT_EQ(testsupport::prompts().size(), 1u);
+  upload->hide();
 }
