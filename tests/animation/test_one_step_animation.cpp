@@ -274,7 +274,7 @@ TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
     window->LMDShapeButton3Click();
     EXPECT_TRUE(window->Busy()) << c.type;
     EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true})) << c.type;
-    QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
     EXPECT_EQ(window->Label3->text(), c.label) << c.type;
     // The play ends on the start picture.
     EXPECT_EQ(transitiontest::Diff(window->StylePlayer1->pixmap().toImage(), banner), "") << c.type;
@@ -284,10 +284,10 @@ TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
   select(0);
   window->SuiSpinEdit1->setValue(1000);  // 10 s between frames
   window->LMDShapeButton3Click();
-  QTRY_VERIFY(window->TransitionEngine().FramesUsed > 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->TransitionEngine().FramesUsed > 0; }, 5000));
   select(1);
   EXPECT_EQ(window->SuiSpinEdit1->Value(), 10);
-  QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
   EXPECT_EQ(window->Label3->text(), "Number of frames used: 10");
 }
 
@@ -426,7 +426,7 @@ TEST_F(OneStepTest, ATypeChosenWithTheKeyboardIsSelectedAsAClickSelectsIt) {
   QListWidget* list = window->suiListBox1;
   list->setFocus();
   // Blinds plays on opening; the first key comes after it, the others while previews play.
-  QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
   struct Case {
     Qt::Key key;
     int row;  // -1: wherever the page takes it
@@ -492,7 +492,8 @@ TEST_F(OneStepTest, AfterAClickOnATypeTypingStaysOnTheListAndTheFieldsTakeDigits
   form->OneStep.Show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QListWidget* list = window->suiListBox1;
-  QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 10000);  // Blinds, played on opening
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !window->Busy(); }, 10000));  // Blinds, played on opening
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(2)).center());
   EXPECT_EQ(list->currentRow(), 2);

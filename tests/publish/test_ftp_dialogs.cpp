@@ -371,13 +371,14 @@ TEST_F(FtpDialogs, TheUploadRepaintsAndCancelsWhileTheServerStaysSilent) {
     testsupport::clearPrompts();
     QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
     EXPECT_TRUE(upload->Uploading());
-    QTRY_VERIFY_WITH_TIMEOUT(upload->Label7->text().startsWith("Connecting to 127.0.0.1:"), 2000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return upload->Label7->text().startsWith("Connecting to 127.0.0.1:"); }, 2000));
     EXPECT_TRUE(upload->CancelButton->isVisible());
     EXPECT_FALSE(upload->suiButton1->isEnabled());
     // The window answers while the client waits for the server's greeting.
     PaintCounter counter(upload->Label7);
     upload->Label7->update();
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
     const QImage shot = upload->grab().toImage();
     shot.save(testsupport::outputDir() + "/select_ftp_uploading.png");
     EXPECT_FALSE(upload->CancelButton->geometry().intersects(upload->suiButton1->geometry()));
@@ -389,7 +390,7 @@ TEST_F(FtpDialogs, TheUploadRepaintsAndCancelsWhileTheServerStaysSilent) {
       QTest::keyClick(upload.get(), Qt::Key_Escape);
     else
       QTest::mouseClick(upload->CancelButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!upload->Uploading(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !upload->Uploading(); }, 1000));
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(upload->Label7->text(), "The upload was cancelled.");
     EXPECT_TRUE(upload->isVisible());  // Escape cancelled the upload, not the dialog
