@@ -14,6 +14,12 @@ namespace {
 constexpr qint64 kFileLimit = qint64(16) << 20;
 // Filtered rows up to this size are inflated whole; larger ones are streamed.
 constexpr std::size_t kOutputLimit = std::size_t(64) << 20;
+// The output buffer is asked for at least this size, above the allocator's first threshold for
+// mapping memory apart from the heap: once such a block is freed the allocator raises its
+// thresholds, so the next pictures' buffers come from the heap and stay there, rather than each
+// small one growing the heap and giving it back to the system (page faults and a TLB flush every
+// picture). Only the bytes written are touched.
+constexpr std::size_t kOutputAtLeast = std::size_t(256) << 10;
 // No deflate stream expands its input by more than this.
 constexpr std::size_t kMaxRatio = 1032;
 
@@ -34,7 +40,7 @@ IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::siz
   const qint64 start = s_.pos();
   try {
     if (expected <= kOutputLimit && Gather(size) && expected <= dataSize_ * kMaxRatio) {
-      out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(expected, 1));
+      out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max(expected, kOutputAtLeast));
       std::size_t used = 0;
       if (InflateZlibExact(data_, dataSize_, out_.get(), expected, used)) {
         // The chunk holding the stream's last byte; the ones before were needed on the way.
