@@ -264,10 +264,10 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
   try {
     // A read of the limit itself would reserve the whole limit first, for every undo step and
     // every frame of an animation: a stream of known size is read for what it holds.
-    const qint64 limit = Stream && !Stream->isSequential()
-                             ? std::clamp(Stream->size() - Stream->pos(), qint64(0),
-                                          textfile::kMaxTextFileBytes)
-                             : textfile::kMaxTextFileBytes;
+    const qint64 limit =
+        Stream && !Stream->isSequential()
+            ? std::clamp(Stream->size() - Stream->pos(), qint64(0), textfile::kMaxTextFileBytes)
+            : textfile::kMaxTextFileBytes;
     lines = FromStream ? textfile::DecodeLines(Stream->read(limit)) : textfile::ReadLines(Path);
   } catch (const std::exception& e) {
     prompt::ShowMessage(QString::fromStdString(e.what()));
