@@ -202,6 +202,21 @@ void TfrmAddHTMLCode::SetFields(const QvdHtmlCode& f) {
   suiEdit3->setText(f.imageFileName);
   suiRadioGroup1->SetItemIndex(f.newWindow ? 1 : 0);
   suiCheckBox1->setChecked(f.includeSize);
+  // The preview writes its code anew either way, as this window did not write the stored code.
+  LocalLinkCode.clear();
+  generatedLinkCode_.clear();
+  QString refused = webpage::IsScriptAddress(f.linkTo) ? f.linkTo : QString();
+  if (refused.isEmpty()) refused = webpage::ScriptAddressIn(f.linkCode);
+  if (refused.isEmpty()) refused = webpage::ScriptAddressIn(f.imgCode);
+  ShowLinkWarning(refused);
+  if (refused.isEmpty()) {
+    // The user's own edits of the code are kept as they were saved.
+    suiEdit4->setText(f.linkCode);
+    suiEdit5->setText(f.imgCode);
+    return;
+  }
+  // Stored code with a target that runs code is written anew from the fields, which gives no
+  // live link to it; the picture keeps the size the stored code gave it.
   TLinkCodeInput in;
   in.linkTo = f.linkTo;
   in.imageLocation = f.imageLocation;
@@ -215,9 +230,10 @@ void TfrmAddHTMLCode::SetFields(const QvdHtmlCode& f) {
   }
   const bool writable = !linkcode::FileNameMissing(in);
   const TLinkCode code = linkcode::Generate(in);
-  LocalLinkCode = writable && !f.linkCode.isEmpty() ? code.localLinkCode : QString();
-  generatedLinkCode_ = writable && !f.linkCode.isEmpty() ? code.linkCode : QString();
+  if (writable && !f.linkCode.isEmpty()) {
+    LocalLinkCode = code.localLinkCode;
+    generatedLinkCode_ = code.linkCode;
+  }
   suiEdit4->setText(generatedLinkCode_);
   suiEdit5->setText(writable && !f.imgCode.isEmpty() ? code.imgCode : QString());
-  ShowLinkWarning(f.linkTo);
 }

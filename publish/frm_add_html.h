@@ -49,9 +49,9 @@ class TfrmAddHTMLCode : public QDialog {
   void LMDShapeButton3Click();   // preview
   void suiEdit3Enter();          // Find File
 
-  // The fields the project file keeps, and putting them back. The code read with them is written
-  // anew from the fields (the picture's size as the stored code gave it), so a file can bring
-  // neither a script nor a link of its own into the code the user copies.
+  // The fields the project file keeps, and putting them back. The stored code is shown as it was
+  // saved, unless it or the target holds an address that runs code: then it is written anew from
+  // the fields (the picture's size as the stored code gave it) and the window says why.
   QvdHtmlCode Fields() const;
   void SetFields(const QvdHtmlCode& fields);
 

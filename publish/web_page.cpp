@@ -2,6 +2,7 @@
 #include "publish/web_page.h"
 
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/text_file.h"
 
@@ -71,6 +72,62 @@ QString EscapeForCodePage(const QString& line, bool& script) {
     } else {
       out += QStringLiteral("&#%1;").arg(c.unicode());
     }
+  }
+  return out;
+}
+
+// The character references a browser decodes in an attribute value, so that
+// "&#106;avascript&colon;" is read as the scheme it spells. Unknown names stay as written.
+QString DecodeReferences(QStringView s) {
+  static constexpr struct {
+    const char16_t* name;
+    char16_t c;
+  } kNamed[] = {{u"colon", u':'}, {u"tab", u'\t'}, {u"newline", u'\n'}};
+  QString out;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] != u'&') {
+      out += s[i];
+      continue;
+    }
+    qsizetype j = i + 1;
+    char32_t code = 0;
+    bool found = false;
+    if (j < s.size() && s[j] == u'#') {
+      ++j;
+      const bool hex = j < s.size() && (s[j] == u'x' || s[j] == u'X');
+      if (hex) ++j;
+      const qsizetype start = j;
+      for (; j < s.size(); ++j) {
+        const char16_t u = s[j].unicode();
+        int digit = -1;
+        if (u >= u'0' && u <= u'9') digit = u - u'0';
+        if (hex && u >= u'a' && u <= u'f') digit = u - u'a' + 10;
+        if (hex && u >= u'A' && u <= u'F') digit = u - u'A' + 10;
+        if (digit < 0) break;
+        code = std::min<char32_t>(code * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+      }
+      found = j > start;
+    } else {
+      for (const auto& n : kNamed) {
+        const QStringView name(n.name);
+        if (s.mid(j).startsWith(name, Qt::CaseInsensitive)) {
+          code = n.c;
+          j += name.size();
+          found = true;
+          break;
+        }
+      }
+    }
+    if (!found) {
+      out += s[i];
+      continue;
+    }
+    if (j < s.size() && s[j] == u';') ++j;
+    if (code == 0 || code >= 0x110000 || (code >= 0xD800 && code <= 0xDFFF))
+      out += QChar(0xFFFD);
+    else
+      out += QString::fromUcs4(&code, 1);
+    i = j - 1;
   }
   return out;
 }
@@ -162,6 +219,20 @@ bool IsScriptAddress(const QString& address) {
   for (const QChar c : QStringView(address).left(colon))
     if (c.unicode() > 0x20 && c.unicode() != 0x7F && !c.isSpace()) scheme += c.toLower();
   return scheme == u"javascript" || scheme == u"data" || scheme == u"vbscript";
+}
+
+QString ScriptAddressIn(const QString& code) {
+  // Whatever lies between the characters that open or close an attribute value, a tag or a forum
+  // tag may be a link target; blanks are no cut, as they can hide inside a scheme.
+  static const QString kCuts = QStringLiteral("\"'`=<>[]");
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= code.size(); ++i) {
+    if (i < code.size() && !kCuts.contains(code[i])) continue;
+    const QString piece = DecodeReferences(QStringView(code).mid(start, i - start));
+    if (IsScriptAddress(piece)) return piece.trimmed();
+    start = i + 1;
+  }
+  return {};
 }
 
 QString ScriptAddressRefusal(const QString& address) {

@@ -39,6 +39,9 @@ QString FileNamePart(const QString& path);
 // page: "javascript:", "data:" or "vbscript:" in any case, blanks and control characters before
 // or inside the scheme included (a browser drops them).
 bool IsScriptAddress(const QString& address);
+// The first target in HTML or forum code that IsScriptAddress refuses, read as a browser reads an
+// attribute (character references decoded), quoted or not; empty when there is none.
+QString ScriptAddressIn(const QString& code);
 // Why such a target is left out, for the windows to say.
 QString ScriptAddressRefusal(const QString& address);
 

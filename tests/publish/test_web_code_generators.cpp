@@ -75,6 +75,34 @@ TEST(WebPage, ScriptAddressesAndJoinedAddresses) {
   EXPECT_TRUE(webpage::ScriptAddressRefusal("javascript:x").contains("javascript:"));
 }
 
+// Stored code is searched for such targets the way a browser reads an attribute: quoted or not,
+// with character references, and in forum tags.
+TEST(ScriptAddress, FoundInStoredCode) {
+  struct {
+    QString code, found;
+  } cases[] = {
+      {"<a href=\" JaVaScript:alert(1)\"><img src=x></a>", "JaVaScript:alert(1)"},
+      {"<A HREF='java\tscript:alert(1)'>", "java\tscript:alert(1)"},
+      {QString("<a href=\"java\x01script:x\">"), QString("java\x01script:x")},
+      {"<a title=a:b href=vbscript:msgbox(1)>", "vbscript:msgbox(1)"},
+      {"<a href=\"&#106;ava&#x53;cript&colon;alert(1)\">", "javaScript:alert(1)"},
+      {"<a href=\"&#0000106avascript&#58;x\">", "javascript:x"},
+      {"<a href=\"jav&Tab;ascript:x\">", "jav\tascript:x"},
+      {"[URL=data:text/html,x][IMG]https://x.example/a.gif[/IMG][/URL]", "data:text/html,x"},
+      // No live link to such a target: kept.
+      {"<A HREF=\"https://www.example.com/?a=1&amp;b=2\" title=\"Sale: 20% off\"><IMG SRC=\"x\" "
+       "alt=\"Read about javascript: here\" border=0></a>",
+       ""},
+      {"<a href=\"https://www.example.com/javascript:x\">&#106;</a>", ""},
+      {"[IMG]https://x.example/a.gif[/IMG]", ""},
+      {"<a href=\"mailto:me@example.com\" onclick=\"return true\">", ""},
+      {"&#99999999999999999999;&#x;&amp", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(webpage::ScriptAddressIn(c.code), c.found) << c.code.toStdString();
+}
+
 TEST(PreviewPage, GoldenWithAndWithoutImageHostLinks) {
   TPreviewPageInput in = PreviewInput();
   ExpectGolden("preview_page.html", previewpage::PageLines(in));

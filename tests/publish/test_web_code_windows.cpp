@@ -222,13 +222,15 @@ TEST_F(WebCodeWindows, LinkCodeTravelsWithTheProjectFile) {
   fields.imageLocation = "https://www.example.com/images";
   fields.imageFileName = "/home/user/sale.gif";
   fields.newWindow = true;
-  fields.includeSize = true;
+  fields.includeSize = false;
+  // Code the user edited by hand, unlike anything the window writes: it comes back as saved.
   fields.linkCode =
-      "<A target = \"_blank\" HREF=\"https://www.example.com/\"><IMG "
-      "SRC=\"https://www.example.com/images/sale.gif\" border=0 width=468 height=60 ></a>";
-  fields.imgCode = "[IMG]https://www.example.com/images/sale.gif[/IMG]";
+      "<A HREF=\"https://www.example.com/?a=1&amp;b=2\" title=\"Sale: 20% off\"><IMG SRC=\"x\" "
+      "alt=\"Sale\" border=0></a>";
+  fields.imgCode = "[URL=https://www.example.com/][IMG]x[/IMG][/URL]";
   link->SetFields(fields);
   EXPECT_EQ(link->Fields(), fields);
+  EXPECT_TRUE(link->lblLinkWarning->isHidden());
   const QString path = dir + "design.qvd";
   form->SaveProject(path, {}, nullptr, false, false);
   const QStringList lines = textfile::ReadLines(path);
@@ -237,7 +239,7 @@ TEST_F(WebCodeWindows, LinkCodeTravelsWithTheProjectFile) {
   EXPECT_EQ(lines.mid(at, 9), QStringList({"<HTML CODE>", "LinkTo=https://www.example.com/",
                                            "ImageLocation=https://www.example.com/images",
                                            "ImageFileName=/home/user/sale.gif", "Window=NEW",
-                                           "IncludeSize=TRUE", "LinkCode=" + fields.linkCode,
+                                           "IncludeSize=FALSE", "LinkCode=" + fields.linkCode,
                                            "ImgCode=" + fields.imgCode, "</HTML CODE>"}));
   EXPECT_EQ(lines.last(), "</QVD>");
 
@@ -245,6 +247,9 @@ TEST_F(WebCodeWindows, LinkCodeTravelsWithTheProjectFile) {
   form->ChangesMade = false;
   ASSERT_TRUE(form->LoadProject(form.get(), path, nullptr, false));
   EXPECT_EQ(link->Fields(), fields);
+  EXPECT_EQ(link->suiEdit4->text(), fields.linkCode);
+  EXPECT_EQ(link->suiEdit5->text(), fields.imgCode);
+  EXPECT_TRUE(link->lblLinkWarning->isHidden());
   EXPECT_TRUE(form->HtmlCodeLoaded);
 
   // Undo snapshots do not carry it.
@@ -254,8 +259,8 @@ TEST_F(WebCodeWindows, LinkCodeTravelsWithTheProjectFile) {
   EXPECT_FALSE(textfile::DecodeLines(snapshot.data()).contains("<HTML CODE>"));
 }
 
-// A project file's link-code section cannot bring code of its own: the code is written anew from
-// its fields, a target that would run code is no live link, and the window says why.
+// A project file's link-code section cannot bring a live link to a target that runs code: such
+// code is written anew from its fields, with no live link to the target, and the window says why.
 TEST_F(WebCodeWindows, HostileLinkCodeFromAProjectFileIsWrittenAnew) {
   QvdHtmlCode fields;
   fields.linkTo = "\x01 JavaScript:alert(1)";
@@ -274,6 +279,45 @@ TEST_F(WebCodeWindows, HostileLinkCodeFromAProjectFileIsWrittenAnew) {
   EXPECT_EQ(link->suiEdit1->text(), fields.linkTo);  // shown, so the user sees what was refused
   EXPECT_FALSE(link->lblLinkWarning->isHidden());
   EXPECT_TRUE(link->lblLinkWarning->text().contains("javascript:")) << "says why";
+  EXPECT_TRUE(testsupport::prompts().empty());
+
+  // A safe target, but stored code that links to one that runs code, read from a project file.
+  const QString generated =
+      "<A HREF=\"https://www.example.com/\"><IMG SRC=\"https://www.example.com/images/sale.gif\" "
+      "border=0></a>";
+  struct {
+    QString linkCode, imgCode, refused;
+  } stored[] = {
+      {"<a href=\" JaVaScript:alert(1)\"><img src=x></a>", "[IMG]x[/IMG]", "JaVaScript:alert(1)"},
+      {"<a href=\"java\tscript:alert(1)\"><img src=x></a>", "[IMG]x[/IMG]", "script:alert(1)"},
+      {QString("<a href=\"\x02java\x01script:alert(1)\">"), "", "script:alert(1)"},
+      {"<a href=&#106;avascript:alert(1)><img src=x></a>", "", "javascript:alert(1)"},
+      {"<a href=\"https://www.example.com/\">", "[URL=vbscript:msgbox(1)][IMG]x[/IMG][/URL]",
+       "vbscript:msgbox(1)"},
+  };
+  const QString path = dir + "hostile.qvd";
+  link->SetFields({"https://www.example.com/", "https://www.example.com/images", "sale.gif", false,
+                   false, "<A>", "[IMG]x[/IMG]"});
+  form->SaveProject(path, {}, nullptr, false, false);
+  const QStringList saved = textfile::ReadLines(path);
+  const qsizetype at = saved.indexOf("LinkCode=<A>");
+  ASSERT_GE(at, 0);
+  for (const auto& c : stored) {
+    SCOPED_TRACE(c.linkCode.toStdString());
+    QStringList lines = saved;
+    lines[at] = "LinkCode=" + c.linkCode;
+    lines[at + 1] = "ImgCode=" + c.imgCode;
+    textfile::WriteLines(path, lines);
+    link->SetFields({});
+    ASSERT_TRUE(form->LoadProject(form.get(), path, nullptr, false));
+    EXPECT_EQ(link->suiEdit1->text(), "https://www.example.com/");
+    EXPECT_EQ(link->suiEdit4->text(), generated);
+    EXPECT_EQ(link->suiEdit5->text(),
+              c.imgCode.isEmpty() ? "" : "[IMG]https://www.example.com/images/sale.gif[/IMG]");
+    EXPECT_FALSE(link->lblLinkWarning->isHidden());
+    EXPECT_TRUE(link->lblLinkWarning->text().contains(c.refused))
+        << link->lblLinkWarning->text().toStdString();
+  }
   EXPECT_TRUE(testsupport::prompts().empty());
 
   // Typed: the code has no live link, the box says why, and a safe target clears the warning.
