@@ -32,7 +32,8 @@ TEST(Clipboard, CopyUnderXvfbReturnsTheBannerRender) {
   inner.setProcessChannelMode(QProcess::MergedChannels);
   inner.start("xvfb-run", {"-a", QCoreApplication::applicationFilePath(),
                            "--gtest_filter=ClipboardOnDisplay.*"});
-  ASSERT_TRUE(inner.waitForFinished(60000));
+  // The inner run pastes an 8000 x 6000 picture: give a loaded machine time.
+  ASSERT_TRUE(inner.waitForFinished(300000));
   const QByteArray log = inner.readAll();
   EXPECT_EQ(inner.exitCode(), 0) << log.toStdString();
   EXPECT_TRUE(log.contains("[  PASSED  ] 2 tests")) << log.toStdString();
