@@ -275,6 +275,8 @@ TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
     EXPECT_TRUE(window->Busy()) << c.type;
     EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true})) << c.type;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
+    // The count arrives through a queued signal after the play has ended.
+    QTest::qWaitFor([&] { return window->Label3->text() == c.label; }, 2000);
     EXPECT_EQ(window->Label3->text(), c.label) << c.type;
     // The play ends on the start picture.
     EXPECT_EQ(transitiontest::Diff(window->StylePlayer1->pixmap().toImage(), banner), "") << c.type;
@@ -288,6 +290,7 @@ TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
   select(1);
   EXPECT_EQ(window->SuiSpinEdit1->Value(), 10);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
+  QTest::qWaitFor([&] { return window->Label3->text() == "Number of frames used: 10"; }, 2000);
   EXPECT_EQ(window->Label3->text(), "Number of frames used: 10");
 }
 
@@ -307,13 +310,13 @@ TEST_F(OneStepTest, SavingATransitionTypeRunsTheWholeTail) {
   testsupport::RecordingToolOnPath opener("xdg-open");
   form->Crunch = true;
   form->CrunchSize = 0;
-  testsupport::queuedAnswers().push_back({mrNo, {}});
   std::vector<bool> during;
   window->TransitionEngine().OnSaved = [&](const QString&) {
     during = controlsEnabled();
     during.push_back(window->Saving);
   };
   testsupport::clearPrompts();
+  testsupport::queuedAnswers().push_back({mrNo, {}});  // no cruncher: only the preview opens
   ASSERT_TRUE(window->SaveToFile(dir + "blinds"));  // typed without extension
   EXPECT_EQ(during, (std::vector<bool>{false, false, false, true}));
   EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true}));

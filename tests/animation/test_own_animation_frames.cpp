@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <vector>
 
 #include "animation/one_step_animation.h"
@@ -114,7 +115,11 @@ class OwnFramesTest : public MainWindowFixture {
   // One run of the type, the random draws seeded alike every time.
   TRun render(int type, int step, bool fromScratch) {
     run = {};
-    window->suiListBox1->setCurrentRow(type);
+    {
+      // Chosen without the selection's preview: the run below is what is compared.
+      const QSignalBlocker quiet(window->suiListBox1);
+      window->suiListBox1->setCurrentRow(type);
+    }
     window->ApplyTypeDefaults();
     window->SuiSpinEdit2->setValue(step);
     window->SetRandom(std::make_unique<ownanim::TOwnRandom>(20261216u));
