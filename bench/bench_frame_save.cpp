@@ -14,6 +14,7 @@
 
 #include "animation/frame_animation.h"
 #include "bench/alternating.h"
+#include "bench/bench_main_window.h"
 #include "codecs/gif_build.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
@@ -25,30 +26,18 @@ namespace {
 constexpr int kFrames = 100;
 
 bool Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  return benchwindow::RunTool(program, args, 300000);
 }
 
-long long SizeOf(const QString& path) { return QFileInfo(path).size(); }
+using benchwindow::SizeOf;
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  benchwindow::UseOffscreenUnlessSet();
   QApplication app(argc, argv);
-  prompt::setAnswerer([](const PromptRequest&) { return PromptAnswer{mrNo, {}}; });
-  QTemporaryDir dir;
-  const QString d = dir.path() + "/";
-  SetProgramDirectory(d);
-  DataModule1 = new TDataModule1;
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->QvdDirectory = d + "projects/";
-  form->TempDirectory = d + "temp/";
-  form->Crunch = false;
-  QDir().mkpath(form->QvdDirectory);
-  QDir().mkpath(form->TempDirectory);
+  benchwindow::TMainWindow main;
+  const QString& d = main.folder;
+  std::unique_ptr<TForm1>& form = main.form;
 
   // The animation to import: a moving gradient, a noisy strip and a sliding text, optimised as
   // the program writes it.

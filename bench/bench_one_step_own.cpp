@@ -17,6 +17,7 @@
 #include "animation/one_step_animation.h"
 #include "animation/own_animation.h"
 #include "bench/alternating.h"
+#include "bench/bench_main_window.h"
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "editor/project_blocks.h"
@@ -30,30 +31,18 @@ namespace {
 constexpr int kFadeIn = 93;  // "Text Animation - Fade In": 21 frames at Step 1
 
 bool Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  return benchwindow::RunTool(program, args, 120000);
 }
 
-long long SizeOf(const QString& path) { return QFileInfo(path).size(); }
+using benchwindow::SizeOf;
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  benchwindow::UseOffscreenUnlessSet();
   QApplication app(argc, argv);
-  prompt::setAnswerer([](const PromptRequest&) { return PromptAnswer{mrNo, {}}; });
-  QTemporaryDir dir;
-  const QString d = dir.path() + "/";
-  SetProgramDirectory(d);
-  DataModule1 = new TDataModule1;
-  auto form = std::make_unique<TForm1>();
-  Form1 = form.get();
-  form->QvdDirectory = d + "projects/";
-  form->TempDirectory = d + "temp/";
-  form->Crunch = false;
-  QDir().mkpath(form->QvdDirectory);
-  QDir().mkpath(form->TempDirectory);
+  benchwindow::TMainWindow main;
+  const QString& d = main.folder;
+  std::unique_ptr<TForm1>& form = main.form;
   form->Preview->resize(468, 60);
   // A vertical gradient background, set as the Background tab sets it; with the argument
   // "flat" the background colour alone.

@@ -1,0 +1,51 @@
+// The main window as the animation benchmarks use it: offscreen, every question answered No,
+// its folders in a temporary folder; and running the outside tools they compare with.
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "editor/data_module.h"
+#include "editor/main_window.h"
+#include "platform/folders.h"
+#include "platform/prompt.h"
+
+namespace benchwindow {
+
+// Before the application exists: offscreen unless the caller chose a platform.
+inline void UseOffscreenUnlessSet() {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+inline bool RunTool(const QString& program, const QStringList& args, int timeoutMs) {
+  QProcess p;
+  p.start(program, args);
+  return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit &&
+         p.exitCode() == 0;
+}
+
+inline long long SizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+struct TMainWindow {
+  QTemporaryDir dir;
+  QString folder;  // dir with a trailing "/"
+  std::unique_ptr<TForm1> form;
+
+  TMainWindow() : folder(dir.path() + "/") {
+    prompt::setAnswerer([](const PromptRequest&) { return PromptAnswer{mrNo, {}}; });
+    SetProgramDirectory(folder);
+    DataModule1 = new TDataModule1;
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    form->QvdDirectory = folder + "projects/";
+    form->TempDirectory = folder + "temp/";
+    form->Crunch = false;
+    QDir().mkpath(form->QvdDirectory);
+    QDir().mkpath(form->TempDirectory);
+  }
+};
+
+}  // namespace benchwindow
