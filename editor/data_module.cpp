@@ -4,9 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QLabel>
 #include <QRegularExpression>
-#include <QThread>
 #include <algorithm>
 
 #include "platform/http.h"
@@ -188,15 +186,6 @@ int TDataModule1::SendMailMAPI(const QString& MailSubject, const QString& MailBo
         TMsgDlgType::mtError, mbOK);
   });
   return started ? 0 : 2;
-}
-
-void TDataModule1::IdFTP1Status(int status, const QString& text) {
-  Q_UNUSED(status);
-  if (FtpStatusLabel) {
-    FtpStatusLabel->setText(text);
-    FtpStatusLabel->window()->repaint();
-  }
-  if (FtpStatusPauseMs > 0) QThread::msleep(unsigned(FtpStatusPauseMs));
 }
 
 QString TDataModule1::VersionFromPage(const QByteArray& page) {

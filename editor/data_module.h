@@ -3,14 +3,12 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "platform/color.h"
 #include "publish/browser_launcher.h"
 
-class QLabel;
 class QWidget;
 
 // A colour dialog whose colour is the program's store of that colour.
@@ -103,11 +101,6 @@ class TDataModule1 : public QObject {
   // Opens the online GIF cruncher page.
   TpvlUrl pvlUrl1;
 
-  // The status line of the running FTP transfer (the upload dialog sets it) and the pause after
-  // each status so the user can read it.
-  QPointer<QLabel> FtpStatusLabel;
-  int FtpStatusPauseMs = 1000;
-
   // Composes one message in the desktop's mail program ("xdg-email") for the user to send.
   // 0 when the composer started, -1 when there is none, 2 when it did not start. The desktop
   // composer has no sender field: the sender comes from the user's mail account.
@@ -115,8 +108,6 @@ class TDataModule1 : public QObject {
                    const QString& AttachmentPath, const QString& SenderName,
                    const QString& SenderAddress, const QString& RecipientName,
                    const QString& RecipientAddress);
-
-  void IdFTP1Status(int status, const QString& text);
 
   // The Help menu's check for a new version: fetches VersionPageUrl and reports in a box
   // captioned "Check for Update"; a failed fetch is reported in the same box.

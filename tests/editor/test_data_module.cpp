@@ -2,8 +2,6 @@
 // version order, dialog filters and the FTP status line.
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QLabel>
-#include <QThread>
 
 #include "editor/data_module.h"
 #include "support/loopback_http.h"
@@ -131,12 +129,3 @@ TEST(DataModule, InitialColoursAndDialogSettings) {
   EXPECT_TRUE(dm.pvlUrl1.Url.endsWith("/gifcruncher.html"));
 }
 
-TEST(DataModule, FtpStatusShowsOnTheDialogsLabel) {
-  TDataModule1 dm;
-  dm.FtpStatusPauseMs = 0;
-  dm.IdFTP1Status(1, "no label yet");
-  QLabel label;
-  dm.FtpStatusLabel = &label;
-  dm.IdFTP1Status(2, "Connecting to ftp.example.com");
-  EXPECT_EQ(label.text(), "Connecting to ftp.example.com");
-}

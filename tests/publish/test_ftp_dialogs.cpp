@@ -52,7 +52,6 @@ class FtpDialogs : public ::testing::Test {
   void SetUp() override {
     testsupport::clearPrompts();
     if (!DataModule1) DataModule1 = new TDataModule1;
-    DataModule1->FtpStatusPauseMs = 0;
     properties = std::make_unique<TdlgFTPProperties>();
     editor = std::make_unique<TdlgFTP>();
     upload = std::make_unique<TdlgSelectFTPSites>();
