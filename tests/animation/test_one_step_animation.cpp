@@ -276,7 +276,7 @@ TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
     EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true})) << c.type;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
     // The count arrives through a queued signal after the play has ended.
-    QTest::qWaitFor([&] { return window->Label3->text() == c.label; }, 2000);
+    (void)QTest::qWaitFor([&] { return window->Label3->text() == c.label; }, 2000);
     EXPECT_EQ(window->Label3->text(), c.label) << c.type;
     // The play ends on the start picture.
     EXPECT_EQ(transitiontest::Diff(window->StylePlayer1->pixmap().toImage(), banner), "") << c.type;
@@ -290,7 +290,7 @@ TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
   select(1);
   EXPECT_EQ(window->SuiSpinEdit1->Value(), 10);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
-  QTest::qWaitFor([&] { return window->Label3->text() == "Number of frames used: 10"; }, 2000);
+  (void)QTest::qWaitFor([&] { return window->Label3->text() == "Number of frames used: 10"; }, 2000);
   EXPECT_EQ(window->Label3->text(), "Number of frames used: 10");
 }
 

@@ -36,7 +36,7 @@ void samplesUnderX11() {
   picker.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
   ASSERT_TRUE(picker.TimerActive()) << picker.lblScreenUnavailable->text().toStdString();
-  QTest::qWaitFor([&] { return picker.suiEdit2->text() == QStringLiteral("#0CC863"); }, 3000);
+  (void)QTest::qWaitFor([&] { return picker.suiEdit2->text() == QStringLiteral("#0CC863"); }, 3000);
   ASSERT_EQ(picker.suiEdit2->text(), QStringLiteral("#0CC863"));
   EXPECT_EQ(picker.R1->Value(), 12);
   EXPECT_EQ(picker.G1->Value(), 200);
@@ -47,7 +47,7 @@ void samplesUnderX11() {
   QTest::qWait(400);
   EXPECT_EQ(picker.suiEdit2->text(), "#0CC863") << "frozen by Alt+P";
   picker.selectcolortext();
-  QTest::qWaitFor([&] { return picker.suiEdit2->text() == QStringLiteral("#FF0000"); }, 3000);
+  (void)QTest::qWaitFor([&] { return picker.suiEdit2->text() == QStringLiteral("#FF0000"); }, 3000);
   ASSERT_EQ(picker.suiEdit2->text(), QStringLiteral("#FF0000"));
 }
 
