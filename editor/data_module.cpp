@@ -1,15 +1,18 @@
 // The data module's dialogs and services.
 #include "editor/data_module.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 
 #include "platform/http.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
+#include "platform/work_dialog.h"
 
 TDataModule1* DataModule1 = nullptr;
 
@@ -216,11 +219,21 @@ void TDataModule1::mxWebUpdate1AfterGetInfo(const QString& fetchedVersion) {
 }
 
 void TDataModule1::CheckForNewVersion() {
-  THttpClient client;
-  client.setConnectTimeoutMs(std::min(UpdateTimeoutMs, 10000L));
-  client.setTimeoutMs(UpdateTimeoutMs);
-  client.setMaxBodySize(1 << 20);
-  const THttpResponse r = client.get(VersionPageUrl);
+  // Fetched off the window's thread: a slow or silent site must not freeze the window.
+  THttpResponse r;
+  const bool finished =
+      TWorkDialog::Run(QApplication::activeWindow(), QStringLiteral("Check for Update"),
+                       QStringLiteral("Asking ") + QUrl(VersionPageUrl).host() +
+                           QStringLiteral(" for the newest version..."),
+                       [this, &r](TWorkContext& work) {
+                         THttpClient client;
+                         client.setConnectTimeoutMs(std::min(UpdateTimeoutMs, 10000L));
+                         client.setTimeoutMs(UpdateTimeoutMs);
+                         client.setMaxBodySize(1 << 20);
+                         client.setCancelFlag(work.CancelFlag());
+                         r = client.get(VersionPageUrl);
+                       });
+  if (!finished) return;  // the user cancelled: nothing to report
   const QString fetched = r.ok ? VersionFromPage(r.body) : QString();
   if (fetched.isEmpty()) {
     const QString why = r.ok ? QStringLiteral("The version page named no version.") : r.error;

@@ -6,6 +6,7 @@
 #include "editor/data_module.h"
 #include "support/loopback_http.h"
 #include "support/test_support.h"
+#include "support/work_window_watch.h"
 
 namespace {
 void writeText(const QString& path, const QByteArray& text) {
@@ -100,6 +101,22 @@ TEST(DataModuleUpdate, ASilentServerTimesOutWithAMessage) {
       << testsupport::prompts()[0].text.toStdString();
 }
 
+TEST(DataModuleUpdate, TheWindowStaysFreeWhileTheSiteIsSilentAndCancelEndsTheCheck) {
+  testsupport::SilentListener silent(true);
+  ASSERT_GT(silent.port(), 0);
+  TDataModule1 dm;
+  dm.VersionPageUrl = silent.url("/version.html");
+  testsupport::clearPrompts();
+  // Cancel once the work window has shown what it waits for.
+  testsupport::WorkWindowWatch watch(
+      [](TWorkDialog& work) { return work.lblStatus->text().contains("127.0.0.1"); });
+  dm.CheckForNewVersion();
+  EXPECT_GT(watch.ticksWhileBusy, 0) << "the window's own loop ran during the check";
+  EXPECT_FALSE(watch.failSafeFired);
+  EXPECT_GE(watch.cancelledAtMs, 0);
+  EXPECT_TRUE(testsupport::prompts().empty()) << "a cancelled check reports nothing";
+}
+
 TEST(DataModule, InitialColoursAndDialogSettings) {
   TDataModule1 dm;
   EXPECT_EQ(dm.ColorDialog1.Color, clr::White);
@@ -128,4 +145,3 @@ TEST(DataModule, InitialColoursAndDialogSettings) {
   EXPECT_EQ(dm.FontDialog1.Height, -16);
   EXPECT_TRUE(dm.pvlUrl1.Url.endsWith("/gifcruncher.html"));
 }
-
