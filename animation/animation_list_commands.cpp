@@ -13,6 +13,7 @@
 
 #include "codecs/picture.h"
 #include "editor/data_module.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
@@ -20,7 +21,7 @@
 namespace animlist {
 namespace {
 void Tell(const std::exception& e) {
-  prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+  prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
 }
 
 void Tell(const std::exception& e, const QString& path) {
@@ -40,10 +41,10 @@ std::optional<TAnimationList::TAdded> AddOrTell(const QString& path, Add add) {
 
 QString ReadFailureText(const std::exception& e, const QString& path) {
   // The library's own words for running out of memory mean nothing to the user.
-  if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+  if (IsOutOfMemory(e))
     return QStringLiteral("There is not enough memory to add the file %1 to the list.")
         .arg(QDir::toNativeSeparators(path));
-  return QString::fromStdString(e.what());
+  return ExceptionText(e);
 }
 
 std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const QString& path) {

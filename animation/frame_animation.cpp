@@ -23,6 +23,7 @@
 #include "editor/main_window.h"
 #include "editor/publish_windows.h"
 #include "platform/convert_error.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/spin_field.h"
 #include "platform/swatch.h"
@@ -269,7 +270,7 @@ bool TfrmAnimation::LoadQVA(const QString& path) {
     list = qva::ReadFrameList(
         *lines, [](const QString& name) { return QFileInfo(name).isFile(); }, locate);
   } catch (const EConvertError& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+    prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
     return false;
   }
   if (!list) {
@@ -356,7 +357,7 @@ bool TfrmAnimation::SaveToFile(const QString& chosen) {
     size = QFileInfo(path).size();
     SaveFrameAnimationList();
   } catch (const std::exception& e) {
-    Tell(QString::fromStdString(e.what()));
+    Tell(ExceptionText(e));
     return false;
   }
   if (suiCheckBox3->isChecked() && Form1->PublishWindows) {

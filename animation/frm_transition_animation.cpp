@@ -19,6 +19,7 @@
 #include "animation/slide_show.h"
 #include "editor/main_window.h"
 #include "editor/publish_windows.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/scope_guard.h"
@@ -301,14 +302,14 @@ bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
         [](const qva::SlideRow& row) { return slideshow::SlidePicture(row.name, row.frame); },
         [] { message(slideshow::kTroubleCreatingFile); });
   } catch (const std::exception& e) {
-    message(QString::fromStdString(e.what()));
+    message(ExceptionText(e));
     return false;
   }
   try {
     SaveTransitionAnimationList();
   } catch (const std::exception& e) {
     // The GIF stands; only the list that reopens it is missing.
-    message(QString::fromStdString(e.what()));
+    message(ExceptionText(e));
   }
   if (suiCheckBox2->isChecked() && Form1->PublishWindows) {
     Form1->PublishWindows->ShowImageShack(path, Form1->SaveDirectory);

@@ -30,6 +30,7 @@
 #include "objects/smooth_label.h"
 #include "objects/text_render_cache.h"
 #include "objects/trans_image.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "platform/shell.h"
@@ -348,7 +349,7 @@ void TfrmOneStepAnimation::LMDShapeButton3Click() {
       try {
         RenderOwnAnimation(type);
       } catch (const std::exception& e) {
-        message(QString::fromStdString(e.what()));
+        message(ExceptionText(e));
       }
       break;
     case 1:
@@ -601,7 +602,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
       Label3->setText(engine_->Label3);
     }
   } catch (const std::exception& e) {
-    message(QString::fromStdString(e.what()));
+    message(ExceptionText(e));
     return false;
   }
   // Upload and preview only follow a GIF that was written.
@@ -616,7 +617,7 @@ void TfrmOneStepAnimation::AfterSave(const QString& path) {
       Form1->PublishWindows->UploadToImageShack();
     }
   } catch (const std::exception& e) {
-    message(QString::fromStdString(e.what()));
+    message(ExceptionText(e));
   }
   if (suiCheckBox2->isChecked()) LMDShapeButton2Click();
 }
@@ -634,7 +635,7 @@ void TfrmOneStepAnimation::LMDShapeButton2Click() {
     picture.LoadFromFile(path);
     Form1->WritePreviewPage(path, picture.Height(), picture.Width());
   } catch (const std::exception& e) {
-    message(QString::fromStdString(e.what()));
+    message(ExceptionText(e));
     return;
   }
   shell::OpenDocumentOrTell(QDir(Form1->TempDirectory).filePath(QStringLiteral("temp3.html")));

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
+#include "platform/exception_text.h"
 #include "platform/folders.h"
 
 namespace {
@@ -171,8 +172,8 @@ TCompressDialog::TCompressDialog(const Texts& texts, QWidget* parent) : QDialog(
   suiImagePanel2->setMinimumHeight(160);
   suiImagePanel3 = viewPanel(suiImagePanel2, QStringLiteral("Original Image"), ImageView1, Label4,
                              QStringLiteral("Original Size: "));
-  suiImagePanel4 = viewPanel(suiImagePanel2, QStringLiteral("Compressed Image"), ImageView2,
-                             Label5, QStringLiteral("New Size: "));
+  suiImagePanel4 = viewPanel(suiImagePanel2, QStringLiteral("Compressed Image"), ImageView2, Label5,
+                             QStringLiteral("New Size: "));
   ImageView1->setObjectName(QStringLiteral("ImageView1"));
   ImageView2->setObjectName(QStringLiteral("ImageView2"));
   Splitter1 = new TViewSplitter(suiImagePanel2);
@@ -346,7 +347,7 @@ void TCompressDialog::Guarded(const std::function<void()>& work) {
   try {
     work();
   } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+    prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
   }
 }
 

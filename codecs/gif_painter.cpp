@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "codecs/gif_image.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 
 // --- event and clock ---------------------------------------------------------------------------
@@ -261,7 +262,7 @@ void TGIFPainter::Execute() {
     Run();
   } catch (const std::exception& e) {
     terminated_ = true;
-    ReportError(QString::fromUtf8(e.what()));
+    ReportError(ExceptionText(e));
   } catch (...) {
     terminated_ = true;
     ReportError(QStringLiteral("The animation stopped because of an unknown error."));

@@ -32,6 +32,7 @@
 #include "objects/picture_copy.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 #include "platform/spin_field.h"
@@ -258,7 +259,7 @@ void TdlgPowerViewer::LoadSlotPicture(TSlot& slot, const QString& file) {
     slot.Picture->Picture().LoadFromFile(file);
   } catch (const std::exception& e) {
     slot.Picture->Picture().SetGraphic(nullptr);
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
   slot.Picture->PictureChanged();
 }
@@ -366,7 +367,7 @@ void TdlgPowerViewer::CopyTextObject(const TSmoothLabel3D& t, int k, int record)
       f.SetBitmapFileName(tf.BitmapFileName());
     } catch (const std::exception& e) {
       f.SetBitmapFileName(QString());
-      prompt::ShowMessage(QString::fromStdString(e.what()));
+      prompt::ShowMessage(ExceptionText(e));
     }
   }
   c->SetColor(t.Color());

@@ -13,6 +13,7 @@
 
 #include "codecs/gif_image.h"
 #include "codecs/picture.h"
+#include "platform/exception_text.h"
 
 namespace imagefiles {
 
@@ -135,7 +136,7 @@ QImage ClipboardPicture(const QMimeData& data, QString& refusal) {
       QImage image = graphic->ToImage();
       if (!image.isNull()) return image;
     } catch (const std::exception& e) {
-      failure = QString::fromStdString(e.what());
+      failure = ExceptionText(e);
     }
   }
   refusal = failure.isEmpty() ? QStringLiteral("The clipboard holds no picture.") : failure;

@@ -18,6 +18,7 @@
 #include "editor/fold_panel.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
+#include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/named_mutex.h"
 #include "platform/prompt.h"
@@ -318,7 +319,7 @@ void TForm1::LoadRulers() {
       picture->LoadFromFile(ProgramDirectory + QString::fromLatin1(file));
       ruler->Picture().SetGraphic(std::move(picture));
     } catch (const std::exception& e) {
-      prompt::ShowMessage(QString::fromStdString(e.what()));
+      prompt::ShowMessage(ExceptionText(e));
     }
     ruler->SetAutoSize(false);
     ruler->resize(ruler->Picture().Width(), Preview->height());

@@ -12,6 +12,7 @@
 #include "codecs/picture.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/spin_field.h"
 
@@ -81,7 +82,7 @@ void TForm1::ApplyWorkAreaBackground() {
         p.LoadFromFile(PreviewPanelImage);
         if (p.Graphic()) picture = p.Graphic()->ToImage();
       } catch (const std::exception& e) {
-        prompt::ShowMessage(QString::fromStdString(e.what()));
+        prompt::ShowMessage(ExceptionText(e));
       }
     }
     if (!picture.isNull()) {

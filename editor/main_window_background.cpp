@@ -26,6 +26,7 @@
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 
@@ -271,7 +272,7 @@ void TForm1::SetBackgroundToImage() {
   try {
     Image2->Picture().LoadFromFile(file);
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   Image2->setObjectName(QStringLiteral("Background"));
@@ -361,7 +362,7 @@ void TForm1::SetBackgroundAnimationFile(const QString& file, bool stretch) {
   try {
     Image2->Picture().LoadFromFile(BackgroundAnimationFile);
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   Image2->setObjectName(QStringLiteral("Background"));
@@ -518,7 +519,7 @@ void TForm1::suiRadioGroup13Click() {
           }
           shape->Brush().SetPictureImage(image);
         } catch (const std::exception& e) {
-          prompt::ShowMessage(QString::fromStdString(e.what()));
+          prompt::ShowMessage(ExceptionText(e));
         }
         outlineSetUp(*this, false);
         Panel2->SetColor(background);

@@ -24,6 +24,7 @@
 #include "objects/name_image.h"
 #include "objects/picture_copy.h"
 #include "platform/checked_file.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 #include "platform/spin_field.h"
@@ -311,7 +312,7 @@ void TForm1::AddImageObject(bool FromClipboard, const QImage& clipboardPicture) 
     image->Redraw();
     FitNewPictureToBanner(image);
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
 }
 
@@ -515,7 +516,7 @@ void TForm1::suiButton9Click() {
     ChangesMade = true;
     TakeSnapshot();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "editor/frm_options_v6.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
 #include "platform/spin_field.h"
@@ -65,7 +66,7 @@ void TForm1::Button16Click() {
   try {
     LoadFtpSites();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
   dialog.FillSiteList(FTPSites);
   dialog.suiPageControl1->setCurrentWidget(dialog.suiTabSheet1);
@@ -82,12 +83,12 @@ void TForm1::Button16Click() {
   try {
     SaveSettings();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
   try {
     SaveFtpSites();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
   // The banner on the canvas keeps its size; the new default waits for the next New.
   const int newHeight = BannerHeight, newWidth = BannerWidth;

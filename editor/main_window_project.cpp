@@ -27,6 +27,7 @@
 #include "objects/name_image.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 #include "platform/scope_guard.h"
@@ -270,7 +271,7 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
             : textfile::kMaxTextFileBytes;
     lines = FromStream ? textfile::DecodeLines(Stream->read(limit)) : textfile::ReadLines(Path);
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return false;
   }
   const QvdReadResult read = qvd::ReadProjectLines(lines);
@@ -388,7 +389,7 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
       frame->LastObject->raise();
   } catch (const std::exception& e) {
     // What was read so far stays on the canvas.
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     if (fileMode && read.incomplete) prompt::ShowMessage(qvd::IncompleteFileMessage(Path));
     return true;
   }

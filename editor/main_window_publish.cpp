@@ -9,6 +9,7 @@
 
 #include "editor/data_module.h"
 #include "editor/main_window.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
 
@@ -98,7 +99,7 @@ void TForm1::LMDShapeButton47Click() {
   try {
     LoadFtpSites();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
   const QString file =
       FtpOfferedFile(DataModule1->SaveDialog1.FileName, DataModule1->SaveDialog2.FileName);
@@ -106,7 +107,7 @@ void TForm1::LMDShapeButton47Click() {
   try {
     SaveFtpSites();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
 }
 

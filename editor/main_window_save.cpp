@@ -13,6 +13,7 @@
 #include "editor/main_window.h"
 #include "editor/save_routing.h"
 #include "objects/art_panel.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 
 QString TForm1::FilterFileName(const QString& text) const {
@@ -85,7 +86,7 @@ void TForm1::Button1Click() {
     SaveProject(saverouting::ProjectPathFor(file, QvdDirectory), file, nullptr, false, false);
   } catch (const std::exception& e) {
     // The steps not reached (project file, flags) do not run.
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   ChangesMade = false;

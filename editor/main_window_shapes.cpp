@@ -25,6 +25,7 @@
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/smoot_shape3d.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 #include "platform/spin_field.h"
@@ -383,7 +384,7 @@ void TForm1::ApplyShapeFill(TSmootShape3D* shape, int kind, bool ask, bool updat
           shape->update();
           break;
         } catch (const std::exception& e) {
-          prompt::ShowMessage(QString::fromStdString(e.what()));
+          prompt::ShowMessage(ExceptionText(e));
         }
       } else if (ask) {
         ChooseShapeFillPicture(shape);
@@ -410,7 +411,7 @@ void TForm1::ChooseShapeFillPicture(TSmootShape3D* shape) {
   try {
     shape->Brush().LoadPictureFromFile(file);
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   shape->Brush().SetStyle(brsImageFillStretch);

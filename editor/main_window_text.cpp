@@ -32,6 +32,7 @@
 #include "objects/art_panel.h"
 #include "objects/raster.h"
 #include "objects/smooth_label.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 #include "platform/spin_field.h"
@@ -397,7 +398,7 @@ void TForm1::ApplyTexture(bool stretch) {
     picture.LoadFromFile(path);
     if (picture.Graphic()) texture = picture.Graphic()->ToImage();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;  // the text keeps its previous fill
   }
   if (stretch) font3d.SetBitmapStretch(true);

@@ -9,6 +9,7 @@
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "objects/art_panel.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "publish/browser_launcher.h"
 
@@ -60,7 +61,7 @@ void TForm1::LMDShapeButton54Click() {
   try {
     WritePreviewPage(saved, Preview->height(), Preview->width());
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   TpvlUrl page;
@@ -70,8 +71,7 @@ void TForm1::LMDShapeButton54Click() {
     page.OpenUrl();
   } catch (const EBrowserLaunchError& e) {
     // The launcher's own words, and what it was to show.
-    prompt::ShowMessage(
-        QStringLiteral("%1 to open \"%2\".").arg(QString::fromStdString(e.what()), page.Url));
+    prompt::ShowMessage(QStringLiteral("%1 to open \"%2\".").arg(ExceptionText(e), page.Url));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "editor/qvd_format.h"
+#include "platform/exception_text.h"
 
 namespace qvd {
 
@@ -689,7 +690,7 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
       pos += step;
     }
   } catch (const EConvertError& e) {
-    r.error = QString::fromStdString(e.what());
+    r.error = ExceptionText(e);
   }
   return r;
 }

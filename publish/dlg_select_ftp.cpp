@@ -17,6 +17,7 @@
 #include "codecs/picture.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
+#include "platform/exception_text.h"
 #include "publish/dlg_ftp.h"
 
 TdlgSelectFTPSites* dlgSelectFTPSites = nullptr;
@@ -241,13 +242,13 @@ void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file, bo
     try {
       FtpUploadFile(IdFTP1, site, file);
     } catch (const EFtpCertificateError& e) {
-      error = QString::fromStdString(e.what());
+      error = ExceptionText(e);
       reason = e.Reason;
     } catch (const EFtpCancelled& e) {
-      error = QString::fromStdString(e.what());
+      error = ExceptionText(e);
       cancelled = true;
     } catch (const std::exception& e) {
-      error = QString::fromStdString(e.what());
+      error = ExceptionText(e);
     }
     QMetaObject::invokeMethod(
         this,

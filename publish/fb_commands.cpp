@@ -8,6 +8,7 @@
 
 #include "editor/fold_panel.h"
 #include "editor/settings.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_banner.h"
@@ -45,7 +46,7 @@ void PrepareInstructions(TFoldPanel* panel) {
 }
 
 void ShowError(const std::exception& e) {
-  prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+  prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "codecs/picture.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/radio_group.h"
 #include "publish/link_code.h"
@@ -116,7 +117,7 @@ bool TfrmAddHTMLCode::BuildInput(TLinkCodeInput& in) {
     try {
       picture.LoadFromFile(in.imageFileName);
     } catch (const std::exception& e) {
-      prompt::ShowMessage(QString::fromStdString(e.what()));
+      prompt::ShowMessage(ExceptionText(e));
       return false;
     }
     in.width = picture.Width();

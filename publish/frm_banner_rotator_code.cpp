@@ -12,6 +12,7 @@
 
 #include "editor/data_module.h"
 #include "editor/fold_panel.h"
+#include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
 #include "publish/banner_rotator.h"
@@ -99,7 +100,7 @@ void TfrmBannerRotatorCode::suiButton4Click() {
   try {
     WriteTestPage();
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   webcode::OpenPage(webcode::TempFolder() + bannerrotator::kTestPageFileName);

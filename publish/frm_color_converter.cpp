@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "editor/fold_panel.h"
+#include "platform/exception_text.h"
 #include "platform/spin_field.h"
 #include "platform/swatch.h"
 #include "publish/color_convert.h"
@@ -105,7 +106,7 @@ void TfrmColorConverter::hextorgb() {
   try {
     c = colorconvert::HexToRgb(suiEdit1->text());
   } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+    prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
     return;
   }
   R->setValue(c.Red);

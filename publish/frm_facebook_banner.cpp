@@ -13,6 +13,7 @@
 
 #include "codecs/picture.h"
 #include "editor/fold_panel.h"
+#include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
 #include "publish/fb_banner.h"
@@ -146,8 +147,8 @@ void TfrmFacebookBanner::LoadBannerPicture() {
     BannerPicture = picture.Graphic() ? picture.Graphic()->ToImage() : QImage();
   } catch (const std::exception& e) {
     BannerPicture = QImage();
-    prompt::MessageBox(QStringLiteral("Error loading image."), QString::fromStdString(e.what()),
-                       mbOK, TMsgDlgType::mtError);
+    prompt::MessageBox(QStringLiteral("Error loading image."), ExceptionText(e), mbOK,
+                       TMsgDlgType::mtError);
   }
   pb->setMinimumWidth(std::max(pb->minimumWidth(), BannerPicture.width()));
   pb->update();

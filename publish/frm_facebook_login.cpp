@@ -10,6 +10,7 @@
 
 #include "editor/settings.h"
 #include "platform/data_protection.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "platform/work_dialog.h"
@@ -146,6 +147,6 @@ void UploadWithRetry(QWidget* parent, TfbClient& client, const Tfrmfacebook_logi
       }
     }
   } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+    prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
   }
 }

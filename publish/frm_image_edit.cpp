@@ -13,6 +13,7 @@
 
 #include "codecs/picture.h"
 #include "editor/fold_panel.h"
+#include "platform/exception_text.h"
 #include "publish/image_edit.h"
 #include "publish/image_edit_view.h"
 #include "publish/picture_writer.h"
@@ -225,7 +226,7 @@ std::optional<TImageEditResult> TfrmImageEdit::EditPictureFile(const QString& pi
   try {
     picture.LoadFromFile(pictureFile);
   } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+    prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
     return std::nullopt;
   }
   SetPicture(picture.Graphic()->ToImage());
@@ -237,7 +238,7 @@ std::optional<TImageEditResult> TfrmImageEdit::EditPictureFile(const QString& pi
   try {
     picturewriter::Write(Picture(), pictureFile);
   } catch (const std::exception& e) {
-    prompt::MessageDlg(QString::fromStdString(e.what()), TMsgDlgType::mtError, mbOK);
+    prompt::MessageDlg(ExceptionText(e), TMsgDlgType::mtError, mbOK);
     return std::nullopt;
   }
   return TImageEditResult{Picture(), ResultWidth, ResultHeight};

@@ -13,6 +13,7 @@
 
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "platform/shell.h"
@@ -226,7 +227,7 @@ void TfrmImageShack::suiuploadbuttonClick() {
   } catch (const std::exception& e) {
     lblWait->hide();
     prompt::ShowMessage(QStringLiteral("The upload to ImageShack failed:\r\n\r\n") +
-                        QString::fromStdString(e.what()) +
+                        ExceptionText(e) +
                         QStringLiteral("\r\n\r\nYou can upload the picture on the ImageShack web "
                                        "site, ") +
                         hostSite(up.Host) + QLatin1Char('.'));

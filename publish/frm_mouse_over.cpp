@@ -13,6 +13,7 @@
 #include "codecs/picture.h"
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "publish/mouse_over.h"
 #include "publish/web_code_commands.h"
@@ -123,7 +124,7 @@ void TfrmMouseOver::PickPicture(TFileDialog& dialog, QLabel* view, QLineEdit* ad
   try {
     LoadPreview(view, file);
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   if (address && Form1)

@@ -12,6 +12,7 @@
 
 #include "codecs/picture.h"
 #include "editor/fold_panel.h"
+#include "platform/exception_text.h"
 #include "platform/spin_field.h"
 #include "publish/slice_image.h"
 
@@ -103,8 +104,8 @@ void TfrmSliceImage::LoadPicture() {
     picture.LoadFromFile(SourceFile);
     picture_ = picture.Graphic()->ToImage();
   } catch (const std::exception& e) {
-    prompt::MessageBox(QStringLiteral("Error loading image."), QString::fromStdString(e.what()),
-                       mbOK, TMsgDlgType::mtError);
+    prompt::MessageBox(QStringLiteral("Error loading image."), ExceptionText(e), mbOK,
+                       TMsgDlgType::mtError);
   }
   pb->setMinimumWidth(std::max(468, picture_.width()));
   pb->update();
@@ -150,7 +151,7 @@ void TfrmSliceImage::suiuploadbuttonClick() {
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
     // Nothing was reported as done: the window stays open for another choice.
-    prompt::MessageBox(kCaption, QString::fromStdString(e.what()), mbOK, TMsgDlgType::mtError);
+    prompt::MessageBox(kCaption, ExceptionText(e), mbOK, TMsgDlgType::mtError);
     return;
   }
   QApplication::restoreOverrideCursor();

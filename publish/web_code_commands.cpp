@@ -9,6 +9,7 @@
 #include "editor/data_module.h"
 #include "editor/main_window.h"
 #include "editor/settings.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "publish/dlg_banner_rotator.h"
 #include "publish/frm_add_html.h"
@@ -103,7 +104,7 @@ void Install(TForm1& form, std::function<TImageHostLinks()> imageHostLinks) {
     try {
       FillMouseOver(form, *frmMouseOver);
     } catch (const std::exception& e) {
-      prompt::ShowMessage(QString::fromStdString(e.what()));
+      prompt::ShowMessage(ExceptionText(e));
     }
     frmMouseOver->exec();
   };

@@ -13,6 +13,7 @@
 
 #include "editor/fold_panel.h"
 #include "editor/main_window.h"
+#include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
 #include "publish/browser_launcher.h"
@@ -35,7 +36,7 @@ void OpenPage(const QString& path) {
   try {
     url.OpenUrl();
   } catch (const EBrowserLaunchError& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
   }
 }
 
@@ -43,7 +44,7 @@ void PreviewPage(const QString& path, const QStringList& lines) {
   try {
     webpage::WritePage(path, lines);
   } catch (const std::exception& e) {
-    prompt::ShowMessage(QString::fromStdString(e.what()));
+    prompt::ShowMessage(ExceptionText(e));
     return;
   }
   OpenPage(path);

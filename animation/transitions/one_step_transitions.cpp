@@ -6,6 +6,7 @@
 #include "animation/transitions/transition_frame.h"
 #include "animation/transitions/transition_preview.h"
 #include "animation/transitions/transition_table.h"
+#include "platform/exception_text.h"
 #include "platform/prompt.h"
 
 TOneStepTransitionEngine::TOneStepTransitionEngine() {
@@ -147,7 +148,7 @@ void TOneStepTransitionEngine::AnimationFX1Done() {
         OutputGif->Finish(tail);
         written_ = true;
       } catch (const std::exception& e) {
-        LastError = QString::fromUtf8(e.what());
+        LastError = ExceptionText(e);
         Tell(LastError);
       }
     } else {
@@ -192,7 +193,7 @@ bool TOneStepTransitionEngine::SaveAnimation(int index, const QString& path) {
     Saving = false;
     StylePlayer1.Stop();
     StylePlayer1.SetManual(false);
-    LastError = QString::fromUtf8(e.what());
+    LastError = ExceptionText(e);
     Tell(LastError);
   }
   return written_;

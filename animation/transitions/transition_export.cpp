@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "animation/transitions/transition_frame.h"
+#include "platform/exception_text.h"
 
 int TTransitionExport::FrameCount(int width, int height) const {
   return NaturalFrameCount(Transition, width, height);
@@ -29,7 +30,7 @@ bool TTransitionExport::Export(const QImage& from, const QImage& to) {
       }
     }
   } catch (const std::exception& e) {
-    error_ = QString::fromUtf8(e.what());
+    error_ = ExceptionText(e);
     return false;
   }
   return true;

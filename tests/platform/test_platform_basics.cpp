@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/color.h"
+#include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/named_mutex.h"
 #include "platform/prompt.h"
@@ -55,4 +56,17 @@ TEST(Prompt, QuestionsReachTheAnswererAsPlainText) {
   EXPECT_EQ(testsupport::prompts()[0].buttons, mbYesNoCancel);
   prompt::ShowMessage("done");
   EXPECT_EQ(testsupport::prompts().back().text, "done");
+}
+
+TEST(ExceptionText, RunningOutOfMemoryIsToldInWordsAndOtherMessagesStandAsTheyAre) {
+  const std::bad_alloc noMemory;
+  const std::length_error tooLong("vector::_M_default_append");
+  for (const std::exception* e : {static_cast<const std::exception*>(&noMemory),
+                                  static_cast<const std::exception*>(&tooLong)}) {
+    const QString text = ExceptionText(*e);
+    EXPECT_TRUE(text.startsWith("There was not enough memory")) << text.toStdString();
+    EXPECT_FALSE(text.contains("std::") || text.contains("_M_")) << text.toStdString();
+  }
+  EXPECT_EQ(ExceptionText(std::runtime_error("Cannot create file \"a.gif\"")),
+            "Cannot create file \"a.gif\"");
 }
