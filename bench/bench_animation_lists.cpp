@@ -131,8 +131,9 @@ void Settle(QWidget& window) {
   QApplication::processEvents();
 }
 
-void OpenList(benchmark::State& state) {
-  const QString list = MakeList(int(state.range(0)));
+// Times `open` on a freshly shown frame-by-frame window, with the peak memory it adds.
+template <class Open>
+void MeasureOpen(benchmark::State& state, int rows, Open open) {
   double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -140,37 +141,26 @@ void OpenList(benchmark::State& state) {
     ResetPeak();
     const double base = CurrentMB();
     state.ResumeTiming();
-    window->LoadQVA(list);
+    open(*window);
     Settle(*window);
     state.PauseTiming();
     peak = std::max(peak, PeakMB() - base);
-    if (window->AdvStringGrid1->List().Count() != state.range(0))
-      state.SkipWithError("rows missing");
+    if (window->AdvStringGrid1->List().Count() != rows) state.SkipWithError("rows missing");
     window.reset();
     state.ResumeTiming();
   }
   state.counters["peak_MB"] = peak;
 }
+
+void OpenList(benchmark::State& state) {
+  const QString list = MakeList(int(state.range(0)));
+  MeasureOpen(state, int(state.range(0)), [&](TfrmAnimation& window) { window.LoadQVA(list); });
+}
 BENCHMARK(OpenList)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void OpenGifOfFrames(benchmark::State& state) {
   const QString gif = MakeAnimation(10000);
-  double peak = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto window = ShownWindow();
-    ResetPeak();
-    const double base = CurrentMB();
-    state.ResumeTiming();
-    window->ImportAnimatedGif(gif);
-    Settle(*window);
-    state.PauseTiming();
-    peak = std::max(peak, PeakMB() - base);
-    if (window->AdvStringGrid1->List().Count() != 10000) state.SkipWithError("rows missing");
-    window.reset();
-    state.ResumeTiming();
-  }
-  state.counters["peak_MB"] = peak;
+  MeasureOpen(state, 10000, [&](TfrmAnimation& window) { window.ImportAnimatedGif(gif); });
 }
 BENCHMARK(OpenGifOfFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
