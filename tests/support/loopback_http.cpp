@@ -55,30 +55,33 @@ s.serve_forever()
 )PY";
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
+PythonLoopbackServer::PythonLoopbackServer(const char* script, const QStringList& arguments)
     : process_(std::make_unique<QProcess>()) {
   process_->setProcessChannelMode(QProcess::SeparateChannels);
   // Debian's own interpreter: a per-user one may depend on the HOME that the tests replace.
   const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
                              ? QStringLiteral("/usr/bin/python3")
                              : QStringLiteral("python3");
-  process_->start(python, {QStringLiteral("-c"), QString::fromUtf8(kScript), folder});
+  process_->start(python, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
   if (!process_->waitForStarted(30000)) return;
   while (!process_->canReadLine() && process_->waitForReadyRead(30000)) {
   }
   port_ = process_->readLine().trimmed().toInt();
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() {
+PythonLoopbackServer::~PythonLoopbackServer() {
   if (process_->state() != QProcess::NotRunning) {
     process_->kill();
     process_->waitForFinished(5000);
   }
 }
 
-QString LoopbackHttpServer::url(const QString& path) const {
+QString PythonLoopbackServer::url(const QString& path) const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
 }
+
+LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
+    : PythonLoopbackServer(kScript, {folder}) {}
 namespace {
 const char* kSilentScript = R"PY(
 import socketserver, sys, time
@@ -108,27 +111,7 @@ s.serve_forever()
 )PY";
 }  // namespace
 
-SilentHttpServer::SilentHttpServer() : process_(std::make_unique<QProcess>()) {
-  const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                             ? QStringLiteral("/usr/bin/python3")
-                             : QStringLiteral("python3");
-  process_->start(python, {QStringLiteral("-c"), QString::fromUtf8(kSilentScript)});
-  if (!process_->waitForStarted(30000)) return;
-  while (!process_->canReadLine() && process_->waitForReadyRead(30000)) {
-  }
-  port_ = process_->readLine().trimmed().toInt();
-}
-
-SilentHttpServer::~SilentHttpServer() {
-  if (process_->state() != QProcess::NotRunning) {
-    process_->kill();
-    process_->waitForFinished(5000);
-  }
-}
-
-QString SilentHttpServer::url(const QString& path) const {
-  return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
-}
+SilentHttpServer::SilentHttpServer() : PythonLoopbackServer(kSilentScript, {}) {}
 
 UnreachableAddress::UnreachableAddress() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
   sockaddr_in a{};

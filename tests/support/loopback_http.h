@@ -9,36 +9,38 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace testsupport {
-class LoopbackHttpServer {
+// A python3 script serving on 127.0.0.1 that prints its port first; ended with the object.
+class PythonLoopbackServer {
  public:
-  explicit LoopbackHttpServer(const QString& folder);
-  ~LoopbackHttpServer();
+  ~PythonLoopbackServer();
   bool running() const { return port_ > 0; }
   int port() const { return port_; }
   // "http://127.0.0.1:PORT" + path
   QString url(const QString& path) const;
+
+ protected:
+  PythonLoopbackServer(const char* script, const QStringList& arguments);
 
  private:
   std::unique_ptr<QProcess> process_;
   int port_ = 0;
 };
 
+// Serves the files of a folder over HTTP.
+class LoopbackHttpServer : public PythonLoopbackServer {
+ public:
+  explicit LoopbackHttpServer(const QString& folder);
+};
+
 // An HTTP server on 127.0.0.1 (python3) that reads every request whole, body included, and then
 // never answers: a host that went quiet.
-class SilentHttpServer {
+class SilentHttpServer : public PythonLoopbackServer {
  public:
   SilentHttpServer();
-  ~SilentHttpServer();
-  bool running() const { return port_ > 0; }
-  int port() const { return port_; }
-  QString url(const QString& path) const;
-
- private:
-  std::unique_ptr<QProcess> process_;
-  int port_ = 0;
 };
 
 // An address on 127.0.0.1 whose connections never complete (its accept queue is kept full), as
