@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "animation/animation_grid_model.h"
-#include "platform/spin_field.h"
+#include "platform/widgets/spin_field.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "codecs/picture.h"
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"

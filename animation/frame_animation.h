@@ -11,7 +11,7 @@
 #include "animation/animation_grid.h"
 #include "animation/gif_save_tail.h"
 #include "animation/qva_file.h"
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 
 class QCheckBox;
 class QLabel;

@@ -10,7 +10,7 @@
 
 #include "animation/qva_file.h"
 #include "animation/transitions/transition_table.h"
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 
 class QCheckBox;
 class QPushButton;

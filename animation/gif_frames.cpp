@@ -9,8 +9,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "codecs/gif_extensions.h"
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_extensions.h"
+#include "codecs/gif/gif_image.h"
 
 namespace gifframes {
 namespace {

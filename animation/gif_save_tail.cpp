@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "animation/own_animation.h"
-#include "codecs/gif_optimize.h"
+#include "codecs/gif/gif_optimize.h"
 #include "platform/prompt.h"
 
 namespace gifsave {

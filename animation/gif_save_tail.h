@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "codecs/gif_build.h"
+#include "codecs/gif/gif_build.h"
 
 namespace gifsave {
 // The loop spin's text as the recipe's loop setting: the integer (0 when not a number) taken

@@ -21,9 +21,9 @@
 #include "animation/save_option_groups.h"
 #include "animation/transitions/one_step_transitions.h"
 #include "animation/transitions/transition_preview.h"
-#include "codecs/gif_image.h"
-#include "editor/data_module.h"
-#include "editor/fold_panel.h"
+#include "codecs/gif/gif_image.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/fold_panel.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
@@ -34,8 +34,8 @@
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "platform/shell.h"
-#include "platform/spin_field.h"
-#include "platform/swatch.h"
+#include "platform/widgets/spin_field.h"
+#include "platform/widgets/swatch.h"
 
 TfrmOneStepAnimation* frmOneStepAnimation = nullptr;
 

@@ -13,8 +13,8 @@
 
 #include "animation/gif_save_tail.h"
 #include "animation/own_animation.h"
-#include "editor/main_window.h"
-#include "editor/project_text.h"
+#include "editor/main_window/main_window.h"
+#include "editor/project/project_text.h"
 
 class QCheckBox;
 class QLabel;

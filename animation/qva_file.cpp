@@ -1,7 +1,7 @@
 // The animation list file: writers and the shared reading rules.
 #include "animation/qva_file.h"
 
-#include "editor/qvd_format.h"
+#include "editor/project/qvd_format.h"
 
 namespace qva {
 namespace {

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "editor/main_window.h"
+#include "editor/main_window/main_window.h"
 
 namespace {
 template <typename T>

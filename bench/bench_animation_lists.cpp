@@ -14,7 +14,7 @@
 
 #include "animation/frame_animation.h"
 #include "animation/frm_transition_animation.h"
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
 

@@ -17,9 +17,9 @@
 
 #include "alternating.h"
 #include "bench_photo.h"
-#include "codecs/gif_build.h"
-#include "codecs/gif_color_reduction.h"
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_build.h"
+#include "codecs/gif/gif_color_reduction.h"
+#include "codecs/gif/gif_image.h"
 #include "tests/codecs/banner_frames.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <map>
 
 #include "alternating.h"
-#include "codecs/gif_build.h"
-#include "codecs/gif_frame_convert.h"
-#include "codecs/gif_optimize.h"
+#include "codecs/gif/gif_build.h"
+#include "codecs/gif/gif_frame_convert.h"
+#include "codecs/gif/gif_optimize.h"
 #include "tests/codecs/banner_frames.h"
 #include "tests/codecs/gif_test_util.h"
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "animation/gif_frames.h"
-#include "codecs/gif_build.h"
+#include "codecs/gif/gif_build.h"
 #include "tests/codecs/banner_frames.h"
 
 namespace {

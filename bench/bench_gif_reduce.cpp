@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench_photo.h"
-#include "codecs/gif_color_reduction.h"
-#include "codecs/gif_frame_convert.h"
-#include "codecs/gif_optimize.h"
+#include "codecs/gif/gif_color_reduction.h"
+#include "codecs/gif/gif_frame_convert.h"
+#include "codecs/gif/gif_optimize.h"
 #include "tests/codecs/gif_test_util.h"
 
 namespace {

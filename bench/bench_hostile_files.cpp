@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <iostream>
 
-#include "codecs/gif_image.h"
-#include "codecs/image_view.h"
-#include "editor/project_text.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/image_views/image_view.h"
+#include "editor/project/project_text.h"
 #include "platform/text_file.h"
 
 namespace {

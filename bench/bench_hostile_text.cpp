@@ -8,8 +8,8 @@
 #include <QImage>
 #include <iostream>
 
-#include "editor/project_blocks.h"
-#include "editor/project_text.h"
+#include "editor/project/project_blocks.h"
+#include "editor/project/project_text.h"
 #include "objects/art_panel.h"
 #include "objects/smooth_label.h"
 

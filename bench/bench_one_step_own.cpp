@@ -18,14 +18,14 @@
 #include "animation/own_animation.h"
 #include "bench/alternating.h"
 #include "bench/bench_main_window.h"
-#include "editor/data_module.h"
-#include "editor/main_window.h"
-#include "editor/project_blocks.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/main_window.h"
+#include "editor/project/project_blocks.h"
 #include "objects/art_panel.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
-#include "platform/spin_field.h"
+#include "platform/widgets/spin_field.h"
 
 namespace {
 constexpr int kFadeIn = 93;  // "Text Animation - Fade In": 21 frames at Step 1

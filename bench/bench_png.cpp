@@ -22,8 +22,8 @@
 
 #include "bench/alternating.h"
 #include "bench/bench_photo.h"
-#include "codecs/png_deflate.h"
-#include "codecs/png_object.h"
+#include "codecs/png/png_deflate.h"
+#include "codecs/png/png_object.h"
 #include "tests/codecs/png_oracle.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "codecs/image_view.h"
+#include "codecs/image_views/image_view.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The list of picture classes by extension. Each codec adds its own line here.
 #include "codecs/picture_formats.h"
 
-#include "codecs/gif_image.h"
-#include "codecs/ie_jpeg.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/image_views/ie_jpeg.h"
 #include "codecs/picture.h"
-#include "codecs/png_object.h"
+#include "codecs/png/png_object.h"
 
 void RegisterPictureFormats() {
   RegisterFileFormat("png", "Portable Network Graphics", [] { return std::make_unique<TPNGObject>(); });

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "codecs/png_deflate.h"
+#include "codecs/png/png_deflate.h"
 
 namespace {
 // zlib's inflate of a whole stream into n + 1 bytes: true when it ends after exactly n.

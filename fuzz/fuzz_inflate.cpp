@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "codecs/png_deflate.h"
+#include "codecs/png/png_deflate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <variant>
 
-#include "editor/project_text.h"
+#include "editor/project/project_text.h"
 #include "platform/text_file.h"
 
 namespace {

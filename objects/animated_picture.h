@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
 
 inline void AttachAnimation(TPicture& picture, QWidget* control) {

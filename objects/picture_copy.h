@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "codecs/gif_frame_convert.h"
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_frame_convert.h"
+#include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
 
 inline void AssignPictureImage(TPicture& target, const QImage& image) {

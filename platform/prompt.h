@@ -1,5 +1,6 @@
 // The one service through which every message box and modal question is asked.
-// The program installs a window-based answerer; tests install their own and read what was asked.
+// The program installs the window-based answerer (widgets/window_prompt.h); tests install their
+// own and read what was asked.
 #pragma once
 
 #include <QString>
@@ -69,5 +70,3 @@ TModalResult MessageBox(const QString& caption, const QString& text, unsigned bu
 bool InputQuery(const QString& caption, const QString& label, QString& value);
 }  // namespace prompt
 
-// The window-based answerer (QMessageBox, plain text only).
-PromptAnswer WidgetPromptAnswerer(const PromptRequest& request);

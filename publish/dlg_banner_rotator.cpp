@@ -12,12 +12,12 @@
 #include <mutex>
 #include <thread>
 
-#include "editor/fold_panel.h"
-#include "editor/help.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/help.h"
 #include "platform/http.h"
 #include "platform/prompt.h"
-#include "platform/radio_group.h"
-#include "platform/work_dialog.h"
+#include "platform/widgets/radio_group.h"
+#include "platform/widgets/work_dialog.h"
 #include "publish/frm_banner_rotator_code.h"
 #include "publish/web_code_support.h"
 #include "publish/web_page.h"

@@ -5,8 +5,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
 #include "publish/dlg_ftp_properties.h"
 
 TdlgFTP* dlgFTP = nullptr;

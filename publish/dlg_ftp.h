@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "editor/ftp_sites.h"
+#include "editor/settings/ftp_sites.h"
 #include "platform/prompt.h"
 
 class QListWidget;

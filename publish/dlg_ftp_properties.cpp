@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/fold_panel.h"
+#include "editor/main_window/fold_panel.h"
 
 TdlgFTPProperties* dlgFTPProperties = nullptr;
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "editor/ftp_sites.h"
+#include "editor/settings/ftp_sites.h"
 #include "platform/prompt.h"
 
 class QCheckBox;

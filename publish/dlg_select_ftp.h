@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "editor/data_module.h"
-#include "editor/ftp_sites.h"
+#include "editor/settings/data_module.h"
+#include "editor/settings/ftp_sites.h"
 #include "platform/prompt.h"
 #include "publish/ftp_client.h"
 

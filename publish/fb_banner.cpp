@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "editor/jpeg_banner.h"
+#include "editor/document/jpeg_banner.h"
 
 namespace fbbanner {
 

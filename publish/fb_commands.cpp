@@ -6,8 +6,8 @@
 
 #include <QLabel>
 
-#include "editor/fold_panel.h"
-#include "editor/settings.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/settings/settings.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "publish/fb_client.h"

@@ -11,11 +11,11 @@
 #include <QShowEvent>
 
 #include "codecs/picture.h"
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
-#include "platform/radio_group.h"
+#include "platform/widgets/radio_group.h"
 #include "publish/link_code.h"
 #include "publish/web_code_support.h"
 #include "publish/web_page.h"

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "editor/data_module.h"
-#include "editor/fold_panel.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/fold_panel.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"

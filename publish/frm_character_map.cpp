@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
 #include "publish/character_map.h"
 
 TfrmCharacterMap* frmCharacterMap = nullptr;

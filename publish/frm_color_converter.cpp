@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor/fold_panel.h"
+#include "editor/main_window/fold_panel.h"
 #include "platform/exception_text.h"
-#include "platform/spin_field.h"
-#include "platform/swatch.h"
+#include "platform/widgets/spin_field.h"
+#include "platform/widgets/swatch.h"
 #include "publish/color_convert.h"
 
 TfrmColorConverter* frmColorConverter = nullptr;

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/data_module.h"
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
-#include "platform/spin_field.h"
-#include "platform/swatch.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
+#include "platform/widgets/spin_field.h"
+#include "platform/widgets/swatch.h"
 #include "publish/color_convert.h"
 #include "publish/screen_sampler.h"
 

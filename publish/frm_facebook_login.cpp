@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "editor/settings.h"
+#include "editor/settings/settings.h"
 #include "platform/data_protection.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
-#include "platform/work_dialog.h"
+#include "platform/widgets/work_dialog.h"
 #include "publish/fb_client.h"
 
 Tfrmfacebook_login* frmfacebook_login = nullptr;

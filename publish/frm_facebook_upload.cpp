@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
-#include "editor/fold_panel.h"
+#include "editor/main_window/fold_panel.h"
 #include "platform/prompt.h"
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_login.h"

@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "platform/shell.h"
-#include "platform/work_dialog.h"
+#include "platform/widgets/work_dialog.h"
 #include "publish/web_page.h"
 
 TfrmImageShack* frmImageShack = nullptr;

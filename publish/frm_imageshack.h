@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QString>
 
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 #include "publish/upload_image_shack.h"
 
 class QLineEdit;

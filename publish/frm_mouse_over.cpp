@@ -11,8 +11,8 @@
 #include <QShowEvent>
 
 #include "codecs/picture.h"
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "publish/mouse_over.h"

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 
 class QLabel;
 class QLineEdit;

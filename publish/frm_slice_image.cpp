@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "codecs/picture.h"
-#include "editor/fold_panel.h"
+#include "editor/main_window/fold_panel.h"
 #include "platform/exception_text.h"
-#include "platform/spin_field.h"
+#include "platform/widgets/spin_field.h"
 #include "publish/slice_image.h"
 
 TfrmSliceImage* frmSliceImage = nullptr;

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 #include "platform/prompt.h"
 
 class QLabel;

@@ -35,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/ftp_sites.h"
+#include "editor/settings/ftp_sites.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "codecs/gif_frame_convert.h"
-#include "codecs/gif_image.h"
-#include "codecs/ie_jpeg.h"
-#include "codecs/png_object.h"
-#include "editor/bmp_writer.h"
+#include "codecs/gif/gif_frame_convert.h"
+#include "codecs/gif/gif_image.h"
+#include "codecs/image_views/ie_jpeg.h"
+#include "codecs/png/png_object.h"
+#include "editor/document/bmp_writer.h"
 
 namespace picturewriter {
 namespace {

@@ -2,7 +2,7 @@
 // dialogs (frmImageShack, dlgSelectFTPSites, dlgFTP).
 #pragma once
 
-#include "editor/publish_windows.h"
+#include "editor/hooks/publish_windows.h"
 
 class TProgramPublishWindows : public TPublishWindows {
  public:

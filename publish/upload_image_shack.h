@@ -9,7 +9,7 @@
 
 #include "platform/http.h"
 
-#include "publish/image_shack_result.h"
+#include "editor/hooks/image_shack_result.h"
 
 // The answer could not be read (not XML, a count or size that is no number).
 class EImageShackError : public std::runtime_error {

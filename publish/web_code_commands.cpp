@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "editor/data_module.h"
-#include "editor/main_window.h"
-#include "editor/settings.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/main_window.h"
+#include "editor/settings/settings.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "publish/dlg_banner_rotator.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "animation/transitions/transition_table.h"
-#include "codecs/gif_build.h"
+#include "codecs/gif/gif_build.h"
 
 // Receives each kept frame with its delay in 1/100 s.
 using TSlideFrameSink = std::function<void(const QImage& frame, int delay)>;

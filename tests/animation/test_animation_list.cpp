@@ -12,9 +12,9 @@
 #include "animation/animation_grid.h"
 #include "animation/animation_list.h"
 #include "animation/gif_frames.h"
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 #include "list_test_util.h"
-#include "platform/spin_field.h"
+#include "platform/widgets/spin_field.h"
 
 namespace {
 

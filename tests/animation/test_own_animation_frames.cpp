@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "animation/one_step_animation.h"
-#include "editor/data_module.h"
-#include "editor/main_window.h"
-#include "editor/project_blocks.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/main_window.h"
+#include "editor/project/project_blocks.h"
 #include "main_window_fixture.h"
 #include "objects/art_panel.h"
 #include "objects/name_image.h"
 #include "objects/smooth_label.h"
-#include "platform/spin_field.h"
+#include "platform/widgets/spin_field.h"
 
 namespace {
 struct TRun {

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "animation/slide_show.h"
-#include "codecs/gif_build.h"
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_build.h"
+#include "codecs/gif/gif_image.h"
 #include "support/test_support.h"
 #include "transition_test_util.h"
 

@@ -5,10 +5,10 @@
 #include <QProcessEnvironment>
 
 #include "app/program.h"
-#include "codecs/png_compress_dialog.h"
-#include "editor/about_box.h"
-#include "editor/data_module.h"
-#include "editor/main_window.h"
+#include "editor/compress/png_compress_dialog.h"
+#include "editor/dialogs/about_box.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/main_window.h"
 #include "platform/folders.h"
 #include "support/test_support.h"
 

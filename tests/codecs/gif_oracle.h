@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 #include "support/test_support.h"
 
 namespace giforacle {

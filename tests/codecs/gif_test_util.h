@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 
 namespace giftest {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "codecs/image_view.h"
+#include "codecs/image_views/image_view.h"
 #include "support/test_support.h"
 
 namespace ietest {

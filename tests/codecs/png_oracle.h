@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/png_object.h"
+#include "codecs/png/png_object.h"
 
 namespace pngoracle {
 

@@ -1,7 +1,7 @@
 // A fixed project with every block kind, shared by the project file tests.
 #pragma once
 
-#include "editor/project_text.h"
+#include "editor/project/project_text.h"
 
 inline QvdProject FixtureProject() {
   QvdProject p;

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
 #include "objects/trans_image.h"

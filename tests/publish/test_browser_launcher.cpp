@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QThread>
 
-#include "publish/browser_launcher.h"
+#include "platform/browser_launcher.h"
 #include "support/test_support.h"
 
 TEST(BrowserLauncher, TheAddressArrivesAsOneArgument) {

@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 
-#include "editor/editing_form.h"
+#include "tests/editor/editing_form.h"
 #include "objects/smooth_label.h"
 #include "publish/character_map.h"
 #include "publish/frm_character_map.h"

@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QTest>
 
-#include "editor/data_module.h"
-#include "platform/spin_field.h"
+#include "editor/settings/data_module.h"
+#include "platform/widgets/spin_field.h"
 #include "publish/frm_color_picker.h"
 #include "support/test_support.h"
 

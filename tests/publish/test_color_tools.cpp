@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "editor/editing_form.h"
+#include "tests/editor/editing_form.h"
 #include "objects/art_panel.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 #include "platform/convert_error.h"
-#include "platform/spin_field.h"
-#include "platform/swatch.h"
+#include "platform/widgets/spin_field.h"
+#include "platform/widgets/swatch.h"
 #include "publish/color_convert.h"
 #include "publish/frm_color_converter.h"
 #include "publish/frm_color_picker.h"

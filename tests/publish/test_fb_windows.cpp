@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QListWidget>
 
-#include "editor/settings.h"
+#include "editor/settings/settings.h"
 #include "fb_service.h"
 #include "platform/data_protection.h"
 #include "publish/frm_facebook_banner.h"

@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "editor/data_module.h"
-#include "editor/fold_panel.h"
-#include "editor/settings.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/settings/settings.h"
 #include "ftp_servers.h"
 #include "image_host_server.h"
 #include "publish/frm_imageshack.h"

@@ -9,7 +9,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 
-#include "editor/ftp_sites.h"
+#include "editor/settings/ftp_sites.h"
 #include "ftp_servers.h"
 #include "publish/ftp_client.h"
 #include "support/test_support.h"

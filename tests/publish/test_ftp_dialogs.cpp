@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <optional>
 
-#include "editor/data_module.h"
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
 #include "ftp_servers.h"
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_ftp_properties.h"

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "codecs/gif_image.h"
+#include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
-#include "editor/data_module.h"
-#include "editor/fold_panel.h"
-#include "editor/main_window.h"
-#include "platform/spin_field.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/fold_panel.h"
+#include "editor/main_window/main_window.h"
+#include "platform/widgets/spin_field.h"
 #include "publish/frm_slice_image.h"
 #include "publish/slice_image.h"
 #include "publish/tool_commands.h"

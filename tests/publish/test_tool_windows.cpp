@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
-#include "editor/data_module.h"
+#include "editor/settings/data_module.h"
 #include "publish/character_map.h"
 #include "publish/frm_character_map.h"
 #include "publish/frm_color_converter.h"

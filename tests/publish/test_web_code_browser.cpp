@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "editor/project_text.h"
+#include "editor/project/project_text.h"
 #include "publish/banner_rotator.h"
 #include "publish/frm_add_html.h"
 #include "publish/link_code.h"

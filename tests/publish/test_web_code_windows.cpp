@@ -18,10 +18,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "editor/data_module.h"
-#include "editor/main_window.h"
+#include "editor/settings/data_module.h"
+#include "editor/main_window/main_window.h"
 #include "platform/folders.h"
-#include "platform/radio_group.h"
+#include "platform/widgets/radio_group.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
 #include "publish/dlg_banner_rotator.h"

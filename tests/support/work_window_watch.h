@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/work_dialog.h"
+#include "platform/widgets/work_dialog.h"
 
 namespace testsupport {
 class WorkWindowWatch {

@@ -1,0 +1,40 @@
+// The one recipe by which the animation tools and the main window build an animated GIF:
+// one frame per rendered bitmap, its graphic control block, the loop block on the first frame.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "codecs/gif/gif_image.h"
+#include "platform/color.h"
+
+// The index of `color` among the entries of the frame's active table that its pixels use
+// (searched in IndexOf order), or -1. Padding entries of a table never become transparent.
+int UsedColorIndex(const TGIFSubImage& frame, TColor color);
+
+class TGIFBuilder {
+ public:
+  // Loop setting k: 0 loops for ever, 1 writes no loop block, any other k loops k - 1 times.
+  explicit TGIFBuilder(int loopSetting);
+
+  // Appends the bitmap as a frame with its delay (hundredths of a second) and disposal
+  // (0-3). A bitmap with more than 256 colours is reduced to an optimised palette with
+  // Floyd-Steinberg dithering; 1- and 8-bit bitmaps keep their table. Pixels of
+  // `transparent`, when the reduced frame still uses that colour, become transparent.
+  TGIFSubImage& AddFrame(const QImage& bitmap, int delay, int disposal,
+                         std::optional<TColor> transparent = std::nullopt);
+  TGIFImage& Image() { return *image_; }
+  // Compacts and optimises the frames (cropping, unchanged pixels made transparent, colour
+  // tables sorted). `sharedColorTable` then merges every table into one global table; it runs
+  // after the frame optimisation so the merge sees the frames as they will be written.
+  // `reductionMode` is handed to the frame optimiser.
+  void Optimize(bool sharedColorTable = false, int reductionMode = 0);
+  // Optimize, then writes the file (a failed write keeps the old file).
+  void SaveToFile(const QString& fileName, bool sharedColorTable = false);
+
+ private:
+  std::unique_ptr<TGIFImage> image_;
+  int loopSetting_;
+};

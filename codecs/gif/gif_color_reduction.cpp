@@ -1,0 +1,489 @@
+// Colour reduction and dithering.
+#include "codecs/gif/gif_color_reduction.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+#include "codecs/gif/gif_quantizer.h"
+
+TPixelFormat PixelFormatOf(const QImage& image) {
+  switch (image.format()) {
+    case QImage::Format_Invalid:
+      return TPixelFormat::pfDevice;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      return TPixelFormat::pf1bit;
+    case QImage::Format_Indexed8:
+      return TPixelFormat::pf8bit;
+    case QImage::Format_BGR888:
+      return TPixelFormat::pf24bit;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      return TPixelFormat::pf32bit;
+    default:
+      return TPixelFormat::pfCustom;
+  }
+}
+
+void SetPixelFormat(QImage& image, TPixelFormat format) {
+  if (image.isNull()) return;
+  switch (format) {
+    case TPixelFormat::pf1bit:
+      if (image.format() != QImage::Format_Mono) image = image.convertToFormat(QImage::Format_Mono);
+      break;
+    case TPixelFormat::pf8bit: {
+      if (image.format() != QImage::Format_Indexed8)
+        image = image.convertToFormat(QImage::Format_Indexed8);
+      QVector<QRgb> table = image.colorTable();
+      if (table.size() < 256) {
+        table.resize(256, qRgb(0, 0, 0));
+        image.setColorTable(table);
+      }
+      break;
+    }
+    case TPixelFormat::pf24bit:
+      if (image.format() != QImage::Format_BGR888)
+        image = image.convertToFormat(QImage::Format_BGR888);
+      break;
+    case TPixelFormat::pf32bit:
+      if (PixelFormatOf(image) != TPixelFormat::pf32bit)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                              : QImage::Format_RGB32);
+      break;
+    default:
+      throw GIFException(gifmsg::UnsupportedPixelFormat);
+  }
+}
+
+qint64 AlignedLineSize(qint64 width, int bitsPerPixel, int alignment) {
+  if (width < 0 || bitsPerPixel <= 0 || alignment <= 0 ||
+      width > std::numeric_limits<qint64>::max() / 64 / bitsPerPixel)
+    throw std::overflow_error("Integer overflow");
+  const qint64 bits = width * bitsPerPixel;
+  return (bits + alignment - 1) / alignment * alignment / 8;
+}
+
+// --- scan-line access --------------------------------------------------------------------------
+
+TDIBReader::TDIBReader(QImage& bitmap, TPixelFormat format) : TDIB(bitmap, format) {
+  SetPixelFormat(bitmap_, format);
+}
+
+std::uint8_t* TDIBReader::GetRow(int row) {
+  if (row < 0 || row >= bitmap_.height())
+    throw EInvalidGraphicOperation(gifmsg::ScanLineOutOfRange);
+  return bitmap_.scanLine(row);
+}
+
+TDIBWriter::TDIBWriter(QImage& target, const TPalette& palette, int width, int height,
+                       TPixelFormat format)
+    : TDIB(target, format), palette_(palette), width_(width), height_(height) {
+  if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit)
+    throw GIFException(gifmsg::UnsupportedPixelFormat);
+  if (width <= 0 || height <= 0) throw GIFException(gifmsg::InvalidImageDimensions);
+}
+
+TDIBWriter::~TDIBWriter() {
+  if (!dib_.isNull()) bitmap_ = std::move(dib_);
+}
+
+void TDIBWriter::CreateDIB() {
+  const bool indexed = format_ == TPixelFormat::pf8bit;
+  AlignedLineSize(width_, indexed ? 8 : 24, 32);
+  dib_ = QImage(width_, height_, indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+  if (dib_.isNull()) throw EOutOfMemory(gifmsg::DIBAllocFailed);
+  if (indexed) {
+    QVector<QRgb> table(256, qRgb(0, 0, 0));
+    for (int i = 0; i < std::min<int>(256, int(palette_.size())); ++i)
+      table[i] = palette_[i] | 0xFF000000u;
+    dib_.setColorTable(table);
+  }
+  dib_.fill(0);
+}
+
+std::uint8_t* TDIBWriter::GetRow(int row) {
+  if (dib_.isNull()) CreateDIB();
+  if (row < 0 || row >= height_) throw EInvalidGraphicOperation(gifmsg::ScanLineOutOfRange);
+  return dib_.scanLine(row);
+}
+
+// --- lookups -----------------------------------------------------------------------------------
+
+TSlowColorLookup::TSlowColorLookup(const TPalette& palette) {
+  const int n = std::min<int>(256, int(palette.size()));
+  palette_.assign(palette.begin(), palette.begin() + n);
+  ColorCount = n;
+  for (int i = 0; i < n; ++i)
+    byGreen_.push_back(
+        {qGreen(palette_[size_t(i)]), qRed(palette_[size_t(i)]), qBlue(palette_[size_t(i)]), i});
+  std::stable_sort(byGreen_.begin(), byGreen_.end(),
+                   [](const Sorted& a, const Sorted& b) { return a.green < b.green; });
+  cache_.resize(1 << 16);
+}
+
+int TSlowColorLookup::FindColor(int& red, int& green, int& blue) {
+  if (palette_.empty()) return 0;
+  const std::uint32_t key = 0x01000000u | std::uint32_t(red << 16 | green << 8 | blue);
+  Slot& slot = cache_[((key * 2654435761u) >> 16) & 0xFFFF];
+  int best = 0;
+  if (slot.key == key) {
+    best = slot.index;
+  } else {
+    // Outwards from the entries of this green; the lower index wins a tie, as in a plain scan
+    // from the first entry.
+    int bestDistance = std::numeric_limits<int>::max();
+    best = palette_.size();
+    const auto start = std::lower_bound(byGreen_.begin(), byGreen_.end(), green,
+                                        [](const Sorted& e, int g) { return e.green < g; });
+    auto consider = [&](const Sorted& e) {
+      const int dr = e.red - red, dg = e.green - green, db = e.blue - blue;
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < bestDistance || (d == bestDistance && e.index < best)) {
+        bestDistance = d;
+        best = e.index;
+      }
+    };
+    auto up = start, down = start;
+    bool goUp = up != byGreen_.end(), goDown = down != byGreen_.begin();
+    while (goUp || goDown) {
+      if (goUp) {
+        const int dg = up->green - green;
+        if (dg * dg > bestDistance) {
+          goUp = false;
+        } else {
+          consider(*up);
+          goUp = ++up != byGreen_.end();
+        }
+      }
+      if (goDown) {
+        const auto& e = *(down - 1);
+        const int dg = green - e.green;
+        if (dg * dg > bestDistance) {
+          goDown = false;
+        } else {
+          consider(e);
+          goDown = --down != byGreen_.begin();
+        }
+      }
+    }
+    slot = {key, best};
+  }
+  const QRgb c = palette_[size_t(best)];
+  red = qRed(c);
+  green = qGreen(c);
+  blue = qBlue(c);
+  return best;
+}
+
+int TNetscapeColorLookup::FindColor(int& red, int& green, int& blue) {
+  const int r = (red + 3) / 51, g = (green + 3) / 51, b = (blue + 3) / 51;
+  red = r * 51;
+  green = g * 51;
+  blue = b * 51;
+  return r * 36 + g * 6 + b;
+}
+
+int TGrayScaleLookup::FindColor(int& red, int& green, int& blue) {
+  const int y = (red * 77 + green * 150 + blue * 29) / 256;
+  red = green = blue = y;
+  return y;
+}
+
+int TMonochromeLookup::FindColor(int& red, int& green, int& blue) {
+  const bool white = red * 77 + green * 150 + blue * 29 >= 32513;
+  red = green = blue = white ? 255 : 0;
+  return white ? 1 : 0;
+}
+
+// --- dither engines ----------------------------------------------------------------------------
+
+TDitherEngine::TDitherEngine(int width, TColorLookup& lookup) : lookup_(lookup), width_(width) {}
+
+int TDitherEngine::MapPixel(int& red, int& green, int& blue) {
+  column_ += direction_;
+  return lookup_.FindColor(red, green, blue);
+}
+
+void TDitherEngine::NextRow() {
+  direction_ = -direction_;
+  column_ = direction_ > 0 ? 0 : width_ - 1;
+}
+
+TFloydSteinbergDitherer::TFloydSteinbergDitherer(int width, TColorLookup& lookup)
+    : TDitherEngine(width, lookup) {
+  for (auto& row : errors_) row.assign(size_t(width) + 2, 0);
+}
+
+int TFloydSteinbergDitherer::MapPixel(int& red, int& green, int& blue) {
+  int* v[3] = {&red, &green, &blue};
+  int value[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    const int acc = errors_[size_t(ch)][size_t(column_ + 1)] + next_[size_t(ch)];
+    value[ch] = Clamp(*v[ch] + (acc + 8) / 16);
+  }
+  red = value[0];
+  green = value[1];
+  blue = value[2];
+  const int index = lookup_.FindColor(red, green, blue);
+  for (int ch = 0; ch < 3; ++ch) {
+    const size_t c = size_t(ch);
+    const int d = value[ch] - *v[ch];
+    errors_[c][size_t(column_ - direction_ + 1)] = belowBehind_[c] + 3 * d;
+    belowBehind_[c] = below_[c] + 5 * d;
+    below_[c] = d;
+    next_[c] = 7 * d;
+  }
+  lastColumn_ = column_;
+  column_ += direction_;
+  return index;
+}
+
+void TFloydSteinbergDitherer::NextRow() {
+  for (size_t c = 0; c < 3; ++c) {
+    if (lastColumn_ >= 0) errors_[c][size_t(lastColumn_ + 1)] = belowBehind_[c];
+    next_[c] = below_[c] = belowBehind_[c] = 0;
+  }
+  lastColumn_ = -1;
+  TDitherEngine::NextRow();
+}
+
+TMultiRowDitherer::TMultiRowDitherer(int width, TColorLookup& lookup, int rows, int margin,
+                                     int divisor)
+    : TDitherEngine(width, lookup), rows_(rows), margin_(margin), divisor_(divisor) {
+  for (auto& channel : errors_)
+    channel.assign(size_t(rows), std::vector<int>(size_t(width) + 2 * size_t(margin), 0));
+}
+
+int TMultiRowDitherer::MapPixel(int& red, int& green, int& blue) {
+  int* v[3] = {&red, &green, &blue};
+  int value[3];
+  const size_t at = size_t(column_ + margin_);
+  for (int ch = 0; ch < 3; ++ch) {
+    const int acc = errors_[size_t(ch)][0][at];
+    value[ch] = Clamp(*v[ch] + (acc + divisor_ / 2) / divisor_);
+  }
+  red = value[0];
+  green = value[1];
+  blue = value[2];
+  const int index = lookup_.FindColor(red, green, blue);
+  for (int ch = 0; ch < 3; ++ch) {
+    const int e = value[ch] - *v[ch];
+    if (e != 0) SpreadError(ch, e);
+  }
+  column_ += direction_;
+  return index;
+}
+
+void TMultiRowDitherer::Spread(int channel, int error, const TDitherWeight* weights, int n) {
+  auto& rows = errors_[size_t(channel)];
+  const int base = column_ + margin_;
+  for (int i = 0; i < n; ++i)
+    rows[size_t(weights[i].row)][size_t(base + weights[i].ahead * direction_)] +=
+        weights[i].weight * error;
+}
+
+void TMultiRowDitherer::NextRow() {
+  for (auto& rows : errors_) {
+    std::fill(rows[0].begin(), rows[0].end(), 0);
+    std::rotate(rows.begin(), rows.begin() + 1, rows.end());
+  }
+  TDitherEngine::NextRow();
+}
+
+namespace {
+constexpr TDitherWeight kStucki[] = {{0, 1, 8},  {0, 2, 4}, {1, -2, 2}, {1, -1, 4},
+                                     {1, 0, 8},  {1, 1, 4}, {1, 2, 2},  {2, -2, 1},
+                                     {2, -1, 2}, {2, 0, 4}, {2, 1, 2},  {2, 2, 1}};
+constexpr TDitherWeight kSierra[] = {{0, 1, 5}, {0, 2, 3}, {1, -2, 2}, {1, -1, 4}, {1, 0, 5},
+                                     {1, 1, 4}, {1, 2, 2}, {2, -1, 2}, {2, 0, 3},  {2, 1, 2}};
+constexpr TDitherWeight kJaJuNi[] = {{0, 1, 7},  {0, 2, 5}, {1, -2, 3}, {1, -1, 5},
+                                     {1, 0, 7},  {1, 1, 5}, {1, 2, 3},  {2, -2, 1},
+                                     {2, -1, 3}, {2, 0, 5}, {2, 1, 3},  {2, 2, 1}};
+constexpr TDitherWeight kSteveArche[] = {{0, 2, 32}, {1, -3, 12}, {1, -1, 26}, {1, 1, 30},
+                                         {1, 3, 16}, {2, -2, 12}, {2, 0, 26},  {2, 2, 12},
+                                         {3, -3, 5}, {3, -1, 12}, {3, 1, 12},  {3, 3, 5}};
+constexpr TDitherWeight kBurkes[] = {{0, 1, 8}, {0, 2, 4}, {1, -2, 2}, {1, -1, 4},
+                                     {1, 0, 8}, {1, 1, 4}, {1, 2, 2}};
+template <size_t N>
+constexpr int Sum(const TDitherWeight (&w)[N]) {
+  int s = 0;
+  for (const auto& x : w) s += x.weight;
+  return s;
+}
+static_assert(Sum(kStucki) == 42 && Sum(kSierra) == 32 && Sum(kJaJuNi) == 48 &&
+              Sum(kSteveArche) == 200 && Sum(kBurkes) == 32);
+}  // namespace
+
+void TStuckiDitherer::SpreadError(int ch, int e) { Spread(ch, e, kStucki, std::size(kStucki)); }
+void TSierraDitherer::SpreadError(int ch, int e) { Spread(ch, e, kSierra, std::size(kSierra)); }
+void TJaJuNiDitherer::SpreadError(int ch, int e) { Spread(ch, e, kJaJuNi, std::size(kJaJuNi)); }
+void TSteveArcheDitherer::SpreadError(int ch, int e) {
+  Spread(ch, e, kSteveArche, std::size(kSteveArche));
+}
+void TBurkesDitherer::SpreadError(int ch, int e) { Spread(ch, e, kBurkes, std::size(kBurkes)); }
+
+std::unique_ptr<TDitherEngine> CreateDitherEngine(int method, int width, TColorLookup& lookup) {
+  switch (method) {
+    case 0:
+      return std::make_unique<TDitherEngine>(width, lookup);
+    case 1:
+      return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+    case 2:
+      return std::make_unique<TStuckiDitherer>(width, lookup);
+    case 3:
+      return std::make_unique<TSierraDitherer>(width, lookup);
+    case 4:
+      return std::make_unique<TJaJuNiDitherer>(width, lookup);
+    case 5:
+      return std::make_unique<TSteveArcheDitherer>(width, lookup);
+    case 6:
+      return std::make_unique<TBurkesDitherer>(width, lookup);
+    default:
+      return nullptr;
+  }
+}
+
+// --- reduction ---------------------------------------------------------------------------------
+
+namespace {
+// The reduction of a bitmap that holds no more than `limit` colours, into `result`; false (and
+// nothing made) for more. The octree keeps each such colour as a leaf of its own, so its
+// palette is the colours in the order of the tree's walk, and every pixel finds its own colour
+// at distance 0: no error is left for any dither engine to spread. The colour search and the
+// dithering are skipped; the palette and indices are theirs.
+bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
+  const int width = reader.Width(), height = reader.Height();
+  // Open addressing over four times the most colours taken.
+  constexpr int kSlots = 1024;
+  constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::array<std::uint32_t, kSlots> keys;
+  keys.fill(kEmpty);
+  std::array<std::uint8_t, kSlots> index{};
+  std::vector<std::uint32_t> colours;
+  colours.reserve(size_t(limit));
+  const auto slotOf = [&keys](std::uint32_t c) {
+    std::uint32_t s = (c * 2654435761u) >> 22;
+    while (keys[s] != kEmpty && keys[s] != c) s = (s + 1) & (kSlots - 1);
+    return s;
+  };
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = reader.GetRow(y);
+    std::uint32_t last = kEmpty;
+    for (int x = 0; x < width; ++x, p += 3) {
+      const std::uint32_t c = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+      if (c == last) continue;
+      last = c;
+      const std::uint32_t s = slotOf(c);
+      if (keys[s] == c) continue;
+      if (int(colours.size()) == limit) return false;
+      keys[s] = c;
+      colours.push_back(c);
+    }
+  }
+  // The walk visits the children of a node by the bits of red, green and blue at that level,
+  // highest level first: the order of the colours' interleaved bits.
+  const auto walkOrder = [](std::uint32_t c) {
+    std::uint32_t key = 0;
+    for (int bit = 7; bit >= 0; --bit)
+      key =
+          key << 3 | ((c >> (16 + bit)) & 1) << 2 | ((c >> (8 + bit)) & 1) << 1 | ((c >> bit) & 1);
+    return key;
+  };
+  std::sort(colours.begin(), colours.end(),
+            [&walkOrder](std::uint32_t a, std::uint32_t b) { return walkOrder(a) < walkOrder(b); });
+  TPalette palette(limit, qRgb(0, 0, 0));
+  for (size_t i = 0; i < colours.size(); ++i) {
+    palette[qsizetype(i)] = 0xFF000000u | colours[i];
+    index[slotOf(colours[i])] = std::uint8_t(i);
+  }
+  TDIBWriter writer(result, palette, width, height, TPixelFormat::pf8bit);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = reader.GetRow(y);
+    std::uint8_t* dst = writer.GetRow(y);
+    for (int x = 0; x < width; ++x, p += 3)
+      dst[x] = index[slotOf(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])];
+  }
+  return true;
+}
+}  // namespace
+
+QImage ReduceGraphicColors(QImage& source, int reductionMode, int ditherMethod,
+                           const TPalette& givenPalette, int paletteBits) {
+  if (reductionMode == 0) return source.convertToFormat(QImage::Format_BGR888);
+  TDIBReader reader(source, TPixelFormat::pf24bit);
+  if (reductionMode < 0 || reductionMode > 9) return QImage();
+  TPalette palette;
+  switch (reductionMode) {
+    case 1:
+      palette = CreateSystemDefaultPalette();
+      break;
+    case 2:
+      palette = CreateScreenHalftonePalette();
+      break;
+    case 3:
+      palette = CreateSystemGreyPalette();
+      break;
+    case 4:
+      palette = CreateBlackWhitePalette();
+      break;
+    case 5:
+      palette = CreateGreyRampPalette();
+      break;
+    case 6:
+      palette = CreateWebSafePalette();
+      break;
+    case 7: {
+      const int colours = 1 << std::clamp(paletteBits, 1, 8);
+      if (ditherMethod >= 0 && ditherMethod <= 6) {
+        QImage exact;
+        if (ReduceExactColors(reader, colours, exact)) return exact;
+      }
+      palette = CreateQuantizedPalette(reader, colours, 8, false);
+      break;
+    }
+    case 8:
+      palette = CreateQuantizedPalette(reader, 256, 8, true);
+      break;
+    default:
+      palette = givenPalette;
+      break;
+  }
+  std::unique_ptr<TColorLookup> lookup;
+  switch (reductionMode) {
+    case 4:
+      lookup = std::make_unique<TMonochromeLookup>();
+      break;
+    case 5:
+      lookup = std::make_unique<TGrayScaleLookup>();
+      break;
+    case 6:
+      lookup = std::make_unique<TNetscapeColorLookup>();
+      break;
+    default:
+      lookup = std::make_unique<TSlowColorLookup>(palette);
+      break;
+  }
+  if (lookup->ColorCount == 0) return QImage();
+  const int width = reader.Width(), height = reader.Height();
+  auto engine = CreateDitherEngine(ditherMethod, width, *lookup);
+  if (!engine) return QImage();
+  QImage result;
+  {
+    TDIBWriter writer(result, palette, width, height, TPixelFormat::pf8bit);
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* src = reader.GetRow(y);
+      std::uint8_t* dst = writer.GetRow(y);
+      while (engine->Column() >= 0 && engine->Column() < width) {
+        const int x = engine->Column();
+        const std::uint8_t* p = src + 3 * x;
+        int r = p[2], g = p[1], b = p[0];
+        dst[x] = std::uint8_t(engine->MapPixel(r, g, b));
+      }
+      engine->NextRow();
+    }
+  }
+  return result;
+}

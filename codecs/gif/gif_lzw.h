@@ -1,0 +1,194 @@
+// GIF image data coding: the LZW decoder of frames being read, and the two encoders of
+// frames being written (LZW, and valid GIF codes made only of run lengths).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "codecs/gif/gif_stream.h"
+
+class TGIFImage;
+class TGIFSubImage;
+
+// Decodes the image data at the stream position into the frame's pixels (allocated and
+// filled with the transparent index, or 0, first). Always consumes the data up to its
+// 0 terminator. Truncated data keeps the fill value in the pixels it did not reach.
+void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream);
+// Writes the frame's image data with the image's CompressionMethod.
+void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream);
+// The bytes that `width` x `height` pixels of a frame of `image` take as image data with a
+// table of `colorCount` entries and `bits` bits, for choosing between ways to write a frame.
+qint64 CompressedDataSize(const TGIFImage* image, int bits, int colorCount,
+                          const std::uint8_t* data, int width, int height);
+
+// Collects bytes into 255-byte data sub-blocks.
+class TGIFWriter {
+ public:
+  explicit TGIFWriter(TGIFOutStream& out) : out_(out) {}
+  void WriteByte(std::uint8_t b) {
+    buffer_[++length_] = b;
+    if (length_ == 255) FlushBlock();
+  }
+  // Writes the partly filled last sub-block.
+  void Finish() {
+    if (length_ > 0) FlushBlock();
+  }
+
+ private:
+  void FlushBlock() {
+    buffer_[0] = std::uint8_t(length_);
+    out_.Write(buffer_.data(), length_ + 1);
+    length_ = 0;
+  }
+  TGIFOutStream& out_;
+  std::array<std::uint8_t, 256> buffer_{};
+  int length_ = 0;
+};
+
+// 16384 slots of (key << 12 | code), key = prefix * 256 + pixel; all bits set = empty. At most
+// 4096 codes live at once, so the table is at most a quarter full and linear probing from a
+// multiplicative hash finds a key or a free slot in a step or two.
+class THashTable {
+ public:
+  static constexpr int Size = 16384;
+  static constexpr std::uint32_t Empty = 0xFFFFFFFFu;
+  static constexpr int NotFound = 0xFFFF;
+  THashTable() { slots_.fill(Empty); }
+  // Empties the slots filled since the last Clear (all of them when that list overflowed).
+  void Clear() {
+    if (filled_ > int(used_.size())) {
+      slots_.fill(Empty);
+    } else {
+      for (int k = 0; k < filled_; ++k) slots_[used_[size_t(k)]] = Empty;
+    }
+    filled_ = 0;
+  }
+  int Lookup(std::uint32_t key) const {
+    int slot;
+    return Find(key, slot);
+  }
+  void Insert(std::uint32_t key, int code) {
+    int slot;
+    if (Find(key, slot) == NotFound) Put(slot, key, code);
+  }
+  // The key's code, or NotFound with `slot` at the free slot where it belongs.
+  int Find(std::uint32_t key, int& slot) const {
+    std::uint32_t i = Hash(key);
+    for (;;) {
+      const std::uint32_t v = slots_[i];
+      // An empty slot never matches: no key has all 20 bits set.
+      if ((v >> 12) == key) return int(v & 0xFFF);
+      if (v == Empty) break;
+      i = (i + 1) & (Size - 1);
+    }
+    slot = int(i);
+    return NotFound;
+  }
+  void Put(int slot, std::uint32_t key, int code) {
+    slots_[size_t(slot)] = (key << 12) | std::uint32_t(code & 0xFFF);
+    if (filled_ < int(used_.size())) used_[size_t(filled_)] = std::uint16_t(slot);
+    ++filled_;
+  }
+
+ private:
+  // The top 13 bits of the key times a large odd constant (Fibonacci hashing).
+  static std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
+  std::array<std::uint32_t, Size> slots_;
+  std::array<std::uint16_t, 4096> used_;  // the first `filled_` are in use
+  int filled_ = 0;
+};
+
+class TGIFEncoder {
+ public:
+  virtual ~TGIFEncoder() = default;
+  // Writes the minimum code size, the codes in sub-blocks and the 0 terminator.
+  // Raises "Color not in color table" for a pixel not below colorCount.
+  void Compress(TGIFOutStream& stream, int bits, int colorCount, const std::uint8_t* data,
+                bool interlaced, int height, int width);
+
+ protected:
+  virtual void Output(int code) { PutCode(code); }
+  void PutCode(int code) {
+    bucket_ |= std::uint32_t(code) << bucketBits_;
+    bucketBits_ += codeWidth_;
+    while (bucketBits_ >= 8) {
+      writer_->WriteByte(std::uint8_t(bucket_));
+      bucket_ >>= 8;
+      bucketBits_ -= 8;
+    }
+  }
+  virtual void Clear() = 0;
+  virtual void DoCompress() = 0;
+  // The next pixel in file order, or -1 after the last.
+  // The next stretch of pixels in file order (all of them, or one row when interlaced),
+  // checked against the colour count; false after the last.
+  bool NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end);
+  int NextPixel() {
+    if (rowPos_ == rowEnd_ && !NextRow()) return -1;
+    const int p = *rowPos_++;
+    if (p >= colorCount_) ColorError();
+    return p;
+  }
+
+  int initBits_ = 0;
+  int codeWidth_ = 0, initCodeWidth_ = 0;
+  int maxCode_ = 0;
+  int clearCode_ = 0, eofCode_ = 0, firstFree_ = 0;
+  bool justCleared_ = false;
+
+ private:
+  bool NextRow();
+  [[noreturn]] static void ColorError();
+
+  TGIFWriter* writer_ = nullptr;
+  std::uint32_t bucket_ = 0;
+  int bucketBits_ = 0;
+  int colorCount_ = 0;
+  const std::uint8_t* data_ = nullptr;
+  const std::uint8_t* rowPos_ = nullptr;
+  const std::uint8_t* rowEnd_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool interlaced_ = false;
+  bool done_ = false;
+  int row_ = 0, pass_ = 0;
+};
+
+class TLZWEncoder : public TGIFEncoder {
+ protected:
+  void Output(int code) override {
+    PutCode(code);
+    if (nextFree_ > maxCode_ || justCleared_) AdjustWidth();
+  }
+  void Clear() override;
+  void DoCompress() override;
+
+ private:
+  void AdjustWidth();
+  std::unique_ptr<THashTable> table_;
+  int nextFree_ = 0;
+};
+
+class TRLEEncoder : public TGIFEncoder {
+ protected:
+  void Clear() override;
+  void DoCompress() override;
+
+ private:
+  void Emit(int code);
+  void ResetClearLimit();
+  void FlushFromClear(int count);
+  void FlushClearOrRepeat(int count);
+  void FlushWithTable(int count);
+  void Flush(int count);
+
+  int runPixel_ = 0, runLength_ = 0;
+  int tablePixel_ = 0, tableMax_ = 0;
+  int outCount_ = 0;
+  int bumpCount_ = 0, bumpInit_ = 0;
+  int clearLimit_ = 0, clearLimitInit_ = 0;
+  int codeBudget_ = 0;
+};
+
+// Codes needed for a run of `count` pixels when codes stand for runs of 1, 2, ..., n.
+int RLETriangleCount(int count, int n);

@@ -1,0 +1,233 @@
+// Loading and saving the main window's settings.
+#include "editor/settings/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/folders.h"
+
+namespace {
+QString defaultProjectFolder() {
+  const QString docs = GetSpecialFolderPath();
+  if (!docs.isEmpty()) {
+    const QString folder = docs + QStringLiteral("Quorvex 9/");
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) return folder;
+  }
+  return ProgramDirectory();
+}
+
+QString contentFolder(const char* name) {
+  return ProgramDirectory() + QLatin1String(name) + QLatin1Char('/');
+}
+
+// A value of another kind counts as missing, so one damaged entry never stops start-up.
+template <typename T, typename Read>
+T readOr(const TRegistry& reg, const QString& name, T missing, Read read) {
+  if (!reg.ValueExists(name)) return missing;
+  try {
+    return (reg.*read)(name);
+  } catch (const ERegistryException&) {
+    return missing;
+  }
+}
+int readInt(const TRegistry& reg, const QString& name, int missing) {
+  return readOr(reg, name, missing, &TRegistry::ReadInteger);
+}
+bool readBool(const TRegistry& reg, const QString& name, bool missing) {
+  return readInt(reg, name, missing ? 1 : 0) != 0;
+}
+QString readString(const TRegistry& reg, const QString& name, const QString& missing) {
+  return readOr(reg, name, missing, &TRegistry::ReadString);
+}
+TDateTime readDate(const TRegistry& reg, const QString& name, TDateTime missing) {
+  return readOr(reg, name, missing, &TRegistry::ReadDate);
+}
+}  // namespace
+
+std::array<int*, 16> TForm1Settings::CustomColors() {
+  return {&CustomColor1,  &CustomColor2,  &CustomColor3,  &CustomColor4,
+          &CustomColor5,  &CustomColor6,  &CustomColor7,  &CustomColor8,
+          &CustomColor9,  &CustomColor10, &CustomColor11, &CustomColor12,
+          &CustomColor13, &CustomColor14, &CustomColor15, &CustomColor16};
+}
+
+void TForm1Settings::LoadSettings() {
+  TRegistry reg;
+  LoadSettings(reg);
+}
+
+void TForm1Settings::LoadSettings(TRegistry& reg) {
+  const QString projectFolder = defaultProjectFolder();
+  const QString images = contentFolder("images");
+  const QString backgrounds = contentFolder("backgrounds");
+  const QString textures = contentFolder("textures");
+  const QString frames = contentFolder("frames");
+
+  const bool firstRun = !reg.KeyExists(kSettingsKey);
+  reg.OpenKey(kSettingsKey, true);
+  if (firstRun) {
+    reg.WriteInteger("BannerHeight", 60);
+    reg.WriteInteger("BannerWidth", 468);
+    reg.WriteInteger("FontSize", 12);
+    reg.WriteString("SaveDirectory", projectFolder);
+    reg.WriteString("QvdDirectory", projectFolder);
+    reg.WriteString("ImageDirectory", images);
+    reg.WriteString("BackgroundDirectory", backgrounds);
+    reg.WriteString("TextureDirectory", textures);
+    reg.WriteString("FrameDirectory", frames);
+    reg.WriteBool("ShowFontStyle", true);
+    reg.WriteBool("UseFontDiskCache", false);
+    reg.WriteInteger("FileFormat", 2);
+    reg.WriteString("Version", "7.00");
+    reg.WriteString("MinorVersion", "8.0.0");
+    reg.WriteBool("Crunch", true);
+    reg.WriteInteger("CrunchSize", 100);
+    reg.WriteInteger("Undo", 20);
+    reg.WriteString("PreviewPanelImage", ProgramDirectory() + "preview9.bmp");
+    reg.WriteInteger("PreviewPanelColor", 0xFF0000);
+    reg.WriteInteger("PreviewWebPageColor", 0xFFFFD7);
+    reg.WriteBool("PreviewUseImage", true);
+    reg.WriteString("DefaultWebSite", kDefaultWebSite);
+    reg.WriteString("DefaultWebImageDirectory", "images");
+    reg.WriteBool("CheckForUpdate", true);
+    reg.WriteInteger("UpdateInterval", 20);
+    reg.WriteDate("LastDateChecked", Today());
+    for (int i = 1; i <= 16; ++i) reg.WriteInteger(QStringLiteral("CustomColor%1").arg(i), 0);
+    reg.WriteBool("PreviewAfterSave", true);
+    reg.WriteBool("ImageShackAfterSave", false);
+    reg.WriteBool("CompatibleSaving", false);
+    for (int i = 1; i <= 4; ++i) reg.WriteString(QStringLiteral("File%1").arg(i), QString());
+  }
+
+  BannerHeight = readInt(reg, "BannerHeight", 60);
+  BannerWidth = readInt(reg, "BannerWidth", 468);
+  FontSize = readInt(reg, "FontSize", 12);
+  SaveDirectory = readString(reg, "SaveDirectory", QString());
+  QvdDirectory = readString(reg, "QvdDirectory", ProgramDirectory());
+  ImageDirectory = readString(reg, "ImageDirectory", QString());
+  BackgroundDirectory = readString(reg, "BackgroundDirectory", QString());
+  TextureDirectory = readString(reg, "TextureDirectory", textures);
+  if (!QFileInfo(TextureDirectory).isDir()) TextureDirectory = textures;
+  FrameDirectory = readString(reg, "FrameDirectory", frames);
+  ShowFontStyle = readBool(reg, "ShowFontStyle", true);
+  UseFontDiskCache = readBool(reg, "UseFontDiskCache", false);
+  FileFormat = readInt(reg, "FileFormat", 2);
+  const bool hasVersion = reg.ValueExists("Version");
+  const bool hasMinorVersion = reg.ValueExists("MinorVersion");
+  Version = readString(reg, "Version", QString());
+  MinorVersion = readString(reg, "MinorVersion", QString());
+  Crunch = readBool(reg, "Crunch", true);
+  CrunchSize = readInt(reg, "CrunchSize", 100);
+  Undo = readInt(reg, "Undo", 20);
+  PreviewPanelImage = readString(reg, "PreviewPanelImage", ProgramDirectory() + "preview8.bmp");
+  if (PreviewPanelImage.contains("preview5.bmp", Qt::CaseInsensitive) ||
+      PreviewPanelImage.contains("preview4.bmp", Qt::CaseInsensitive))
+    PreviewPanelImage = ProgramDirectory() + "preview8.bmp";
+  PreviewPanelColor = TColor(readInt(reg, "PreviewPanelColor", 0xFF0000));
+  PreviewWebPageColor = TColor(readInt(reg, "PreviewWebPageColor", 0xFFFFD7));
+  PreviewUseImage = readBool(reg, "PreviewUseImage", true);
+  DefaultWebSite = readString(reg, "DefaultWebSite", kDefaultWebSite);
+  DefaultWebImageDirectory = readString(reg, "DefaultWebImageDirectory", "images");
+  CheckForUpdate = readBool(reg, "CheckForUpdate", true);
+  UpdateInterval = readInt(reg, "UpdateInterval", 20);
+  LastDateChecked = readDate(reg, "LastDateChecked", Today());
+  const auto colors = CustomColors();
+  for (int i = 0; i < 16; ++i)
+    *colors[i] = readInt(reg, QStringLiteral("CustomColor%1").arg(i + 1), 0);
+  PreviewAfterSave = readBool(reg, "PreviewAfterSave", true);
+  ImageShackAfterSave = readBool(reg, "ImageShackAfterSave", false);
+  CompatibleSaving = readBool(reg, "CompatibleSaving", false);
+  File1 = readString(reg, "File1", QString());
+  File2 = readString(reg, "File2", QString());
+  File3 = readString(reg, "File3", QString());
+  File4 = readString(reg, "File4", QString());
+  FBUser = readString(reg, "FBUser", QString());
+  FBPass = readString(reg, "FBPass", QString());
+  FBWebHost = readString(reg, "FBWebHost", FBWebHost);
+  FBLoginHost = readString(reg, "FBLoginHost", FBLoginHost);
+  FBUploadHost = readString(reg, "FBUploadHost", FBUploadHost);
+
+  // Settings of versions before 7 pointed the content folders elsewhere.
+  static const QStringList oldVersions = {"2.00", "3.00", "4.00", "5.00"};
+  if ((!hasVersion || oldVersions.contains(Version)) && !hasMinorVersion) {
+    ImageDirectory = images;
+    BackgroundDirectory = backgrounds;
+    TextureDirectory = textures;
+    FrameDirectory = frames;
+    reg.WriteString("ImageDirectory", images);
+    reg.WriteString("BackgroundDirectory", backgrounds);
+    reg.WriteString("TextureDirectory", textures);
+    reg.WriteString("FrameDirectory", frames);
+    reg.WriteString("Version", "7.00");
+    reg.WriteString("MinorVersion", "7.0.0");
+  }
+  reg.CloseKey();
+}
+
+void TForm1Settings::SaveSettings() {
+  TRegistry reg;
+  SaveSettings(reg);
+}
+
+void TForm1Settings::SaveSettings(TRegistry& reg) {
+  reg.OpenKey(kSettingsKey, true);
+  reg.WriteInteger("BannerHeight", BannerHeight);
+  reg.WriteInteger("BannerWidth", BannerWidth);
+  reg.WriteInteger("FontSize", FontSize);
+  reg.WriteString("SaveDirectory", SaveDirectory);
+  reg.WriteString("QvdDirectory", QvdDirectory);
+  reg.WriteString("ImageDirectory", ImageDirectory);
+  reg.WriteString("BackgroundDirectory", BackgroundDirectory);
+  reg.WriteString("TextureDirectory", TextureDirectory);
+  reg.WriteString("FrameDirectory", FrameDirectory);
+  reg.WriteBool("ShowFontStyle", ShowFontStyle);
+  reg.WriteBool("UseFontDiskCache", UseFontDiskCache);
+  reg.WriteInteger("FileFormat", FileFormat);
+  reg.WriteString("Version", "7.00");
+  reg.WriteBool("Crunch", Crunch);
+  reg.WriteInteger("CrunchSize", CrunchSize);
+  reg.WriteInteger("Undo", Undo);
+  reg.WriteBool("PreviewUseImage", PreviewUseImage);
+  reg.WriteString("PreviewPanelImage", PreviewPanelImage);
+  reg.WriteInteger("PreviewPanelColor", PreviewPanelColor.value);
+  reg.WriteInteger("PreviewWebPageColor", PreviewWebPageColor.value);
+  reg.WriteString("DefaultWebSite", DefaultWebSite);
+  reg.WriteString("DefaultWebImageDirectory", DefaultWebImageDirectory);
+  reg.WriteString("MinorVersion", "7.0.0");
+  reg.WriteBool("CheckForUpdate", CheckForUpdate);
+  reg.WriteInteger("UpdateInterval", UpdateInterval);
+  reg.WriteDate("LastDateChecked", LastDateChecked);
+  const auto colors = CustomColors();
+  for (int i = 0; i < 16; ++i)
+    reg.WriteInteger(QStringLiteral("CustomColor%1").arg(i + 1), *colors[i]);
+  reg.WriteString("File1", File1);
+  reg.WriteString("File2", File2);
+  reg.WriteString("File3", File3);
+  reg.WriteString("File4", File4);
+  reg.WriteBool("PreviewAfterSave", PreviewAfterSave);
+  reg.WriteBool("ImageShackAfterSave", ImageShackAfterSave);
+  reg.WriteBool("CompatibleSaving", CompatibleSaving);
+  reg.WriteString("FBUser", FBUser);
+  reg.WriteString("FBPass", FBPass);
+  reg.WriteString("FBWebHost", FBWebHost);
+  reg.WriteString("FBLoginHost", FBLoginHost);
+  reg.WriteString("FBUploadHost", FBUploadHost);
+  reg.CloseKey();
+}
+
+void TForm1Settings::UpdateLastDateChecked() {
+  TRegistry reg;
+  UpdateLastDateChecked(reg);
+}
+
+void TForm1Settings::UpdateLastDateChecked(TRegistry& reg) {
+  const TDateTime today = Today();
+  if (today <= LastDateChecked + UpdateInterval) return;
+  reg.OpenKey(kSettingsKey, true);
+  reg.WriteDate("LastDateChecked", today);
+  reg.CloseKey();
+}
+
+void TForm1Settings::LoadFtpSites() { ::LoadFtpSites(FTPSites, FtpSitesFile()); }
+
+void TForm1Settings::SaveFtpSites() { ::SaveFtpSites(FTPSites, FtpSitesFile()); }

@@ -1,0 +1,88 @@
+// Bitmaps that hold no more colours than the palette: the reduction takes their colours as
+// they are, with the octree's palette and the indices the full colour search and dithering
+// give, so the frames and files written stay byte for byte what they were.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <random>
+
+#include "tests/codecs/banner_frames.h"
+#include "codecs/gif/gif_build.h"
+#include "codecs/gif/gif_color_reduction.h"
+#include "codecs/gif/gif_quantizer.h"
+#include "tests/codecs/gif_test_util.h"
+
+namespace {
+// The reduction as the colour search and dither engine make it, pixel by pixel.
+QImage SearchedReduction(const QImage& bitmap, int method, int paletteBits) {
+  QImage source = bitmap;
+  TDIBReader reader(source, TPixelFormat::pf24bit);
+  const TPalette palette = CreateQuantizedPalette(reader, 1 << paletteBits, 8, false);
+  TSlowColorLookup lookup(palette);
+  auto engine = CreateDitherEngine(method, reader.Width(), lookup);
+  QImage result;
+  {
+    TDIBWriter writer(result, palette, reader.Width(), reader.Height(), TPixelFormat::pf8bit);
+    for (int y = 0; y < reader.Height(); ++y) {
+      const std::uint8_t* src = reader.GetRow(y);
+      std::uint8_t* dst = writer.GetRow(y);
+      while (engine->Column() >= 0 && engine->Column() < reader.Width()) {
+        const std::uint8_t* p = src + 3 * engine->Column();
+        int r = p[2], g = p[1], b = p[0];
+        const int x = engine->Column();
+        dst[x] = std::uint8_t(engine->MapPixel(r, g, b));
+      }
+      engine->NextRow();
+    }
+  }
+  return result;
+}
+
+// A bitmap of `colours` colours drawn from a seeded generator, black among them.
+QImage Bitmap(int width, int height, int colours, unsigned seed, QImage::Format format) {
+  std::mt19937 random(seed);
+  std::vector<QRgb> table{qRgb(0, 0, 0)};
+  while (int(table.size()) < colours) table.push_back(random() | 0xFF000000u);
+  QImage image(width, height, format);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, table[(x * 7 + y * 13 + random() % 3) % table.size()]);
+  return image;
+}
+}  // namespace
+
+TEST(GifExactReduction, FewColoursGiveTheSearchedPaletteAndIndices) {
+  struct Case {
+    int colours, method, paletteBits;
+  } cases[] = {{1, 1, 8},   {2, 0, 8},   {37, 1, 8}, {255, 2, 8}, {256, 1, 8},
+               {257, 1, 8}, {600, 1, 8}, {16, 1, 4}, {17, 1, 4},  {200, 5, 8}};
+  for (const Case& c : cases)
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+      const QImage bitmap = Bitmap(97, 31, c.colours, unsigned(c.colours), format);
+      QImage source = bitmap;
+      const QImage reduced = ReduceGraphicColors(source, 7, c.method, {}, c.paletteBits);
+      const QImage expected = SearchedReduction(bitmap, c.method, c.paletteBits);
+      EXPECT_EQ(reduced.colorTable(), expected.colorTable()) << c.colours << " " << c.method;
+      EXPECT_TRUE(reduced == expected) << c.colours << " colours, method " << c.method;
+    }
+}
+
+TEST(GifExactReduction, AnAnimationOfFewColourFramesIsWrittenAsBefore) {
+  // Banner frames already reduced to a palette, as frames taken from GIF files are, and one
+  // true-colour frame among them.
+  TGIFBuilder builder(0);
+  for (int i = 0; i < 12; ++i) {
+    QImage frame = bannerframes::Banner(i);
+    if (i != 5) {
+      QImage copy = frame;
+      frame = ReduceGraphicColors(copy, 7, 1).convertToFormat(QImage::Format_ARGB32);
+    }
+    builder.AddFrame(frame, 10, 1);
+  }
+  builder.Optimize(false, 7);
+  const QByteArray file = giftest::Save(builder.Image());
+  // The digest of the file this build wrote before few-colour frames skipped the search.
+  EXPECT_EQ(QCryptographicHash::hash(file, QCryptographicHash::Sha1).toHex().toStdString(),
+            "ef597ef21379c329fc2df4adfd1962c3942fbaab");
+}

@@ -1,0 +1,149 @@
+// Both encoders at every minimum code size, held against giflib and gifsicle, and the
+// decoder's handling of what the encoders must never write.
+#include <gtest/gtest.h>
+
+#include "codecs/gif/gif_image.h"
+#include "codecs/gif/gif_lzw.h"
+#include "tests/codecs/gif_oracle.h"
+#include "tests/codecs/gif_test_util.h"
+#include "support/test_support.h"
+
+using namespace giftest;
+
+namespace {
+// Frames that reach every interlace pass layout, table resets and long runs.
+void BuildAnimation(TGIFImage& gif, int colors) {
+  FillTable(gif.GetGlobalColorMap(), colors);
+  bool first = true;
+  for (int h = 1; h <= 9; ++h) {
+    auto& f = AddFrame(gif, h, 2 * h, 7, h, Pattern(7, h, colors, unsigned(h)));
+    f.SetInterlaced(true);
+    AddControl(f, 3 * h, h % 4, h % 3 == 0 ? h % colors : -1);
+    if (first) {
+      AddLoop(f, 0);
+      AddComment(f, {"frames of every interlaced height"});
+      first = false;
+    }
+  }
+  // Noise at the full colour count forces the code table to fill and clear.
+  std::vector<std::uint8_t> noise(160 * 120);
+  unsigned s = 7;
+  for (auto& p : noise) p = std::uint8_t(((s = s * 1664525u + 1013904223u) >> 20) % colors);
+  AddControl(AddFrame(gif, 0, 0, 160, 120, noise), 10, 2);
+  // A run of 1,000 pixels of one colour between short runs.
+  std::vector<std::uint8_t> run(40 * 30, std::uint8_t(colors - 1));
+  for (int i = 0; i < 100; ++i) run[size_t(i)] = std::uint8_t(i % colors);
+  for (int i = 1100; i < 1200; ++i) run[size_t(i)] = std::uint8_t((i / 3) % colors);
+  AddControl(AddFrame(gif, 5, 5, 40, 30, run, colors), 0, 1);
+  AddControl(AddFrame(gif, 0, 0, 160, 120, Pattern(160, 120, colors, 3)), 65535, 3);
+  // Runs of growing length in two colours: the run codes of one colour are reused until
+  // the code budget runs out.
+  std::vector<std::uint8_t> runs;
+  for (int len = 1; runs.size() < 300 * 200; len += 7)
+    runs.insert(runs.end(), size_t(len), std::uint8_t((len / 7) % 2 ? colors - 1 : 0));
+  runs.resize(300 * 200);
+  AddFrame(gif, 0, 0, 300, 200, runs);
+}
+
+// The first code after the minimum code size byte of every image.
+void ExpectDataStartsWithClear(const QByteArray& bytes, int codeSize) {
+  TGIFImage gif;
+  Load(gif, bytes);
+  qsizetype at = 0;
+  int checked = 0;
+  for (const auto* f : giforacle::ImageFrames(gif)) {
+    // Find the descriptor by its position and size, then skip its local table.
+    QByteArray desc(",", 1);
+    for (int v : {f->Left(), f->Top(), f->Width(), f->Height()}) {
+      desc += char(v & 0xFF);
+      desc += char(v >> 8);
+    }
+    at = bytes.indexOf(desc, at);
+    ASSERT_GE(at, 0);
+    const int packed = std::uint8_t(bytes[at + 9]);
+    qsizetype data = at + 10 + ((packed & 0x80) ? 3 * (2 << (packed & 7)) : 0);
+    ASSERT_EQ(int(bytes[data]), codeSize);
+    const int first = (std::uint8_t(bytes[data + 2]) | std::uint8_t(bytes[data + 3]) << 8) &
+                      ((1 << (codeSize + 1)) - 1);
+    EXPECT_EQ(first, 1 << codeSize);
+    at = data;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+}  // namespace
+
+TEST(GifEncode, EveryCodeSizeAndBothEncodersDecodeInGiflibToOurModel) {
+  for (int bits = 1; bits <= 8; ++bits) {
+    for (int method : {0, 1}) {
+      const QString what = QString("bits %1 method %2").arg(bits).arg(method);
+      SCOPED_TRACE(what.toStdString());
+      TGIFImage gif;
+      gif.CompressionMethod = method;
+      BuildAnimation(gif, 1 << bits);
+      const QByteArray bytes = Save(gif);
+      giforacle::ExpectSame(gif, giforacle::Decode(bytes), what);
+      ExpectDataStartsWithClear(bytes, std::max(bits, 2));
+      const QString path = testsupport::scratchDir() + "/written.gif";
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(bytes);
+      out.close();
+      giforacle::ExpectSameAsGifsicle(gif, path);
+      // And our own reader gives back the same model.
+      TGIFImage back;
+      Load(back, bytes);
+      ASSERT_EQ(back.Frames().GetCount(), gif.Frames().GetCount());
+      for (int i = 0; i < gif.Frames().GetCount(); ++i)
+        EXPECT_EQ(back.Frames()[i]->PixelData(), gif.Frames()[i]->PixelData()) << i;
+    }
+  }
+}
+
+TEST(GifEncode, RunLengthCodesAreFewForLongRuns) {
+  TGIFImage lzw, rle;
+  rle.CompressionMethod = 1;
+  for (TGIFImage* g : {&lzw, &rle}) {
+    FillTable(g->GetGlobalColorMap(), 256);
+    AddFrame(*g, 0, 0, 1000, 1, std::vector<std::uint8_t>(1000, 77));
+  }
+  const QByteArray bytes = Save(rle);
+  giforacle::ExpectSame(rle, giforacle::Decode(bytes), "run of 1000");
+  // Runs of 1, 2, ... 44 pixels: about 45 codes of 9 bits instead of 1000.
+  EXPECT_LT(bytes.size(), 13 + 768 + 10 + 80);
+
+  // A short run builds run codes; a much longer run of the same colour would need more
+  // repetitions of them than the code table has room for.
+  std::vector<std::uint8_t> px(250, 5);
+  px.push_back(6);
+  px.insert(px.end(), 100000, 5);
+  px.resize(400 * 251, 7);
+  AddFrame(rle, 0, 0, 400, 251, px);
+  giforacle::ExpectSame(rle, giforacle::Decode(Save(rle)), "long run after short");
+}
+
+TEST(GifEncode, IndexOutsideTheTableIsRefused) {
+  for (int method : {0, 1}) {
+    TGIFImage gif;
+    gif.CompressionMethod = method;
+    std::vector<std::uint8_t> px(64, 5);
+    px[40] = 200;
+    AddFrame(gif, 0, 0, 8, 8, px, 128);
+    try {
+      Save(gif);
+      ADD_FAILURE() << "written";
+    } catch (const GIFException& e) {
+      EXPECT_STREQ(e.what(), "Color not in color table");
+    }
+  }
+}
+
+TEST(GifEncode, HashTableFindsEveryKeyItHolds) {
+  THashTable t;
+  t.Clear();
+  // Keys of one prefix collide in few slots; the probe must still reach free ones.
+  for (int code = 0; code < 4094; ++code) t.Insert(std::uint32_t(code % 16) << 8 | code / 16, code);
+  for (int code = 0; code < 4094; ++code)
+    ASSERT_EQ(t.Lookup(std::uint32_t(code % 16) << 8 | code / 16), code);
+  EXPECT_EQ(t.Lookup(0xFFFFE), THashTable::NotFound);
+}
