@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QImage>
 #include <QRawFont>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "objects/true_type.h"
@@ -31,8 +33,8 @@ double Deg(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 // The advance of one character at the supersampled size, back at banner pixels, read by Qt's
 // own font reader.
-double Advance(QChar c, int em = kEm) {
-  const QRawFont raw(kBold, em * kFactor);
+double Advance(QChar c) {
+  const QRawFont raw(kBold, kEm * kFactor);
   const QList<quint32> g = raw.glyphIndexesForString(QString(c));
   const QList<QPointF> a = raw.advancesForGlyphIndexes(g, QRawFont::UseDesignMetrics);
   return std::floor(a.front().x() + 0.5) / kFactor;
@@ -229,22 +231,22 @@ TEST(TextEffectMeasures, GradientRunsFromTheTopLeftColourToTheBottomRightOne) {
     text.t.GradientTopLeft = 0x2864C8;
     text.t.GradientBottomRight = 0xF0B414;
     const QImage img = text.Layer();
-    // Least squares of each channel against the position along the ramp.
+    // Least squares of each channel against the position along the ramp, and the spread of
+    // each channel across it (none: a line across the ramp has one colour).
     double n = 0, sp = 0, spp = 0, sc[3] = {}, spc[3] = {};
-    double across = 0;  // largest spread of a channel across the ramp
-    std::map<int, std::pair<int, int>> line[3];
+    std::map<int, std::pair<int, int>> across[3];  // position -> lowest and highest level
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) {
         const QRgb px = img.pixel(x, y);
         if (qAlpha(px) != 255) continue;
-        const double p = (vertical ? y : x) + 0.5;
+        const int at = vertical ? y : x;
+        const double p = at + 0.5;
         const int v[3] = {qRed(px), qGreen(px), qBlue(px)};
         n += 1, sp += p, spp += p * p;
         for (int k = 0; k < 3; ++k) {
           sc[k] += v[k], spc[k] += p * v[k];
-          auto [it, fresh] = line[k].try_emplace(vertical ? y : x, v[k], v[k]);
-          it->second = {std::min(it->second.first, v[k]), std::max(it->second.second, v[k])};
-          across = std::max(across, double(it->second.second - it->second.first));
+          auto& range = across[k].try_emplace(at, v[k], v[k]).first->second;
+          range = {std::min(range.first, v[k]), std::max(range.second, v[k])};
         }
       }
     ASSERT_GT(n, 50) << vertical;
@@ -258,7 +260,9 @@ TEST(TextEffectMeasures, GradientRunsFromTheTopLeftColourToTheBottomRightOne) {
       EXPECT_NEAR(at0 + slope * from, begin[k], 3.0) << "vertical " << vertical << " channel " << k;
       EXPECT_NEAR(at0 + slope * to, end[k], 3.0) << "vertical " << vertical << " channel " << k;
     }
-    EXPECT_LE(across, 1.0) << "vertical " << vertical;
+    for (const auto& channel : across)
+      for (const auto& [at, range] : channel)
+        EXPECT_LE(range.second - range.first, 1) << "vertical " << vertical << " at " << at;
   }
 }
 
