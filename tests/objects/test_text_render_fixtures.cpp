@@ -5,9 +5,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "objects/true_type.h"
+#include "support/ink_measure.h"
 
 namespace {
 const QString kBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
@@ -58,7 +61,7 @@ const Case kCases[] = {
     {"circle",
      [](TTryeType& t) {
        t.Circle = true;
-       t.CircleRadius = 40;
+       t.CircleRadius = 75;
        t.Shadow = TTryeType::shDiffuse;
        t.Altitude = 2;
        t.Edge3D = false;
@@ -85,6 +88,20 @@ const Case kCases[] = {
        t.Edge3D = true;
        t.BorderHeight = 2;
      }},
+};
+
+// The case's text at 24 points, bold, anti-aliased, as every fixture draws it.
+struct Fixture {
+  TFont font;
+  TTryeType t;
+  Fixture() {
+    font.SetName(kBold);
+    font.SetSize(24);
+    font.SetStyle({true, false, false, false});
+    t.Font = &font;
+    t.SetText("Quorvex Ag");
+    t.AntiAliasing = true;
+  }
 };
 
 // The text and shadow images side by side, then the drawn banner below them.
@@ -128,14 +145,8 @@ TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
   if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
   const bool write = qEnvironmentVariableIsSet("QUORVEX_WRITE_TEXT_FIXTURES");
   for (const Case& c : kCases) {
-    TFont font;
-    font.SetName(kBold);
-    font.SetSize(24);
-    font.SetStyle({true, false, false, false});
-    TTryeType t;
-    t.Font = &font;
-    t.SetText("Quorvex Ag");
-    t.AntiAliasing = true;
+    Fixture f;
+    TTryeType& t = f.t;
     const QImage got = RenderCase(c, t);
     const QString file = kDataDir + "text_" + c.name + ".png";
     if (write) {
@@ -148,6 +159,23 @@ TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
     // A second render on the same object (reused work images) gives the same pixels.
     ExpectSame(RenderCase(c, t), want, c.name);
   }
+}
+
+TEST(TextRenderFixtures, CircleTextShowsEveryGlyphWhole) {
+  // The circle fixture is only worth its pixels when the whole text fits on one turn: each of
+  // the nine letters its own blob of ink, none cut by the text image's edge.
+  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  const Case& circle = *std::find_if(std::begin(kCases), std::end(kCases), [](const Case& c) {
+    return std::string_view(c.name) == "circle";
+  });
+  Fixture f;
+  RenderCase(circle, f.t);
+  const QImage text = f.t.TextImage().ToImage();
+  const auto blobs = inkmeasure::BlobsOf(text);
+  EXPECT_EQ(blobs.size(), 9u);
+  for (const auto& b : blobs)
+    EXPECT_TRUE(text.rect().adjusted(1, 1, -1, -1).contains(b.box))
+        << b.box.x() << "," << b.box.y() << " " << b.box.width() << "x" << b.box.height();
 }
 
 TEST(TextRenderFixtures, OwnRasteriserDrawsWhatQPainterDraws) {
