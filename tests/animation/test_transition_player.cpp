@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
+#include <QTest>
 
 #include "animation/transitions/one_step_transitions.h"
 #include "animation/transitions/slide_show_transitions.h"
@@ -374,13 +373,12 @@ TEST(OneStepPreview, PlaysWithoutBlockingAndCountsItsFrames) {
     ++shown;
     last = frame;
   });
-  QEventLoop loop;
-  QObject::connect(&preview, &TTransitionPreview::Finished, &loop, &QEventLoop::quit);
+  int finished = 0;
+  QObject::connect(&preview, &TTransitionPreview::Finished, [&] { ++finished; });
   engine.PreviewStyleEffect(0, preview);
   EXPECT_EQ(shown, 0);  // nothing drawn inside the call
   EXPECT_TRUE(preview.IsPlaying());
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  loop.exec();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 10000));
   EXPECT_EQ(shown, 10);
   EXPECT_EQ(last, StartPicture(120, 40));
   EXPECT_EQ(engine.Label3, "Number of frames used: 10");
@@ -389,7 +387,7 @@ TEST(OneStepPreview, PlaysWithoutBlockingAndCountsItsFrames) {
   engine.Settings.Speed = 2;  // 200 ms
   engine.PreviewTransitionEffect(83, preview);
   EXPECT_EQ(shown, 0);
-  loop.exec();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 10000));
   EXPECT_GE(shown, 2);
   EXPECT_EQ(last, StartPicture(120, 40));
   EXPECT_FALSE(preview.IsPlaying());

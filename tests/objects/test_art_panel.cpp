@@ -185,14 +185,16 @@ TEST(ArtPanel, SameValueWritesDoNotRepaintButSetEdgeAlwaysDoes) {
   p.resize(50, 20);
   p.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
-  QCoreApplication::processEvents();
+  // A repaint is asked for with a posted request: once the posted events are handled every
+  // repaint asked for so far has been painted, so a count that stays the same proves none was.
+  // The writes that must repaint check the same way.
   auto settle = [&] {
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     return p.PaintCount();
   };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.PaintCount() > 0; }, 5000));
   const int start = settle();
-  ASSERT_GT(start, 0);
   p.SetAlignmentHorz(p.AlignmentHorz());
   p.SetAlignmentVert(p.AlignmentVert());
   p.SetEdgesTransparent(p.EdgesTransparent());

@@ -1,7 +1,6 @@
 // The browser launcher: the exact address as one argument, refused schemes, no opener.
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QThread>
 
 #include "platform/browser_launcher.h"
 #include "support/test_support.h"
@@ -33,7 +32,7 @@ TEST(BrowserLauncher, OtherSchemesAndAMissingOpenerRaise) {
       EXPECT_STREQ(e.what(), "Couldn't launch default browser");
     }
   }
-  QThread::msleep(100);
+  ASSERT_TRUE(testsupport::waitForStartedToolsToEnd());
   EXPECT_FALSE(QFile::exists(opener.log()));
 
   testsupport::RecordingToolOnPath none("xdg-open", false);

@@ -11,6 +11,7 @@
 #include "editor/settings/data_module.h"
 #include "platform/widgets/spin_field.h"
 #include "publish/frm_color_picker.h"
+#include "publish/screen_sampler.h"
 #include "support/test_support.h"
 
 namespace {
@@ -43,8 +44,14 @@ void samplesUnderX11() {
   EXPECT_EQ(picker.B1->Value(), 99);
 
   QTest::keyClick(&picker, Qt::Key_P, Qt::AltModifier);
+  ASSERT_FALSE(picker.TimerActive()) << "Alt+P stops the sampling";
   paint(target, QColor(255, 0, 0));
-  QTest::qWait(400);
+  // The screen itself turns red first, so the picker had red to see had it still been reading.
+  const std::unique_ptr<TScreenSampler> screen = CreateScreenSampler();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return screen->ColorUnderCursor() == std::optional(TColor::fromRGB(255, 0, 0)); },
+      3000));
+  picker.SamplerTick();
   EXPECT_EQ(picker.suiEdit2->text(), "#0CC863") << "frozen by Alt+P";
   picker.selectcolortext();
   (void)QTest::qWaitFor([&] { return picker.suiEdit2->text() == QStringLiteral("#FF0000"); }, 3000);

@@ -51,14 +51,18 @@ TEST(ColorConvert, RgbToHexIsUpperCaseWithTheSign) {
   EXPECT_EQ(colorconvert::ColorToHex(TColor::fromRGB(1, 2, 3)), "#010203");
 }
 
-// A screen whose colour the test sets.
+// A screen whose colour the test sets; counts how often it is read.
 class FakeSampler : public TScreenSampler {
  public:
-  explicit FakeSampler(TColor* colour) : colour_(colour) {}
-  std::optional<TColor> ColorUnderCursor() override { return *colour_; }
+  FakeSampler(TColor* colour, int* reads) : colour_(colour), reads_(reads) {}
+  std::optional<TColor> ColorUnderCursor() override {
+    ++*reads_;
+    return *colour_;
+  }
 
  private:
   TColor* colour_;
+  int* reads_;
 };
 
 class ColorTools : public EditingTest {
@@ -67,7 +71,7 @@ class ColorTools : public EditingTest {
     EditingTest::SetUp();
     converter = std::make_unique<TfrmColorConverter>();
     picker = std::make_unique<TfrmColorPicker>();
-    picker->SetSampler(std::make_unique<FakeSampler>(&screen));
+    picker->SetSampler(std::make_unique<FakeSampler>(&screen, &reads));
   }
   void TearDown() override {
     picker.reset();
@@ -75,6 +79,7 @@ class ColorTools : public EditingTest {
     EditingTest::TearDown();
   }
   TColor screen = TColor::fromRGB(10, 20, 30);
+  int reads = 0;
   std::unique_ptr<TfrmColorConverter> converter;
   std::unique_ptr<TfrmColorPicker> picker;
 };
@@ -118,17 +123,22 @@ TEST_F(ColorTools, PickerSamplesOnlyWhileShownAndAltPFreezes) {
   picker->settextcolor->setFocus();
   QTest::keyClick(picker->settextcolor, Qt::Key_P, Qt::AltModifier);
   EXPECT_FALSE(picker->Sampling());
-  EXPECT_FALSE(picker->TimerActive());
+  // With the timer stopped nothing but a direct tick could read the screen, and that one may not.
+  ASSERT_FALSE(picker->TimerActive());
   screen = TColor::fromRGB(200, 100, 50);
+  const int readsWhenFrozen = reads;
   picker->SamplerTick();
-  QTest::qWait(250);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reads, readsWhenFrozen) << "frozen: the screen is not read";
   EXPECT_EQ(picker->suiEdit2->text(), "#0A141E") << "frozen";
   EXPECT_EQ(picker->R1->Value(), 10);
 
   picker->selectcolor->click();
   EXPECT_TRUE(picker->Sampling());
-  QTest::qWait(250);  // the 100 ms timer ticks on its own
-  EXPECT_EQ(picker->suiEdit2->text(), "#C86432");
+  EXPECT_TRUE(picker->TimerActive());
+  // The 100 ms timer ticks on its own.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker->suiEdit2->text() == "#C86432"; }, 5000))
+      << picker->suiEdit2->text().toStdString();
   picker->hide();
   EXPECT_FALSE(picker->TimerActive());
 }

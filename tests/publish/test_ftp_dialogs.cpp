@@ -83,10 +83,7 @@ class FtpDialogs : public ::testing::Test {
   std::unique_ptr<TdlgSelectFTPSites> upload;
   // The upload runs off the window's thread; the window's events run meanwhile.
   void waitForUpload() {
-    QElapsedTimer t;
-    t.start();
-    while (upload->Uploading() && t.elapsed() < 30000) QTest::qWait(10);
-    EXPECT_FALSE(upload->Uploading());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !upload->Uploading(); }, 30000));
   }
 };
 

@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 namespace testsupport {
@@ -110,6 +112,18 @@ QStringList waitForLoggedLines(const QString& logFile, int lines) {
     QThread::msleep(10);
   }
   return {};
+}
+
+bool waitForStartedToolsToEnd(int timeoutMs) {
+  QCoreApplication::sendPostedEvents();
+  return QTest::qWaitFor(
+      [] {
+        const QList<QProcess*> started =
+            QCoreApplication::instance()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly);
+        return std::all_of(started.begin(), started.end(),
+                           [](const QProcess* p) { return p->state() == QProcess::NotRunning; });
+      },
+      timeoutMs);
 }
 
 RecordingToolOnPath::RecordingToolOnPath(const QString& name, bool present, int exitCode)

@@ -43,6 +43,11 @@ QString writeRecordingTool(const QString& folder, const QString& name, const QSt
 // detached); empty when it did not within a few seconds.
 QStringList waitForLoggedLines(const QString& logFile, int lines);
 
+// The desktop openers run as processes the application owns, started before the opening call
+// returns. Waits until none of them runs any more, so whatever a fake tool would log is logged:
+// after it, a missing log proves the tool was not started. False when one still runs.
+bool waitForStartedToolsToEnd(int timeoutMs = 10000);
+
 // A recording fake of the tool `name` first on PATH while this object lives; `present` false
 // leaves PATH holding only an empty folder, so no such tool is found at all. The fake ends with
 // `exitCode` (an opener whose program refused to start ends with a non-zero one).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -158,8 +159,11 @@ TEST(GifPainter, StopEndsALongWaitAtOnce) {
         &ref, target, gifpaint::Threaded | gifpaint::Animate | gifpaint::Loop, target->rect());
     ASSERT_EQ(ref, p);
     p->StartPainting();
-    while (std::count(rec.events.begin(), rec.events.end(), "painted") < 1)
+    for (QDeadlineTimer deadline(20000);
+         std::count(rec.events.begin(), rec.events.end(), "painted") < 1 && !deadline.hasExpired();)
       gif.ProcessPainterCalls();
+    ASSERT_EQ(std::count(rec.events.begin(), rec.events.end(), "painted"), 1)
+        << "the first frame was not painted";
     QElapsedTimer t;
     t.start();
     gif.StopAllPainters();

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -188,14 +187,8 @@ TEST_F(BackgroundTab, EveryInstalledAnimationPlaysAndSavesWithItsFrames) {
     EXPECT_EQ(form->Image2->Stretch(), a.stretched);
     const QImage first = form->Preview->grab().toImage();
     // The painter moves on within a few frame delays, however busy the machine is.
-    QImage later = first;
-    QElapsedTimer clock;
-    clock.start();
-    while (later == first && clock.elapsed() < 5000) {
-      QTest::qWait(50);
-      later = form->Preview->grab().toImage();
-    }
-    EXPECT_NE(first, later) << "the animation does not play";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Preview->grab().toImage() != first; }, 5000))
+        << "the animation does not play";
 
     const giforacle::Info source = giforacle::GifsicleInfo(form->BackgroundAnimationFile);
     ASSERT_TRUE(source.ok);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include "editor/main_window/help.h"
 #include "platform/folders.h"
@@ -43,7 +42,7 @@ TEST(Help, CommandsZeroAndOneOpenThePageOthersNothing) {
   bool callHelp = true;
   EXPECT_TRUE(help::ShowHelpTopic(2, 14, callHelp));
   EXPECT_FALSE(callHelp);
-  QThread::msleep(100);
+  ASSERT_TRUE(testsupport::waitForStartedToolsToEnd());
   EXPECT_FALSE(QFileInfo::exists(log));
   EXPECT_TRUE(testsupport::prompts().empty());
 

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include "editor/settings/data_module.h"
@@ -134,7 +133,7 @@ TEST_F(PublishCommands, EmailWithoutABannerOrAComposerSaysSo) {
   form->LMDShapeButton48Click();
   ASSERT_EQ(testsupport::prompts().size(), 1u);
   EXPECT_EQ(testsupport::prompts()[0].text, "Please save the image before emailing.");
-  QThread::msleep(200);
+  ASSERT_TRUE(testsupport::waitForStartedToolsToEnd());
   EXPECT_FALSE(QFile::exists(mail.log()));
 
   testsupport::RecordingToolOnPath none("xdg-email", false);
