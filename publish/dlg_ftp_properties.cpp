@@ -1,35 +1,26 @@
 // The FTP site properties dialog.
 #include "publish/dlg_ftp_properties.h"
 
-#include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "editor/main_window/fold_panel.h"
+#include "publish/ftp_site_form.h"
 
 TdlgFTPProperties* dlgFTPProperties = nullptr;
 
 TdlgFTPProperties::TdlgFTPProperties(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgFTPProperties"));
   setWindowTitle(QStringLiteral("FTP Site Properties"));
-  auto* form = new QFormLayout;
-  const auto edit = [this, form](QLineEdit*& e, const char* name, const QString& label) {
-    e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    form->addRow(label, e);
-  };
-  edit(Edit6, "Edit6", QStringLiteral("Host Name"));
-  edit(Edit5, "Edit5", QStringLiteral("User Name"));
-  edit(Edit1, "Edit1", QStringLiteral("Password"));
-  edit(Edit2, "Edit2", QStringLiteral("Port"));
-  edit(Edit3, "Edit3", QStringLiteral("Directory"));
-  Edit1->setEchoMode(QLineEdit::Password);
-  suiCheckBox1 = new QCheckBox(QStringLiteral("Use Passive Connection"), this);
-  suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
-  form->addRow(QString(), suiCheckBox1);
+  SiteForm = new TFtpSiteForm(this);
+  Edit6 = SiteForm->Edit6;
+  Edit5 = SiteForm->Edit5;
+  Edit1 = SiteForm->Edit1;
+  Edit2 = SiteForm->Edit2;
+  Edit3 = SiteForm->Edit3;
+  suiCheckBox1 = SiteForm->suiCheckBox1;
 
   suiButton1 = new QPushButton(QStringLiteral("OK"), this);
   suiButton1->setObjectName(QStringLiteral("suiButton1"));
@@ -43,7 +34,7 @@ TdlgFTPProperties::TdlgFTPProperties(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
+  layout->addWidget(SiteForm);
   layout->addWidget(buttons);
   resize(360, sizeHint().height());
   FormCreate();
@@ -56,23 +47,11 @@ void TdlgFTPProperties::Clear() {
   Edit2->setText(QStringLiteral("21"));
 }
 
-void TdlgFTPProperties::ShowSite(const FTPRec& site) {
-  Edit6->setText(site.Host);
-  Edit5->setText(site.UserName);
-  Edit1->setText(site.Password);
-  Edit2->setText(site.Port);
-  Edit3->setText(site.Directory);
-  suiCheckBox1->setChecked(site.Passive);
-}
+void TdlgFTPProperties::ShowSite(const FTPRec& site) { SiteForm->ShowSite(site); }
 
 FTPRec TdlgFTPProperties::Site() const {
-  FTPRec r;
-  r.Host = Edit6->text().trimmed();
-  r.UserName = Edit5->text();
-  r.Password = Edit1->text();
-  r.Port = Edit2->text().trimmed();
-  r.Directory = Edit3->text();
-  r.Passive = suiCheckBox1->isChecked();
+  FTPRec r = SiteForm->Site();
+  r.Port = r.Port.trimmed();
   return r;
 }
 

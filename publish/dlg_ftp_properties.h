@@ -11,12 +11,15 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class TFtpSiteForm;
 
 class TdlgFTPProperties : public QDialog {
   Q_OBJECT
  public:
   explicit TdlgFTPProperties(QWidget* parent = nullptr);
 
+  TFtpSiteForm* SiteForm = nullptr;
+  // The form's fields.
   QLineEdit* Edit6 = nullptr;         // "Host Name"
   QLineEdit* Edit5 = nullptr;         // "User Name"
   QLineEdit* Edit1 = nullptr;         // "Password", shown as asterisks

@@ -1,10 +1,8 @@
 // The FTP upload dialog.
 #include "publish/dlg_select_ftp.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +17,7 @@
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "publish/dlg_ftp.h"
+#include "publish/ftp_site_form.h"
 
 TdlgSelectFTPSites* dlgSelectFTPSites = nullptr;
 
@@ -53,22 +52,15 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   sitesLayout->addWidget(suiButton3);
 
   auto* infoBox = new QGroupBox(QStringLiteral("FTP Site Info"), this);
-  auto* form = new QFormLayout(infoBox);
-  const auto edit = [&](QLineEdit*& e, const char* name, const QString& label) {
-    e = new QLineEdit(infoBox);
-    named(e, name);
-    form->addRow(label, e);
-  };
-  edit(Edit6, "Edit6", QStringLiteral("Host Name"));
-  edit(Edit5, "Edit5", QStringLiteral("User Name"));
-  edit(Edit1, "Edit1", QStringLiteral("Password"));
-  edit(Edit2, "Edit2", QStringLiteral("Port"));
-  edit(Edit3, "Edit3", QStringLiteral("Directory"));
-  Edit1->setEchoMode(QLineEdit::Password);
+  SiteForm = new TFtpSiteForm(infoBox);
+  (new QVBoxLayout(infoBox))->addWidget(SiteForm);
+  Edit6 = SiteForm->Edit6;
+  Edit5 = SiteForm->Edit5;
+  Edit1 = SiteForm->Edit1;
+  Edit2 = SiteForm->Edit2;
+  Edit3 = SiteForm->Edit3;
+  suiCheckBox1 = SiteForm->suiCheckBox1;
   Edit2->setText(QStringLiteral("21"));
-  suiCheckBox1 = new QCheckBox(QStringLiteral("Use Passive Connection"), infoBox);
-  named(suiCheckBox1, "suiCheckBox1");
-  form->addRow(QString(), suiCheckBox1);
 
   Image1 = new QLabel(this);
   named(Image1, "Image1");
@@ -196,27 +188,12 @@ int TdlgSelectFTPSites::SiteOfLine(int line) const {
   return line >= 0 && size_t(line) < lineSites_.size() ? lineSites_[size_t(line)] : -1;
 }
 
-FTPRec TdlgSelectFTPSites::SiteFromControls() const {
-  FTPRec r;
-  r.Host = Edit6->text().trimmed();
-  r.UserName = Edit5->text();
-  r.Password = Edit1->text();
-  r.Port = Edit2->text();
-  r.Directory = Edit3->text();
-  r.Passive = suiCheckBox1->isChecked();
-  return r;
-}
+FTPRec TdlgSelectFTPSites::SiteFromControls() const { return SiteForm->Site(); }
 
 void TdlgSelectFTPSites::ListBox1Click() {
   const int site = SiteOfLine(ListBox1->currentRow());
   if (site < 0) return;
-  const FTPRec& r = Sites()[size_t(site)];
-  Edit6->setText(r.Host);
-  Edit5->setText(r.UserName);
-  Edit1->setText(r.Password);
-  Edit2->setText(r.Port);
-  Edit3->setText(r.Directory);
-  suiCheckBox1->setChecked(r.Passive);
+  SiteForm->ShowSite(Sites()[size_t(site)]);
 }
 
 void TdlgSelectFTPSites::suiButton1Click() {

@@ -19,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class TFoldPanel;
+class TFtpSiteForm;
 
 class TdlgSelectFTPSites : public QDialog {
   Q_OBJECT
@@ -27,7 +28,8 @@ class TdlgSelectFTPSites : public QDialog {
   ~TdlgSelectFTPSites() override;
 
   QListWidget* ListBox1 = nullptr;  // "FTP Sites"
-  // "FTP Site Info"
+  // "FTP Site Info", and its fields
+  TFtpSiteForm* SiteForm = nullptr;
   QLineEdit* Edit6 = nullptr;           // "Host Name"
   QLineEdit* Edit5 = nullptr;           // "User Name"
   QLineEdit* Edit1 = nullptr;           // "Password"

@@ -1,9 +1,12 @@
-// Writer and reader of the project text. Each block kind has its writer and its reader side by
-// side, so the two always agree on the line positions.
+// Writer and reader of the project text: one table of lines per block kind serves both.
 #include "editor/project/project_text.h"
 
 #include <QHash>
 #include <algorithm>
+#include <span>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "editor/project/qvd_format.h"
 #include "platform/exception_text.h"
@@ -50,50 +53,205 @@ struct Block {
   TColor color(int n, const char* key, TColor fallback) const {
     return has(n) ? StringToColor(value(n, key)) : fallback;
   }
-  bool is(int n, const char* text) const { return line(n) == QLatin1String(text); }
+  // Whether line `n` is the key followed by the word.
+  bool says(int n, const char* key, const char* word) const {
+    const QString l = line(n);
+    const QLatin1String k(key), w(word);
+    return l.size() == k.size() + w.size() && l.startsWith(k) &&
+           QStringView(l).sliced(k.size()) == w;
+  }
 };
 
 int clampByte(int v) { return std::clamp(v, 0, 255); }
 
+// ---- block tables -------------------------------------------------------------------------
+// Each block kind is one table of its lines in file order. The writer writes every line of the
+// table; the reader takes each value back from the same line, so the two cannot drift apart.
+
+// A line written as it stands and never read.
+struct Fixed {};
+// A yes/no value written as one of two words.
+template <class T>
+struct Flag {
+  bool T::*member;
+  const char* yes;
+  const char* no;
+};
+// A value with its own writing and reading (`line` is the field's position after the tag).
+template <class T>
+struct Custom {
+  void (*write)(Writer& w, const char* key, const T& o);
+  void (*read)(const Block& b, int line, const char* key, const QString& version, T& o);
+};
+
+// One line of a block. Integers read as `fallback` when the line holds none and are kept
+// within [lo, hi]; colours keep the value they had when the line is missing; yes/no values
+// (booleans as "TRUE"/"FALSE") read as yes only from that word, or with a fallback of 1 as yes
+// unless the line says no.
+template <class T>
+struct Field {
+  const char* key;
+  std::variant<Fixed, QString T::*, int T::*, TColor T::*, bool T::*, Flag<T>, Custom<T>> target;
+  int fallback = 0;
+  int lo = -kMaxFileInteger;
+  int hi = kMaxFileInteger;
+  bool (*readFrom)(const QString& version) = nullptr;  // the versions that have the line; null: all
+};
+
+template <class T>
+using Fields = std::vector<Field<T>>;
+
+template <class T>
+Fields<T> join(std::initializer_list<Fields<T>> parts) {
+  Fields<T> all;
+  for (const Fields<T>& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+template <class T>
+void writeField(Writer& w, const Field<T>& f, const T& o) {
+  std::visit(
+      [&](const auto& t) {
+        using Kind = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<Kind, Fixed>)
+          w.tag(f.key);
+        else if constexpr (std::is_same_v<Kind, TColor T::*>)
+          w.color(f.key, o.*t);
+        else if constexpr (std::is_same_v<Kind, bool T::*>)
+          w.boolean(f.key, o.*t);
+        else if constexpr (std::is_same_v<Kind, Flag<T>>)
+          w.key(f.key, QString::fromLatin1(o.*t.member ? t.yes : t.no));
+        else if constexpr (std::is_same_v<Kind, Custom<T>>)
+          t.write(w, f.key, o);
+        else
+          w.key(f.key, o.*t);
+      },
+      f.target);
+}
+
+// Not inlined: inside a caller whose block holds no text value, the compiler would follow the
+// text assignment of an alternative the table never uses and warn about the block's bounds.
+template <class T>
+[[gnu::noinline]] void readField(const Block& b, int n, const Field<T>& f, const QString& v, T& o) {
+  if (f.readFrom && !f.readFrom(v)) return;
+  const auto flag = [&](const char* yes, const char* no) {
+    return f.fallback ? !b.says(n, f.key, no) : b.says(n, f.key, yes);
+  };
+  std::visit(
+      [&](const auto& t) {
+        using Kind = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<Kind, QString T::*>)
+          o.*t = b.value(n, f.key);
+        else if constexpr (std::is_same_v<Kind, int T::*>)
+          o.*t = std::clamp(b.integer(n, f.key, f.fallback), f.lo, f.hi);
+        else if constexpr (std::is_same_v<Kind, TColor T::*>)
+          o.*t = b.color(n, f.key, o.*t);
+        else if constexpr (std::is_same_v<Kind, bool T::*>)
+          o.*t = flag("TRUE", "FALSE");
+        else if constexpr (std::is_same_v<Kind, Flag<T>>)
+          o.*t.member = flag(t.yes, t.no);
+        else if constexpr (std::is_same_v<Kind, Custom<T>>)
+          t.read(b, n, f.key, v, o);
+      },
+      f.target);
+}
+
+template <class T>
+void writeFields(Writer& w, std::span<const Field<T>> fields, const T& o) {
+  for (const Field<T>& f : fields) writeField(w, f, o);
+}
+
+// Reads `fields`, the first of them from line `first` after the tag.
+template <class T>
+void readFields(const Block& b, int first, std::span<const Field<T>> fields, const QString& v,
+                T& o) {
+  for (std::size_t i = 0; i < fields.size(); ++i) readField(b, first + int(i), fields[i], v, o);
+}
+
+template <class T>
+void writeBlock(Writer& w, const char* tag, const Fields<T>& fields, const T& o) {
+  w.tag(tag);
+  writeFields<T>(w, fields, o);
+  w.out.append(QStringLiteral("</") + QLatin1String(tag + 1));
+}
+
+template <class T>
+T readBlock(const Block& b, const Fields<T>& fields, const QString& v) {
+  T o;
+  readFields<T>(b, 1, fields, v, o);
+  return o;
+}
+
+bool since120(const QString& v) { return VersionAtLeast(v, "1.20"); }
+bool since700(const QString& v) { return VersionAtLeast(v, "7.00"); }
+bool since703(const QString& v) { return VersionAtLeast(v, "7.03"); }
+bool since800(const QString& v) { return VersionAtLeast(v, "8.00"); }
+
 // Left, top, height and width, in that order, as pictures and shapes store them.
 template <class T>
-void writeGeometry(Writer& w, const T& o) {
-  w.key("Left=", o.left);
-  w.key("Top=", o.top);
-  w.key("Height=", o.height);
-  w.key("Width=", o.width);
-}
-template <class T>
-void readGeometry(const Block& b, int first, T& o) {
-  o.left = b.integer(first, "Left=", 0);
-  o.top = b.integer(first + 1, "Top=", 0);
-  o.height = b.integer(first + 2, "Height=", 0);
-  o.width = b.integer(first + 3, "Width=", 0);
+Fields<T> geometryFields() {
+  return {{"Left=", &T::left}, {"Top=", &T::top}, {"Height=", &T::height}, {"Width=", &T::width}};
 }
 
 // ---- header -------------------------------------------------------------------------------
 
+bool hasTransparencyLines(const QString& v) { return v == u"1.20" || VersionAtLeast(v, "6.00"); }
+
+// From the line after the version line.
+const Fields<QvdHeader>& headerFields() {
+  using H = QvdHeader;
+  static const Fields<H> fields{
+      {"FileName=", &H::imageFileName},
+      // As the Size tab's boxes take them.
+      {"Height=", &H::height, 60, 0, kMaxBannerHeight},
+      {"Width=", &H::width, 468, 0, kMaxBannerWidth},
+      {"BackgroundColor=", &H::backgroundColor},
+      {"BackgroundImage=", &H::backgroundImage},
+      {"<BORDER>", Fixed{}},
+      {"BevelInner=NOTUSED", Fixed{}},
+      {"BevelOuter=", &H::borderWidth},
+      {"Border=0", Fixed{}},
+      {"BevelWidth=",
+       Custom<H>{[](Writer& w, const char* k, const H& h) { w.key(k, h.borderWidthText); },
+                 [](const Block&, int, const char*, const QString&, H& h) {
+                   h.borderWidthText = QString::number(h.borderWidth);
+                 }}},
+      {"BorderWidth=0", Fixed{}},
+      {"BorderHilightColor=", &H::borderHilightColor},
+      {"BorderShadowColor=", &H::borderShadowColor},
+      {.key = "Transparent=",
+       .target = Custom<H>{[](Writer& w, const char* k, const H& h) {
+                             w.boolean(k, h.transparent.value_or(false));
+                           },
+                           [](const Block& b, int n, const char* k, const QString&, H& h) {
+                             h.transparent = b.says(n, k, "TRUE");
+                           }},
+       .readFrom = hasTransparencyLines},
+      {.key = "TransparentColor=",
+       .target =
+           Custom<H>{[](Writer& w, const char* k, const H& h) { w.color(k, h.transparentColor); },
+                     [](const Block& b, int n, const char* k, const QString&, H& h) {
+                       h.transparentColor = *h.transparent ? b.color(n, k, clr::Lime) : clr::Lime;
+                     }},
+       .readFrom = hasTransparencyLines},
+      {.key = "PNGTransparency=",
+       .target = Custom<H>{
+           [](Writer& w, const char* k, const H& h) { w.key(k, h.pngTransparency.value_or(0)); },
+           [](const Block& b, int n, const char* k, const QString&, H& h) {
+             h.pngTransparency = b.says(n, k, "2") ? 2 : b.says(n, k, "1") ? 1 : 0;
+           }},
+       .readFrom = since800},
+      {.key = "PNGTransparencyPercent=",
+       .target = &H::pngTransparencyPercent,
+       .readFrom = since800},
+      {"</BORDER>", Fixed{}}};
+  return fields;
+}
+
 void writeHeader(Writer& w, const QString& version, const QvdHeader& h) {
   w.tag("<QVD>");
   w.key("QVD Version ", version);
-  w.key("FileName=", h.imageFileName);
-  w.key("Height=", h.height);
-  w.key("Width=", h.width);
-  w.color("BackgroundColor=", h.backgroundColor);
-  w.key("BackgroundImage=", h.backgroundImage);
-  w.tag("<BORDER>");
-  w.tag("BevelInner=NOTUSED");
-  w.key("BevelOuter=", h.borderWidth);
-  w.tag("Border=0");
-  w.key("BevelWidth=", h.borderWidthText);
-  w.tag("BorderWidth=0");
-  w.color("BorderHilightColor=", h.borderHilightColor);
-  w.color("BorderShadowColor=", h.borderShadowColor);
-  w.boolean("Transparent=", h.transparent.value_or(false));
-  w.color("TransparentColor=", h.transparentColor);
-  w.key("PNGTransparency=", h.pngTransparency.value_or(0));
-  w.key("PNGTransparencyPercent=", h.pngTransparencyPercent);
-  w.tag("</BORDER>");
+  writeFields<QvdHeader>(w, headerFields(), h);
 }
 
 bool isObjectTag(const QString& line) {
@@ -103,24 +261,15 @@ bool isObjectTag(const QString& line) {
 
 void readHeader(const QStringList& lines, const QString& v, QvdHeader& h) {
   const Block b{lines, 0};
-  h.imageFileName = b.value(2, "FileName=");
-  // As the Size tab's boxes take them.
-  h.height = std::clamp(b.integer(3, "Height=", 60), 0, kMaxBannerHeight);
-  h.width = std::clamp(b.integer(4, "Width=", 468), 0, kMaxBannerWidth);
-  h.backgroundColor = b.color(5, "BackgroundColor=", h.backgroundColor);
-  h.backgroundImage = b.value(6, "BackgroundImage=");
-  h.borderWidth = b.integer(9, "BevelOuter=", 0);
-  h.borderWidthText = QString::number(h.borderWidth);
-  h.borderHilightColor = b.color(13, "BorderHilightColor=", h.borderHilightColor);
-  h.borderShadowColor = b.color(14, "BorderShadowColor=", h.borderShadowColor);
-  if (VersionAtLeast(v, "8.00")) {
-    h.pngTransparency = b.is(17, "PNGTransparency=2") ? 2 : b.is(17, "PNGTransparency=1") ? 1 : 0;
-    h.pngTransparencyPercent = b.integer(18, "PNGTransparencyPercent=", 0);
-  }
-  if (v == u"1.20" || VersionAtLeast(v, "6.00")) {
-    h.transparent = b.is(15, "Transparent=TRUE");
-    h.transparentColor = *h.transparent ? b.color(16, "TransparentColor=", clr::Lime) : clr::Lime;
-  }
+  const std::span<const Field<QvdHeader>> fields = headerFields();
+  // The PNG pair is read before the transparency pair, whose colour may stop the reading.
+  const auto t = std::size_t(
+      std::find_if(fields.begin(), fields.end(),
+                   [](const auto& f) { return f.key == std::string_view("Transparent="); }) -
+      fields.begin());
+  readFields(b, 2, fields.first(t), v, h);
+  readFields(b, 2 + int(t) + 2, fields.subspan(t + 2), v, h);
+  readFields(b, 2 + int(t), fields.subspan(t, 2), v, h);
   for (qsizetype i = 20; i < lines.size(); ++i) {
     const QString& l = lines[i];
     if (l == u"</QVD>" || isObjectTag(l)) break;
@@ -133,93 +282,126 @@ void readHeader(const QStringList& lines, const QString& v, QvdHeader& h) {
   }
 }
 
-// ---- plain picture ------------------------------------------------------------------------
+// ---- pictures -----------------------------------------------------------------------------
 
-void writeImage(Writer& w, const QvdImage& o) {
-  w.tag("<IMAGE>");
-  w.key("Filename=", o.fileName);
-  writeGeometry(w, o);
-  w.boolean("Stretch=", o.stretch);
-  w.boolean("Autosize=", o.autosize);
-  w.key("GIFNumber=", o.gifNumber);
-  w.tag("</IMAGE>");
+// Stretching, sizing and GIF frame, as both picture kinds end. Stretching off always switches
+// automatic sizing on.
+template <class T>
+Fields<T> sizingFields() {
+  return {{"Stretch=", &T::stretch},
+          {"Autosize=",
+           Custom<T>{[](Writer& w, const char* k, const T& o) { w.boolean(k, o.autosize); },
+                     [](const Block& b, int n, const char* k, const QString&, T& o) {
+                       o.autosize = !o.stretch || b.says(n, k, "TRUE");
+                     }}},
+          {"GIFNumber=", &T::gifNumber, 1}};
 }
 
-// Stretching off always switches automatic sizing on.
-void readStretch(const Block& b, int stretchLine, bool& stretch, bool& autosize) {
-  stretch = b.is(stretchLine, "Stretch=TRUE");
-  autosize = !stretch || b.is(stretchLine + 1, "Autosize=TRUE");
+const Fields<QvdImage>& imageFields() {
+  static const Fields<QvdImage> fields = join<QvdImage>(
+      {{{"Filename=", &QvdImage::fileName}}, geometryFields<QvdImage>(), sizingFields<QvdImage>()});
+  return fields;
 }
 
-QvdImage readImage(const Block& b) {
-  QvdImage o;
-  o.fileName = b.value(1, "Filename=");
-  readGeometry(b, 2, o);
-  readStretch(b, 6, o.stretch, o.autosize);
-  o.gifNumber = b.integer(8, "GIFNumber=", 1);
-  return o;
-}
-
-// ---- picture with transparency ------------------------------------------------------------
-
-void writeTransImage(Writer& w, const QvdTransImage& o) {
-  w.tag("<TRANSIMAGE>");
-  w.key("Filename=", o.fileName);
-  writeGeometry(w, o);
-  w.key("TransPercent=", o.transPercent);
-  w.key("TransPercent2=", o.transPercent2);
-  w.key("FrameWidth=", o.frameWidth);
-  w.key("TransType=", o.transType);
-  w.boolean("Stretch=", o.stretch);
-  w.boolean("Autosize=", o.autosize);
-  w.key("GIFNumber=", o.gifNumber);
-  w.tag("</TRANSIMAGE>");
-}
-
-QvdTransImage readTransImage(const Block& b) {
-  QvdTransImage o;
-  o.fileName = b.value(1, "Filename=");
-  readGeometry(b, 2, o);
-  o.transPercent = b.integer(6, "TransPercent=", 0);
-  o.transPercent2 = b.integer(7, "TransPercent2=", 0);
-  o.frameWidth = b.integer(8, "FrameWidth=", 0);
-  const QString type = b.value(9, "TransType=");
-  o.transType = kTransTypes.contains(type) ? type : QStringLiteral("None");
-  readStretch(b, 10, o.stretch, o.autosize);
-  o.gifNumber = b.integer(12, "GIFNumber=", 1);
-  return o;
+const Fields<QvdTransImage>& transImageFields() {
+  using T = QvdTransImage;
+  static const Fields<T> fields =
+      join<T>({{{"Filename=", &T::fileName}},
+               geometryFields<T>(),
+               {{"TransPercent=", &T::transPercent},
+                {"TransPercent2=", &T::transPercent2},
+                {"FrameWidth=", &T::frameWidth},
+                {"TransType=",
+                 Custom<T>{[](Writer& w, const char* k, const T& o) { w.key(k, o.transType); },
+                           [](const Block& b, int n, const char* k, const QString&, T& o) {
+                             const QString type = b.value(n, k);
+                             o.transType =
+                                 kTransTypes.contains(type) ? type : QStringLiteral("None");
+                           }}}},
+               sizingFields<T>()});
+  return fields;
 }
 
 // ---- shape --------------------------------------------------------------------------------
 
-void writeShape(Writer& w, const QvdShape& o) {
-  w.tag("<SHAPE>");
-  writeGeometry(w, o);
-  w.key("Shape=", o.shape);
-  w.color("ShapeColor=", o.shapeColor);
-  w.key("ShapeRoundPercent=", o.roundPercent);
-  w.boolean("Transparent=", o.fill == QvdFill::None);
-  w.tag("Edge=Normal");
-  w.key("EdgeWidth=", o.edgeWidth);
-  w.color("EdgeColor=", o.edgeColor);
-  w.tag("EdgeShadowColor=");
-  w.key("Shadow=", o.shadow);
-  w.key("ShadowDepth=", o.shadowDepth);
-  w.color("ShadowColor=", o.shadowColor);
-  w.key("Gradient=", o.fill == QvdFill::Gradient ? "true"
-                     : o.fill == QvdFill::Glass  ? "glass"
-                     : o.fill == QvdFill::Vista  ? "vista"
-                                                 : "false");
-  w.color("GradientBeginColor=", o.shapeColor);
-  w.color("GradientEndColor=", o.gradientEndColor);
-  w.key("ColorCount=", o.colorCount);
-  w.key("GradientStyle=", o.gradientStyle);
-  w.key("Transparency=", o.transparency);
-  w.boolean("Antialias=", o.antialias);
-  w.key("ImageFill=", LowerBool(o.fill == QvdFill::Picture));
-  w.key("FileName=", o.pictureFileName);
-  w.key("ShadowDirection=", o.shadowDirection);
-  w.tag("</SHAPE>");
+bool hasGradientLines(const QString& v) {
+  return v == u"6.00" || v == u"7.00" || v == u"7.02" || VersionAtLeast(v, "7.03");
+}
+bool hasExtendedLines(const QString& v) {
+  return v == u"7.00" || v == u"7.02" || VersionAtLeast(v, "7.03");
+}
+
+const Fields<QvdShape>& shapeFields() {
+  using S = QvdShape;
+  static const Fields<S> fields = join<S>(
+      {geometryFields<S>(),
+       {{"Shape=", &S::shape},
+        {"ShapeColor=", &S::shapeColor},
+        {"ShapeRoundPercent=", &S::roundPercent, 33},
+        {"Transparent=", Custom<S>{[](Writer& w, const char* k, const S& o) {
+                                     w.boolean(k, o.fill == QvdFill::None);
+                                   },
+                                   [](const Block& b, int n, const char* k, const QString&, S& o) {
+                                     o.fill = b.says(n, k, "TRUE") ? QvdFill::None : QvdFill::Color;
+                                   }}},
+        {"Edge=Normal", Fixed{}},
+        {"EdgeWidth=", &S::edgeWidth, 2},
+        {"EdgeColor=", &S::edgeColor},
+        {"EdgeShadowColor=", Fixed{}},
+        {"Shadow=", &S::shadow},
+        {"ShadowDepth=", &S::shadowDepth, 2},
+        {"ShadowColor=", &S::shadowColor},
+        {.key = "Gradient=",
+         .target = Custom<S>{[](Writer& w, const char* k, const S& o) {
+                               w.key(k, o.fill == QvdFill::Gradient ? "true"
+                                        : o.fill == QvdFill::Glass  ? "glass"
+                                        : o.fill == QvdFill::Vista  ? "vista"
+                                                                    : "false");
+                             },
+                             [](const Block& b, int n, const char* k, const QString&, S& o) {
+                               if (b.says(n, k, "true"))
+                                 o.fill = QvdFill::Gradient;
+                               else if (b.says(n, k, "glass"))
+                                 o.fill = QvdFill::Glass;
+                               else if (b.says(n, k, "vista"))
+                                 o.fill = QvdFill::Vista;
+                             }},
+         .readFrom = hasGradientLines},
+        // The gradient starts at the shape's colour.
+        {.key = "GradientBeginColor=", .target = &S::shapeColor, .readFrom = hasGradientLines},
+        {.key = "GradientEndColor=", .target = &S::gradientEndColor, .readFrom = hasGradientLines},
+        {.key = "ColorCount=",
+         .target = &S::colorCount,
+         .fallback = 48,
+         .readFrom = hasGradientLines},
+        {.key = "GradientStyle=",
+         .target = &S::gradientStyle,
+         .fallback = 9,
+         .readFrom = hasGradientLines},
+        {.key = "Transparency=", .target = &S::transparency, .readFrom = hasExtendedLines},
+        {.key = "Antialias=", .target = &S::antialias, .readFrom = hasExtendedLines},
+        {.key = "ImageFill=",
+         .target = Custom<S>{[](Writer& w, const char* k, const S& o) {
+                               w.key(k, LowerBool(o.fill == QvdFill::Picture));
+                             },
+                             // Read with the file name that follows it.
+                             [](const Block&, int, const char*, const QString&, S&) {}},
+         .readFrom = hasExtendedLines},
+        {.key = "FileName=",
+         .target =
+             Custom<S>{[](Writer& w, const char* k, const S& o) { w.key(k, o.pictureFileName); },
+                       // The picture fill needs its file; whether it exists is for the
+                       // caller to find out.
+                       [](const Block& b, int n, const char* k, const QString&, S& o) {
+                         if (!b.says(n - 1, "ImageFill=", "false"))
+                           o.pictureFileName = b.value(n, k);
+                       }},
+         .readFrom = hasExtendedLines},
+        {.key = "ShadowDirection=",
+         .target = &S::shadowDirection,
+         .fallback = 45,
+         .readFrom = hasExtendedLines}}});
+  return fields;
 }
 
 // Shadow names read as the 3D shadow unless they name another style.
@@ -229,31 +411,9 @@ bool is3DShadow(const QString& name) {
 }
 
 QvdShape readShape(const Block& b, const QString& v) {
-  QvdShape o;
-  readGeometry(b, 1, o);
-  o.shape = b.value(5, "Shape=");
-  o.shapeColor = b.color(6, "ShapeColor=", o.shapeColor);
-  o.roundPercent = b.integer(7, "ShapeRoundPercent=", 33);
-  o.fill = b.is(8, "Transparent=TRUE") ? QvdFill::None : QvdFill::Color;
-  o.edgeWidth = b.integer(10, "EdgeWidth=", 2);
-  o.edgeColor = b.color(11, "EdgeColor=", o.edgeColor);
-  o.shadow = b.value(13, "Shadow=");
-  o.shadowDepth = b.integer(14, "ShadowDepth=", 2);
-  o.shadowColor = b.color(15, "ShadowColor=", o.shadowColor);
-
-  o.hasGradientLines = v == u"6.00" || v == u"7.00" || v == u"7.02" || VersionAtLeast(v, "7.03");
-  if (o.hasGradientLines) {
-    if (b.is(16, "Gradient=true"))
-      o.fill = QvdFill::Gradient;
-    else if (b.is(16, "Gradient=glass"))
-      o.fill = QvdFill::Glass;
-    else if (b.is(16, "Gradient=vista"))
-      o.fill = QvdFill::Vista;
-    o.shapeColor = b.color(17, "GradientBeginColor=", o.shapeColor);
-    o.gradientEndColor = b.color(18, "GradientEndColor=", o.gradientEndColor);
-    o.colorCount = b.integer(19, "ColorCount=", 48);
-    o.gradientStyle = b.integer(20, "GradientStyle=", 9);
-  }
+  QvdShape o = readBlock(b, shapeFields(), v);
+  o.hasGradientLines = hasGradientLines(v);
+  o.hasExtendedLines = hasExtendedLines(v);
   // These versions stored the size with the shadow included.
   if (v == u"6.00" || v == u"7.00" || v == u"7.02") {
     if (is3DShadow(o.shadow)) {
@@ -268,60 +428,136 @@ QvdShape readShape(const Block& b, const QString& v) {
       if (o.height > 7) o.height -= 7;
     }
   }
-  o.hasExtendedLines = v == u"7.00" || v == u"7.02" || VersionAtLeast(v, "7.03");
-  if (o.hasExtendedLines) {
-    o.transparency = b.integer(21, "Transparency=", 0);
-    o.antialias = b.is(22, "Antialias=TRUE");
-    // The picture fill needs its file; whether it exists is for the caller to find out.
-    if (!b.is(23, "ImageFill=false")) o.pictureFileName = b.value(24, "FileName=");
-    o.shadowDirection = b.integer(25, "ShadowDirection=", 45);
-  }
   return o;
 }
 
 // ---- text ---------------------------------------------------------------------------------
 
-void writeText(Writer& w, const QvdText& o) {
-  w.tag("<SMOOTHTEXT>");
-  QString text = o.text;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-  const QStringList textLines = text.split(u'\n');
-  w.out.append(QStringLiteral("Text=") + textLines.first());
-  for (qsizetype i = 1; i < textLines.size(); ++i) w.out.append(textLines[i]);
-  w.key("Left=", o.left);
-  w.key("Top=", o.top);
-  w.key("Font=", o.font);
-  w.color("FontColor=", o.fontColor);
-  w.key("FontSize=", o.fontSize);
-  w.key("FontStyle=", o.bold && o.italic ? "BoldItalic"
-                      : o.bold           ? "Bold"
-                      : o.italic         ? "Italic"
-                                         : "Plain");
-  w.boolean("Strikeout=", o.strikeout);
-  w.boolean("Underline=", o.underline);
-  w.color("ShadowDarkness=", o.shadowColor);
-  static const char* const kShadow[] = {"Sharp", "Diffuse", "Glow", "None"};
-  w.key("ShadowStyle=", kShadow[int(o.shadowStyle.value_or(QvdShadowStyle::None))]);
-  w.key("ShadowHeight=", o.shadowHeight);
-  w.color("Border=", o.borderColor);
-  w.key("BorderHeight=", o.borderHeight);
-  w.key("LetterWidth=", o.letterWidth);
-  w.key("3DDirection=", o.direction);
-  w.boolean("Gradient=", o.gradient);
-  w.color("GradientBeginColor=", o.gradientBegin);
-  w.color("GradientEndColor=", o.gradientEnd);
-  w.key("GradientDirection=", o.gradientVertical ? "Vertical" : "Horizontal");
-  static const char* const kEffect[] = {"Flying", "Lowered", "Raised"};
-  w.key("3DEffect=", kEffect[int(o.effect3D.value_or(QvdEffect3D::Raised))]);
-  w.boolean("Antialiasing=", o.antialiasing.value_or(false));
-  w.key("Bitmap=", QStringLiteral("'") + o.texture.value_or(QString()) + QStringLiteral("'"));
-  w.key("Transparency=", RoundHalfEven(o.alpha * 100.0 / 255.0));
-  w.key("Angle=", o.angle);
-  w.key("Radius=", o.radius);
-  w.boolean("Circle=", o.circle);
-  w.key("BorderStyle=", o.borderFlat ? "Flat" : "3D");
-  w.key("ShadowTransparency=", RoundHalfEven(o.shadowAlpha.value_or(100) * 100.0 / 255.0));
-  w.tag("</SMOOTHTEXT>");
+// In the order of QvdShadowStyle and QvdEffect3D.
+const char* const kShadowStyles[] = {"Sharp", "Diffuse", "Glow", "None"};
+const char* const kEffects[] = {"Flying", "Lowered", "Raised"};
+
+// The enum value whose word the line holds, or nothing.
+template <class E, std::size_t N>
+std::optional<E> wordOf(const Block& b, int n, const char* key, const char* const (&words)[N]) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (b.says(n, key, words[i])) return E(i);
+  return std::nullopt;
+}
+
+// Transparency percentages of the file as alpha 0-255 and back.
+int alphaFromPercent(int percent) { return clampByte(RoundHalfEven(percent / 100.0 * 255.0)); }
+int percentFromAlpha(int alpha) { return RoundHalfEven(alpha * 100.0 / 255.0); }
+
+const Fields<QvdText>& textFields() {
+  using T = QvdText;
+  static const Fields<T> fields{
+      {"Text=",
+       Custom<T>{[](Writer& w, const char* k, const T& o) {
+                   QString text = o.text;
+                   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                   const QStringList textLines = text.split(u'\n');
+                   w.out.append(QString::fromLatin1(k) + textLines.first());
+                   for (qsizetype i = 1; i < textLines.size(); ++i) w.out.append(textLines[i]);
+                 },
+                 // Taken before the other lines, which its continuation lines shift.
+                 [](const Block&, int, const char*, const QString&, T&) {}}},
+      {"Left=", &T::left},
+      {"Top=", &T::top},
+      {"Font=", &T::font},
+      {"FontColor=", &T::fontColor},
+      {"FontSize=", &T::fontSize, 12},
+      {"FontStyle=", Custom<T>{[](Writer& w, const char* k, const T& o) {
+                                 w.key(k, o.bold && o.italic ? "BoldItalic"
+                                          : o.bold           ? "Bold"
+                                          : o.italic         ? "Italic"
+                                                             : "Plain");
+                               },
+                               [](const Block& b, int n, const char* k, const QString&, T& o) {
+                                 const bool both = b.says(n, k, "BoldItalic");
+                                 o.bold = b.says(n, k, "Bold") || both;
+                                 o.italic = b.says(n, k, "Italic") || both;
+                               }}},
+      {"Strikeout=", &T::strikeout},
+      {"Underline=", &T::underline},
+      {"ShadowDarkness=",
+       Custom<T>{[](Writer& w, const char* k, const T& o) { w.color(k, o.shadowColor); },
+                 [](const Block& b, int n, const char* k, const QString& v, T& o) {
+                   if (VersionAtLeast(v, "7.03")) {
+                     o.shadowColor = b.color(n, k, o.shadowColor);
+                   } else {
+                     // Older files store how dark a grey the shadow is.
+                     const int d = clampByte(b.integer(n, k, 0));
+                     o.shadowColor = TColor::fromRGB(255 - d, 255 - d, 255 - d);
+                   }
+                 }}},
+      {"ShadowStyle=",
+       Custom<T>{[](Writer& w, const char* k, const T& o) {
+                   w.key(k, kShadowStyles[int(o.shadowStyle.value_or(QvdShadowStyle::None))]);
+                 },
+                 [](const Block& b, int n, const char* k, const QString&, T& o) {
+                   o.shadowStyle = wordOf<QvdShadowStyle>(b, n, k, kShadowStyles);
+                 }}},
+      {"ShadowHeight=", &T::shadowHeight, 2},
+      {"Border=", &T::borderColor},
+      {"BorderHeight=", &T::borderHeight},
+      {"LetterWidth=", &T::letterWidth},
+      {"3DDirection=", &T::direction, 135},
+      {"Gradient=", &T::gradient},
+      {"GradientBeginColor=", &T::gradientBegin},
+      {"GradientEndColor=", &T::gradientEnd},
+      {"GradientDirection=", Flag<T>{&T::gradientVertical, "Vertical", "Horizontal"}},
+      {"3DEffect=", Custom<T>{[](Writer& w, const char* k, const T& o) {
+                                w.key(k, kEffects[int(o.effect3D.value_or(QvdEffect3D::Raised))]);
+                              },
+                              [](const Block& b, int n, const char* k, const QString&, T& o) {
+                                o.effect3D = wordOf<QvdEffect3D>(b, n, k, kEffects);
+                              }}},
+      {"Antialiasing=", Custom<T>{[](Writer& w, const char* k, const T& o) {
+                                    w.boolean(k, o.antialiasing.value_or(false));
+                                  },
+                                  [](const Block& b, int n, const char* k, const QString&, T& o) {
+                                    if (b.has(n)) o.antialiasing = !b.says(n, k, "FALSE");
+                                  }}},
+      {.key = "Bitmap=",
+       .target = Custom<T>{[](Writer& w, const char* k, const T& o) {
+                             w.key(k, QStringLiteral("'") + o.texture.value_or(QString()) +
+                                          QStringLiteral("'"));
+                           },
+                           [](const Block& b, int n, const char* k, const QString& v, T& o) {
+                             if (!b.has(n)) return;
+                             if (b.says(n, k, "''")) {
+                               o.texture = QString();
+                               return;
+                             }
+                             QString t = b.value(n, "Bitmap='");
+                             if (t.endsWith(u'\'')) t.chop(1);
+                             o.texture = t;
+                             o.textureRelative = v == u"1.20";
+                           }},
+       .readFrom = since120},
+      {.key = "Transparency=",
+       .target = Custom<T>{
+           [](Writer& w, const char* k, const T& o) { w.key(k, percentFromAlpha(o.alpha)); },
+           [](const Block& b, int n, const char* k, const QString&, T& o) {
+             o.alpha = alphaFromPercent(b.integer(n, k, 0));
+           }},
+       .readFrom = since700},
+      {.key = "Angle=", .target = &T::angle, .readFrom = since700},
+      {.key = "Radius=", .target = &T::radius, .readFrom = since700},
+      {.key = "Circle=", .target = &T::circle, .readFrom = since700},
+      {.key = "BorderStyle=",
+       .target = Flag<T>{&T::borderFlat, "Flat", "3D"},
+       .readFrom = since700},
+      {.key = "ShadowTransparency=",
+       .target = Custom<T>{[](Writer& w, const char* k, const T& o) {
+                             w.key(k, percentFromAlpha(o.shadowAlpha.value_or(100)));
+                           },
+                           [](const Block& b, int n, const char* k, const QString&, T& o) {
+                             o.shadowAlpha = alphaFromPercent(b.integer(n, k, 0) % 256);
+                           }},
+       .readFrom = since703}};
+  return fields;
 }
 
 bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
@@ -342,19 +578,14 @@ std::optional<QvdText> readText(Block b, const QString& v, qsizetype* continuati
   if (isBlank(first)) return std::nullopt;
   b.shift = n;
 
-  QvdText o;
+  QvdText o = readBlock(b, textFields(), v);
   o.text = parts.join(QStringLiteral("\r\n"));
-  o.left = b.integer(2, "Left=", 0);
-  o.top = b.integer(3, "Top=", 0);
-  o.letterWidth = b.integer(15, "LetterWidth=", 0);
+  // What older versions stored differently, in the order the conversions build on each other.
   if (VersionBelow(v, "7.00")) {
     o.left -= 10;
     o.top -= 9;
     o.letterWidth += 1;
   }
-  o.font = b.value(4, "Font=");
-  o.fontColor = b.color(5, "FontColor=", o.fontColor);
-  o.fontSize = b.integer(6, "FontSize=", 12);
   if (v == u"7.00" || v == u"7.02") {
     const int d = o.fontSize >= 30 && o.fontSize <= 39   ? 1
                   : o.fontSize >= 40 && o.fontSize <= 44 ? 2
@@ -362,64 +593,9 @@ std::optional<QvdText> readText(Block b, const QString& v, qsizetype* continuati
     o.left -= d;
     o.top -= d;
   }
-  o.bold = b.is(7, "FontStyle=Bold") || b.is(7, "FontStyle=BoldItalic");
-  o.italic = b.is(7, "FontStyle=Italic") || b.is(7, "FontStyle=BoldItalic");
-  o.strikeout = b.is(8, "Strikeout=TRUE");
-  o.underline = b.is(9, "Underline=TRUE");
-
-  if (VersionAtLeast(v, "7.03")) {
-    o.shadowColor = b.color(10, "ShadowDarkness=", o.shadowColor);
-  } else {
-    const int d = clampByte(b.integer(10, "ShadowDarkness=", 0));
-    o.shadowColor = TColor::fromRGB(255 - d, 255 - d, 255 - d);
-  }
-  if (b.is(11, "ShadowStyle=Sharp"))
-    o.shadowStyle = QvdShadowStyle::Sharp;
-  else if (b.is(11, "ShadowStyle=Diffuse"))
-    o.shadowStyle = QvdShadowStyle::Diffuse;
-  else if (b.is(11, "ShadowStyle=Glow"))
-    o.shadowStyle = QvdShadowStyle::Glow;
-  else if (b.is(11, "ShadowStyle=None"))
-    o.shadowStyle = QvdShadowStyle::None;
   if (VersionBelow(v, "7.03") && o.shadowStyle && *o.shadowStyle != QvdShadowStyle::None)
     o.shadowAlpha = *o.shadowStyle == QvdShadowStyle::Sharp ? 255 : 128;
-
-  o.shadowHeight = b.integer(12, "ShadowHeight=", 2);
   if (v == u"7.00" && o.shadowStyle && *o.shadowStyle != QvdShadowStyle::None) o.shadowHeight += 3;
-  o.borderColor = b.color(13, "Border=", o.borderColor);
-  o.borderHeight = b.integer(14, "BorderHeight=", 0);
-  o.direction = b.integer(16, "3DDirection=", 135);
-
-  o.gradientBegin = b.color(18, "GradientBeginColor=", o.gradientBegin);
-  o.gradientEnd = b.color(19, "GradientEndColor=", o.gradientEnd);
-  o.gradientVertical = b.is(20, "GradientDirection=Vertical");
-  o.gradient = b.is(17, "Gradient=TRUE");
-  if (b.is(21, "3DEffect=Flying"))
-    o.effect3D = QvdEffect3D::Flying;
-  else if (b.is(21, "3DEffect=Lowered"))
-    o.effect3D = QvdEffect3D::Lowered;
-  else if (b.is(21, "3DEffect=Raised"))
-    o.effect3D = QvdEffect3D::Raised;
-  if (b.has(22)) o.antialiasing = !b.is(22, "Antialiasing=FALSE");
-
-  if (VersionAtLeast(v, "1.20") && b.has(23)) {
-    if (b.is(23, "Bitmap=''")) {
-      o.texture = QString();
-    } else {
-      QString t = b.value(23, "Bitmap='");
-      if (t.endsWith(u'\'')) t.chop(1);
-      o.texture = t;
-      o.textureRelative = v == u"1.20";
-    }
-  }
-
-  if (VersionAtLeast(v, "7.00")) {
-    o.alpha = clampByte(RoundHalfEven(b.integer(24, "Transparency=", 0) / 100.0 * 255.0));
-    o.angle = b.integer(25, "Angle=", 0);
-    o.radius = b.integer(26, "Radius=", 0);
-    o.circle = b.is(27, "Circle=TRUE");
-    o.borderFlat = b.is(28, "BorderStyle=Flat");
-  }
   if (v == u"7.00") {
     o.left += 7;
     o.top += 8;
@@ -435,26 +611,10 @@ std::optional<QvdText> readText(Block b, const QString& v, qsizetype* continuati
       o.left += 1;
     }
   }
-  if (VersionAtLeast(v, "7.03")) {
-    const int p = b.integer(29, "ShadowTransparency=", 0) % 256;
-    o.shadowAlpha = clampByte(RoundHalfEven(p / 100.0 * 255.0));
-  }
   return o;
 }
 
 // ---- one-step animation settings -----------------------------------------------------------
-
-void writeAnimation(Writer& w, const QvdAnimation& o) {
-  w.tag("<ANIMATION>");
-  w.key("AnimationType=", o.type.value_or(0));
-  w.key("AnimationSpeed=", o.speed);
-  w.key("AnimationStep=", o.step);
-  w.key("AnimationLoop=", o.loop);
-  w.key("AnimationLastFrame=", o.lastFrame);
-  w.boolean("AnimationReverse=", o.reverse.value_or(false));
-  w.color("AnimationBackColor=", o.backColor.value_or(clr::White));
-  w.tag("</ANIMATION>");
-}
 
 std::optional<int> oldAnimationIndex(const QString& line) {
   static const std::pair<const char*, int> kNames[] = {
@@ -471,77 +631,68 @@ std::optional<int> oldAnimationIndex(const QString& line) {
   return std::nullopt;
 }
 
-QvdAnimation readAnimation(const Block& b, const QString& v) {
-  QvdAnimation o;
-  if (VersionAtLeast(v, "7.00")) {
-    o.type = b.integer(1, "AnimationType=", 0);
-    o.backColor = b.color(7, "AnimationBackColor=", clr::White);
-  } else {
-    o.type = oldAnimationIndex(b.line(1));
-  }
-  o.speed = b.value(2, "AnimationSpeed=");
-  o.step = b.value(3, "AnimationStep=");
-  o.loop = b.value(4, "AnimationLoop=");
-  o.lastFrame = b.value(5, "AnimationLastFrame=");
-  if (VersionAtLeast(v, "1.20")) o.reverse = b.is(6, "AnimationReverse=TRUE");
-  return o;
+const Fields<QvdAnimation>& animationFields() {
+  using A = QvdAnimation;
+  static const Fields<A> fields{
+      {"AnimationType=",
+       Custom<A>{[](Writer& w, const char* k, const A& o) { w.key(k, o.type.value_or(0)); },
+                 // Older versions name the transition instead.
+                 [](const Block& b, int n, const char* k, const QString& v, A& o) {
+                   o.type = VersionAtLeast(v, "7.00") ? std::optional(b.integer(n, k, 0))
+                                                      : oldAnimationIndex(b.line(n));
+                 }}},
+      {"AnimationSpeed=", &A::speed},
+      {"AnimationStep=", &A::step},
+      {"AnimationLoop=", &A::loop},
+      {"AnimationLastFrame=", &A::lastFrame},
+      {.key = "AnimationReverse=",
+       .target = Custom<A>{
+           [](Writer& w, const char* k, const A& o) { w.boolean(k, o.reverse.value_or(false)); },
+           [](const Block& b, int n, const char* k, const QString&, A& o) {
+             o.reverse = b.says(n, k, "TRUE");
+           }},
+       .readFrom = since120},
+      {.key = "AnimationBackColor=",
+       .target = Custom<A>{[](Writer& w, const char* k, const A& o) {
+                             w.color(k, o.backColor.value_or(clr::White));
+                           },
+                           [](const Block& b, int n, const char* k, const QString&, A& o) {
+                             o.backColor = b.color(n, k, clr::White);
+                           }},
+       .readFrom = since700}};
+  return fields;
 }
 
 // ---- link code ----------------------------------------------------------------------------
 
-void writeHtmlCode(Writer& w, const QvdHtmlCode& o) {
-  w.tag("<HTML CODE>");
-  w.key("LinkTo=", o.linkTo);
-  w.key("ImageLocation=", o.imageLocation);
-  w.key("ImageFileName=", o.imageFileName);
-  w.key("Window=", o.newWindow ? "NEW" : "SAME");
-  w.boolean("IncludeSize=", o.includeSize);
-  w.key("LinkCode=", o.linkCode);
-  w.key("ImgCode=", o.imgCode);
-  w.tag("</HTML CODE>");
-}
-
-QvdHtmlCode readHtmlCode(const Block& b) {
-  QvdHtmlCode o;
-  o.linkTo = b.value(1, "LinkTo=");
-  o.imageLocation = b.value(2, "ImageLocation=");
-  o.imageFileName = b.value(3, "ImageFileName=");
-  o.newWindow = b.is(4, "Window=NEW");
-  o.includeSize = !b.is(5, "IncludeSize=FALSE");
-  o.linkCode = b.value(6, "LinkCode=");
-  o.imgCode = b.value(7, "ImgCode=");
-  return o;
+const Fields<QvdHtmlCode>& htmlCodeFields() {
+  using H = QvdHtmlCode;
+  static const Fields<H> fields{{"LinkTo=", &H::linkTo},
+                                {"ImageLocation=", &H::imageLocation},
+                                {"ImageFileName=", &H::imageFileName},
+                                {"Window=", Flag<H>{&H::newWindow, "NEW", "SAME"}},
+                                {"IncludeSize=", &H::includeSize, 1},
+                                {"LinkCode=", &H::linkCode},
+                                {"ImgCode=", &H::imgCode}};
+  return fields;
 }
 
 // ---- background gradient and outline ------------------------------------------------------
 
-void writeBackgroundGradient(Writer& w, const QvdBackgroundGradient& o) {
-  w.tag("<BACKGROUNDGRADIENT>");
-  w.color("StartColor=", o.startColor);
-  w.color("EndColor=", o.endColor);
-  w.key("ColorCount=", o.colorCount);
-  w.key("GradientStyle=", o.style);
-  w.tag("</BACKGROUNDGRADIENT>");
+const Fields<QvdBackgroundGradient>& backgroundGradientFields() {
+  using G = QvdBackgroundGradient;
+  static const Fields<G> fields{{"StartColor=", &G::startColor},
+                                {"EndColor=", &G::endColor},
+                                {"ColorCount=", &G::colorCount, 48},
+                                {"GradientStyle=", &G::style, 3}};
+  return fields;
 }
 
-QvdBackgroundGradient readBackgroundGradient(const Block& b) {
-  QvdBackgroundGradient o;
-  o.startColor = b.color(1, "StartColor=", o.startColor);
-  o.endColor = b.color(2, "EndColor=", o.endColor);
-  o.colorCount = b.integer(3, "ColorCount=", 48);
-  o.style = b.integer(4, "GradientStyle=", 3);
-  return o;
-}
-
-void writeBackgroundShape(Writer& w, const QvdBackgroundShape& o) {
-  w.tag("<BACKGROUNDSHAPE>");
-  w.key("BackgroundShapeFileName=", o.fileName);
-  w.key("BackgroundShape=", o.shape);
-  w.tag("</BACKGROUNDSHAPE>");
-}
-
-QvdBackgroundShape readBackgroundShape(const Block& b) {
-  return {b.value(1, "BackgroundShapeFileName="), b.integer(2, "BackgroundShape=", 0)};
+const Fields<QvdBackgroundShape>& backgroundShapeFields() {
+  using S = QvdBackgroundShape;
+  static const Fields<S> fields{{"BackgroundShapeFileName=", &S::fileName},
+                                {"BackgroundShape=", &S::shape}};
+  return fields;
 }
 
 }  // namespace
@@ -589,23 +740,27 @@ QStringList WriteProjectLines(const QvdProject& p) {
   QStringList out;
   Writer w{out};
   writeHeader(w, p.version, p.header);
-  if (p.backgroundGradient) writeBackgroundGradient(w, *p.backgroundGradient);
-  if (p.backgroundShape) writeBackgroundShape(w, *p.backgroundShape);
+  if (p.backgroundGradient)
+    writeBlock(w, "<BACKGROUNDGRADIENT>", backgroundGradientFields(), *p.backgroundGradient);
+  if (p.backgroundShape)
+    writeBlock(w, "<BACKGROUNDSHAPE>", backgroundShapeFields(), *p.backgroundShape);
   w.key("BackgroundType=", p.header.backgroundType.value_or(0));
   w.key("BackgroundAnim=", p.header.backgroundAnim.value_or(-1));
   for (const QvdObject& o : p.objects) {
     std::visit(
         [&w](const auto& block) {
           using T = std::decay_t<decltype(block)>;
-          if constexpr (std::is_same_v<T, QvdImage>) writeImage(w, block);
-          if constexpr (std::is_same_v<T, QvdTransImage>) writeTransImage(w, block);
-          if constexpr (std::is_same_v<T, QvdShape>) writeShape(w, block);
-          if constexpr (std::is_same_v<T, QvdText>) writeText(w, block);
+          if constexpr (std::is_same_v<T, QvdImage>) writeBlock(w, "<IMAGE>", imageFields(), block);
+          if constexpr (std::is_same_v<T, QvdTransImage>)
+            writeBlock(w, "<TRANSIMAGE>", transImageFields(), block);
+          if constexpr (std::is_same_v<T, QvdShape>) writeBlock(w, "<SHAPE>", shapeFields(), block);
+          if constexpr (std::is_same_v<T, QvdText>)
+            writeBlock(w, "<SMOOTHTEXT>", textFields(), block);
         },
         o);
   }
-  if (p.animation) writeAnimation(w, *p.animation);
-  if (p.htmlCode) writeHtmlCode(w, *p.htmlCode);
+  if (p.animation) writeBlock(w, "<ANIMATION>", animationFields(), *p.animation);
+  if (p.htmlCode) writeBlock(w, "<HTML CODE>", htmlCodeFields(), *p.htmlCode);
   w.tag("</QVD>");
   return out;
 }
@@ -651,10 +806,10 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
         break;
       }
       if (l == u"<IMAGE>") {
-        p.objects.emplace_back(readImage(b));
+        p.objects.emplace_back(readBlock(b, imageFields(), v));
         step = 7;
       } else if (l == u"<TRANSIMAGE>") {
-        p.objects.emplace_back(readTransImage(b));
+        p.objects.emplace_back(readBlock(b, transImageFields(), v));
         step = 11;
       } else if (l == u"<SHAPE>") {
         p.objects.emplace_back(readShape(b, v));
@@ -675,16 +830,16 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
       } else if (l == u"<SMALLTEXT>") {
         step = 18;
       } else if (l == u"<ANIMATION>") {
-        p.animation = readAnimation(b, v);
+        p.animation = readBlock(b, animationFields(), v);
         step = 6;
       } else if (l == u"<BACKGROUNDGRADIENT>") {
-        p.backgroundGradient = readBackgroundGradient(b);
+        p.backgroundGradient = readBlock(b, backgroundGradientFields(), v);
         step = 5;
       } else if (l == u"<BACKGROUNDSHAPE>") {
-        p.backgroundShape = readBackgroundShape(b);
+        p.backgroundShape = readBlock(b, backgroundShapeFields(), v);
         step = 3;
       } else if (l == u"<HTML CODE>") {
-        p.htmlCode = readHtmlCode(b);
+        p.htmlCode = readBlock(b, htmlCodeFields(), v);
         step = 8;
       }
       pos += step;
