@@ -19,7 +19,7 @@
 #include "animation/gif_save_tail.h"
 #include "animation/save_option_groups.h"
 #include "codecs/gif/gif_image.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "editor/hooks/publish_windows.h"
 #include "platform/convert_error.h"

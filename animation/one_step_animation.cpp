@@ -23,7 +23,7 @@
 #include "animation/transitions/transition_preview.h"
 #include "codecs/gif/gif_image.h"
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"

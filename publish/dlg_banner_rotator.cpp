@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/help.h"
 #include "platform/http.h"
 #include "platform/prompt.h"

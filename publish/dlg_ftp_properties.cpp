@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/ftp_site_form.h"
 
 TdlgFTPProperties* dlgFTPProperties = nullptr;

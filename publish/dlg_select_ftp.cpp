@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "publish/dlg_ftp.h"

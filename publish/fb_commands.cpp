@@ -6,7 +6,7 @@
 
 #include <QLabel>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/settings/settings.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"

@@ -11,7 +11,7 @@
 #include <QShowEvent>
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"

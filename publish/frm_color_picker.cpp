@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"

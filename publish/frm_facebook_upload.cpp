@@ -12,7 +12,7 @@
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/prompt.h"
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_login.h"

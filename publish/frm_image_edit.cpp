@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
 #include "publish/image_edit.h"
 #include "publish/image_edit_view.h"

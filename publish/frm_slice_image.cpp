@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "codecs/picture.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
 #include "platform/widgets/spin_field.h"
 #include "publish/slice_image.h"

@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_select_ftp.h"
 #include "publish/fb_commands.h"

@@ -2,7 +2,7 @@
 #include "publish/tool_commands.h"
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "publish/frm_character_map.h"
 #include "publish/frm_color_converter.h"

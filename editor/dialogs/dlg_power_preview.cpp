@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/help.h"
 #include "editor/project/shape_names.h"
 #include "platform/widgets/radio_group.h"

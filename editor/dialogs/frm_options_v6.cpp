@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/directory_edit.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/registry.h"

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "editor/dialogs/about_box.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
 #include "platform/exception_text.h"

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
 

@@ -17,7 +17,7 @@
 #include <QToolButton>
 
 #include "editor/main_window/canvas_interaction.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/document/image_files.h"
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"

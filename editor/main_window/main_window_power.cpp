@@ -8,7 +8,7 @@
 
 #include "editor/dialogs/dlg_power_preview.h"
 #include "editor/dialogs/dlg_power_viewer.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
 #include "platform/prompt.h"

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
 #include "editor/project/qvd_format.h"

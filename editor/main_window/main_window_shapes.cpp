@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
 #include "editor/project/shape_names.h"

@@ -25,7 +25,7 @@
 
 #include "codecs/picture.h"
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/tab_builder.h"
 #include "editor/main_window/text_tabs.h"

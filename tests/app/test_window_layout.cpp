@@ -21,7 +21,7 @@
 #include "editor/dialogs/dlg_power_preview.h"
 #include "editor/dialogs/dlg_power_viewer.h"
 #include "editor/dialogs/dlg_reorder.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/dialogs/frm_options_v6.h"
 #include "editor/main_window/main_window.h"
 #include "platform/folders.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/settings/settings.h"
 #include "ftp_servers.h"
 #include "image_host_server.h"

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "ftp_servers.h"
 #include "publish/dlg_ftp.h"

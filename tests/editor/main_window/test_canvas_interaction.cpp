@@ -13,7 +13,7 @@
 
 #include "tests/editor/editing_form.h"
 #include "editor/main_window/canvas_interaction.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "tests/editor/editing_form.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/tool_dock_form.h"
 #include "objects/image_control.h"
 #include "objects/smooth_label.h"

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "platform/folders.h"

@@ -10,7 +10,7 @@
 
 #include "editor/dialogs/about_box.h"
 #include "editor/settings/data_module.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 
 #include "tests/editor/editing_form.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 
 TEST_F(EditingTest, SaveTabControlsAreInsideThePageAndApart) {
   form->suiPageControl1->setCurrentWidget(form->suiTabSheet10);

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "tests/editor/editing_form.h"
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 #include "editor/project/shape_names.h"
 #include "objects/smoot_shape3d.h"
 #include "platform/widgets/radio_group.h"

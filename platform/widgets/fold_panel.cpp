@@ -1,5 +1,5 @@
 // The folding panel.
-#include "editor/main_window/fold_panel.h"
+#include "platform/widgets/fold_panel.h"
 
 #include <QPalette>
 #include <QToolButton>
