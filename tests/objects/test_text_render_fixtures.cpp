@@ -8,6 +8,7 @@
 #include <array>
 
 #include "objects/true_type.h"
+#include "support/test_support.h"
 
 namespace {
 const QString kBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
@@ -125,7 +126,7 @@ void ExpectSame(const QImage& got, const QImage& want, const char* name) {
 }  // namespace
 
 TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   const bool write = qEnvironmentVariableIsSet("QUORVEX_WRITE_TEXT_FIXTURES");
   for (const Case& c : kCases) {
     TFont font;
@@ -152,7 +153,7 @@ TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
 
 TEST(TextRenderFixtures, OwnRasteriserDrawsWhatQPainterDraws) {
   // Styles, sizes, angles and texts mixed at random; every pass of both renders, pixel for pixel.
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   const char* texts[] = {"Quorvex Ag", "gjpqy @&% 90", "W", "Sale -50% \u00c5\u00df", "iil.,"};
   std::uint32_t seed = 28;
   const auto next = [&seed](std::uint32_t n) {
