@@ -1,5 +1,5 @@
-// Helpers shared by the tests: where the outside test data and the output folder are,
-// and the recording prompt answerer.
+// Helpers shared by the tests: where the outside test data and the output folder are, the
+// recording prompt answerer, and the outside tools and files a test requires.
 #pragma once
 
 #include <gtest/gtest.h>
