@@ -35,7 +35,7 @@ QStringList Frames(const TAnimationList& list) {
 }  // namespace
 
 TEST(GifFrames, ComposedFramesAreImageMagicksCoalescedFrames) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   QStringList files = {listtest::MakeDisposalGif(testsupport::scratchDir())};
   const QDir suite(testsupport::testdataDir() + "/gif-suite");
   // ImageMagick refuses the file whose frames leave the screen.
@@ -78,7 +78,7 @@ TEST(GifFrames, AnyGifOfSeveralFramesIsAnAnimation) {
 }
 
 TEST(AnimationList, AnImportGivesOneRowPerFrameWithItsDelayRefreshAndPicture) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   const QString dir = testsupport::scratchDir();
   const QString gif = listtest::MakeDisposalGif(dir);
   TAnimationList list;
@@ -136,7 +136,7 @@ TEST(AnimationList, RowsMoveAndGoAtTheEdgesOnlyWhereTheyCan) {
 }
 
 TEST(AnimationList, RowsFromAListFileTakeTheirFrameOrAreRefused) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   const QString gif = listtest::MakeDisposalGif(testsupport::scratchDir());
   const std::vector<QImage> coalesced = listtest::Coalesce(gif);
   TAnimationList list("No Animation");

@@ -81,7 +81,7 @@ std::vector<Row> Rows(const TAnimationList& list) {
 }  // namespace
 
 TEST_F(FrameAnimationTest, AnOpenedGifIsSavedAsItsFramesAndItsListReopensIt) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   const QString source = listtest::MakeDisposalGif(dir);
   const QString three = dir + "three.gif";
   ASSERT_EQ(testsupport::run("gifsicle", {source, "#0-2", "-o", three}), 0);
@@ -132,7 +132,7 @@ TEST_F(FrameAnimationTest, AnOpenedGifIsSavedAsItsFramesAndItsListReopensIt) {
 }
 
 TEST_F(FrameAnimationTest, LoopDelayAndRefreshCellsBecomeTheFramesBlocks) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   for (const char* c : {"red", "green", "blue"})
     ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, QString(c) + ".gif", c)));
   ASSERT_EQ(list().Count(), 3);
@@ -162,7 +162,7 @@ TEST_F(FrameAnimationTest, LoopDelayAndRefreshCellsBecomeTheFramesBlocks) {
 }
 
 TEST_F(FrameAnimationTest, TheTransparentColourIsSeeThroughOnlyWhereAFrameHasIt) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString lime = dir + "lime.gif";
   ASSERT_EQ(testsupport::run("convert", {"-size", "30x20", "xc:red", "-fill", "lime", "-draw",
                                          "rectangle 0,0 9,19", lime}),
@@ -186,7 +186,7 @@ TEST_F(FrameAnimationTest, TheTransparentColourIsSeeThroughOnlyWhereAFrameHasIt)
 }
 
 TEST_F(FrameAnimationTest, RefusalsLeaveTheListAndFilesAlone) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   // Nothing to save.
   EXPECT_FALSE(window->SaveToFile(dir + "empty.gif"));
   EXPECT_FALSE(QFile::exists(dir + "empty.gif"));
@@ -222,7 +222,7 @@ TEST_F(FrameAnimationTest, RefusalsLeaveTheListAndFilesAlone) {
 }
 
 TEST_F(FrameAnimationTest, AMissingPictureIsLookedForOrSkipped) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
   const QString b = listtest::MakeStillGif(dir, "b.gif", "blue");
   const QString found = listtest::MakeStillGif(dir, "found.gif", "green");
@@ -254,7 +254,7 @@ TEST_F(FrameAnimationTest, AMissingPictureIsLookedForOrSkipped) {
 }
 
 TEST_F(FrameAnimationTest, NewClearAsksAndAlwaysForgetsTheOutputName) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   ASSERT_TRUE(window->AddImage(listtest::MakeStillGif(dir, "red.gif", "red")));
   DataModule1->dlgSaveAnimatedGIF.FileName = dir + "out.gif";
   testsupport::queuedAnswers().push_back({mrNo, {}});
@@ -274,7 +274,7 @@ TEST_F(FrameAnimationTest, NewClearAsksAndAlwaysForgetsTheOutputName) {
 }
 
 TEST_F(FrameAnimationTest, TheMainWindowOpensTheWindowAndHandsItsBannersAndLists) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   form->suiCheckBox2->setChecked(true);
   form->suiCheckBox5->setChecked(false);
   form->AnimationLists.ShowFrameByFrame = [this] { window->ShowFromMainWindow(); };
@@ -304,7 +304,7 @@ TEST_F(FrameAnimationTest, TheProposedNameIsTheTextFilteredWithAnA) {
 }
 
 TEST_F(FrameAnimationTest, TheWindowShowsItsFrames) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   ASSERT_TRUE(window->OpenFile(listtest::MakeDisposalGif(dir)));
   window->AdvStringGrid1->SelectRow(0);
   window->show();
@@ -333,7 +333,7 @@ TEST_F(FrameAnimationTest, ASaveWithoutAFileNameSaysWhy) {
 }
 
 TEST_F(FrameAnimationTest, AHundredRowsWithMissingAndUnreadablePicturesAskOnceAndLoadTheRest) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
   const QString bad = dir + "bad.gif";
   textfile::WriteLines(bad, {"not a picture"});
@@ -376,7 +376,7 @@ TEST_F(FrameAnimationTest, AHundredRowsWithMissingAndUnreadablePicturesAskOnceAn
 }
 
 TEST_F(FrameAnimationTest, AHugeGifInAListIsTooLargeAndTheRowsAfterItStillLoad) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString a = listtest::MakeStillGif(dir, "a.gif", "red");
   const QString b = listtest::MakeStillGif(dir, "b.gif", "blue");
   // Nine frames on a 8192 x 8192 screen: over half a gigabyte composed, from 150 bytes.

@@ -131,7 +131,7 @@ class SlideShowWindow : public MainWindowFixture {
 }  // namespace
 
 TEST_F(SlideShowWindow, ThreePictureShowSavesDecodesAndReopensFromTheRecentFiles) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("identify"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "identify"}));
   AddThree();
   EXPECT_EQ(window->SlideSize, QSize(80, 60));
   window->suiCheckBox1->setChecked(false);
@@ -333,7 +333,7 @@ int ScrolledUpBy(const QImage& frame, const QImage& top, const QImage& bottom) {
 }  // namespace
 
 TEST_F(SlideShowWindow, ScrollUpAndDownMoveThePicturesWhole) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const int side = 60;
   const QImage a = Bands(side, side, 10), b = Bands(side, side, 220);
   window->ShowFromMainWindow();

@@ -47,7 +47,7 @@ slideshow::TPictureOf FromFiles() {
 }  // namespace
 
 TEST(SlideShowPicture, EveryFrameOfTheSuiteMatchesImageMagickCoalesce) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   const QDir suite(testsupport::testdataDir() + "/gif-suite");
   int checked = 0;
   for (const QString& name : suite.entryList({"*.gif"})) {
@@ -161,8 +161,7 @@ TEST(SlideShowFrames, RowThatCannotRenderIsReportedAndTheOthersStillRender) {
 }
 
 TEST(SlideShowSave, ThreePicturesDecodeToTheirFramesDelaysAndDisposal) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("identify") &&
-              testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "identify", "gifsicle"}));
   const QString dir = testsupport::scratchDir();
   const QImage a = Flat(80, 60, kBlue), b = Flat(80, 60, kYellow), c = Flat(80, 60, kRed);
   slideshow::TSaveRequest request;

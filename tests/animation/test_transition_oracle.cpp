@@ -14,7 +14,7 @@ namespace {
 class TransitionOracle : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_TRUE(testsupport::requireTool("convert"));
     dir_ = testsupport::scratchDir();
     from_ = Noise(96, 48, 21);
     to_ = Noise(96, 48, 22);

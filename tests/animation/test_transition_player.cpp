@@ -46,11 +46,6 @@ GifFacts ReadGif(const QString& path) {
   facts.info = QString::fromLatin1(info);
   return facts;
 }
-
-bool HaveOracles() {
-  return testsupport::haveTool("convert") && testsupport::haveTool("identify") &&
-         testsupport::haveTool("gifsicle");
-}
 }  // namespace
 
 TEST(TransitionPlayer, ProgressMovesByStepAndTheLastStepStopsAtTheEnd) {
@@ -262,7 +257,7 @@ TEST(TransitionTables, SlideShowNamesPickTheirEffectAndSamplingStep) {
 class OneStepSave : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveOracles()) GTEST_SKIP() << "ImageMagick or gifsicle is not installed";
+    ASSERT_TRUE(testsupport::requireTools({"convert", "identify", "gifsicle"}));
     testsupport::clearPrompts();
     engine_.SetStartPicture(StartPicture());
     engine_.Settings.BackColor = clr::White;

@@ -107,7 +107,7 @@ TEST(Program, TwoCopiesRunAtOnce) {
 }
 
 TEST(Program, RunScriptStartsOnADisplayAndUnderXvfbWithout) {
-  if (!testsupport::haveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run not installed";
+  ASSERT_TRUE(testsupport::requireTool("xvfb-run"));
   const QString script = QStringLiteral(QUORVEX_SOURCE_DIR "/scripts/run");
   struct Case {
     bool display;

@@ -2,7 +2,6 @@
 // off the device must set exactly the samples an aliased QPainter fill sets.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -11,6 +10,7 @@
 
 #include "objects/scan_fill.h"
 #include "objects/text_geometry.h"
+#include "support/test_support.h"
 
 namespace {
 const QString kBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
@@ -79,7 +79,8 @@ TTextFont Font(const QString& file, int height, bool italic = false) {
 }  // namespace
 
 TEST(ScanFill, TextOutlinesAtManySizesAndAnglesMatchQPainter) {
-  if (!QFile::exists(kBold) || !QFile::exists(kSerif)) GTEST_SKIP() << "fonts missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  ASSERT_TRUE(testsupport::requireFile(kSerif, "fonts-dejavu-core"));
   struct Case {
     QString file, text;
     int height, escapement, extra;
@@ -179,7 +180,7 @@ TEST(ScanFill, RefusesWhatItDoesNotReproduceAndKeepsToItsArea) {
 TEST(ScanFill, FaceAreaMatchesAGradientDrawnThroughTheOutlineAsAClip) {
   // The text face: an image drawn through the outline as a clip lands exactly on the fill's
   // samples inside the image's rectangle (memory rows counted from the bottom).
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   const TTextFont font = Font(kBold, 200, true);
   const QPainterPath path = font.TextPath("Face Wq", QPointF(-13, 21), 8, 40);
   const int w = 700, h = 260;

@@ -81,7 +81,7 @@ TEST_F(ShapeFixture, RedEllipseReadsBackRedFromThePng) {
   const QImage img = Render();
   const QString file = testsupport::outputDir() + "/shape_red_ellipse.png";
   ASSERT_TRUE(img.save(file));
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   QByteArray out;
   ASSERT_EQ(testsupport::run("convert",
                              {file, "-format", "%[pixel:p{50,30}]|%[pixel:p{1,1}]", "info:"}, &out),

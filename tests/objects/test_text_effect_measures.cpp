@@ -4,7 +4,6 @@
 // from the renderer's own output.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <QRawFont>
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "objects/true_type.h"
 #include "support/ink_measure.h"
+#include "support/test_support.h"
 
 using inkmeasure::BlobsOf;
 using inkmeasure::MomentsOf;
@@ -80,7 +80,7 @@ double ColumnSum(const QImage& img, int x, TChannel c) {
 }  // namespace
 
 TEST(TextEffectMeasures, LetterSpacingAddsTheMarginToEveryAdvance) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   // Each "l" is one bar, so the distance between bar centroids is the advance plus the
   // character extra (margin + 1 with the 3D border style). Anti-aliased bars put their centroid
   // within a few hundredths of a pixel.
@@ -97,7 +97,7 @@ TEST(TextEffectMeasures, LetterSpacingAddsTheMarginToEveryAdvance) {
 }
 
 TEST(TextEffectMeasures, OutlineRingIsHalfTheBorderWideOnEverySide) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   // The outline is a pen of the border width centred on the glyph's outline, the face on top:
   // half of it shows outside. Through the middle of the "l" bar the row holds the face's width
   // in red and half the border in blue on either side; the column through it grows by the
@@ -127,7 +127,7 @@ TEST(TextEffectMeasures, OutlineRingIsHalfTheBorderWideOnEverySide) {
 }
 
 TEST(TextEffectMeasures, EdgeReachesHalfTheBorderTowardsTheViewDirection) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   // The edge is the bar copied along (sin a, cos a), a = 180 - view direction, out to half
   // the border height. A rectangle swept along a segment is symmetric about the segment's
   // middle, so the centroid of all ink lies half the edge vector from the face's centroid.
@@ -159,7 +159,7 @@ QPoint Displacement(std::uint8_t site, double altitude, int view) {
 }  // namespace
 
 TEST(TextEffectMeasures, SharpShadowSitsAtTheAltitudeTowardsTheViewDirection) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   // A "." well clear of its shadow: the blue centroid minus the red one is the displacement
   // (the shadow's pen widens it alike on every side, which leaves the centroid in place).
   struct Case {
@@ -185,7 +185,7 @@ TEST(TextEffectMeasures, SharpShadowSitsAtTheAltitudeTowardsTheViewDirection) {
 }
 
 TEST(TextEffectMeasures, DiffuseShadowIsTheSharpOneBlurredByItsBox) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   // The diffuse shadow is the sharp one moved by (2, -2) and averaged over an n x n box that
   // reaches right and up on screen: mass kept, centroid moved by (n - 1) / 2 left and down,
   // and (n^2 - 1) / 12 added to the variance along each axis. n follows the text height: 4
@@ -219,7 +219,7 @@ TEST(TextEffectMeasures, DiffuseShadowIsTheSharpOneBlurredByItsBox) {
 }
 
 TEST(TextEffectMeasures, GradientRunsFromTheTopLeftColourToTheBottomRightOne) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   // The ramp spans the text rectangle (the text's cell): top to bottom for the vertical fill,
   // left to right for the horizontal one. A straight line fitted through the fully covered
   // pixels of the bars, run out to the rectangle's edges, gives the end colours to within a
@@ -267,7 +267,7 @@ TEST(TextEffectMeasures, GradientRunsFromTheTopLeftColourToTheBottomRightOne) {
 }
 
 TEST(TextEffectMeasures, CircleTextLiesOnTheRadiusSet) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   // Each "I" hangs inwards from its point on the circle, so its centroid lies the centroid's
   // depth below the cell top inside the radius, measured on the same letter written straight.
   // The letters start at the begin angle minus 180 degrees and step on by

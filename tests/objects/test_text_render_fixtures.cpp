@@ -3,7 +3,6 @@
 // and the own rasteriser must draw exactly what QPainter draws.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 
 #include "objects/true_type.h"
 #include "support/ink_measure.h"
+#include "support/test_support.h"
 
 namespace {
 const QString kBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
@@ -142,7 +142,7 @@ void ExpectSame(const QImage& got, const QImage& want, const char* name) {
 }  // namespace
 
 TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   const bool write = qEnvironmentVariableIsSet("QUORVEX_WRITE_TEXT_FIXTURES");
   for (const Case& c : kCases) {
     Fixture f;
@@ -164,7 +164,7 @@ TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
 TEST(TextRenderFixtures, CircleTextShowsEveryGlyphWhole) {
   // The circle fixture is only worth its pixels when the whole text fits on one turn: each of
   // the nine letters its own blob of ink, none cut by the text image's edge.
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   const Case& circle = *std::find_if(std::begin(kCases), std::end(kCases), [](const Case& c) {
     return std::string_view(c.name) == "circle";
   });
@@ -180,7 +180,7 @@ TEST(TextRenderFixtures, CircleTextShowsEveryGlyphWhole) {
 
 TEST(TextRenderFixtures, OwnRasteriserDrawsWhatQPainterDraws) {
   // Styles, sizes, angles and texts mixed at random; every pass of both renders, pixel for pixel.
-  if (!QFile::exists(kBold)) GTEST_SKIP() << "font missing";
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   const char* texts[] = {"Quorvex Ag", "gjpqy @&% 90", "W", "Sale -50% \u00c5\u00df", "iil.,"};
   std::uint32_t seed = 28;
   const auto next = [&seed](std::uint32_t n) {

@@ -61,7 +61,7 @@ QRect InkBox(const raster::TWorkImage& img) {
 }  // namespace
 
 TEST(TextFont, AdvancesAndWinMetricsAgreeWithTheFontTables) {
-  if (!QFile::exists(kPython)) GTEST_SKIP() << "no python3";
+  ASSERT_TRUE(testsupport::requireFile(kPython, "python3"));
   const QString text = "Quorvex, jig! 0";
   for (const QString& path : {kLiberationBold, kDejaVu}) {
     const QJsonObject o = Oracle(path, text);
@@ -315,7 +315,7 @@ TEST(Render, OversizedWorkImagesLowerTheFactorOrDrawNothing) {
 }
 
 TEST(Render, BannerTextMatchesTheOutlineBoxAndReadsBackThroughImageMagick) {
-  if (!QFile::exists(kPython)) GTEST_SKIP() << "no python3";
+  ASSERT_TRUE(testsupport::requireFile(kPython, "python3"));
   TFont font = BoldFont(kLiberationBold, 36);
   TTryeType t;
   t.Font = &font;
@@ -360,7 +360,7 @@ TEST(Render, BannerTextMatchesTheOutlineBoxAndReadsBackThroughImageMagick) {
   t.Draw(banner);
   const QString file = QDir(testsupport::outputDir()).filePath("quorvex_banner_text.png");
   ASSERT_TRUE(banner.save(file));
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "no ImageMagick";
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   QByteArray rgba;
   ASSERT_EQ(testsupport::run("convert", {file, "-depth", "8", "rgba:-"}, &rgba), 0);
   const QImage straight = banner.convertToFormat(QImage::Format_RGBA8888);

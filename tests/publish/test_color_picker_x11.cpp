@@ -63,7 +63,7 @@ TEST(ColorPickerOnX11, SamplesAWindowOfAKnownColour) {
     samplesUnderX11();
     return;
   }
-  if (!testsupport::haveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run not installed";
+  ASSERT_TRUE(testsupport::requireTool("xvfb-run"));
   QProcess run;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");

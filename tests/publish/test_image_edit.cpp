@@ -53,7 +53,7 @@ QByteArray magick(const QImage& picture, const QStringList& operations, QSize* s
 }
 
 TEST(ImageEditOperations, MatchImageMagickPixelForPixel) {
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QImage picture = pattern(37, 23);
   const struct {
     const char* name;

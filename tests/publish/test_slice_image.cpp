@@ -66,7 +66,7 @@ TEST(SliceGeometry, NamesAppendTheNumberLiterally) {
 }
 
 TEST(SlicePicture, GifBannerReassemblesExactly) {
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString dir = testsupport::scratchDir();
   const QString banner = dir + "/banner.gif";
   saveGif(pattern(468, 60), banner);
@@ -84,7 +84,7 @@ TEST(SlicePicture, GifBannerReassemblesExactly) {
 }
 
 TEST(SlicePicture, EveryWriterReassemblesAndGifTransparencyIsKept) {
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString dir = testsupport::scratchDir();
   QImage image = pattern(60, 40);
   for (int y = 0; y < 10; ++y)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace testsupport {
@@ -81,6 +83,44 @@ int run(const QString& program, const QStringList& args, QByteArray* out, QByteA
 }
 
 bool haveTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+namespace {
+// The Debian package each outside program of the tests comes from.
+QString packageOf(const QString& program) {
+  static const std::map<QString, QString> packages = {
+      {"convert", "imagemagick"}, {"identify", "imagemagick"},
+      {"gifsicle", "gifsicle"},   {"gif2rgb", "giflib-tools"},
+      {"pngcheck", "pngcheck"},   {"xvfb-run", "xvfb"},
+      {"xauth", "xauth"},         {"xclip", "xclip"},
+      {"iconv", "libc-bin"},      {"file", "file"}};
+  const auto it = packages.find(program);
+  return it == packages.end() ? QString() : it->second;
+}
+
+::testing::AssertionResult missing(const QString& what, const QString& package) {
+  return ::testing::AssertionFailure()
+         << what.toStdString() << " is missing; scripts/setup installs it"
+         << (package.isEmpty() ? std::string() : " (Debian package " + package.toStdString() + ")");
+}
+}  // namespace
+
+::testing::AssertionResult requireTool(const QString& program) {
+  if (haveTool(program)) return ::testing::AssertionSuccess();
+  return missing(QStringLiteral("the program '%1'").arg(program), packageOf(program));
+}
+
+::testing::AssertionResult requireTools(const QStringList& programs) {
+  for (const QString& program : programs) {
+    ::testing::AssertionResult found = requireTool(program);
+    if (!found) return found;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult requireFile(const QString& path, const QString& package) {
+  if (QFileInfo::exists(path)) return ::testing::AssertionSuccess();
+  return missing(path, package);
+}
 
 QString writeRecordingTool(const QString& folder, const QString& name, const QString& logFile,
                            int exitCode) {

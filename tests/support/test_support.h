@@ -1,6 +1,8 @@
-// Helpers shared by the tests: where the outside test data and the output folder are,
-// and the recording prompt answerer.
+// Helpers shared by the tests: where the outside test data and the output folder are, the
+// recording prompt answerer, and the outside tools and files a test requires.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QString>
@@ -35,6 +37,13 @@ int run(const QString& program, const QStringList& args, QByteArray* out = nullp
         QByteArray* err = nullptr);
 // True when the program can be found on PATH.
 bool haveTool(const QString& program);
+
+// What a test needs from the machine. A missing tool, font or sample fails the test with a
+// message naming it and its Debian package, which scripts/setup installs; a test never passes
+// by skipping what it was meant to check. Use as ASSERT_TRUE(testsupport::requireTool("convert")).
+::testing::AssertionResult requireTool(const QString& program);
+::testing::AssertionResult requireTools(const QStringList& programs);
+::testing::AssertionResult requireFile(const QString& path, const QString& package);
 
 // Writes a small executable script that records its arguments (one per line) into `logFile`.
 QString writeRecordingTool(const QString& folder, const QString& name, const QString& logFile,

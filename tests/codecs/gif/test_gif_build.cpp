@@ -27,7 +27,7 @@ std::vector<QImage> Coalesce(const QString& gif) {
 }  // namespace
 
 TEST(GifBuild, RealBannerFramesAreReducedOptimisedAndReadBack) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   TGIFBuilder builder(0);
   std::vector<QImage> sources;
   const int delays[] = {10, 20, 5, 50, 15};
@@ -92,7 +92,7 @@ TEST(GifBuild, TransparentColourGetsAValidIndexOrNone) {
 // The frame optimiser shrinks each local table to the colours its frame still uses, so one
 // shared table is not always smaller; it must hold every frame's colours exactly.
 TEST(GifBuild, SharedColourTableKeepsEveryFramesPixels) {
-  ASSERT_TRUE(testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTool("gifsicle"));
   // Two flat halves and a bar that moves and changes colour: each frame has its own small
   // table, all of them fit one table together.
   std::vector<QImage> sources;

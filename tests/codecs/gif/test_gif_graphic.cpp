@@ -92,7 +92,7 @@ TEST(GifGraphic, StillDrawingUsesTheFixedFrame) {
 }
 
 TEST(GifGraphic, TransparentFrameOverABackgroundEqualsImageMagickComposite) {
-  ASSERT_TRUE(testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString gifPath = testsupport::testdataDir() + "/gif-suite/static_transparent.gif";
   const QString dir = testsupport::scratchDir();
   QImage bg(100, 100, QImage::Format_RGB32);
@@ -167,8 +167,7 @@ TEST(GifGraphic, ClipboardDataRoundTripsAndDamagedDataIsRefused) {
 
 TEST(GifGraphic, CopyAndPasteUnderXvfbIsByteIdentical) {
   if (qEnvironmentVariableIsSet(kInside)) GTEST_SKIP() << "the inner run has its own test";
-  if (!testsupport::haveTool("xvfb-run") || !testsupport::haveTool("xauth"))
-    GTEST_SKIP() << "xvfb-run or xauth is missing";
+  ASSERT_TRUE(testsupport::requireTools({"xvfb-run", "xauth", "xclip"}));
   QProcess inner;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(kInside, "1");
@@ -192,7 +191,7 @@ TEST(GifClipboardOnDisplay, SystemClipboardKeepsTheBytes) {
   TGIFImage pasted;
   PasteGIFFromClipboard(pasted);
   EXPECT_EQ(Save(pasted), Save(gif));
-  if (!testsupport::haveTool("xclip")) return;
+  ASSERT_TRUE(testsupport::requireTool("xclip"));
   // Another program reads the same bytes through the X selection; this process must serve it.
   QProcess xclip;
   xclip.start("xclip", {"-selection", "clipboard", "-t", "GIF Image", "-o"});

@@ -52,7 +52,7 @@ TEST(GifRead, SuiteFilesAgreeWithGiflibAndGifsicle) {
 }
 
 TEST(GifRead, FilesWrittenByOtherToolsAgreeWithGiflib) {
-  ASSERT_TRUE(testsupport::haveTool("convert") && testsupport::haveTool("gifsicle"));
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   const QString dir = testsupport::scratchDir();
   struct Case {
     const char* name;
@@ -88,8 +88,8 @@ TEST(GifRead, FilesWrittenByOtherToolsAgreeWithGiflib) {
 TEST(GifRead, SampleFilesOfOtherDecodersAgreeWithGiflib) {
   // Shipped with golang-1.19-src: interlaced, 5-bit and grey pictures.
   const QDir dir("/usr/share/go-1.19/src/image/testdata");
+  ASSERT_TRUE(testsupport::requireFile(dir.filePath("video-001.gif"), "golang-1.19-src"));
   const QStringList files = dir.entryList({"*.gif"}, QDir::Files);
-  if (files.isEmpty()) GTEST_SKIP() << "golang-1.19-src not installed";
   for (const QString& f : files) CheckFile(dir.filePath(f));
 }
 

@@ -187,7 +187,7 @@ TEST(GifPainter, AnErrorInAnEventBecomesAMessageOnTheGuiThread) {
 }
 
 TEST(GifPainter, ComposedFramesMatchImageMagickCoalesce) {
-  ASSERT_TRUE(testsupport::haveTool("gifsicle") && testsupport::haveTool("convert"));
+  ASSERT_TRUE(testsupport::requireTools({"gifsicle", "convert"}));
   const QDir suite(testsupport::testdataDir() + "/gif-suite");
   const QRgb bg = qRgb(20, 200, 90);
   int checked = 0;

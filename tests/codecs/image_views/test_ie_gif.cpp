@@ -224,7 +224,7 @@ TEST(IEGif, RoundTripOf256ColoursIsExact) {
 }
 
 TEST(IEGif, OutsideFilesReadLikeImageMagick) {
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gif2rgb"}));
   const QString dir = testsupport::scratchDir();
   const QString suite = ietest::testdata() + "/gif-suite/";
   QStringList files = {suite + "static_nontransparent.gif", suite + "static_transparent.gif"};
@@ -239,15 +239,16 @@ TEST(IEGif, OutsideFilesReadLikeImageMagick) {
             0);
   files << interlaced << transparent;
   // giflib's own encoder.
-  if (testsupport::haveTool("gif2rgb")) {
-    const QString rgb = dir + "/plain.rgb", giflibFile = dir + "/giflib.gif";
-    QByteArray raw;
-    for (int i = 0; i < 30 * 20; ++i)
-      raw.append(char(i % 30 * 8)).append(char(i / 30 * 12)).append(char(90));
-    ietest::writeAll(rgb, raw);
-    if (testsupport::run("gif2rgb", {"-s", "30", "20", "-o", giflibFile, rgb}) == 0)
-      files << giflibFile;
-  }
+  const QString rgb = dir + "/plain.rgb", giflibFile = dir + "/giflib.gif";
+  QByteArray raw;
+  for (int i = 0; i < 30 * 20; ++i)
+    raw.append(char(i % 30 * 8)).append(char(i / 30 * 12)).append(char(90));
+  ietest::writeAll(rgb, raw);
+  // gif2rgb writes the GIF it makes from one interleaved RGB file (-1) to its output.
+  QByteArray encoded;
+  ASSERT_EQ(testsupport::run("gif2rgb", {"-1", "-s", "30", "20", rgb}, &encoded), 0);
+  ietest::writeAll(giflibFile, encoded);
+  files << giflibFile;
   for (const QString& f : files) {
     SCOPED_TRACE(f.toStdString());
     TIEImage img;

@@ -59,7 +59,7 @@ TJpegMarker marker(int code, const QByteArray& data) { return TJpegMarker{code, 
 }  // namespace
 
 TEST(IEJpeg, QualityAndProgressionAsImageMagickSeesThem) {
-  if (!testsupport::haveTool("identify")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireTool("identify"));
   const TIEBitmap img = makeRgb(64, 48, ietest::photoish);
   const struct {
     int quality;
@@ -104,8 +104,8 @@ TEST(IEJpeg, StartOfImageMustLieWithin100Bytes) {
 }
 
 TEST(IEJpeg, OutsideSamplesLoad) {
-  if (!QFileInfo::exists(kGoSamples + "video-001.jpeg")) GTEST_SKIP() << "samples missing";
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireFile(kGoSamples + "video-001.jpeg", "golang-1.19-src"));
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   TIEImage reference;
   ASSERT_TRUE(reference.LoadFromFile(kGoSamples + "video-001.jpeg"));
   const QByteArray refRgba = ietest::rgbaOf(reference.Bitmap);
@@ -185,10 +185,8 @@ TEST(IEJpeg, MarkersAreWrittenBackButNotTheJfifHeaderOrAdobeMarker) {
   EXPECT_EQ(second.count(QByteArray("JFIF\0", 5)), 1);
   EXPECT_EQ(second.count("made here"), 1);
   EXPECT_EQ(second.count(QByteArray("Exif\0\0", 6)), 1);
-  if (testsupport::haveTool("identify")) {
-    EXPECT_EQ(ietest::magick({"-format", "%c", saveScratch(second, "m.jpg")}),
-              QString("made here"));
-  }
+  ASSERT_TRUE(testsupport::requireTool("identify"));
+  EXPECT_EQ(ietest::magick({"-format", "%c", saveScratch(second, "m.jpg")}), QString("made here"));
 }
 
 // Big-endian EXIF with XResolution, YResolution (as rationals) and ResolutionUnit.
@@ -262,10 +260,9 @@ TEST(IEJpeg, ColourSpacesAndScale) {
     TIOParams params;
     params.JPEG_ColorSpace = c.space;
     const QByteArray file = writeJpeg(img, params);
-    if (testsupport::haveTool("identify")) {
-      EXPECT_EQ(ietest::magick({"-format", "%[colorspace]", saveScratch(file, "c.jpg")}),
-                QString(c.magickSpace));
-    }
+    ASSERT_TRUE(testsupport::requireTool("identify"));
+    EXPECT_EQ(ietest::magick({"-format", "%[colorspace]", saveScratch(file, "c.jpg")}),
+              QString(c.magickSpace));
     TIEBitmap back;
     TIOParams read;
     ASSERT_TRUE(readJpeg(file, back, read)) << c.space;

@@ -105,13 +105,13 @@ TEST(IEPng, PngSuiteReadsLikeLibpng) {
     }
     ASSERT_TRUE(ok);
     // libpng's simplified reader decodes interlaced 16-bit files differently from their
-    // non-interlaced twins; those are held against the twin.
+    // non-interlaced twins; those are held against the twin, the basic file of the same picture.
     QByteArray oracleInput = bytes;
     if (params.BitsPerSample == 16 && params.PNG_Interlaced) {
-      QString twin = name;
-      twin[3] = 'n';
-      if (!dir.exists(twin)) continue;
-      oracleInput = ietest::readAll(dir.filePath(twin));
+      const QString twin = dir.filePath("basn" + name.mid(4));
+      ASSERT_TRUE(QFileInfo::exists(twin))
+          << twin.toStdString() << " is missing from the test data";
+      oracleInput = ietest::readAll(twin);
     }
     int w = 0, h = 0;
     const QByteArray expected = libpngRgba(withSrgbGamma(oracleInput), &w, &h);
@@ -131,7 +131,7 @@ TEST(IEPng, PngSuiteReadsLikeLibpng) {
 }
 
 TEST(IEPng, WrittenFilesCarryTheAskedFilterLevelAndChunks) {
-  if (!testsupport::haveTool("pngcheck")) GTEST_SKIP() << "pngcheck missing";
+  ASSERT_TRUE(testsupport::requireTool("pngcheck"));
   const TIEBitmap img = makeRgb(30, 6, ietest::photoish);
   const struct {
     int filter, level;
@@ -169,9 +169,8 @@ TEST(IEPng, BackgroundAndTextReadBack) {
   params.PNG_TextKeys = {"Author"};
   params.PNG_TextValues = {"someone"};
   const QByteArray file = writePng(makeRgb(4, 4, ietest::photoish), params);
-  if (testsupport::haveTool("pngcheck")) {
-    EXPECT_TRUE(pngcheck(file).contains("red = 0x000a, green = 0x00c8, blue = 0x001e"));
-  }
+  ASSERT_TRUE(testsupport::requireTool("pngcheck"));
+  EXPECT_TRUE(pngcheck(file).contains("red = 0x000a, green = 0x00c8, blue = 0x001e"));
   TIEBitmap back;
   TIOParams read;
   ASSERT_TRUE(readPng(file, back, read));
@@ -236,11 +235,10 @@ TEST(IEPng, PaletteFilesWithAndWithoutAlpha) {
   params.SamplesPerPixel = 1;
   params.PNG_Background = TIERGB::FromRGB(7, 8, 9);
   const QByteArray file = writePng(img, params);
-  if (testsupport::haveTool("pngcheck")) {
-    const QString out = pngcheck(file);
-    EXPECT_TRUE(out.contains("8-bit palette")) << out.toStdString();
-    EXPECT_TRUE(out.contains("257 palette entries") || out.contains("256 palette entries"));
-  }
+  ASSERT_TRUE(testsupport::requireTool("pngcheck"));
+  const QString out = pngcheck(file);
+  EXPECT_TRUE(out.contains("8-bit palette")) << out.toStdString();
+  EXPECT_TRUE(out.contains("257 palette entries") || out.contains("256 palette entries"));
   const QByteArray rgba = libpngRgba(file);
   ASSERT_EQ(rgba.size(), 20 * 10 * 4);
   for (int y = 0; y < 10; ++y)

@@ -115,7 +115,7 @@ double meanError(const TIEBitmap& a, const TIEBitmap& b) {
 // Held against ImageMagick's own reduction of the same picture: at most N colours by its
 // count, and an error not much above its error.
 TEST(IEQuantizer, ReductionKeepsAtMostNColoursAndStaysClose) {
-  if (!testsupport::haveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString dir = testsupport::scratchDir();
   TIEImage source;
   source.Bitmap = makeRgb(468, 60, ietest::photoish);

@@ -67,15 +67,14 @@ TEST_P(ValidSuiteFile, WrittenBackPassesPngcheckAndReadsTheSame) {
   png.LoadFromFile(path);
   const QString out = testsupport::outputDir() + "/rewritten_" + QString::fromStdString(GetParam());
   png.SaveToFile(out);
-  if (testsupport::haveTool("pngcheck")) {
-    QByteArray report;
-    const int rc = testsupport::run("pngcheck", {"-v", out}, &report);
-    // pngcheck rejects the year 1970 of one suite file's tIME; that is all it may say.
-    if (GetParam() == "cm7n0g04.png")
-      EXPECT_TRUE(report.contains("invalid year (1970)") || rc == 0) << report.toStdString();
-    else
-      EXPECT_EQ(rc, 0) << report.toStdString();
-  }
+  ASSERT_TRUE(testsupport::requireTool("pngcheck"));
+  QByteArray report;
+  const int rc = testsupport::run("pngcheck", {"-v", out}, &report);
+  // pngcheck rejects the year 1970 of one suite file's tIME; that is all it may say.
+  if (GetParam() == "cm7n0g04.png")
+    EXPECT_TRUE(report.contains("invalid year (1970)") || rc == 0) << report.toStdString();
+  else
+    EXPECT_EQ(rc, 0) << report.toStdString();
   TPNGObject back;
   back.LoadFromFile(out);
   if (!png.Chunks().ItemFromClass<TChunkgAMA>()) {

@@ -24,7 +24,8 @@ QByteArray readFile(const QString& path) {
 
 // pngcheck -v on the bytes; its output on failure.
 ::testing::AssertionResult passesPngcheck(const QByteArray& file, const QString& name) {
-  if (!testsupport::haveTool("pngcheck")) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult found = testsupport::requireTool("pngcheck");
+  if (!found) return found;
   const QString path = testsupport::outputDir() + "/" + name + ".png";
   QFile f(path);
   f.open(QIODevice::WriteOnly);

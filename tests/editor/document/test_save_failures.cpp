@@ -65,12 +65,14 @@ class FailingFolder {
     QDir().mkpath(path_);
     root_ = ::geteuid() == 0;
     if (!root_ && fault == Fault::FullDisk) {
-      skip_ = "a full file system is made by mounting a small tmpfs, which needs root";
+      unusable_ =
+          "a full file system is made by mounting a small tmpfs, which needs root: "
+          "run the tests as root, as CI does";
       return;
     }
     if (root_) {
       if (testsupport::run("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", path_}) != 0) {
-        skip_ = "mount -t tmpfs failed: the test needs a system that lets root mount";
+        unusable_ = "mount -t tmpfs failed: the test needs a system that lets root mount";
         return;
       }
       mounted_ = true;
@@ -93,7 +95,8 @@ class FailingFolder {
       QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
 
-  const QString& skipReason() const { return skip_; }
+  // Why the folder could not be made to refuse writes; empty when it does.
+  const QString& unusable() const { return unusable_; }
   QString file(const QString& name) const { return path_ + "/" + name; }
 
   // Every old file as it was, and nothing new beside them (no temporary left behind).
@@ -127,7 +130,7 @@ class FailingFolder {
 
   std::map<QString, QByteArray> files_;
   QString path_;
-  QString skip_;
+  QString unusable_;
   bool root_ = false;
   bool mounted_ = false;
   bool filled_ = false;
@@ -202,7 +205,7 @@ TEST_P(SaveFailure, SaveCommandKeepsTheOldFileInEveryFormat) {
                                           {"banner.bmp", "old bmp"},
                                           {"banner.qvd", "<QVD>\r\nold project\r\n</QVD>\r\n"}};
   FailingFolder folder(GetParam(), old);
-  if (!folder.skipReason().isEmpty()) GTEST_SKIP() << folder.skipReason().toStdString();
+  ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
   for (const auto& entry : old) {
     const QString& name = entry.first;
     SCOPED_TRACE(name.toStdString());
@@ -259,7 +262,7 @@ TEST_P(SaveFailure, EveryWriterRaisesWithTheFileNameAndKeepsTheOldFile) {
   std::map<QString, QByteArray> old;
   for (const auto& w : writers) old[w.first] = "old " + w.first.toUtf8();
   FailingFolder folder(GetParam(), old);
-  if (!folder.skipReason().isEmpty()) GTEST_SKIP() << folder.skipReason().toStdString();
+  ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
   for (const auto& [name, write] : writers) {
     try {
       write(folder.file(name));
@@ -283,7 +286,7 @@ TEST_P(SaveFailure, CompressDialogsKeepTheOriginalAndStayOpen) {
     f.write("GIF89a new");
   }
   FailingFolder folder(GetParam(), old);
-  if (!folder.skipReason().isEmpty()) GTEST_SKIP() << folder.skipReason().toStdString();
+  ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
 
   gif_->OpenDialog1.FileName = folder.file("g.gif");
   gif_->CompressedFileName = copy;

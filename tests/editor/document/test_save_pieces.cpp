@@ -95,11 +95,10 @@ TEST(BannerFiles, BmpHoldsThirtyTwoBitsBottomUp) {
   EXPECT_EQ(bytes.mid(54, 4), QByteArray("\xC8\xC8\x00\xFF", 4));
   const QImage back(path);
   EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), banner());
-  if (testsupport::haveTool("identify")) {
-    EXPECT_EQ(identify("%w %h", path), "37 11");
-    // Four 8-bit channels: 32 bits per pixel.
-    EXPECT_EQ(identify("%[channels] %z", path), "srgba 8");
-  }
+  ASSERT_TRUE(testsupport::requireTool("identify"));
+  EXPECT_EQ(identify("%w %h", path), "37 11");
+  // Four 8-bit channels: 32 bits per pixel.
+  EXPECT_EQ(identify("%[channels] %z", path), "srgba 8");
 }
 
 TEST(BannerFiles, JpegQualityReadsBack) {
@@ -107,7 +106,7 @@ TEST(BannerFiles, JpegQualityReadsBack) {
   jpegbanner::Save(banner(), dir + "/q100.jpg", 100, false);
   jpegbanner::Save(banner(), dir + "/q40.jpg", 40, true);
   EXPECT_EQ(QImage(dir + "/q100.jpg").size(), QSize(37, 11));
-  if (!testsupport::haveTool("identify")) GTEST_SKIP() << "ImageMagick not installed";
+  ASSERT_TRUE(testsupport::requireTool("identify"));
   EXPECT_EQ(identify("%Q", dir + "/q100.jpg"), "100");
   EXPECT_EQ(identify("%Q %[interlace]", dir + "/q40.jpg"), "40 JPEG");
 }

@@ -20,9 +20,7 @@ constexpr char kInside[] = "QUORVEX_CLIPBOARD_UNDER_XVFB";
 
 TEST(Clipboard, CopyUnderXvfbReturnsTheBannerRender) {
   if (qEnvironmentVariableIsSet(kInside)) GTEST_SKIP() << "the inner run has its own test";
-  if (!testsupport::haveTool("xvfb-run") || !testsupport::haveTool("xclip") ||
-      !testsupport::haveTool("xauth"))
-    GTEST_SKIP() << "xvfb-run, xauth or xclip is missing";
+  ASSERT_TRUE(testsupport::requireTools({"xvfb-run", "xauth", "xclip"}));
   // A display needs a fresh process: the offscreen platform is fixed once the app exists.
   QProcess inner;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

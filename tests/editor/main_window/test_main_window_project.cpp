@@ -258,11 +258,10 @@ TEST_F(ProjectWindowTest, SaveWritesTheImageThenTheProjectUnderItsName) {
   // The filter chosen in the dialog: the GIF filter it opened with (FileFormat 2), the name typed
   // with its own extension.
   EXPECT_EQ(form->SaveFilterIndex, 5);
-  if (testsupport::haveTool("identify")) {
-    QByteArray out;
-    testsupport::run("identify", {"-format", "%[channels] %z", dir + "banner.BMP"}, &out);
-    EXPECT_EQ(out.trimmed(), "srgba 8");
-  }
+  ASSERT_TRUE(testsupport::requireTool("identify"));
+  QByteArray out;
+  testsupport::run("identify", {"-format", "%[channels] %z", dir + "banner.BMP"}, &out);
+  EXPECT_EQ(out.trimmed(), "srgba 8");
 
   // A later save proposes the previous name; ".jpg" writes a JPEG at quality 100.
   form->ChangesMade = true;
@@ -279,11 +278,8 @@ TEST_F(ProjectWindowTest, SaveWritesTheImageThenTheProjectUnderItsName) {
   frmJpegCompress = nullptr;
   EXPECT_EQ(QImage(dir + "banner.jpg").size(), QSize(120, 40));
   EXPECT_TRUE(QFile::exists(form->QvdDirectory + "banner.QVD"));
-  if (testsupport::haveTool("identify")) {
-    QByteArray out;
-    testsupport::run("identify", {"-format", "%Q", dir + "banner.jpg"}, &out);
-    EXPECT_EQ(out.trimmed(), "100");
-  }
+  testsupport::run("identify", {"-format", "%Q", dir + "banner.jpg"}, &out);
+  EXPECT_EQ(out.trimmed(), "100");
 }
 
 TEST_F(ProjectWindowTest, SaveUnderQvdOrAnUnknownExtensionWritesOnlyTheProject) {

@@ -139,16 +139,14 @@ T only(const QvdProject& p) {
 TEST(ProjectText, WritesTheFixedDocumentByteForByte) {
   const QByteArray bytes = textfile::EncodeLines(qvd::WriteProjectLines(FixtureProject()));
   EXPECT_EQ(bytes, readAll(kGolden));
-  if (testsupport::haveTool("file")) {
-    QByteArray out;
-    testsupport::run("file", {"-b", kGolden}, &out);
-    EXPECT_TRUE(out.contains("UTF-16, little-endian text, with CRLF line terminators"))
-        << out.data();
-  }
+  ASSERT_TRUE(testsupport::requireTool("file"));
+  QByteArray out;
+  testsupport::run("file", {"-b", kGolden}, &out);
+  EXPECT_TRUE(out.contains("UTF-16, little-endian text, with CRLF line terminators")) << out.data();
 }
 
 TEST(ProjectText, ReadsTheSameDocumentFromEveryEncoding) {
-  if (!testsupport::haveTool("iconv")) GTEST_SKIP() << "iconv not installed";
+  ASSERT_TRUE(testsupport::requireTool("iconv"));
   const QvdProject expected = readBack(textfile::ReadLines(kGolden));
   const QString dir = testsupport::scratchDir();
   struct Copy {
