@@ -32,7 +32,8 @@ constexpr qint64 kMaxBannerBytes = qint64(8) << 20;
 QSpinBox* spin(QWidget* parent, const char* name, const QString& label, int min, int max, int value,
                const QRect& rect) {
   auto* caption = new QLabel(label, parent);
-  caption->setGeometry(rect.x(), rect.y() - 18, 180, 18);
+  // As wide as its text, so a caption never reaches over the next field's.
+  caption->setGeometry(rect.x(), rect.y() - 18, caption->sizeHint().width(), 18);
   auto* s = new QSpinBox(parent);
   s->setObjectName(QString::fromLatin1(name));
   s->setRange(min, max);
@@ -54,7 +55,7 @@ TdlgBannerRotator::TdlgBannerRotator(QWidget* parent) : QDialog(parent) {
        QStringLiteral("Show several banner ads in order, at a set time interval.")},
       this);
   suiRadioGroup2->setObjectName(QStringLiteral("suiRadioGroup2"));
-  suiRadioGroup2->setGeometry(12, 8, 520, 96);
+  suiRadioGroup2->setGeometry(12, 8, 532, 96);
   suiRadioGroup2->SetItemIndex(0);
   suiRadioGroup1 =
       new TRadioGroup(QStringLiteral("Banner Click Behavior"),
@@ -62,7 +63,7 @@ TdlgBannerRotator::TdlgBannerRotator(QWidget* parent) : QDialog(parent) {
                        QStringLiteral("Clicking on a banner opens a new browser window.")},
                       this);
   suiRadioGroup1->setObjectName(QStringLiteral("suiRadioGroup1"));
-  suiRadioGroup1->setGeometry(12, 108, 520, 72);
+  suiRadioGroup1->setGeometry(12, 108, 532, 72);
   suiRadioGroup1->SetItemIndex(0);
   SuiSpinEdit1 = spin(this, "SuiSpinEdit1", QStringLiteral("Time interval in seconds"), 1, 30, 5,
                       {550, 30, 70, 24});

@@ -1,5 +1,5 @@
-// The program's animation, re-order, design-variation, web-code and social-network windows as a
-// user sees them: every button and label inside its window and its boxes, wide enough for its
+// The program's windows as a user sees them (animation, re-order, design-variation, web-code,
+// social-network, FTP, image-host, compress and tool windows, the work window): every button and label inside its window and its boxes, wide enough for its
 // caption and clear of every other, each window rendered for a reviewer to look at.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,10 @@
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
 
 #include "animation/frame_animation.h"
 #include "animation/frm_transition_animation.h"
@@ -24,7 +27,23 @@
 #include "platform/widgets/fold_panel.h"
 #include "editor/dialogs/frm_options_v6.h"
 #include "editor/main_window/main_window.h"
+#include "editor/compress/gif_compress_dialog.h"
+#include "editor/compress/jpeg_compress_dialog.h"
+#include "editor/compress/png_compress_dialog.h"
+#include "editor/dialogs/about_box.h"
+#include "editor/dialogs/dlg_add_image.h"
 #include "platform/folders.h"
+#include "platform/widgets/work_dialog.h"
+#include "publish/dlg_banner_rotator.h"
+#include "publish/dlg_ftp.h"
+#include "publish/dlg_ftp_properties.h"
+#include "publish/dlg_select_ftp.h"
+#include "publish/frm_character_map.h"
+#include "publish/frm_color_converter.h"
+#include "publish/frm_color_picker.h"
+#include "publish/frm_image_edit.h"
+#include "publish/frm_imageshack.h"
+#include "publish/frm_slice_image.h"
 #include "publish/frm_add_html.h"
 #include "publish/frm_banner_rotator_code.h"
 #include "publish/frm_facebook_banner.h"
@@ -110,6 +129,56 @@ TEST(WindowLayout, ButtonsInsideTheirWindowAndApart) {
     w->hide();
   }
   DestroyProgramWindows();
+}
+
+TEST(WindowLayout, PublishingCompressAndToolWindowsWholeAndApart) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  // clang-format off
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"ftp_sites", dlgFTP},
+      {"ftp_properties", dlgFTPProperties},
+      {"ftp_upload", dlgSelectFTPSites},
+      {"banner_rotator", dlgBannerRotator},
+      {"image_host", frmImageShack},
+      {"gif_compress", frmGifCompress},
+      {"jpeg_compress", frmJpegCompress},
+      {"png_compress", frmpngCompress},
+      {"add_image", dlgAddImage},
+      {"about", frmAboutBox},
+      {"character_map", frmCharacterMap},
+      {"image_edit", frmImageEdit},
+      {"color_converter", frmColorConverter},
+      {"color_picker", frmColorPicker},
+      {"slice_image", frmSliceImage},
+  };
+  // clang-format on
+  for (const auto& [name, w] : windows) {
+    ASSERT_NE(w, nullptr) << name;
+    w->show();
+    QApplication::processEvents();
+    CheckPage(QString::fromLatin1(name), w);
+    w->hide();
+  }
+  DestroyProgramWindows();
+}
+
+// The work window of a network call, looked at while its work runs.
+TEST(WindowLayout, WorkWindowWholeAndApart) {
+  std::atomic<bool> looked{false};
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    shown = QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+    if (shown) CheckPage(QStringLiteral("work"), QApplication::activeModalWidget());
+    looked = true;  // the work ends either way
+  });
+  const bool done = TWorkDialog::Run(nullptr, QStringLiteral("Uploading"),
+                                     QStringLiteral("Sending \"banner.gif\": 0 of 300 KB"),
+                                     [&](TWorkContext&) {
+                                       while (!looked) QThread::msleep(10);
+                                     });
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(shown);
 }
 
 TEST(WindowLayout, OptionsTabsWholeAndApart) {
