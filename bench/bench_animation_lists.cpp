@@ -3,17 +3,16 @@
 // pictures one by one. Each case reports its peak resident memory above the start ("peak_MB").
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
-#include <malloc.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "animation/frame_animation.h"
 #include "animation/frm_transition_animation.h"
+#include "bench/process_memory.h"
 #include "editor/settings/data_module.h"
 #include "platform/prompt.h"
 #include "platform/text_file.h"
@@ -92,32 +91,9 @@ QString MakeList(int rows) {
   return path;
 }
 
-// Peak resident memory since the last reset, in MB. Freed memory goes back to the system first,
-// so that a case does not reuse what the one before it left.
-void ResetPeak() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    double kb = 0;
-    if (key == "VmHWM:" && status >> kb) return kb / 1024.0;
-    status.ignore(1 << 20, '\n');
-  }
-  return 0;
-}
-double CurrentMB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    double kb = 0;
-    if (key == "VmRSS:" && status >> kb) return kb / 1024.0;
-    status.ignore(1 << 20, '\n');
-  }
-  return 0;
-}
+using benchmemory::CurrentMB;
+using benchmemory::PeakMB;
+using benchmemory::ResetPeak;
 
 std::unique_ptr<TfrmAnimation> ShownWindow() {
   auto window = std::make_unique<TfrmAnimation>();

@@ -2,12 +2,11 @@
 // whose text chunk claims 2 GB, and a project of 120,000 shapes parsed into its data model.
 // Peak memory is the process's maximum resident size, printed at the end.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QBuffer>
 #include <QByteArray>
-#include <iostream>
 
+#include "bench/process_memory.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/image_views/image_view.h"
 #include "editor/project/project_text.h"
@@ -72,8 +71,6 @@ BENCHMARK(BM_ProjectManyShapesParsed)->Arg(120000)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::cout << "peak resident memory: " << usage.ru_maxrss / 1024 << " MiB\n";
+  benchmemory::PrintPeakMemory();
   return 0;
 }

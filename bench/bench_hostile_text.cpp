@@ -2,12 +2,11 @@
 // 10^9, a border, spacing and altitude far past the Text tab): read, built on a 468x60 canvas
 // and drawn. Peak memory is the process's maximum resident size, printed at the end.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QImage>
-#include <iostream>
 
+#include "bench/process_memory.h"
 #include "editor/project/project_blocks.h"
 #include "editor/project/project_text.h"
 #include "objects/art_panel.h"
@@ -48,8 +47,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::cout << "peak resident memory: " << usage.ru_maxrss / 1024 << " MiB\n";
+  benchmemory::PrintPeakMemory();
   return 0;
 }
