@@ -19,15 +19,15 @@
 #include "animation/gif_save_tail.h"
 #include "animation/save_option_groups.h"
 #include "codecs/gif/gif_image.h"
-#include "platform/widgets/fold_panel.h"
-#include "editor/main_window/main_window.h"
 #include "editor/hooks/publish_windows.h"
+#include "editor/main_window/main_window.h"
 #include "platform/convert_error.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
+#include "platform/text_file.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
-#include "platform/text_file.h"
 
 TfrmAnimation* frmAnimation = nullptr;
 

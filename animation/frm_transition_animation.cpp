@@ -17,14 +17,14 @@
 #include "animation/gif_save_tail.h"
 #include "animation/save_option_groups.h"
 #include "animation/slide_show.h"
-#include "editor/main_window/main_window.h"
 #include "editor/hooks/publish_windows.h"
+#include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/scope_guard.h"
-#include "platform/widgets/spin_field.h"
 #include "platform/text_file.h"
+#include "platform/widgets/spin_field.h"
 
 TfrmTransitionAnimation* frmTransitionAnimation = nullptr;
 

@@ -23,7 +23,6 @@
 #include "animation/transitions/transition_preview.h"
 #include "codecs/gif/gif_image.h"
 #include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
@@ -34,6 +33,7 @@
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "platform/shell.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
 

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
 

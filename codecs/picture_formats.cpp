@@ -7,7 +7,8 @@
 #include "codecs/png/png_object.h"
 
 void RegisterPictureFormats() {
-  RegisterFileFormat("png", "Portable Network Graphics", [] { return std::make_unique<TPNGObject>(); });
+  RegisterFileFormat("png", "Portable Network Graphics",
+                     [] { return std::make_unique<TPNGObject>(); });
   RegisterFileFormat("bmp", "Bitmaps", [] { return std::make_unique<TBitmapGraphic>(); });
   RegisterFileFormat("gif", "GIF Image", [] { return std::make_unique<TGIFImage>(); });
   for (const char* ext : {"jpg", "jpeg"})

@@ -38,7 +38,13 @@ PromptAnswerer setAnswerer(PromptAnswerer answerer) {
 }
 
 void ShowMessage(const QString& text) {
-  ask({PromptRequest::Kind::Message, applicationTitle(), text, TMsgDlgType::mtCustom, mbOK, {}, {}});
+  ask({PromptRequest::Kind::Message,
+       applicationTitle(),
+       text,
+       TMsgDlgType::mtCustom,
+       mbOK,
+       {},
+       {}});
 }
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons) {
@@ -55,8 +61,8 @@ TModalResult MessageBox(const QString& caption, const QString& text, unsigned bu
 }
 
 bool InputQuery(const QString& caption, const QString& label, QString& value) {
-  const PromptAnswer a =
-      ask({PromptRequest::Kind::Input, caption, label, TMsgDlgType::mtCustom, mbOKCancel, value, {}});
+  const PromptAnswer a = ask(
+      {PromptRequest::Kind::Input, caption, label, TMsgDlgType::mtCustom, mbOKCancel, value, {}});
   if (a.result != mrOk) return false;
   value = a.value;
   return true;

@@ -69,4 +69,3 @@ TModalResult MessageBox(const QString& caption, const QString& text, unsigned bu
 // Asks for a line of text; false when cancelled.
 bool InputQuery(const QString& caption, const QString& label, QString& value);
 }  // namespace prompt
-

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/help.h"
 #include "platform/http.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/work_dialog.h"
 #include "publish/frm_banner_rotator_code.h"

@@ -5,8 +5,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/dlg_ftp_properties.h"
 
 TdlgFTP* dlgFTP = nullptr;

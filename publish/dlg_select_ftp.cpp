@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/dlg_ftp.h"
 #include "publish/ftp_site_form.h"
 

@@ -6,10 +6,10 @@
 
 #include <QLabel>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/settings/settings.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"

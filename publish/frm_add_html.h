@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "editor/settings/data_module.h"
 #include "editor/project/project_text.h"
+#include "editor/settings/data_module.h"
 #include "publish/link_code.h"
 
 class QCheckBox;

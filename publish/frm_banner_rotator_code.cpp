@@ -11,10 +11,10 @@
 #include <QShowEvent>
 
 #include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/banner_rotator.h"
 #include "publish/web_code_support.h"
 #include "publish/web_page.h"

@@ -10,8 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/character_map.h"
 
 TfrmCharacterMap* frmCharacterMap = nullptr;

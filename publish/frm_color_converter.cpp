@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
 #include "publish/color_convert.h"

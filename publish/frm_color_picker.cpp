@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "platform/widgets/fold_panel.h"
-#include "editor/main_window/main_window.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
 #include "publish/color_convert.h"

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
-#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/fb_banner.h"
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_login.h"

@@ -12,8 +12,8 @@
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
-#include "platform/widgets/fold_panel.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/fb_client.h"
 #include "publish/frm_facebook_login.h"
 

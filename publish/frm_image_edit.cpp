@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
-#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/image_edit.h"
 #include "publish/image_edit_view.h"
 #include "publish/picture_writer.h"

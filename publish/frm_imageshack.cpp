@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/scope_guard.h"
 #include "platform/shell.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/work_dialog.h"
 #include "publish/web_page.h"
 

@@ -11,10 +11,10 @@
 #include <QShowEvent>
 
 #include "codecs/picture.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/mouse_over.h"
 #include "publish/web_code_commands.h"
 #include "publish/web_code_support.h"

@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "codecs/picture.h"
-#include "platform/widgets/fold_panel.h"
 #include "platform/exception_text.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/spin_field.h"
 #include "publish/slice_image.h"
 

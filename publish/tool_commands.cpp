@@ -1,9 +1,9 @@
 // The main window's tool commands over the tool windows' global instances.
 #include "publish/tool_commands.h"
 
+#include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "platform/widgets/fold_panel.h"
-#include "editor/main_window/main_window.h"
 #include "publish/frm_character_map.h"
 #include "publish/frm_color_converter.h"
 #include "publish/frm_color_picker.h"

@@ -11,12 +11,12 @@
 #include <QUrl>
 #include <exception>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
+#include "platform/browser_launcher.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
-#include "platform/browser_launcher.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/web_page.h"
 
 namespace webcode {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/widgets/fold_panel.h"
 #include "platform/folders.h"
+#include "platform/widgets/fold_panel.h"
 
 TfrmAboutBox* frmAboutBox = nullptr;
 

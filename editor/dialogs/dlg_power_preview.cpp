@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/help.h"
 #include "editor/project/shape_names.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 

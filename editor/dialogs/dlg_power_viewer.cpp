@@ -20,11 +20,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/shape_names.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
@@ -34,6 +33,7 @@
 #include "objects/smooth_label.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"

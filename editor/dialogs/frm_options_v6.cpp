@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/widgets/fold_panel.h"
-#include "platform/widgets/directory_edit.h"
-#include "platform/widgets/radio_group.h"
 #include "platform/registry.h"
+#include "platform/widgets/directory_edit.h"
+#include "platform/widgets/fold_panel.h"
+#include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
 

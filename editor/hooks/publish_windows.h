@@ -4,9 +4,9 @@
 
 #include <QString>
 
+#include "editor/hooks/image_shack_result.h"
 #include "editor/settings/ftp_sites.h"
 #include "editor/settings/settings.h"
-#include "editor/hooks/image_shack_result.h"
 
 class TPublishWindows {
  public:

@@ -15,13 +15,13 @@
 #include <QVBoxLayout>
 
 #include "editor/dialogs/about_box.h"
-#include "platform/widgets/fold_panel.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/named_mutex.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 
 TForm1* Form1 = nullptr;
 

@@ -13,21 +13,21 @@
 #include <memory>
 #include <optional>
 
-#include "editor/hooks/animation_list_hooks.h"
 #include "editor/document/document.h"
-#include "editor/main_window/main_window_images.h"
+#include "editor/document/undo_redo.h"
+#include "editor/hooks/animation_list_hooks.h"
+#include "editor/hooks/one_step_hooks.h"
+#include "editor/hooks/publish_windows.h"
+#include "editor/hooks/slide_show_hooks.h"
+#include "editor/hooks/web_code_hooks.h"
 #include "editor/main_window/main_window_background.h"
 #include "editor/main_window/main_window_docking.h"
+#include "editor/main_window/main_window_images.h"
 #include "editor/main_window/main_window_shapes.h"
 #include "editor/main_window/main_window_size.h"
 #include "editor/main_window/main_window_text.h"
 #include "editor/main_window/main_window_tools.h"
-#include "editor/hooks/publish_windows.h"
-#include "editor/hooks/one_step_hooks.h"
-#include "editor/hooks/slide_show_hooks.h"
 #include "editor/settings/settings.h"
-#include "editor/document/undo_redo.h"
-#include "editor/hooks/web_code_hooks.h"
 #include "platform/color.h"
 #include "platform/font.h"
 
@@ -405,7 +405,7 @@ class TForm1 : public QMainWindow,
   void SetBackgroundToAnimation();
   void SetBackgroundAnimationFile(const QString& file, bool stretch);
   void suiBackgroundTypeGroupClick();
-  void Button21Click();         // "Select a Color"
+  void Button21Click();          // "Select a Color"
   void LMDShapeButton15Click();  // "Start Color"
   void LMDShapeButton46Click();  // "End Color"
   void suiImageButton2Click();   // swap
@@ -564,8 +564,8 @@ class TForm1 : public QMainWindow,
   // The social-network login, then the upload or the profile-banner window.
   void suiButton28Click();
   void suiButton31Click();
-  QAction* Uploadtoimageshack1 = nullptr;        // File: "Upload to ImageShack"
-  QAction* FTP1 = nullptr;                       // File: "F&TP"
+  QAction* Uploadtoimageshack1 = nullptr;  // File: "Upload to ImageShack"
+  QAction* FTP1 = nullptr;                 // File: "F&TP"
   void BuildPublishCommands();
   void Uploadtoimageshack1click();
   void LMDShapeButton47Click();  // FTP

@@ -17,11 +17,11 @@
 #include <exception>
 
 #include "codecs/gif/gif_image.h"
-#include "editor/settings/data_module.h"
-#include "editor/main_window/main_window.h"
 #include "editor/dialogs/select_background_image.h"
-#include "editor/project/shape_names.h"
+#include "editor/main_window/main_window.h"
 #include "editor/main_window/tab_builder.h"
+#include "editor/project/shape_names.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"

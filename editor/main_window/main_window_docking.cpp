@@ -10,9 +10,9 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
+#include "platform/widgets/fold_panel.h"
 
 namespace {
 // Height the floating window starts with; its width is the docked work area's.

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
 

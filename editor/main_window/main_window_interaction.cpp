@@ -16,9 +16,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "editor/main_window/canvas_interaction.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/document/image_files.h"
+#include "editor/main_window/canvas_interaction.h"
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
@@ -27,6 +26,7 @@
 #include "objects/smooth_label.h"
 #include "objects/trans_image.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/spin_field.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <exception>
 
-#include "editor/settings/data_module.h"
 #include "editor/dialogs/frm_options_v6.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"

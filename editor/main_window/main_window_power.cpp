@@ -8,10 +8,10 @@
 
 #include "editor/dialogs/dlg_power_preview.h"
 #include "editor/dialogs/dlg_power_viewer.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 
 namespace {
 const QString kNoBackgroundImages =

@@ -14,13 +14,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
+#include "editor/document/save_routing.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
 #include "editor/project/qvd_format.h"
+#include "editor/settings/data_module.h"
 #include "editor/settings/recent_files.h"
-#include "editor/document/save_routing.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
@@ -29,11 +28,12 @@
 #include "objects/smooth_label.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
-#include "platform/widgets/radio_group.h"
 #include "platform/scope_guard.h"
+#include "platform/text_file.h"
+#include "platform/widgets/fold_panel.h"
+#include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
-#include "platform/text_file.h"
 
 namespace {
 const QString kChangesPrompt =

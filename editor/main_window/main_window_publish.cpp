@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"

@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "editor/document/bmp_writer.h"
-#include "editor/settings/data_module.h"
-#include "editor/main_window/main_window.h"
 #include "editor/document/save_routing.h"
+#include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"

@@ -8,13 +8,13 @@
 #include <QSpinBox>
 #include <stdexcept>
 
+#include "codecs/png/png_object.h"
 #include "editor/compress/gif_compress_dialog.h"
 #include "editor/compress/jpeg_compress_dialog.h"
 #include "editor/compress/png_compress_dialog.h"
-#include "codecs/png/png_object.h"
-#include "editor/settings/data_module.h"
 #include "editor/document/jpeg_banner.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/raster.h"
 
 namespace {

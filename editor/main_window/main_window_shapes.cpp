@@ -16,17 +16,17 @@
 #include <memory>
 #include <vector>
 
-#include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
+#include "editor/main_window/tab_builder.h"
 #include "editor/project/project_blocks.h"
 #include "editor/project/shape_names.h"
-#include "editor/main_window/tab_builder.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/smoot_shape3d.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"

@@ -24,16 +24,16 @@
 #include <optional>
 
 #include "codecs/picture.h"
-#include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/tab_builder.h"
 #include "editor/main_window/text_tabs.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/raster.h"
 #include "objects/smooth_label.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
+#include "platform/browser_launcher.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
-#include "platform/browser_launcher.h"
 
 void TForm1::BuildWebCodeCommands() {
   const std::tuple<QPushButton**, const char*, QString, void (TForm1::*)()> buttons[] = {

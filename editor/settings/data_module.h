@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/color.h"
 #include "platform/browser_launcher.h"
+#include "platform/color.h"
 
 class QWidget;
 

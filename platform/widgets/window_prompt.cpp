@@ -18,11 +18,20 @@ PromptAnswer WidgetPromptAnswerer(const PromptRequest& request) {
   box.setTextFormat(Qt::PlainText);
   box.setText(request.text);
   switch (request.type) {
-    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case TMsgDlgType::mtCustom: break;
+    case TMsgDlgType::mtWarning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case TMsgDlgType::mtError:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case TMsgDlgType::mtInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case TMsgDlgType::mtConfirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case TMsgDlgType::mtCustom:
+      break;
   }
   struct Map {
     unsigned bit;
@@ -30,9 +39,12 @@ PromptAnswer WidgetPromptAnswerer(const PromptRequest& request) {
     TModalResult result;
   };
   static const Map kMap[] = {
-      {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
-      {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
-      {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+      {mbYes, QMessageBox::Yes, mrYes},
+      {mbNo, QMessageBox::No, mrNo},
+      {mbOK, QMessageBox::Ok, mrOk},
+      {mbCancel, QMessageBox::Cancel, mrCancel},
+      {mbAbort, QMessageBox::Abort, mrAbort},
+      {mbRetry, QMessageBox::Retry, mrRetry},
       {mbIgnore, QMessageBox::Ignore, mrIgnore},
   };
   QMessageBox::StandardButtons buttons;

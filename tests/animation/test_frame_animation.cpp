@@ -18,15 +18,15 @@
 #include "animation/animation_list_commands.h"
 #include "animation/frame_animation.h"
 #include "codecs/gif/gif_image.h"
-#include "tests/codecs/gif_oracle.h"
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "list_test_util.h"
 #include "main_window_fixture.h"
 #include "platform/folders.h"
+#include "platform/text_file.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
-#include "platform/text_file.h"
+#include "tests/codecs/gif_oracle.h"
 
 namespace {
 class FrameAnimationTest : public MainWindowFixture {

@@ -20,13 +20,13 @@
 #include "animation/animation_list_commands.h"
 #include "animation/frm_transition_animation.h"
 #include "codecs/gif/gif_build.h"
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "main_window_fixture.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
-#include "platform/widgets/spin_field.h"
 #include "platform/text_file.h"
+#include "platform/widgets/spin_field.h"
 #include "support/test_support.h"
 
 namespace {

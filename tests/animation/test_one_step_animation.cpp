@@ -24,20 +24,20 @@
 #include "animation/one_step_animation.h"
 #include "animation/one_step_types.h"
 #include "animation/transitions/one_step_transitions.h"
-#include "tests/codecs/gif_oracle.h"
-#include "editor/settings/data_module.h"
+#include "editor/hooks/publish_windows.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
-#include "editor/hooks/publish_windows.h"
+#include "editor/settings/data_module.h"
 #include "main_window_fixture.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
+#include "platform/text_file.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
-#include "platform/text_file.h"
 #include "support/test_support.h"
+#include "tests/codecs/gif_oracle.h"
 #include "transition_test_util.h"
 
 namespace {
@@ -290,7 +290,8 @@ TEST_F(OneStepTest, APreviewLeavesTheWindowFreeAndTheNextTypeTakesOver) {
   select(1);
   EXPECT_EQ(window->SuiSpinEdit1->Value(), 10);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
-  (void)QTest::qWaitFor([&] { return window->Label3->text() == "Number of frames used: 10"; }, 2000);
+  (void)QTest::qWaitFor([&] { return window->Label3->text() == "Number of frames used: 10"; },
+                        2000);
   EXPECT_EQ(window->Label3->text(), "Number of frames used: 10");
 }
 
@@ -317,7 +318,7 @@ TEST_F(OneStepTest, SavingATransitionTypeRunsTheWholeTail) {
   };
   testsupport::clearPrompts();
   testsupport::queuedAnswers().push_back({mrNo, {}});  // no cruncher: only the preview opens
-  ASSERT_TRUE(window->SaveToFile(dir + "blinds"));  // typed without extension
+  ASSERT_TRUE(window->SaveToFile(dir + "blinds"));     // typed without extension
   EXPECT_EQ(during, (std::vector<bool>{false, false, false, true}));
   EXPECT_EQ(controlsEnabled(), (std::vector<bool>{true, true, true}));
   EXPECT_FALSE(window->Saving);

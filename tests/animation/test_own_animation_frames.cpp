@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "animation/one_step_animation.h"
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
+#include "editor/settings/data_module.h"
 #include "main_window_fixture.h"
 #include "objects/art_panel.h"
 #include "objects/name_image.h"

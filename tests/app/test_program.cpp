@@ -7,8 +7,8 @@
 #include "app/program.h"
 #include "editor/compress/png_compress_dialog.h"
 #include "editor/dialogs/about_box.h"
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/folders.h"
 #include "support/test_support.h"
 

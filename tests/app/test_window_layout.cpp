@@ -1,6 +1,7 @@
 // The program's windows as a user sees them (animation, re-order, design-variation, web-code,
-// social-network, FTP, image-host, compress and tool windows, the work window): every button and label inside its window and its boxes, wide enough for its
-// caption and clear of every other, each window rendered for a reviewer to look at.
+// social-network, FTP, image-host, compress and tool windows, the work window): every button and
+// label inside its window and its boxes, wide enough for its caption and clear of every other, each
+// window rendered for a reviewer to look at.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,35 +22,35 @@
 #include "animation/frm_transition_animation.h"
 #include "animation/one_step_animation.h"
 #include "app/program.h"
-#include "editor/dialogs/dlg_power_preview.h"
-#include "editor/dialogs/dlg_power_viewer.h"
-#include "editor/dialogs/dlg_reorder.h"
-#include "platform/widgets/fold_panel.h"
-#include "editor/dialogs/frm_options_v6.h"
-#include "editor/main_window/main_window.h"
 #include "editor/compress/gif_compress_dialog.h"
 #include "editor/compress/jpeg_compress_dialog.h"
 #include "editor/compress/png_compress_dialog.h"
 #include "editor/dialogs/about_box.h"
 #include "editor/dialogs/dlg_add_image.h"
+#include "editor/dialogs/dlg_power_preview.h"
+#include "editor/dialogs/dlg_power_viewer.h"
+#include "editor/dialogs/dlg_reorder.h"
+#include "editor/dialogs/frm_options_v6.h"
+#include "editor/main_window/main_window.h"
 #include "platform/folders.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/work_dialog.h"
 #include "publish/dlg_banner_rotator.h"
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_ftp_properties.h"
 #include "publish/dlg_select_ftp.h"
+#include "publish/frm_add_html.h"
+#include "publish/frm_banner_rotator_code.h"
 #include "publish/frm_character_map.h"
 #include "publish/frm_color_converter.h"
 #include "publish/frm_color_picker.h"
-#include "publish/frm_image_edit.h"
-#include "publish/frm_imageshack.h"
-#include "publish/frm_slice_image.h"
-#include "publish/frm_add_html.h"
-#include "publish/frm_banner_rotator_code.h"
 #include "publish/frm_facebook_banner.h"
 #include "publish/frm_facebook_login.h"
 #include "publish/frm_facebook_upload.h"
+#include "publish/frm_image_edit.h"
+#include "publish/frm_imageshack.h"
 #include "publish/frm_mouse_over.h"
+#include "publish/frm_slice_image.h"
 #include "support/test_support.h"
 
 // Every button and label of a window or tab inside it and inside each box that holds it (a
@@ -172,11 +173,11 @@ TEST(WindowLayout, WorkWindowWholeAndApart) {
     if (shown) CheckPage(QStringLiteral("work"), QApplication::activeModalWidget());
     looked = true;  // the work ends either way
   });
-  const bool done = TWorkDialog::Run(nullptr, QStringLiteral("Uploading"),
-                                     QStringLiteral("Sending \"banner.gif\": 0 of 300 KB"),
-                                     [&](TWorkContext&) {
-                                       while (!looked) QThread::msleep(10);
-                                     });
+  const bool done =
+      TWorkDialog::Run(nullptr, QStringLiteral("Uploading"),
+                       QStringLiteral("Sending \"banner.gif\": 0 of 300 KB"), [&](TWorkContext&) {
+                         while (!looked) QThread::msleep(10);
+                       });
   EXPECT_TRUE(done);
   EXPECT_TRUE(shown);
 }

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
 #include "platform/folders.h"

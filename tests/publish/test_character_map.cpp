@@ -8,11 +8,11 @@
 #include <QTableView>
 #include <QTreeWidget>
 
-#include "tests/editor/editing_form.h"
 #include "objects/smooth_label.h"
 #include "publish/character_map.h"
 #include "publish/frm_character_map.h"
 #include "publish/tool_commands.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 TEST(CharacterMapModel, RowsFollowTheFontByExactName) {

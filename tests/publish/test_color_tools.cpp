@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/editor/editing_form.h"
 #include "objects/art_panel.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
@@ -22,6 +21,7 @@
 #include "publish/frm_color_picker.h"
 #include "publish/screen_sampler.h"
 #include "publish/tool_commands.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 using colorconvert::TRgb;

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/settings/settings.h"
 #include "ftp_servers.h"
 #include "image_host_server.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/frm_imageshack.h"
 #include "publish/program_publish_windows.h"
 #include "support/loopback_http.h"

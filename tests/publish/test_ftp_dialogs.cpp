@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <optional>
 
-#include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "ftp_servers.h"
+#include "platform/widgets/fold_panel.h"
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_ftp_properties.h"
 #include "publish/dlg_select_ftp.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "codecs/picture.h"
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/name_image.h"
 #include "platform/folders.h"

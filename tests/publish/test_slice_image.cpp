@@ -11,9 +11,9 @@
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
+#include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "platform/widgets/fold_panel.h"
-#include "editor/main_window/main_window.h"
 #include "platform/widgets/spin_field.h"
 #include "publish/frm_slice_image.h"
 #include "publish/slice_image.h"

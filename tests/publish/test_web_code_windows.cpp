@@ -18,12 +18,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/folders.h"
-#include "platform/widgets/radio_group.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
+#include "platform/widgets/radio_group.h"
 #include "publish/dlg_banner_rotator.h"
 #include "publish/frm_add_html.h"
 #include "publish/frm_banner_rotator_code.h"

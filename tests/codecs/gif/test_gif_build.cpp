@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "tests/codecs/banner_frames.h"
 #include "codecs/gif/gif_build.h"
-#include "tests/codecs/gif_oracle.h"
 #include "support/test_support.h"
+#include "tests/codecs/banner_frames.h"
+#include "tests/codecs/gif_oracle.h"
 
 namespace {
 // ImageMagick's coalesced frames of a file, as ARGB32.

@@ -7,10 +7,10 @@
 #include <QImage>
 #include <random>
 
-#include "tests/codecs/banner_frames.h"
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_color_reduction.h"
 #include "codecs/gif/gif_quantizer.h"
+#include "tests/codecs/banner_frames.h"
 #include "tests/codecs/gif_test_util.h"
 
 namespace {

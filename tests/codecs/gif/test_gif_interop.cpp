@@ -4,9 +4,9 @@
 
 #include <QFile>
 
+#include "support/test_support.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/codecs/gif_test_util.h"
-#include "support/test_support.h"
 
 using namespace giftest;
 

@@ -7,9 +7,9 @@
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
+#include "support/test_support.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/codecs/gif_test_util.h"
-#include "support/test_support.h"
 
 using namespace giftest;
 

@@ -4,9 +4,9 @@
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_lzw.h"
+#include "support/test_support.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/codecs/gif_test_util.h"
-#include "support/test_support.h"
 
 using namespace giftest;
 

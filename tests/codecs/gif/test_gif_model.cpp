@@ -5,9 +5,9 @@
 
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_image.h"
+#include "support/test_support.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/codecs/gif_test_util.h"
-#include "support/test_support.h"
 
 using namespace giftest;
 

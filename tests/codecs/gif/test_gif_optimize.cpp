@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "tests/codecs/banner_frames.h"
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_optimize.h"
+#include "tests/codecs/banner_frames.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/codecs/gif_test_util.h"
 

@@ -12,8 +12,8 @@
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_painter.h"
-#include "tests/codecs/gif_test_util.h"
 #include "support/test_support.h"
+#include "tests/codecs/gif_test_util.h"
 
 using namespace giftest;
 

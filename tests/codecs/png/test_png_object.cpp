@@ -11,8 +11,8 @@
 
 #include "codecs/picture.h"
 #include "codecs/png/png_object.h"
-#include "tests/codecs/png_oracle.h"
 #include "support/test_support.h"
+#include "tests/codecs/png_oracle.h"
 
 namespace {
 using pngoracle::Chunk;

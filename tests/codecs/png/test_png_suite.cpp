@@ -9,8 +9,8 @@
 #include <map>
 
 #include "codecs/png/png_object.h"
-#include "tests/codecs/png_oracle.h"
 #include "support/test_support.h"
+#include "tests/codecs/png_oracle.h"
 
 namespace {
 QString suiteDir() { return testsupport::testdataDir() + "/pngsuite"; }

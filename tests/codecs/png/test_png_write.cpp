@@ -7,8 +7,8 @@
 #include <QFile>
 
 #include "codecs/png/png_object.h"
-#include "tests/codecs/png_oracle.h"
 #include "support/test_support.h"
+#include "tests/codecs/png_oracle.h"
 
 namespace {
 using pngoracle::Chunk;

@@ -15,12 +15,12 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include "codecs/png/png_object.h"
 #include "editor/compress/gif_compress_dialog.h"
 #include "editor/compress/jpeg_compress_dialog.h"
 #include "editor/compress/png_compress_dialog.h"
-#include "codecs/png/png_object.h"
-#include "tests/codecs/ie_test_util.h"
 #include "platform/folders.h"
+#include "tests/codecs/ie_test_util.h"
 #include "tests/codecs/png_oracle.h"
 
 namespace {

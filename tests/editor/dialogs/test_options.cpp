@@ -15,13 +15,13 @@
 #include <QTimer>
 #include <functional>
 
-#include "tests/editor/editing_form.h"
 #include "editor/dialogs/frm_options_v6.h"
+#include "platform/registry.h"
 #include "platform/widgets/directory_edit.h"
 #include "platform/widgets/radio_group.h"
-#include "platform/registry.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 QByteArray fileBytes(const QString& path) {

@@ -12,12 +12,12 @@
 #include <QToolButton>
 #include <deque>
 
-#include "editor/settings/data_module.h"
 #include "editor/dialogs/dlg_power_preview.h"
 #include "editor/dialogs/dlg_power_viewer.h"
-#include "editor/main_window/main_window.h"
 #include "editor/document/power_combinations.h"
+#include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
@@ -25,8 +25,8 @@
 #include "objects/picture_copy.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
-#include "platform/widgets/radio_group.h"
 #include "platform/registry.h"
+#include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
 #include "support/test_support.h"

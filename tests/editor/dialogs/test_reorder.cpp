@@ -6,11 +6,11 @@
 #include <QToolButton>
 #include <functional>
 
-#include "tests/editor/editing_form.h"
 #include "editor/dialogs/dlg_reorder.h"
 #include "objects/name_image.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 class ReOrderTest : public EditingTest {

@@ -17,17 +17,17 @@
 #include <map>
 #include <memory>
 
-#include "editor/compress/gif_compress_dialog.h"
 #include "codecs/image_views/image_view.h"
+#include "codecs/png/png_object.h"
+#include "editor/compress/gif_compress_dialog.h"
 #include "editor/compress/jpeg_compress_dialog.h"
 #include "editor/compress/png_compress_dialog.h"
-#include "codecs/png/png_object.h"
 #include "editor/document/bmp_writer.h"
-#include "editor/settings/data_module.h"
-#include "editor/settings/ftp_sites.h"
 #include "editor/document/jpeg_banner.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
+#include "editor/settings/data_module.h"
+#include "editor/settings/ftp_sites.h"
 #include "objects/art_panel.h"
 #include "objects/smooth_label.h"
 #include "platform/checked_file.h"

@@ -17,13 +17,13 @@
 #include "editor/compress/gif_compress_dialog.h"
 #include "editor/compress/jpeg_compress_dialog.h"
 #include "editor/compress/png_compress_dialog.h"
-#include "tests/codecs/png_oracle.h"
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/image_control.h"
 #include "platform/folders.h"
 #include "support/test_support.h"
+#include "tests/codecs/png_oracle.h"
 
 namespace {
 

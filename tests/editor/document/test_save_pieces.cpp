@@ -6,8 +6,8 @@
 
 #include "editor/document/bmp_writer.h"
 #include "editor/document/jpeg_banner.h"
-#include "editor/settings/recent_files.h"
 #include "editor/document/save_routing.h"
+#include "editor/settings/recent_files.h"
 #include "support/test_support.h"
 
 using namespace saverouting;

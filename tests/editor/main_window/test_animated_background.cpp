@@ -7,10 +7,10 @@
 
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_image.h"
-#include "tests/codecs/gif_oracle.h"
-#include "tests/editor/editing_form.h"
 #include "editor/document/animated_background.h"
 #include "objects/image_control.h"
+#include "tests/codecs/gif_oracle.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 // A 5-frame background animation: moving stripes with their own delays, written by gifsicle.

@@ -18,8 +18,6 @@
 
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_image.h"
-#include "tests/codecs/gif_oracle.h"
-#include "tests/editor/editing_form.h"
 #include "editor/dialogs/select_background_image.h"
 #include "editor/project/shape_names.h"
 #include "objects/gradient_fill.h"
@@ -28,6 +26,8 @@
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
+#include "tests/codecs/gif_oracle.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 QString writePicture(const QString& path, int w, int h, bool transparentGif = false) {

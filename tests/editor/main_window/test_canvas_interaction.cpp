@@ -11,12 +11,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "tests/editor/editing_form.h"
 #include "editor/main_window/canvas_interaction.h"
-#include "platform/widgets/fold_panel.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
+#include "platform/widgets/fold_panel.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 class CanvasTest : public EditingTest {

@@ -10,9 +10,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include "tests/editor/editing_form.h"
 #include "objects/name_image.h"
 #include "objects/smooth_label.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 constexpr char kInside[] = "QUORVEX_CLIPBOARD_UNDER_XVFB";

@@ -9,13 +9,13 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "tests/editor/editing_form.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/tool_dock_form.h"
 #include "objects/image_control.h"
 #include "objects/smooth_label.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 class Docking : public EditingTest {

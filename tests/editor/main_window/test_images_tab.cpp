@@ -17,16 +17,16 @@
 #include <QTimer>
 
 #include "codecs/gif/gif_image.h"
-#include "tests/editor/editing_form.h"
 #include "editor/dialogs/dlg_add_image.h"
 #include "editor/document/image_files.h"
 #include "editor/project/project_text.h"
 #include "objects/name_image.h"
 #include "objects/smoot_shape3d.h"
+#include "platform/text_file.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
-#include "platform/text_file.h"
 #include "support/test_support.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <QUrl>
 #include <functional>
 
-#include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "platform/widgets/fold_panel.h"
 #include "support/test_support.h"
 
 namespace {

@@ -14,19 +14,19 @@
 #include <QTimer>
 
 #include "editor/compress/jpeg_compress_dialog.h"
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
 #include "editor/project/project_text.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"
-#include "platform/widgets/radio_group.h"
 #include "platform/registry.h"
 #include "platform/text_file.h"
+#include "platform/widgets/radio_group.h"
 #include "support/test_support.h"
 
 namespace {

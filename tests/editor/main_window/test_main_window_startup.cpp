@@ -9,14 +9,14 @@
 #include <QTest>
 
 #include "editor/dialogs/about_box.h"
-#include "editor/settings/data_module.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
 #include "objects/image_control.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "platform/widgets/fold_panel.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "editor/settings/data_module.h"
-#include "editor/main_window/main_window.h"
 #include "editor/hooks/publish_windows.h"
+#include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/registry.h"
 #include "support/test_support.h"
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QTabWidget>
 
-#include "tests/editor/editing_form.h"
 #include "platform/widgets/fold_panel.h"
+#include "tests/editor/editing_form.h"
 
 TEST_F(EditingTest, SaveTabControlsAreInsideThePageAndApart) {
   form->suiPageControl1->setCurrentWidget(form->suiTabSheet10);

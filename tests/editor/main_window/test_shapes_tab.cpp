@@ -12,13 +12,13 @@
 #include <QToolButton>
 #include <functional>
 
-#include "tests/editor/editing_form.h"
-#include "platform/widgets/fold_panel.h"
 #include "editor/project/shape_names.h"
 #include "objects/smoot_shape3d.h"
+#include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 class ShapesTabTest : public EditingTest {

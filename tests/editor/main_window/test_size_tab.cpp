@@ -10,12 +10,12 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "tests/editor/editing_form.h"
 #include "editor/dialogs/select_background_image.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 // The picker answered from the test: a file and its size, or Cancel.

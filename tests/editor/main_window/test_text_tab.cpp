@@ -12,14 +12,14 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "tests/editor/editing_form.h"
-#include "editor/project/project_blocks.h"
 #include "editor/main_window/text_tabs.h"
+#include "editor/project/project_blocks.h"
 #include "objects/raster.h"
 #include "objects/smooth_label.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
+#include "tests/editor/editing_form.h"
 
 namespace {
 int centredLeft(const TForm1& f, const QWidget* w) {

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
 #include "editor/project/project_text.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/smooth_label.h"
 #include "platform/text_file.h"

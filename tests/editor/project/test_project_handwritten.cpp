@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QStringEncoder>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/shape_names.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/smoot_shape3d.h"
 #include "objects/smooth_label.h"

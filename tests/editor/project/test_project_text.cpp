@@ -5,8 +5,8 @@
 
 #include "editor/project/project_text.h"
 #include "platform/text_file.h"
-#include "tests/editor/project_fixture.h"
 #include "support/test_support.h"
+#include "tests/editor/project_fixture.h"
 
 namespace {
 const QString kGolden = QStringLiteral(QUORVEX_SOURCE_DIR "/tests/editor/data/fixture.qvd");

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <functional>
 
-#include "editor/settings/data_module.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/smooth_label.h"
 #include "platform/folders.h"

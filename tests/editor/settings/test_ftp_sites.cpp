@@ -111,10 +111,9 @@ TEST(FtpSites, DamagedProtectedPasswordsAreNoPasswordAndSaidOnce) {
   const QString stored = dataprotection::Protect("secret");
   QString notBase64 = stored;
   notBase64[12] = QLatin1Char('!');
-  const QString path = writeFile(("a.com,u," + stored.left(20) + ",21,/,FALSE\r\n" +
-                                  "b.com,u," + notBase64 + ",21,/,FALSE\r\n" +
-                                  "c.com,u," + stored + ",21,/,FALSE\r\n" +
-                                  "d.com,u,plain old,21,/,FALSE\r\n")
+  const QString path = writeFile(("a.com,u," + stored.left(20) + ",21,/,FALSE\r\n" + "b.com,u," +
+                                  notBase64 + ",21,/,FALSE\r\n" + "c.com,u," + stored +
+                                  ",21,/,FALSE\r\n" + "d.com,u,plain old,21,/,FALSE\r\n")
                                      .toLatin1());
   testsupport::clearPrompts();
   TFTPSites sites;
