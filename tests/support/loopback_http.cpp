@@ -2,14 +2,17 @@
 #include "support/loopback_http.h"
 
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
 #include <QFile>
+#include <csignal>
 
 namespace testsupport {
 namespace {
 const char* kScript = R"PY(
-import http.server, socketserver, sys, time, os
+import http.server, socketserver, sys, time, os, socket, ssl, struct
 folder = sys.argv[1]
 class H(http.server.SimpleHTTPRequestHandler):
     def __init__(self, *a, **k):
@@ -36,6 +39,16 @@ class H(http.server.SimpleHTTPRequestHandler):
             self.answer(200, b'set', [('Set-Cookie', 'q=%s; Path=/' % p[12:])]); return True
         if p == '/_slow':
             time.sleep(30); self.answer(200, b'late'); return True
+        if p == '/_close':
+            self.request.shutdown(socket.SHUT_RDWR); return True
+        if p == '/_cut':
+            self.wfile.write(b'HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly ten b')
+            self.request.shutdown(socket.SHUT_RDWR); return True
+        if p == '/_reset':
+            self.wfile.write(b'HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n' + b'x' * 1000)
+            time.sleep(0.2)
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+            self.request.close(); return True
         if p == '/_echo':
             n = int(self.headers.get('Content-Length') or 0)
             body = self.rfile.read(n) if n else b''
@@ -50,6 +63,10 @@ class H(http.server.SimpleHTTPRequestHandler):
 class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 s = S(('127.0.0.1', 0), H)
+if len(sys.argv) > 3:
+    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    tls.load_cert_chain(sys.argv[2], sys.argv[3])
+    s.socket = tls.wrap_socket(s.socket, server_side=True)
 print(s.server_address[1], flush=True)
 s.serve_forever()
 )PY";
@@ -57,12 +74,23 @@ s.serve_forever()
 
 PythonLoopbackServer::PythonLoopbackServer(const char* script, const QStringList& arguments)
     : process_(std::make_unique<QProcess>()) {
+  start(QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+}
+
+PythonLoopbackServer::PythonLoopbackServer(const ScriptFile& file, const QStringList& arguments)
+    : process_(std::make_unique<QProcess>()) {
+  start(QStringList{QStringLiteral(QUORVEX_SOURCE_DIR "/tests/support/") + file.name} + arguments);
+}
+
+void PythonLoopbackServer::start(const QStringList& arguments) {
   process_->setProcessChannelMode(QProcess::SeparateChannels);
+  // The server dies with the test, also when a test kills its own process.
+  process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   // Debian's own interpreter: a per-user one may depend on the HOME that the tests replace.
   const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
                              ? QStringLiteral("/usr/bin/python3")
                              : QStringLiteral("python3");
-  process_->start(python, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+  process_->start(python, arguments);
   if (!process_->waitForStarted(30000)) return;
   while (!process_->canReadLine() && process_->waitForReadyRead(30000)) {
   }
@@ -77,11 +105,17 @@ PythonLoopbackServer::~PythonLoopbackServer() {
 }
 
 QString PythonLoopbackServer::url(const QString& path) const {
-  return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+  return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme_).arg(port_).arg(path);
 }
 
 LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
     : PythonLoopbackServer(kScript, {folder}) {}
+
+LoopbackHttpServer::LoopbackHttpServer(const QString& folder, const QString& certFile,
+                                       const QString& keyFile)
+    : PythonLoopbackServer(kScript, {folder, certFile, keyFile}) {
+  scheme_ = QStringLiteral("https");
+}
 namespace {
 const char* kSilentScript = R"PY(
 import socketserver, sys, time
@@ -106,6 +140,10 @@ class S(socketserver.ThreadingMixIn, socketserver.TCPServer):
     daemon_threads = True
     allow_reuse_address = True
 s = S(('127.0.0.1', 0), H)
+if len(sys.argv) > 3:
+    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    tls.load_cert_chain(sys.argv[2], sys.argv[3])
+    s.socket = tls.wrap_socket(s.socket, server_side=True)
 print(s.server_address[1], flush=True)
 s.serve_forever()
 )PY";

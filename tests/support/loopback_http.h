@@ -1,10 +1,13 @@
-// A small HTTP server on 127.0.0.1 for tests, run by python3 in its own process.
+// Small servers on 127.0.0.1 for tests, run by python3 in their own processes.
 // It serves the files of a folder and a few test paths:
 //   /_status/N      answers status N
 //   /_redirect/N    redirects N times, then answers "done"
 //   /_setcookie/V   sets the cookie "q=V"
 //   /_echo          answers with the method, the Cookie and Content-Type headers and the body
 //   /_slow          answers after 30 s
+//   /_close         closes the connection without answering
+//   /_cut           answers with fewer bytes than its Content-Length, then closes
+//   /_reset         answers part of a body, then resets the connection
 #pragma once
 
 #include <QProcess>
@@ -19,11 +22,22 @@ class PythonLoopbackServer {
   ~PythonLoopbackServer();
   bool running() const { return port_ > 0; }
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT" + path
+  // "http://127.0.0.1:PORT" + path ("https" for a server over TLS)
   QString url(const QString& path) const;
 
  protected:
   PythonLoopbackServer(const char* script, const QStringList& arguments);
+  // A script file of the test support folder, by its name.
+  struct ScriptFile {
+    QString name;
+  };
+  PythonLoopbackServer(const ScriptFile& file, const QStringList& arguments);
+
+ private:
+  void start(const QStringList& arguments);
+
+ protected:
+  QString scheme_ = QStringLiteral("http");
 
  private:
   std::unique_ptr<QProcess> process_;
@@ -34,6 +48,8 @@ class PythonLoopbackServer {
 class LoopbackHttpServer : public PythonLoopbackServer {
  public:
   explicit LoopbackHttpServer(const QString& folder);
+  // Over TLS with this certificate and key.
+  LoopbackHttpServer(const QString& folder, const QString& certFile, const QString& keyFile);
 };
 
 // An HTTP server on 127.0.0.1 (python3) that reads every request whole, body included, and then

@@ -1,0 +1,261 @@
+# A small FTP server on 127.0.0.1 that misbehaves on request, for the FTP client's tests. It
+# writes every command line it receives, as received, to a log file (so a test can prove what
+# went out, or that the password did not), with lines starting "# " for what happened besides,
+# stores files under a root folder, offers TLS with a given certificate, and prints its port as
+# its first line of output.
+#
+# argv[1] is a JSON object; every key is optional:
+#   root, log        the folder files land in, the command log
+#   cert, key        TLS certificate and key; without them AUTH TLS is refused
+#   auth             "ok" or "refuse" (500)       pbsz, prot   "ok" or "refuse"
+#   pass             "ok" or "refuse": a 530 that repeats the password it was given
+#   data             "whole"; "early226": after `cut` bytes answer 226 and close the data
+#                    connection; "reset": after `cut` bytes reset it and answer nothing;
+#                    "short": read everything, keep `cut` bytes
+#   cut              bytes, for the data modes above
+#   rcvbuf           receive buffer of the data connection, so a client's send can finish
+#                    into it before the server misbehaves
+#   size             "real" or "none" (502)
+#   rnfr, rnto       "ok" or "refuse" (553); rnto also "existing": refused with the message
+#                    of hosts that cannot rename onto an existing file
+#   active           "server" (from 127.0.0.1) or "foreign" (only from 127.0.0.2)
+#   stor             "ok" or "reset": STOR resets the control connection
+#   activeDelayMs    wait before an active data connection is made
+import json
+import os
+import socket
+import ssl
+import struct
+import sys
+import threading
+import time
+
+o = json.loads(sys.argv[1])
+root = o.get('root', '.')
+log_lock = threading.Lock()
+
+
+def log(line):
+    if 'log' not in o:
+        return
+    with log_lock, open(o['log'], 'ab') as f:
+        f.write(line + b'\n')
+
+
+def tls_context():
+    if 'cert' not in o:
+        return None
+    c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    c.load_cert_chain(o['cert'], o['key'])
+    return c
+
+
+class Session:
+    def __init__(self, conn):
+        self.conn = conn
+        self.pending = b''
+        self.tls = tls_context()
+        self.protected = False
+        self.listener = None
+        self.active = None
+        self.rename_from = None
+
+    def reply(self, text):
+        self.conn.sendall(text.encode() + b'\r\n')
+
+    def line(self):
+        while b'\n' not in self.pending:
+            chunk = self.conn.recv(4096)
+            if not chunk:
+                return None
+            self.pending += chunk
+        line, self.pending = self.pending.split(b'\n', 1)
+        return line.rstrip(b'\r')
+
+    def path(self, name):
+        name = name.strip()
+        if not name or '/' in name or name in ('.', '..'):
+            return None
+        return os.path.join(root, name)
+
+    def data_connection(self):
+        if self.listener:
+            data, _ = self.listener.accept()
+            self.listener.close()
+            self.listener = None
+        else:
+            time.sleep(o.get('activeDelayMs', 0) / 1000)
+            data = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            if o.get('active') == 'foreign':
+                data.bind(('127.0.0.2', 0))
+            if 'rcvbuf' in o:
+                data.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, o['rcvbuf'])
+            data.connect(self.active)
+        if self.protected:
+            data = self.tls.wrap_socket(data, server_side=True)
+        return data
+
+    def store(self, target):
+        self.reply('150 Ok to send data.')
+        try:
+            data = self.data_connection()
+        except OSError:
+            self.reply('425 No data connection.')
+            return
+        mode, cut = o.get('data', 'whole'), o.get('cut', 0)
+        kept, got = bytearray(), 0
+        try:
+            while True:
+                chunk = data.recv(65536)
+                if not chunk:
+                    break
+                got += len(chunk)
+                kept += chunk
+                if mode in ('early226', 'reset') and got >= cut:
+                    break
+        except (OSError, ssl.SSLError):
+            pass
+        if mode in ('early226', 'reset', 'short'):
+            kept = kept[:cut]
+        with open(target, 'wb') as f:
+            f.write(kept)
+        log(b'# data: %d bytes' % got)
+        if mode == 'early226':
+            self.reply('226 Transfer complete.')
+            data.close()
+        elif mode == 'reset':
+            data.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+            data.close()
+        else:
+            try:
+                if self.protected:
+                    data = data.unwrap()
+            except (OSError, ssl.SSLError):
+                pass
+            data.close()
+            self.reply('226 Transfer complete.')
+
+    def passive(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if 'rcvbuf' in o:
+            self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, o['rcvbuf'])
+        self.listener.bind(('127.0.0.1', 0))
+        self.listener.listen(1)
+        return self.listener.getsockname()[1]
+
+    def command(self, verb, arg):
+        if verb == 'AUTH':
+            if self.tls is None or o.get('auth') == 'refuse' or arg.upper() != 'TLS':
+                return self.reply('500 AUTH not understood.')
+            self.reply('234 Proceed with negotiation.')
+            self.conn = self.tls.wrap_socket(self.conn, server_side=True)
+            log(b'# control connection encrypted')
+            return None
+        if verb == 'USER':
+            return self.reply('331 Please specify the password.')
+        if verb == 'PASS':
+            if o.get('pass') == 'refuse':
+                return self.reply('530 Password "%s" was not accepted for this account.' % arg)
+            return self.reply('230 Login successful.')
+        if verb == 'PBSZ':
+            if o.get('pbsz') == 'refuse':
+                return self.reply('500 PBSZ not understood.')
+            return self.reply('200 PBSZ=0')
+        if verb == 'PROT':
+            if o.get('prot') == 'refuse' or arg.upper() != 'P':
+                return self.reply('534 Protection level P is not supported.')
+            self.protected = True
+            return self.reply('200 PROT now Private.')
+        if verb in ('TYPE', 'NOOP'):
+            return self.reply('200 Ok.')
+        if verb == 'CWD':
+            return self.reply('250 Directory changed.')
+        if verb == 'EPSV':
+            return self.reply('229 Entering Extended Passive Mode (|||%d|)' % self.passive())
+        if verb == 'PASV':
+            port = self.passive()
+            return self.reply('227 Entering Passive Mode (127,0,0,1,%d,%d).' % (port // 256, port % 256))
+        if verb == 'EPRT':
+            fields = arg.split(arg[:1])
+            self.active = (fields[2], int(fields[3]))
+            return self.reply('200 EPRT command successful.')
+        if verb == 'PORT':
+            n = arg.split(',')
+            self.active = ('.'.join(n[:4]), int(n[4]) * 256 + int(n[5]))
+            return self.reply('200 PORT command successful.')
+        if verb == 'STOR':
+            if o.get('stor') == 'reset':
+                self.conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
+                self.conn.close()
+                return 'quit'
+            target = self.path(arg)
+            if target is None:
+                return self.reply('553 Bad name.')
+            return self.store(target)
+        if verb == 'SIZE':
+            target = self.path(arg)
+            if o.get('size') == 'none':
+                return self.reply('502 SIZE not implemented.')
+            if target is None or not os.path.isfile(target):
+                return self.reply('550 No such file.')
+            return self.reply('213 %d' % os.path.getsize(target))
+        if verb == 'DELE':
+            target = self.path(arg)
+            if target is None or not os.path.isfile(target):
+                return self.reply('550 No such file.')
+            os.remove(target)
+            return self.reply('250 Deleted.')
+        if verb == 'RNFR':
+            target = self.path(arg)
+            if o.get('rnfr') == 'refuse':
+                return self.reply('553 Renaming is not allowed.')
+            if target is None or not os.path.isfile(target):
+                return self.reply('550 No such file.')
+            self.rename_from = target
+            return self.reply('350 Ready for RNTO.')
+        if verb == 'RNTO':
+            source, self.rename_from = self.rename_from, None
+            target = self.path(arg)
+            if source is None or target is None:
+                return self.reply('503 RNFR first.')
+            if o.get('rnto') == 'refuse':
+                return self.reply('553 Renaming is not allowed.')
+            if o.get('rnto') == 'existing' and os.path.exists(target):
+                return self.reply('550 Cannot create a file when that file already exists.')
+            os.replace(source, target)
+            return self.reply('250 Rename successful.')
+        if verb == 'QUIT':
+            self.reply('221 Goodbye.')
+            return 'quit'
+        return self.reply('502 Command not implemented.')
+
+    def run(self):
+        self.reply('220 Hostile test server.')
+        while True:
+            line = self.line()
+            if line is None:
+                return
+            log(line)
+            text = line.decode('utf-8', 'replace')
+            verb, _, arg = text.partition(' ')
+            if self.command(verb.upper(), arg) == 'quit':
+                return
+
+
+def serve(conn):
+    try:
+        Session(conn).run()
+    except (OSError, ssl.SSLError, ValueError, IndexError):
+        pass
+    finally:
+        conn.close()
+
+
+server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(('127.0.0.1', 0))
+server.listen(8)
+print(server.getsockname()[1], flush=True)
+while True:
+    client, _ = server.accept()
+    threading.Thread(target=serve, args=(client,), daemon=True).start()
