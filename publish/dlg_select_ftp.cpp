@@ -75,6 +75,11 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   Label7->setTextFormat(Qt::PlainText);
   Label7->setWordWrap(true);
   Label7->hide();
+  NoticeLabel = new QLabel(this);
+  named(NoticeLabel, "NoticeLabel");
+  NoticeLabel->setTextFormat(Qt::PlainText);
+  NoticeLabel->setWordWrap(true);
+  NoticeLabel->hide();
   suiButton2 = new QPushButton(QStringLiteral("Select File to Upload"), this);
   named(suiButton2, "suiButton2");
   suiButton1 = new QPushButton(QStringLiteral("Upload File"), this);
@@ -99,6 +104,7 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   pictureColumn->addWidget(suiButton1);
   pictureColumn->addWidget(CancelButton);
   pictureColumn->addWidget(Label7);
+  pictureColumn->addWidget(NoticeLabel);
   pictureColumn->addStretch();
   auto* grid = new QGridLayout(this);
   grid->addWidget(sitesBox, 0, 0);
@@ -121,9 +127,16 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   connect(CancelButton, &QPushButton::clicked, this, &TdlgSelectFTPSites::CancelButtonClick);
   // The client runs on the worker thread: what it reports reaches the status line through the
   // window's event queue, so the window repaints and no step waits for it.
-  IdFTP1.OnStatus = [this](TFtpStatus, const QString& message) {
+  IdFTP1.OnStatus = [this](TFtpStatus status, const QString& message) {
     QMetaObject::invokeMethod(
-        this, [this, message] { Label7->setText(message); }, Qt::QueuedConnection);
+        this,
+        [this, status, message] {
+          if (status == TFtpStatus::ftpNotice)
+            AddNotice(message);
+          else
+            Label7->setText(message);
+        },
+        Qt::QueuedConnection);
   };
   IdFTP1.OnProgress = [this](qint64 sent, qint64 total) {
     QMetaObject::invokeMethod(
@@ -206,60 +219,76 @@ void TdlgSelectFTPSites::suiButton1Click() {
   if (Uploading()) return;
   Label7->clear();
   Label7->show();
-  StartUpload(SiteFromControls(), UploadFile, true);
+  NoticeLabel->clear();
+  NoticeLabel->hide();
+  // Every upload starts fully encrypted: an earlier Yes held for that upload only.
+  StartUpload(SiteFromControls(), UploadFile, TUnencrypted::Nothing);
 }
 
-void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file, bool encrypted) {
+void TdlgSelectFTPSites::AddNotice(const QString& text) {
+  NoticeLabel->setText(NoticeLabel->text().isEmpty() ? text : NoticeLabel->text() + '\n' + text);
+  NoticeLabel->show();
+}
+
+void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file,
+                                     TUnencrypted allowed) {
   SetBusy(true);
   IdFTP1.ResetCancel();
-  IdFTP1.UseTls = encrypted;
+  IdFTP1.UseTls = allowed != TUnencrypted::PasswordAndFile;
+  IdFTP1.AllowUnencryptedData = allowed == TUnencrypted::File;
   worker_ = std::thread([this, site, file] {
-    QString error, reason;
-    bool cancelled = false;
+    TUploadResult result;
     try {
       FtpUploadFile(IdFTP1, site, file);
     } catch (const EFtpCertificateError& e) {
-      error = ExceptionText(e);
-      reason = e.Reason;
+      // Plain FTP is what such a site always worked with.
+      result.error = ExceptionText(e);
+      result.ask = true;
+      result.allow = TUnencrypted::PasswordAndFile;
+    } catch (const EFtpNotEncrypted& e) {
+      result.error = ExceptionText(e);
+      result.ask = true;
+      result.allow = e.PasswordToo ? TUnencrypted::PasswordAndFile : TUnencrypted::File;
     } catch (const EFtpCancelled& e) {
-      error = ExceptionText(e);
-      cancelled = true;
+      result.error = ExceptionText(e);
+      result.cancelled = true;
     } catch (const std::exception& e) {
-      error = ExceptionText(e);
+      result.error = ExceptionText(e);
     }
     QMetaObject::invokeMethod(
-        this,
-        [this, site, file, error, reason, cancelled] {
-          UploadFinished(site, file, error, reason, cancelled);
-        },
+        this, [this, site, file, result] { UploadFinished(site, file, result); },
         Qt::QueuedConnection);
   });
 }
 
 void TdlgSelectFTPSites::UploadFinished(const FTPRec& site, const QString& file,
-                                        const QString& error, const QString& certificateReason,
-                                        bool cancelled) {
+                                        const TUploadResult& result) {
   if (worker_.joinable()) worker_.join();
   SetBusy(false);
-  if (error.isEmpty()) return;
-  if (cancelled) {
-    Label7->setText(error);
+  if (result.error.isEmpty()) return;
+  if (result.cancelled) {
+    Label7->setText(result.error);
     return;
   }
-  if (!certificateReason.isEmpty()) {
-    // Plain FTP is what such a site always worked with; the user decides, for this upload only.
-    Label7->setText(error);
-    const TModalResult answer = prompt::MessageDlg(
-        error + QStringLiteral("\r\n\r\nUpload without encryption this time? The password and "
-                               "the file would be sent unencrypted."),
-        TMsgDlgType::mtConfirmation, mbYesNo);
+  if (result.ask) {
+    // The user decides, for this upload only; the next one tries full encryption again.
+    Label7->setText(result.error);
+    const QString what = result.allow == TUnencrypted::File
+                             ? QStringLiteral(
+                                   "\r\n\r\nUpload without encrypting the file this time? The "
+                                   "password stays encrypted; the file would be sent unencrypted.")
+                             : QStringLiteral(
+                                   "\r\n\r\nUpload without encryption this time? The password and "
+                                   "the file would be sent unencrypted.");
+    const TModalResult answer =
+        prompt::MessageDlg(result.error + what, TMsgDlgType::mtConfirmation, mbYesNo);
     if (answer == mrYes)
-      StartUpload(site, file, false);
+      StartUpload(site, file, result.allow);
     else
       Label7->setText(QStringLiteral("The upload was cancelled."));
     return;
   }
-  prompt::MessageDlg(error, TMsgDlgType::mtError, mbOK);
+  prompt::MessageDlg(result.error, TMsgDlgType::mtError, mbOK);
 }
 
 void TdlgSelectFTPSites::SetBusy(bool busy) {
@@ -316,6 +345,7 @@ void TdlgSelectFTPSites::showEvent(QShowEvent* event) {
 
 void TdlgSelectFTPSites::FormShow() {
   Label7->hide();
+  NoticeLabel->hide();
   if (ListBox1->currentRow() >= 0) ListBox1Click();
 }
 

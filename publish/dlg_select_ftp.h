@@ -1,6 +1,7 @@
 // TdlgSelectFTPSites ("Select FTP Site"): lists the stored FTP sites, shows the chosen site's
 // settings and the picture to send, and uploads it with its FTP client off the window's thread,
-// with progress and a Cancel.
+// with progress and a Cancel. Whatever would go unencrypted is a question first, and stays said
+// in the window after the upload.
 #pragma once
 
 #include <QDialog>
@@ -30,15 +31,17 @@ class TdlgSelectFTPSites : public QDialog {
   QListWidget* ListBox1 = nullptr;  // "FTP Sites"
   // "FTP Site Info", and its fields
   TFtpSiteForm* SiteForm = nullptr;
-  QLineEdit* Edit6 = nullptr;           // "Host Name"
-  QLineEdit* Edit5 = nullptr;           // "User Name"
-  QLineEdit* Edit1 = nullptr;           // "Password"
-  QLineEdit* Edit2 = nullptr;           // "Port"
-  QLineEdit* Edit3 = nullptr;           // "Directory"
-  QCheckBox* suiCheckBox1 = nullptr;    // "Use Passive Connection"
-  QLabel* Image1 = nullptr;             // the picture, centred and scaled down
-  QLabel* Label4 = nullptr;             // "Filename:"
-  QLabel* Label7 = nullptr;             // the status line
+  QLineEdit* Edit6 = nullptr;         // "Host Name"
+  QLineEdit* Edit5 = nullptr;         // "User Name"
+  QLineEdit* Edit1 = nullptr;         // "Password"
+  QLineEdit* Edit2 = nullptr;         // "Port"
+  QLineEdit* Edit3 = nullptr;         // "Directory"
+  QCheckBox* suiCheckBox1 = nullptr;  // "Use Passive Connection"
+  QLabel* Image1 = nullptr;           // the picture, centred and scaled down
+  QLabel* Label4 = nullptr;           // "Filename:"
+  QLabel* Label7 = nullptr;           // the status line
+  // What went unencrypted and which way the file took, kept until the next upload.
+  QLabel* NoticeLabel = nullptr;
   TFoldPanel* suiPanel1 = nullptr;      // "FTP Instructions"
   QPushButton* suiButton1 = nullptr;    // "Upload File"
   QPushButton* suiButton2 = nullptr;    // "Select File to Upload"
@@ -82,11 +85,21 @@ class TdlgSelectFTPSites : public QDialog {
  private:
   void FormCreate();
   void FormShow();
-  // Runs the upload of `site` on the worker thread; `encrypted` false: plain FTP this time.
-  void StartUpload(const FTPRec& site, const QString& file, bool encrypted);
-  // Back on the window's thread once the worker is done; `error` empty when it worked.
-  void UploadFinished(const FTPRec& site, const QString& file, const QString& error,
-                      const QString& certificateReason, bool cancelled);
+  // How much of one upload the user lets go unencrypted.
+  enum class TUnencrypted { Nothing, File, PasswordAndFile };
+  // What the worker reports back; `error` empty when the upload worked.
+  struct TUploadResult {
+    QString error;
+    bool cancelled = false;
+    // The question to ask before trying again less encrypted, with what it would allow.
+    bool ask = false;
+    TUnencrypted allow = TUnencrypted::Nothing;
+  };
+  // Runs the upload of `site` on the worker thread.
+  void StartUpload(const FTPRec& site, const QString& file, TUnencrypted allowed);
+  // Back on the window's thread once the worker is done.
+  void UploadFinished(const FTPRec& site, const QString& file, const TUploadResult& result);
+  void AddNotice(const QString& text);
   void SetBusy(bool busy);
   void StopUpload();
 

@@ -5,18 +5,20 @@
 // that speaks before the command), it resumes the control connection's TLS session (servers
 // demand this so that nobody else can take over the data connection), and it is closed with a
 // TLS close and by reading until the server closes, so the kernel never resets it while the
-// server still reads the end of the file.
+// server still reads the end of the file. A file counts as sent only when the peer took every
+// byte, the server confirmed it and, where it offers SIZE, holds all of it.
 #include "publish/ftp_client.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
-#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,7 +31,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,8 @@ constexpr int kMaxReplyLines = 200;
 constexpr qint64 kChunk = 64 * 1024;
 constexpr long kCleanupMs = 5000;
 constexpr long kCancelCleanupMs = 600;
+// After a reset data connection the server's reply, if any, says why; it comes at once.
+constexpr long kReplyAfterResetMs = 2000;
 
 Deadline after(long ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
@@ -74,37 +77,98 @@ QString tlsErrorText() {
   return QString::fromLatin1(text);
 }
 
-// SSL writes go through write(2): a peer that has gone must give EPIPE, not kill the program.
-class TSigpipeBlock {
+// A wait that ran out: unlike a reset, it says nothing about what the peer got.
+class ETimedOut : public EFtpError {
  public:
-  TSigpipeBlock() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
-  }
-  ~TSigpipeBlock() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
-      sigset_t pipe;
-      sigemptyset(&pipe);
-      sigaddset(&pipe, SIGPIPE);
-      const timespec now{0, 0};
-      sigtimedwait(&pipe, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  TSigpipeBlock(const TSigpipeBlock&) = delete;
-  TSigpipeBlock& operator=(const TSigpipeBlock&) = delete;
-
- private:
-  sigset_t old_{};
-  bool wasPending_ = false;
+  using EFtpError::EFtpError;
 };
+
+// The local file could not be read: nothing to do with the connection.
+class EReadFailed : public EFtpError {
+ public:
+  explicit EReadFailed(const QString& path)
+      : EFtpError(QStringLiteral("The file \"%1\" could not be read.").arg(path).toStdString()) {}
+};
+
+// OpenSSL's socket BIO writes with write(2), which raises SIGPIPE on a reset connection, also
+// for the alerts and handshake messages it writes inside a read. This one sends with
+// MSG_NOSIGNAL, so no program that links the client dies of a reset.
+int bioFd(BIO* b) { return int(reinterpret_cast<intptr_t>(BIO_get_data(b))); }
+
+bool retryable(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+int bioWrite(BIO* b, const char* data, int size) {
+  BIO_clear_retry_flags(b);
+  const ssize_t n = ::send(bioFd(b), data, size_t(size), MSG_NOSIGNAL);
+  if (n < 0 && retryable(errno)) BIO_set_retry_write(b);
+  return int(n);
+}
+
+int bioRead(BIO* b, char* buffer, int size) {
+  BIO_clear_retry_flags(b);
+  const ssize_t n = ::recv(bioFd(b), buffer, size_t(size), 0);
+  if (n < 0 && retryable(errno)) BIO_set_retry_read(b);
+  if (n == 0) BIO_set_flags(b, BIO_FLAGS_IN_EOF);
+  return int(n);
+}
+
+int bioPuts(BIO* b, const char* text) { return bioWrite(b, text, int(std::strlen(text))); }
+
+long bioCtrl(BIO* b, int command, long, void* out) {
+  switch (command) {
+    case BIO_C_GET_FD:
+      if (out) *static_cast<int*>(out) = bioFd(b);
+      return bioFd(b);
+    case BIO_CTRL_FLUSH:
+      return 1;
+    case BIO_CTRL_EOF:
+      return BIO_test_flags(b, BIO_FLAGS_IN_EOF) != 0;
+    default:
+      return 0;
+  }
+}
+
+int bioCreate(BIO* b) {
+  BIO_set_init(b, 1);
+  return 1;
+}
+
+const BIO_METHOD* noSignalSocket() {
+  static const BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                 "socket without SIGPIPE");
+    if (m) {
+      BIO_meth_set_write(m, bioWrite);
+      BIO_meth_set_read(m, bioRead);
+      BIO_meth_set_puts(m, bioPuts);
+      BIO_meth_set_ctrl(m, bioCtrl);
+      BIO_meth_set_create(m, bioCreate);
+    }
+    return m;
+  }();
+  return method;
+}
+
+// Masks the password where it stands whole in a server's text, not inside a longer word: a
+// short password must not blank out every word that holds its letters.
+QString maskedPassword(QString text, const QString& password) {
+  if (password.isEmpty()) return text;
+  const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  const QString mask = QStringLiteral("****");
+  for (qsizetype at = text.indexOf(password); at >= 0;) {
+    const qsizetype end = at + password.size();
+    const bool whole =
+        (at == 0 || !wordChar(text[at - 1])) && (end == text.size() || !wordChar(text[end]));
+    if (whole) text.replace(at, password.size(), mask);
+    at = text.indexOf(password, at + (whole ? mask.size() : 1));
+  }
+  return text;
+}
+
+// How a data connection ended: the peer took every byte and it closed cleanly; the peer took
+// every byte but the close was reset (only the server's SIZE can tell what it holds); or it was
+// reset before every byte went out.
+enum class TDataEnd { Whole, ResetAtClose, Reset };
 
 // A socket and, once secured, its TLS state.
 struct TChannel {
@@ -148,6 +212,8 @@ struct TReply {
   QString text;  // the last line without its code
   bool positive() const { return code >= 200 && code < 300; }
   bool preliminary() const { return code >= 100 && code < 200; }
+  // "500 AUTH not understood."
+  QString shown() const { return QStringLiteral("%1 %2").arg(code).arg(text).trimmed(); }
 };
 
 struct TAddress {
@@ -252,6 +318,7 @@ struct TFtpClient::Session {
   TFtpClient& client;
   QString where;  // "host:port", for messages
   QByteArray host;
+  int port = 21;
   TChannel control;
   TSslCtx tls;
   TAddress peer, local;
@@ -264,7 +331,7 @@ struct TFtpClient::Session {
       if (honourCancel && client.cancelled_) throw EFtpCancelled();
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) throw EFtpError(timedOut().toStdString());
+      if (left <= 0) throw ETimedOut(timedOut().toStdString());
       pollfd p{fd, events, 0};
       const int rc = ::poll(&p, 1, int(std::min<long long>(left, kPollSliceMs)));
       if (rc > 0) return;
@@ -317,7 +384,6 @@ struct TFtpClient::Session {
     while (size > 0) {
       size_t sent = 0;
       if (c.ssl) {
-        const TSigpipeBlock block;
         ERR_clear_error();
         const int n = SSL_write(c.ssl, data, int(std::min<size_t>(size, 1 << 30)));
         if (n <= 0) {
@@ -429,7 +495,7 @@ struct TFtpClient::Session {
     r.text = shownText(last.mid(4));
     if (r.text.isEmpty() && last != first) r.text = shownText(first.mid(4));
     // A server that echoes the password back does not get it onto the screen.
-    if (!client.Password.isEmpty()) r.text.replace(client.Password, QStringLiteral("****"));
+    r.text = maskedPassword(r.text, client.Password);
     return r;
   }
 
@@ -451,14 +517,25 @@ struct TFtpClient::Session {
     SSL_CTX_set_default_verify_paths(tls.ctx);
     // Data connections resume the control connection's session.
     SSL_CTX_set_session_cache_mode(tls.ctx, SSL_SESS_CACHE_CLIENT);
-    if (!client.CaFile.isEmpty())
-      SSL_CTX_load_verify_locations(tls.ctx, QFile::encodeName(client.CaFile).constData(), nullptr);
+    if (!client.CaFile.isEmpty() &&
+        SSL_CTX_load_verify_locations(tls.ctx, QFile::encodeName(client.CaFile).constData(),
+                                      nullptr) != 1) {
+      ERR_clear_error();
+      throw EFtpError(QStringLiteral("The certificate file \"%1\" could not be loaded.")
+                          .arg(client.CaFile)
+                          .toStdString());
+    }
   }
 
   void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline) {
     c.ssl = SSL_new(tls.ctx);
-    if (!c.ssl) throw EFtpError("The FTP client could not be started.");
-    SSL_set_fd(c.ssl, c.fd);
+    BIO* bio = noSignalSocket() ? BIO_new(noSignalSocket()) : nullptr;
+    if (!c.ssl || !bio) {
+      BIO_free(bio);
+      throw EFtpError("The FTP client could not be started.");
+    }
+    BIO_set_data(bio, reinterpret_cast<void*>(intptr_t(c.fd)));
+    SSL_set_bio(c.ssl, bio, bio);
     SSL_set_connect_state(c.ssl);
     in6_addr ip6;
     in_addr ip4;
@@ -471,7 +548,6 @@ struct TFtpClient::Session {
     }
     if (resume) SSL_set_session(c.ssl, resume);
     for (;;) {
-      const TSigpipeBlock block;
       ERR_clear_error();
       const int rc = SSL_connect(c.ssl);
       if (rc == 1) return;
@@ -499,15 +575,51 @@ struct TFtpClient::Session {
     }
   }
 
+  // --- data connections
+
+  QString resetText(int fd) const {
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    return lost(errnoText(error != 0 ? error : ECONNRESET));
+  }
+
+  // Waits until the peer has acknowledged every byte written, so that a reset that cuts the
+  // file shows here, before the close, and not as a close that merely went wrong. A peer that
+  // takes nothing for `stallMs` has stalled.
+  void drain(TChannel& c, long stallMs) {
+    Deadline deadline = after(stallMs);
+    int lastQueued = -1;
+    for (;;) {
+      if (client.cancelled_) throw EFtpCancelled();
+      pollfd p{c.fd, 0, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP)))
+        throw EFtpError(resetText(c.fd).toStdString());
+      int queued = 0;
+      if (::ioctl(c.fd, SIOCOUTQ, &queued) != 0 || queued == 0) return;
+      if (queued != lastQueued) {
+        lastQueued = queued;
+        deadline = after(stallMs);
+      } else if (Clock::now() >= deadline) {
+        throw ETimedOut(timedOut().toStdString());
+      }
+      ::poll(&p, 1, 5);  // a reset ends the pause at once
+    }
+  }
+
   // Ends a data connection so that the server reads all of it: a TLS close, then everything
   // the server still sends (session tickets, its own close) is read until it closes. Closing
-  // with such bytes unread would make the kernel reset the connection.
-  void finishData(TChannel& c) {
+  // with such bytes unread would make the kernel reset the connection. False when the
+  // connection was reset on the way.
+  bool finishData(TChannel& c) {
     const Deadline deadline = after(std::min(client.ResponseTimeoutMs, 15000L));
+    bool clean = true;
     if (c.ssl) {
-      const TSigpipeBlock block;
       ERR_clear_error();
-      if (SSL_shutdown(c.ssl) < 0) ERR_clear_error();
+      if (SSL_shutdown(c.ssl) < 0) {
+        ERR_clear_error();
+        clean = false;
+      }
     }
     ::shutdown(c.fd, SHUT_WR);
     char buffer[4096];
@@ -516,10 +628,155 @@ struct TFtpClient::Session {
       }
     } catch (const EFtpCancelled&) {
       throw;
+    } catch (const ETimedOut&) {
+      // A server that keeps the connection open: its reply tells how it went.
     } catch (const EFtpError&) {
-      // The server may reset a connection it is done with; its reply tells how it went.
+      clean = false;
     }
     c.reset();
+    return clean;
+  }
+
+  // Passive: connects to the server's data port, at the address the control connection
+  // reached (an address in the reply is not trusted). Active: listens on the control
+  // connection's side and tells the server where.
+  void openData(TChannel& data, TChannel& listener, bool passive) {
+    TReply r;
+    if (passive) {
+      int port = 0;
+      r = command("EPSV");
+      if (r.code == 229) {
+        const qsizetype open = r.text.indexOf(QLatin1Char('('));
+        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
+        const QStringList fields =
+            open >= 0 && close > open + 1
+                ? r.text.mid(open + 2, close - open - 2).split(r.text[open + 1])
+                : QStringList();
+        if (fields.size() >= 3) port = fields[2].toInt();
+      } else if (peer.family() == AF_INET) {
+        r = command("PASV");
+        const qsizetype open = r.text.indexOf(QLatin1Char('('));
+        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
+        QStringList numbers;
+        if (r.code == 227 && open >= 0 && close > open)
+          numbers = r.text.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+        if (numbers.size() == 6) port = numbers[4].toInt() * 256 + numbers[5].toInt();
+      }
+      if (port < 1 || port > 65535)
+        throw EFtpError(QStringLiteral("The server %1 offered no passive data connection: %2")
+                            .arg(where, r.text)
+                            .toStdString());
+      TAddress to = peer;
+      setPort(to, port);
+      connectTo(data, to, after(client.ConnectTimeoutMs));
+      return;
+    }
+    TAddress here = local;
+    setPort(here, 0);
+    listener.fd = ::socket(here.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener.fd < 0 ||
+        ::bind(listener.fd, reinterpret_cast<sockaddr*>(&here.address), here.length) != 0 ||
+        ::listen(listener.fd, 1) != 0)
+      throw EFtpError(QStringLiteral("No port for an active data connection: %1")
+                          .arg(errnoText(errno))
+                          .toStdString());
+    here.length = sizeof here.address;
+    ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&here.address), &here.length);
+    const QByteArray ip = addressText(here).toLatin1();
+    const int port = portOf(here);
+    r = command(QByteArray("EPRT |") + (here.family() == AF_INET ? "1" : "2") + "|" + ip + "|" +
+                QByteArray::number(port) + "|");
+    if (!r.positive() && here.family() == AF_INET) {
+      QByteArray hostPort = ip;
+      hostPort.replace('.', ',');
+      r = command("PORT " + hostPort + "," + QByteArray::number(port / 256) + "," +
+                  QByteArray::number(port % 256));
+    }
+    if (!r.positive())
+      throw EFtpError(QStringLiteral("The server %1 refused an active data connection: %2")
+                          .arg(where, r.text)
+                          .toStdString());
+  }
+
+  // Active mode: only the server itself may bring the data connection. Anyone else's is
+  // refused and ends the upload, and so does an accept that keeps failing.
+  void acceptData(TChannel& listener, TChannel& data, Deadline deadline) {
+    for (;;) {
+      await(listener.fd, POLLIN, deadline);
+      TAddress from;
+      from.length = sizeof from.address;
+      const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&from.address),
+                               &from.length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        // Gone before it was taken, or a network error of that one connection (accept(2)).
+        switch (errno) {
+          case EAGAIN:
+          case EINTR:
+          case ECONNABORTED:
+          case EPROTO:
+          case ENETDOWN:
+          case ENOPROTOOPT:
+          case EHOSTDOWN:
+          case ENONET:
+          case EHOSTUNREACH:
+          case EOPNOTSUPP:
+          case ENETUNREACH:
+            continue;
+          default:
+            throw EFtpError(
+                QStringLiteral("The data connection from the server %1 could not be taken: %2")
+                    .arg(where, errnoText(errno))
+                    .toStdString());
+        }
+      }
+      if (!sameHost(from, peer)) {
+        ::close(fd);
+        throw EFtpError(QStringLiteral("A data connection came from %1 instead of the server "
+                                       "%2, and was refused. Nothing was sent.")
+                            .arg(addressText(from), where)
+                            .toStdString());
+      }
+      data.fd = fd;
+      listener.reset();
+      return;
+    }
+  }
+
+  // Sends the whole file on the data connection and closes it; `sent` counts the bytes written.
+  TDataEnd sendFile(QFile& file, const QString& localFile, TChannel& data, qint64* sent) {
+    const qint64 total = file.size();
+    if (client.OnProgress) client.OnProgress(0, total);
+    try {
+      std::vector<char> buffer(static_cast<size_t>(kChunk));
+      for (;;) {
+        const qint64 n = file.read(buffer.data(), kChunk);
+        if (n < 0) throw EReadFailed(localFile);
+        if (n == 0) break;
+        // A server that takes nothing for this long has stalled.
+        send(data, buffer.data(), size_t(n), after(client.ResponseTimeoutMs));
+        *sent += n;
+        if (client.OnProgress) client.OnProgress(*sent, total);
+      }
+      drain(data, client.ResponseTimeoutMs);
+    } catch (const ETimedOut&) {
+      throw;
+    } catch (const EReadFailed&) {
+      throw;
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const EFtpError&) {
+      data.reset();
+      return TDataEnd::Reset;
+    }
+    return finishData(data) ? TDataEnd::Whole : TDataEnd::ResetAtClose;
+  }
+
+  // The size the server reports for a file, or -1 when it offers no SIZE.
+  qint64 remoteSize(const QString& name) {
+    const TReply r = command("SIZE " + name.toUtf8());
+    bool ok = false;
+    const qint64 size = r.code == 213 ? r.text.section(QLatin1Char(' '), 0, 0).toLongLong(&ok) : -1;
+    return ok ? size : -1;
   }
 };
 
@@ -543,7 +800,7 @@ void TFtpClient::Connect() {
   for (const QString* field : {&Host, &Username, &Password})
     if (holdsLineBreak(*field))
       throw EFtpError("The host name, user name and password may not contain a line break.");
-  if (Port < 1 || Port > 65535) Port = 21;
+  const int port = Port >= 1 && Port <= 65535 ? Port : 21;
   const QString host = Host.trimmed();
   QUrl url;
   url.setScheme(QStringLiteral("ftp"));
@@ -552,9 +809,10 @@ void TFtpClient::Connect() {
     throw EFtpError(QStringLiteral("\"%1\" is not a valid host name.").arg(Host).toStdString());
   usedTls_ = false;
   dataProtected_ = false;
-  Status(TFtpStatus::ftpConnecting, QStringLiteral("Connecting to %1:%2.").arg(Host).arg(Port));
+  Status(TFtpStatus::ftpConnecting, QStringLiteral("Connecting to %1:%2.").arg(Host).arg(port));
   session_ = std::make_unique<Session>(*this);
-  session_->where = QStringLiteral("%1:%2").arg(Host).arg(Port);
+  session_->where = QStringLiteral("%1:%2").arg(Host).arg(port);
+  session_->port = port;
   session_->host = url.host(QUrl::FullyEncoded).toLatin1();
   if (session_->host.startsWith('[')) session_->host = session_->host.mid(1).chopped(1);
   try {
@@ -572,7 +830,7 @@ void TFtpClient::LogIn() {
   bool timedOut = false;
   QString why;
   const std::vector<TAddress> addresses =
-      lookUp(s.host, Port, connectBy, cancelled_, &timedOut, &why);
+      lookUp(s.host, s.port, connectBy, cancelled_, &timedOut, &why);
   if (addresses.empty())
     throw EFtpError(
         s.couldNotConnect(timedOut ? QStringLiteral("the name was not found in time") : why)
@@ -603,13 +861,21 @@ void TFtpClient::LogIn() {
                         .toStdString());
 
   if (UseTls) {
+    s.makeTlsContext();
     r = s.command("AUTH TLS");
-    if (r.code == 234) {
-      s.makeTlsContext();
-      s.startTls(s.control, nullptr, after(ConnectTimeoutMs));
-      usedTls_ = true;
-    }
-    // Any other answer: the server offers no TLS, and the site is used in plain FTP.
+    // Anything but 234 may be someone in between: the user name and password do not follow.
+    if (r.code != 234)
+      throw EFtpNotEncrypted(QStringLiteral("The server %1 does not offer encryption: %2")
+                                 .arg(s.where, r.shown())
+                                 .toStdString(),
+                             true);
+    s.startTls(s.control, nullptr, after(ConnectTimeoutMs));
+    usedTls_ = true;
+  } else {
+    Status(TFtpStatus::ftpNotice,
+           QStringLiteral("Uploading to %1 without encryption: the password and the file go "
+                          "unencrypted.")
+               .arg(s.where));
   }
 
   const QByteArray user = Username.isEmpty() ? QByteArray("anonymous") : Username.toUtf8();
@@ -623,16 +889,23 @@ void TFtpClient::LogIn() {
         QStringLiteral("The server %1 refused the log-in: %2").arg(s.where, r.text).toStdString());
 
   if (usedTls_) {
-    s.command("PBSZ 0");
-    r = s.command("PROT P");
-    dataProtected_ = r.positive();
-    if (!dataProtected_)
-      Status(TFtpStatus::ftpStatusText,
+    r = s.command("PBSZ 0");
+    if (r.positive()) {
+      r = s.command("PROT P");
+      dataProtected_ = r.positive();
+    }
+    if (!dataProtected_) {
+      if (!AllowUnencryptedData)
+        throw EFtpNotEncrypted(
+            QStringLiteral("The server %1 does not encrypt the data connection: %2")
+                .arg(s.where, r.shown())
+                .toStdString(),
+            false);
+      Status(TFtpStatus::ftpNotice,
              QStringLiteral("The server %1 does not encrypt the data connection: the file goes "
                             "unencrypted.")
                  .arg(s.where));
-  } else if (!UseTls) {
-    Status(TFtpStatus::ftpStatusText, QStringLiteral("Uploading without encryption."));
+    }
   }
   r = s.command("TYPE I");
   if (!r.positive())
@@ -675,161 +948,114 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
         QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
   }
   Connect();
-  Session& s = *session_;
   const QString temporary = temporaryName(remoteName);
-  const qint64 total = file.size();
   Status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(remoteName));
   try {
-    TChannel data;
-    TChannel listener;
-    TReply r;
-    // Passive: the server's data port, at the address the control connection reached (an
-    // address in the reply is not trusted). Active: a port on the control connection's side.
-    if (Passive) {
-      int port = 0;
-      r = s.command("EPSV");
-      if (r.code == 229) {
-        const qsizetype open = r.text.indexOf(QLatin1Char('('));
-        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
-        const QStringList fields =
-            open >= 0 && close > open + 1
-                ? r.text.mid(open + 2, close - open - 2).split(r.text[open + 1])
-                : QStringList();
-        if (fields.size() >= 3) port = fields[2].toInt();
-      } else if (s.peer.family() == AF_INET) {
-        r = s.command("PASV");
-        const qsizetype open = r.text.indexOf(QLatin1Char('('));
-        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
-        QStringList numbers;
-        if (r.code == 227 && open >= 0 && close > open)
-          numbers = r.text.mid(open + 1, close - open - 1).split(QLatin1Char(','));
-        if (numbers.size() == 6) port = numbers[4].toInt() * 256 + numbers[5].toInt();
-      }
-      if (port < 1 || port > 65535)
-        throw EFtpError(QStringLiteral("The server %1 offered no passive data connection: %2")
-                            .arg(s.where, r.text)
-                            .toStdString());
-      TAddress to = s.peer;
-      setPort(to, port);
-      s.connectTo(data, to, after(ConnectTimeoutMs));
-    } else {
-      TAddress here = s.local;
-      setPort(here, 0);
-      listener.fd = ::socket(here.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      if (listener.fd < 0 ||
-          ::bind(listener.fd, reinterpret_cast<sockaddr*>(&here.address), here.length) != 0 ||
-          ::listen(listener.fd, 1) != 0)
-        throw EFtpError(QStringLiteral("No port for an active data connection: %1")
-                            .arg(errnoText(errno))
-                            .toStdString());
-      here.length = sizeof here.address;
-      ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&here.address), &here.length);
-      const QByteArray ip = addressText(here).toLatin1();
-      const int port = portOf(here);
-      r = s.command(QByteArray("EPRT |") + (here.family() == AF_INET ? "1" : "2") + "|" + ip + "|" +
-                    QByteArray::number(port) + "|");
-      if (!r.positive() && here.family() == AF_INET) {
-        QByteArray hostPort = ip;
-        hostPort.replace('.', ',');
-        r = s.command("PORT " + hostPort + "," + QByteArray::number(port / 256) + "," +
-                      QByteArray::number(port % 256));
-      }
-      if (!r.positive())
-        throw EFtpError(QStringLiteral("The server %1 refused an active data connection: %2")
-                            .arg(s.where, r.text)
-                            .toStdString());
-    }
-
-    r = s.command("STOR " + temporary.toUtf8());
-    if (!r.preliminary())
-      throw EFtpError(QStringLiteral("The server %1 refused the file \"%2\": %3")
-                          .arg(s.where, remoteName, r.text)
-                          .toStdString());
-    if (!Passive) {
-      // Only the server itself may bring the data connection.
-      const Deadline deadline = after(ResponseTimeoutMs);
-      for (;;) {
-        s.await(listener.fd, POLLIN, deadline);
-        TAddress from;
-        from.length = sizeof from.address;
-        const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&from.address),
-                                 &from.length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        if (sameHost(from, s.peer)) {
-          data.fd = fd;
-          break;
-        }
-        ::close(fd);
-      }
-      listener.reset();
-    }
-    if (dataProtected_) {
-      TSessionRef resume;
-      resume.session = SSL_get1_session(s.control.ssl);
-      s.startTls(data, resume.session, after(ConnectTimeoutMs));
-    }
-
-    bool sendFailed = false;
-    std::string sendError;
-    qint64 sent = 0;
-    if (OnProgress) OnProgress(0, total);
-    try {
-      std::vector<char> buffer(static_cast<size_t>(kChunk));
-      for (;;) {
-        const qint64 n = file.read(buffer.data(), kChunk);
-        if (n < 0)
-          throw EFtpError(
-              QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
-        if (n == 0) break;
-        // A server that takes nothing for this long has stalled.
-        s.send(data, buffer.data(), size_t(n), after(ResponseTimeoutMs));
-        sent += n;
-        if (OnProgress) OnProgress(sent, total);
-      }
-      s.finishData(data);
-    } catch (const EFtpCancelled&) {
-      throw;
-    } catch (const EFtpError& e) {
-      sendFailed = true;
-      sendError = e.what();
-    }
-    data.reset();
-    // The server's reply says why a cut transfer failed; without one the socket's error does.
-    TReply last;
-    try {
-      last = s.reply(after(sendFailed ? std::min(ResponseTimeoutMs, 3000L) : ResponseTimeoutMs));
-    } catch (const EFtpCancelled&) {
-      throw;
-    } catch (const EFtpError&) {
-      if (sendFailed) throw EFtpError(sendError);
-      throw;
-    }
-    if (!last.positive())
-      throw EFtpError(QStringLiteral("The server %1 did not take the file \"%2\": %3")
-                          .arg(s.where, remoteName, last.text)
-                          .toStdString());
-    if (sendFailed) throw EFtpError(sendError);
+    Store(file, localFile, temporary, remoteName);
+    PlaceFile(file, localFile, temporary, remoteName);
   } catch (...) {
     RemoveQuietly(temporary);
     Drop();
     throw;
   }
+}
 
-  // Complete: only now does the file take the place of the old one.
+void TFtpClient::Store(QFile& file, const QString& localFile, const QString& storeName,
+                       const QString& remoteName) {
+  Session& s = *session_;
+  if (!file.seek(0)) throw EReadFailed(localFile);
+  TChannel data, listener;
+  s.openData(data, listener, Passive);
+  TReply r = s.command("STOR " + storeName.toUtf8());
+  if (!r.preliminary())
+    throw EFtpError(QStringLiteral("The server %1 refused the file \"%2\": %3")
+                        .arg(s.where, remoteName, r.text)
+                        .toStdString());
+  if (!Passive) s.acceptData(listener, data, after(ResponseTimeoutMs));
+  if (dataProtected_) {
+    TSessionRef resume;
+    resume.session = SSL_get1_session(s.control.ssl);
+    s.startTls(data, resume.session, after(ConnectTimeoutMs));
+  }
+
+  qint64 sent = 0;
+  const TDataEnd end = s.sendFile(file, localFile, data, &sent);
+
+  // After a reset the server's reply, when it sends one at once, says why.
+  TReply last;
+  bool answered = true;
   try {
-    TReply r = s.command("RNFR " + temporary.toUtf8());
-    if (r.code == 350) r = s.command("RNTO " + remoteName.toUtf8());
-    if (!r.positive())
-      throw EFtpError(QStringLiteral("The server %1 refused to put the sent file in place of "
-                                     "\"%2\": %3. The file on the server was left as it was.")
-                          .arg(s.where, remoteName, r.text)
-                          .toStdString());
-  } catch (...) {
-    RemoveQuietly(temporary);
-    Drop();
+    last = s.reply(after(end == TDataEnd::Whole ? ResponseTimeoutMs
+                                                : std::min(ResponseTimeoutMs, kReplyAfterResetMs)));
+  } catch (const EFtpCancelled&) {
     throw;
+  } catch (const EFtpError&) {
+    if (end == TDataEnd::Whole) throw;
+    answered = false;
   }
-  Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(remoteName));
+  if (answered && !last.positive())
+    throw EFtpError(QStringLiteral("The server %1 did not take the file \"%2\": %3")
+                        .arg(s.where, remoteName, last.text)
+                        .toStdString());
+  if (end == TDataEnd::Reset || !answered)
+    throw EFtpError(QStringLiteral("The data connection to %1 was reset while \"%2\" was being "
+                                   "sent: the file did not arrive whole.")
+                        .arg(s.where, remoteName)
+                        .toStdString());
+
+  // The server's word that it holds every byte; after a reset at the close, there must be one.
+  const qint64 held = s.remoteSize(storeName);
+  if (held >= 0 && held != sent)
+    throw EFtpError(QStringLiteral("The server %1 holds %2 of the %3 bytes of \"%4\" that were "
+                                   "sent: the file did not arrive whole.")
+                        .arg(s.where)
+                        .arg(held)
+                        .arg(sent)
+                        .arg(remoteName)
+                        .toStdString());
+  if (held < 0 && end == TDataEnd::ResetAtClose)
+    throw EFtpError(QStringLiteral("The data connection to %1 was reset at the end of \"%2\", "
+                                   "and the server cannot tell how much of it it holds.")
+                        .arg(s.where, remoteName)
+                        .toStdString());
+}
+
+void TFtpClient::PlaceFile(QFile& file, const QString& localFile, const QString& temporary,
+                           const QString& remoteName) {
+  Session& s = *session_;
+  const QByteArray from = temporary.toUtf8(), to = remoteName.toUtf8();
+  const auto rename = [&] {
+    const TReply r = s.command("RNFR " + from);
+    return r.code == 350 && s.command("RNTO " + to).positive();
+  };
+  bool oldDeleted = false;
+  if (s.command("RNFR " + from).code == 350) {
+    // Complete: only now does the file take the place of the old one.
+    if (s.command("RNTO " + to).positive()) {
+      Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(remoteName));
+      return;
+    }
+    // Some hosts refuse a rename onto an existing name: the old file goes first.
+    oldDeleted = s.command("DELE " + to).positive();
+    if (oldDeleted && rename()) {
+      Status(TFtpStatus::ftpNotice,
+             QStringLiteral("The server %1 does not rename onto an existing file: the old \"%2\" "
+                            "was deleted first, then the sent file renamed into its place.")
+                 .arg(s.where, remoteName));
+      return;
+    }
+  }
+  // No renames at all: the file goes straight under its name, as plain FTP clients send it.
+  s.command("DELE " + from);
+  try {
+    Store(file, localFile, remoteName, remoteName);
+  } catch (const EFtpError& e) {
+    if (!oldDeleted) throw;
+    throw EFtpError(std::string(e.what()) + " The old file on the server was deleted.");
+  }
+  Status(TFtpStatus::ftpNotice, QStringLiteral("The server %1 does not rename files: \"%2\" was "
+                                               "sent straight under its name.")
+                                    .arg(s.where, remoteName));
 }
 
 // Removes a half-sent temporary file; on a lost control connection through a fresh log-in.

@@ -1,6 +1,7 @@
 // TFtpClient: a blocking FTP client for publishing one file at a time: log-in, folder changes
-// one CWD at a time, storing under a temporary name renamed into place, passive or active mode,
-// and TLS (log-in and data) whenever the server offers it, with the certificate checked. The
+// one CWD at a time, storing under a temporary name renamed into place (or straight under its
+// name on servers that refuse renames), passive or active mode, and TLS on both connections
+// with the certificate checked; nothing goes unencrypted unless the caller allows it. The
 // password goes only into the PASS command: never a status text, an error text or a log.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QFile;
 struct FTPRec;
 
 class EFtpError : public std::runtime_error {
@@ -26,6 +28,16 @@ class EFtpCertificateError : public EFtpError {
   QString Reason;
 };
 
+// The server does not encrypt what would be sent next: the log-in and the file (`PasswordToo`)
+// or only the file. Nothing more was sent on that connection; the caller may allow it for one
+// upload (UseTls false, or AllowUnencryptedData).
+class EFtpNotEncrypted : public EFtpError {
+ public:
+  EFtpNotEncrypted(const std::string& message, bool passwordToo)
+      : EFtpError(message), PasswordToo(passwordToo) {}
+  bool PasswordToo;
+};
+
 // Cancel() stopped the upload.
 class EFtpCancelled : public EFtpError {
  public:
@@ -36,6 +48,9 @@ enum class TFtpStatus {
   ftpConnecting,
   ftpConnected,
   ftpStatusText,
+  // What went unencrypted, or that the file took another way than the temporary name: a text
+  // worth keeping in sight after the upload.
+  ftpNotice,
   ftpDisconnecting,
   ftpDisconnected
 };
@@ -50,11 +65,16 @@ class TFtpClient {
   QString Host;
   QString Username;  // empty: anonymous
   QString Password;
-  int Port = 21;
+  int Port = 21;  // 21 is used when it is no port number
   bool Passive = false;
-  // False: plain FTP even when the server offers TLS (the user's choice for a site whose
-  // certificate cannot be verified).
+  // False: plain FTP, the password and the file unencrypted (the user's choice for one upload
+  // to a site without TLS or whose certificate cannot be verified). True: a server that does
+  // not take AUTH TLS stops the upload with EFtpNotEncrypted before the user name goes out.
   bool UseTls = true;
+  // True: a server that encrypts the log-in but not the data connection gets the file
+  // unencrypted (the user's choice for one upload); false stops such an upload with
+  // EFtpNotEncrypted before a data connection opens.
+  bool AllowUnencryptedData = false;
   // Certificates a TLS server is checked against besides the system's store (tests).
   QString CaFile;
   long ConnectTimeoutMs = 15000;
@@ -72,9 +92,11 @@ class TFtpClient {
   // changes nothing). Only the replies 200 and 250 count as done.
   void ChangeDir(const QString& folder);
   // Stores `localFile` as `remoteName` in the current folder, replacing a file of that name:
-  // sent under a temporary name, renamed into place once complete, removed when anything fails.
-  // Raises EFtpError; after any failure the connection is dropped, so the next Connect logs in
-  // afresh.
+  // sent under a temporary name and renamed into place once the server holds all of it (by its
+  // SIZE, where offered); the temporary file is removed when anything fails. A server that
+  // refuses a rename onto an existing name gets the old file deleted first; one that refuses
+  // renames gets the file straight under its name. Raises EFtpError; after any failure the
+  // connection is dropped, so the next Connect logs in afresh.
   void Put(const QString& localFile, const QString& remoteName);
   // Logs out; nothing when not connected.
   void Disconnect();
@@ -95,6 +117,13 @@ class TFtpClient {
   void Drop();
   void Status(TFtpStatus status, const QString& text);
   void LogIn();
+  // One STOR of the whole file under `storeName`, counted as sent only when every byte got
+  // there; `remoteName` is the name messages give.
+  void Store(QFile& file, const QString& localFile, const QString& storeName,
+             const QString& remoteName);
+  // The stored temporary file takes the place of `remoteName`, the way the server allows.
+  void PlaceFile(QFile& file, const QString& localFile, const QString& temporary,
+                 const QString& remoteName);
   void RemoveQuietly(const QString& name);
 
   std::unique_ptr<Session> session_;

@@ -1,7 +1,8 @@
 // Real FTP servers on 127.0.0.1 for the publishing tests: vsftpd (anonymous uploads, optional
 // TLS with a certificate made for the test) and pyftpdlib (a user with a password, optional TLS,
 // and misbehaviours: a cut data connection, a full disk, a refused rename), each with a private
-// configuration on free high ports and its own folder; and a server that never answers.
+// configuration on free high ports and its own folder; a hostile server of our own that logs
+// every command it receives; and a server that never answers.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -19,6 +22,7 @@
 #include <csignal>
 #include <memory>
 
+#include "support/loopback_http.h"
 #include "support/test_support.h"
 
 namespace ftptest {
@@ -200,6 +204,7 @@ struct PyFtpdOptions {
   qint64 fullAfter = -1;  // stops taking data after this many bytes with 552
   bool refuseRename = false;
   bool refuseProtection = false;  // answers "PROT P" with 534: data go unencrypted
+  QString perm = "elradfmwMT";    // the user's permission letters ("f": rename)
 };
 
 // pyftpdlib: one user with a password whose home is the root.
@@ -227,7 +232,7 @@ logging.disable(logging.CRITICAL)
 port, pasv, root, user, password = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
 o = json.loads(sys.argv[6])
 a = DummyAuthorizer()
-a.add_user(user, password, root, perm='elradfmwMT')
+a.add_user(user, password, root, perm=o['perm'])
 original_read = handlers.DTPHandler.handle_read
 def read(self):
     original_read(self)
@@ -269,13 +274,13 @@ s.serve_forever()
     const QString options =
         QStringLiteral(
             R"({"tls": %1, "cut": %2, "full": %3, "norename": %4, "noprot": %5, "cert": "%6", )"
-            R"("key": "%7"})")
+            R"("key": "%7", "perm": "%8"})")
             .arg(int(o.tls))
             .arg(o.cutAfter)
             .arg(o.fullAfter)
             .arg(o.refuseRename ? "true" : "false")
             .arg(o.refuseProtection ? "true" : "false")
-            .arg(certFile, keyFile_);
+            .arg(certFile, keyFile_, o.perm);
     const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     startAndWait(python,
                  {"-c", QString::fromUtf8(script), QString::number(port), QString::number(pasv),
@@ -286,6 +291,57 @@ s.serve_forever()
 
  private:
   QString keyFile_;
+};
+
+// The project's own FTP server that misbehaves as told (tests/support/hostile_ftp.py names the
+// options) and logs every command line it receives. "tls": true makes it a certificate.
+class HostileFtpd : public testsupport::PythonLoopbackServer {
+ public:
+  explicit HostileFtpd(QJsonObject options = {}) : HostileFtpd(prepare(std::move(options)), 0) {}
+  const QString& root() const { return root_; }
+  const QString& certFile() const { return cert_; }
+  QString portText() const { return QString::number(port()); }
+  // The command lines received so far, oldest first.
+  QStringList commands() const {
+    return QString::fromUtf8(readFile(log_)).split('\n', Qt::SkipEmptyParts);
+  }
+  // Whether any received line holds `text`.
+  bool received(const QString& text) const {
+    for (const QString& line : commands())
+      if (line.contains(text)) return true;
+    return false;
+  }
+  const QString why;  // why the certificate could not be made
+
+ private:
+  struct Prepared {
+    QString root, log, cert, why;
+    QStringList arguments;
+  };
+  HostileFtpd(const Prepared& p, int)
+      : PythonLoopbackServer(ScriptFile{"hostile_ftp.py"}, p.arguments),
+        why(p.why),
+        root_(p.root),
+        log_(p.log),
+        cert_(p.cert) {}
+  static Prepared prepare(QJsonObject options) {
+    Prepared p;
+    p.root = testsupport::scratchDir();
+    p.log = testsupport::scratchDir() + "/commands.log";
+    options["root"] = p.root;
+    options["log"] = p.log;
+    if (options.take("tls").toBool()) {
+      const Certificate made(testsupport::scratchDir());
+      p.why = made.why;
+      p.cert = made.cert;
+      options["cert"] = made.cert;
+      options["key"] = made.key;
+    }
+    p.arguments =
+        QStringList{QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))};
+    return p;
+  }
+  QString root_, log_, cert_;
 };
 
 // Accepts connections and never says a word.

@@ -1,7 +1,9 @@
 // The FTP site editor, the properties dialog and the upload dialog: the table edits, what the
 // lists show and which entry a line stands for, and uploads from the dialog against pyftpdlib
 // (errors keep the dialog open; no password in any status, message or stored file; the window
-// repaints and cancels while a server stays silent; an unverified certificate is a question).
+// repaints and cancels while a server stays silent; an unverified certificate, and a server
+// that would take the password or the file unencrypted, are questions answered through the
+// window, with what reached the hostile server checked in its log).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -230,8 +232,11 @@ TEST_F(FtpDialogs, TheFtpCommandListsFiveHostsWithTheFirstSelected) {
 }
 
 TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
-  ftptest::PyFtpd server("banner", kPassword);
+  ftptest::PyFtpdOptions options;
+  options.tls = ftptest::Tls::Offered;
+  ftptest::PyFtpd server("banner", kPassword, options);
   ASSERT_TRUE(server.running()) << server.why.toStdString();
+  upload->IdFTP1.CaFile = server.certFile;
   QDir().mkpath(server.root() + "/www/img");
   FTPRec s = siteRec("127.0.0.1", "/www/img");
   s.UserName = "banner";
@@ -437,6 +442,10 @@ TEST_F(FtpDialogs, AnUnverifiedCertificateAsksWhetherToUploadUnencrypted) {
   EXPECT_EQ(ftptest::readFile(server.root() + "/plain.gif"), ftptest::readFile(file));
   EXPECT_EQ(upload->Label7->text(), "Disconnected.");
   EXPECT_FALSE(upload->IdFTP1.UsedTls());
+  // What went unencrypted is still said once the upload is over.
+  EXPECT_TRUE(upload->NoticeLabel->isVisible());
+  EXPECT_TRUE(upload->NoticeLabel->text().contains("the password and the file go unencrypted"))
+      << upload->NoticeLabel->text().toStdString();
 
   // Only this time: the next upload tries TLS again and asks again.
   testsupport::clearPrompts();
@@ -445,4 +454,104 @@ TEST_F(FtpDialogs, AnUnverifiedCertificateAsksWhetherToUploadUnencrypted) {
   waitForUpload();
   EXPECT_EQ(testsupport::prompts().size(), 1u);
   upload->hide();
+}
+
+// A server that refuses AUTH TLS, and one that encrypts the log-in but refuses PROT P: the
+// window asks, naming the server's reply. No sends nothing more (no password, no data
+// connection); Yes sends this upload with only what was allowed unencrypted, says so in a line
+// that stays after the upload, and the next upload tries full encryption and asks again.
+TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) {
+  struct Case {
+    QJsonObject options;
+    const char *reply, *question, *notice;
+    bool passwordInClear;
+  };
+  const Case cases[] = {
+      {{{"tls", true}, {"auth", "refuse"}},
+       "500 AUTH not understood.",
+       "The password and the file would be sent unencrypted.",
+       "the password and the file go unencrypted",
+       true},
+      {{{"tls", true}, {"prot", "refuse"}},
+       "534 Protection level P is not supported.",
+       "The password stays encrypted; the file would be sent unencrypted.",
+       "the file goes unencrypted",
+       false},
+  };
+  for (const Case& c : cases) {
+    ftptest::HostileFtpd server(c.options);
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    upload->IdFTP1.CaFile = server.certFile();
+    FTPRec s = siteRec("127.0.0.1");
+    s.UserName = "banner";
+    s.Password = kPassword;
+    s.Port = server.portText();
+    s.Passive = true;
+    sites[0] = s;
+    upload->FillSiteList();
+    const QString file = testsupport::scratchDir() + "/asked.gif";
+    ftptest::writeFile(file, QByteArray(100 * 1000, 'a'));
+    upload->SetUploadFile(file);
+    upload->show();
+    const std::string where = c.reply;
+
+    testsupport::clearPrompts();
+    testsupport::queuedAnswers().push_back({mrNo, {}});
+    upload->suiButton1Click();
+    waitForUpload();
+    ASSERT_EQ(testsupport::prompts().size(), 1u) << where;
+    const PromptRequest asked = testsupport::prompts()[0];
+    EXPECT_EQ(asked.type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(asked.buttons, unsigned(mbYesNo));
+    EXPECT_TRUE(asked.text.contains(c.reply)) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains(c.question)) << asked.text.toStdString();
+    EXPECT_FALSE(asked.text.contains(kPassword));
+    EXPECT_EQ(upload->Label7->text(), "The upload was cancelled.") << where;
+    EXPECT_FALSE(QFile::exists(server.root() + "/asked.gif")) << where;
+    EXPECT_FALSE(server.received("STOR")) << where;
+    EXPECT_EQ(server.received("PASS " + kPassword), !c.passwordInClear) << where;
+    const qsizetype afterNo = server.commands().size();
+
+    testsupport::clearPrompts();
+    testsupport::queuedAnswers().push_back({mrYes, {}});
+    upload->suiButton1Click();
+    waitForUpload();
+    EXPECT_EQ(testsupport::prompts().size(), 1u) << where;
+    EXPECT_EQ(ftptest::readFile(server.root() + "/asked.gif"), ftptest::readFile(file)) << where;
+    EXPECT_EQ(upload->Label7->text(), "Disconnected.") << where;
+    EXPECT_TRUE(upload->NoticeLabel->isVisible()) << where;
+    EXPECT_TRUE(upload->NoticeLabel->text().contains(c.notice))
+        << upload->NoticeLabel->text().toStdString();
+    QApplication::processEvents();
+    const QRect notice = upload->NoticeLabel->geometry();
+    EXPECT_TRUE(upload->rect().contains(notice)) << where;
+    EXPECT_FALSE(notice.intersects(upload->Label7->geometry())) << where;
+    EXPECT_GE(notice.height(), upload->NoticeLabel->heightForWidth(notice.width())) << where;
+    upload->grab().save(testsupport::outputDir() + "/select_ftp_unencrypted_" +
+                        (c.passwordInClear ? "login" : "file") + ".png");
+    const QStringList yes = server.commands().mid(afterNo);
+    if (c.passwordInClear) {
+      // The question came after the refused AUTH; the plain retry logged in without one.
+      EXPECT_TRUE(yes.contains("PASS " + kPassword)) << yes.join('|').toStdString();
+      EXPECT_FALSE(yes.mid(yes.indexOf("AUTH TLS") + 1).contains("# control connection encrypted"));
+    } else {
+      EXPECT_TRUE(yes.contains("# control connection encrypted")) << where;
+    }
+
+    // The next upload asks again, and with No only the refused step reaches the server.
+    testsupport::clearPrompts();
+    testsupport::queuedAnswers().push_back({mrNo, {}});
+    const qsizetype afterYes = server.commands().size();
+    upload->suiButton1Click();
+    waitForUpload();
+    EXPECT_EQ(testsupport::prompts().size(), 1u) << where;
+    EXPECT_TRUE(upload->NoticeLabel->text().isEmpty()) << where;
+    const QStringList again = server.commands().mid(afterYes);
+    EXPECT_EQ(again.value(0), "AUTH TLS") << where;
+    EXPECT_FALSE(again.contains("STOR asked.gif")) << where;
+    if (c.passwordInClear) {
+      EXPECT_EQ(again.join('|').toStdString(), "AUTH TLS");
+    }
+    upload->hide();
+  }
 }
