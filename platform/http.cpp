@@ -64,6 +64,109 @@ QString shownAddress(const QString& url) {
       .toString();
 }
 
+// Why a transfer failed, in our words: libcurl's own texts ("Failure when receiving data from
+// the peer") mean nothing to the people who read these messages.
+QString failureText(CURLcode code, const QString& address, const QString& caFile) {
+  QString text;
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      text = QStringLiteral("%1 is not a web address (http or https).");
+      break;
+    case CURLE_URL_MALFORMAT:
+      text = QStringLiteral("\"%1\" is not a valid web address.");
+      break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      text = QStringLiteral(
+          "The server of %1 was not found. Check the address and the "
+          "connection to the Internet.");
+      break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      text = QStringLiteral("The proxy server for %1 was not found.");
+      break;
+    case CURLE_COULDNT_CONNECT:
+      text = QStringLiteral(
+          "Could not connect to %1: the server refused the connection or "
+          "cannot be reached.");
+      break;
+    case CURLE_PROXY:
+      text = QStringLiteral("The proxy server refused the connection to %1.");
+      break;
+    case CURLE_OPERATION_TIMEDOUT:
+      text = QStringLiteral("The connection to %1 timed out.");
+      break;
+    case CURLE_TOO_MANY_REDIRECTS:
+      text = QStringLiteral(
+          "%1 sent the request on to other addresses too many times; the page "
+          "could not be reached.");
+      break;
+    case CURLE_SEND_ERROR:
+      text = QStringLiteral("The connection to %1 broke while the request was being sent.");
+      break;
+    case CURLE_RECV_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+      text = QStringLiteral("The connection to %1 broke while the answer was being received.");
+      break;
+    case CURLE_GOT_NOTHING:
+      text = QStringLiteral("%1 closed the connection without answering.");
+      break;
+    case CURLE_PARTIAL_FILE:
+      text = QStringLiteral("The answer from %1 was cut off before its end.");
+      break;
+    case CURLE_WEIRD_SERVER_REPLY:
+      text = QStringLiteral("%1 sent an answer that is not valid HTTP.");
+      break;
+    case CURLE_BAD_CONTENT_ENCODING:
+      text = QStringLiteral("%1 sent a compressed answer that could not be unpacked.");
+      break;
+    case CURLE_FILESIZE_EXCEEDED:
+      text = QStringLiteral("The answer from %1 is too large.");
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      text = QStringLiteral(
+          "The certificate of %1 could not be verified, so no secure "
+          "connection was made.");
+      break;
+    case CURLE_SSL_CACERT_BADFILE:
+      if (caFile.isEmpty())
+        text = QStringLiteral("The system's certificates could not be loaded to check %1.");
+      else
+        return QStringLiteral("The certificate file \"%1\" could not be loaded to check %2.")
+            .arg(caFile, address);
+      break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+      text = QStringLiteral("The secure connection to %1 could not be made.");
+      break;
+    case CURLE_READ_ERROR:
+      text = QStringLiteral("A file to be sent to %1 could not be read.");
+      break;
+    case CURLE_WRITE_ERROR:
+      text = QStringLiteral("The answer from %1 could not be stored.");
+      break;
+    case CURLE_OUT_OF_MEMORY:
+      text = QStringLiteral("There was not enough memory for the request to %1.");
+      break;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_ACCESS_DENIED:
+      text = QStringLiteral("%1 refused access.");
+      break;
+    default:
+      return QStringLiteral("The request to %1 failed (error %2).").arg(address).arg(int(code));
+  }
+  return text.arg(address);
+}
+
 struct CurlSlist {
   curl_slist* list = nullptr;
   ~CurlSlist() { curl_slist_free_all(list); }
@@ -336,15 +439,12 @@ THttpResponse THttpClient::perform(const Request& request) {
     response.error = QStringLiteral("The answer from %1 is too large.").arg(shown);
   } else if (sink.writeFailed) {
     response.error = QStringLiteral("The download from %1 could not be written.").arg(shown);
-  } else if (code == CURLE_OPERATION_TIMEDOUT) {
-    response.error = QStringLiteral("The connection to %1 timed out.").arg(shown);
   } else if (code != CURLE_OK) {
     response.connectionFailed = code == CURLE_COULDNT_CONNECT || code == CURLE_SEND_ERROR ||
                                 code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING ||
                                 code == CURLE_PARTIAL_FILE;
     response.notConnected = code == CURLE_COULDNT_CONNECT;
-    response.error = QStringLiteral("The connection to %1 failed: %2")
-                         .arg(shown, QString::fromUtf8(curl_easy_strerror(code)));
+    response.error = failureText(code, shown, caFile_);
   } else if (response.status >= 400) {
     response.error =
         QStringLiteral("The server answered %1 for %2.").arg(response.status).arg(shown);

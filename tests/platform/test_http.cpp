@@ -1,4 +1,6 @@
-// The HTTP client against a loopback server: statuses, redirects, cookies, posts, time-outs.
+// The HTTP client against a loopback server: statuses, redirects, cookies, posts, time-outs,
+// and failures told in our own words, naming the address.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QFile>
@@ -179,4 +181,54 @@ TEST(HttpFailures, CancelFlagStallTimeOutAndProgress) {
   EXPECT_FALSE(stalled.ok);
   EXPECT_FALSE(stalled.cancelled);
   EXPECT_TRUE(stalled.error.contains("timed out")) << stalled.error.toStdString();
+}
+
+// Each way a transfer can fail gets a sentence of ours that names the address, never libcurl's
+// own text; a CA file that cannot be loaded is named too.
+TEST(HttpFailures, FailuresAreToldInOurWordsNamingTheAddress) {
+  const QString folder = testsupport::scratchDir();
+  testsupport::LoopbackHttpServer server(folder);
+  ASSERT_TRUE(server.running());
+  const QString cert = folder + "/cert.pem", key = folder + "/key.pem";
+  ASSERT_EQ(testsupport::run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                         key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                                         "-addext", "subjectAltName=IP:127.0.0.1"}),
+            0);
+  testsupport::LoopbackHttpServer tls(folder, cert, key);
+  ASSERT_TRUE(tls.running());
+  testsupport::SilentListener closed(false);
+  const QString missingCa = folder + "/no-such-ca.pem";
+
+  struct Case {
+    QString url, says, caFile;
+  };
+  const Case cases[] = {
+      {server.url("/_redirect/21"), "too many times", {}},
+      {server.url("/_close"), "closed the connection without answering", {}},
+      {server.url("/_cut"), "cut off", {}},
+      {server.url("/_reset"), "broke while the answer was being received", {}},
+      {closed.url("/page.html"), "Could not connect", {}},
+      {"http://no-such-host.invalid/page.html", "was not found", {}},
+      {tls.url("/page.html"), "certificate", {}},
+      {tls.url("/page.html"), missingCa, missingCa},
+      {"file:///etc/passwd", "not a web address", {}},
+  };
+  QStringList libcurlTexts;
+  for (int code = 1; code < CURL_LAST; ++code)
+    libcurlTexts << QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+  for (const Case& c : cases) {
+    THttpClient client;
+    client.setCaFile(c.caFile);
+    const THttpResponse r = client.get(c.url);
+    EXPECT_FALSE(r.ok) << c.url.toStdString();
+    EXPECT_TRUE(r.error.contains(c.says)) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(c.url)) << r.error.toStdString();
+    for (const QString& text : libcurlTexts)
+      EXPECT_FALSE(r.error.contains(text, Qt::CaseInsensitive))
+          << r.error.toStdString() << " holds libcurl's \"" << text.toStdString() << "\"";
+  }
+  // Trusted, the same server answers.
+  THttpClient trusting;
+  trusting.setCaFile(cert);
+  EXPECT_TRUE(trusting.get(tls.url("/_status/204")).ok);
 }
