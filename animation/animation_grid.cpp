@@ -47,6 +47,19 @@ class TThumbnailDelegate : public QStyledItemDelegate {
   }
 };
 
+// Shows the row's number, which the model keeps in its vertical header, in the number column.
+class TRowNumberDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = index.model()->headerData(index.row(), Qt::Vertical).toString();
+    if (!option->text.isEmpty()) option->features |= QStyleOptionViewItem::HasDisplay;
+  }
+};
+
 }  // namespace
 
 TAnimationGrid::TAnimationGrid(TAnimationGridColumns columns, QString newTransition,
@@ -61,6 +74,7 @@ TAnimationGrid::TAnimationGrid(TAnimationGridColumns columns, QString newTransit
                                        : QStringList(),
                                    this);
   setModel(model_);
+  setItemDelegateForColumn(kNumberColumn, new TRowNumberDelegate(this));
   setItemDelegateForColumn(kImageColumn, new TThumbnailDelegate(this));
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setSectionResizeMode(kImageColumn, QHeaderView::Stretch);

@@ -36,8 +36,6 @@ QVariant TAnimationGridModel::data(const QModelIndex& index, int role) const {
   const bool edited = index.column() == kDelayColumn || index.column() == kThirdColumn;
   if (role != (edited ? Qt::EditRole : Qt::DisplayRole)) return {};
   switch (index.column()) {
-    case kNumberColumn:
-      return QString::number(row + 1);
     case kDelayColumn:
       return r.delay;
     case kThirdColumn:
@@ -53,10 +51,13 @@ QVariant TAnimationGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TAnimationGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-      section >= headers_.size())
+  if (role != Qt::DisplayRole || section < 0)
     return QAbstractTableModel::headerData(section, orientation, role);
-  return headers_[section];
+  // The row number belongs to the row's place, not to its data: it changes with every
+  // removal above it, while the row's cells stay what they are.
+  if (orientation == Qt::Vertical)
+    return section < known_ ? QString::number(section + 1) : QString();
+  return section < headers_.size() ? QVariant(headers_[section]) : QVariant();
 }
 
 Qt::ItemFlags TAnimationGridModel::flags(const QModelIndex& index) const {
@@ -66,15 +67,18 @@ Qt::ItemFlags TAnimationGridModel::flags(const QModelIndex& index) const {
 void TAnimationGridModel::RowsAppended() {
   const int count = list_.Count();
   if (count <= known_) return;
-  // The first rows fill the empty row, the others follow it.
-  const bool fromEmpty = known_ == 0;
-  if (count > std::max(1, known_)) {
-    beginInsertRows({}, std::max(1, known_), count - 1);
+  // The first row fills the empty row before the others are inserted after it, so that no
+  // row changes inside an insertion.
+  if (known_ == 0) {
+    known_ = 1;
+    RowChanged(0);
+    emit headerDataChanged(Qt::Vertical, 0, 0);
+  }
+  if (count > known_) {
+    beginInsertRows({}, known_, count - 1);
     known_ = count;
     endInsertRows();
   }
-  known_ = count;
-  if (fromEmpty) RowChanged(0);
 }
 
 void TAnimationGridModel::RowsSwapped(int a, int b) {

@@ -21,7 +21,8 @@ class TAnimationGridModel : public QAbstractTableModel {
   TAnimationGridModel(const TAnimationList& list, QStringList headers, QStringList choices,
                       QObject* parent = nullptr);
 
-  // The list's rows; an empty list shows one empty row.
+  // The list's rows; an empty list shows one empty row. A row's number is its vertical
+  // header (none for the empty row); the number column itself holds no data.
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -62,13 +63,11 @@ void TAnimationGridModel::RemoveRow(int row, Remove remove) {
     remove();
     known_ = list_.Count();
     RowChanged(0);
+    emit headerDataChanged(Qt::Vertical, 0, 0);
     return;
   }
   beginRemoveRows({}, row, row);
   remove();
   known_ = list_.Count();
   endRemoveRows();
-  // The rows below are renumbered.
-  if (row < list_.Count())
-    emit dataChanged(index(row, kNumberColumn), index(list_.Count() - 1, kNumberColumn));
 }

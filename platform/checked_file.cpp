@@ -3,15 +3,20 @@
 // a good one.
 #include "platform/checked_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <random>
+
+#include "platform/scope_guard.h"
 
 namespace {
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -27,6 +32,42 @@ QString resolvedTarget(const QString& path) {
   }
   return info.absoluteFilePath();
 }
+
+// ".NAME." + six lower-case hexadecimal digits + ".tmp": the temporary beside `name`.
+QString tempName(const QString& name, unsigned suffix) {
+  return QStringLiteral(".") + name +
+         QStringLiteral(".%1.tmp").arg(suffix & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+// Temporaries of `target` that an earlier save left when it was killed mid-write. A file is
+// taken only when it has exactly the writer's name, is a plain file of this user and nobody
+// holds its lock: a save still being written keeps its temporary locked.
+void removeLeftoverTemporaries(const QString& target) {
+  const QFileInfo info(target);
+  const QRegularExpression own(QStringLiteral("^\\.") +
+                               QRegularExpression::escape(info.fileName()) +
+                               QStringLiteral("\\.[0-9a-f]{6}\\.tmp$"));
+  const QByteArray folder = nativePath(info.absolutePath());
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!own.match(QFile::decodeName(entry->d_name)).hasMatch()) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat opened {};
+    // The name still leads to the file looked at, and no writer has it.
+    if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dirFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
 }  // namespace
 
 TCheckedFile::TCheckedFile(const QString& path, int mode) : path_(path) {
@@ -39,12 +80,13 @@ TCheckedFile::TCheckedFile(const QString& path, int mode) : path_(path) {
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temp_ = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-            QStringLiteral(".%1.tmp").arg(random() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    temp_ = info.absolutePath() + QStringLiteral("/") + tempName(info.fileName(), random());
     fd_ =
         ::open(nativePath(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd_ < 0 && errno != EEXIST) break;
   }
+  // Held until the rename, so that another save of the same file leaves this one alone.
+  if (fd_ >= 0) ::flock(fd_, LOCK_EX | LOCK_NB);
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
@@ -103,6 +145,11 @@ void TCheckedFile::Commit() {
     fail(QStringLiteral("only %1 of %2 bytes reached the disk").arg(st.st_size).arg(written_));
   const int fd = fd_;
   fd_ = -1;
+  // A duplicate keeps the lock over the rename; closing the file still reports its errors.
+  const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const TScopeExit unlock([lock] {
+    if (lock >= 0) ::close(lock);
+  });
   if (::close(fd) != 0) fail(errnoText(errno));
   if (::rename(nativePath(temp_).constData(), nativePath(target_).constData()) != 0)
     fail(errnoText(errno));
@@ -114,6 +161,7 @@ void TCheckedFile::Commit() {
     ::fsync(dir);
     ::close(dir);
   }
+  removeLeftoverTemporaries(target_);
 }
 
 namespace checkedfile {

@@ -36,7 +36,8 @@ class TCheckedFile {
   // False (and the cause kept) once any write failed; later writes do nothing.
   bool Write(const char* data, qint64 size);
   bool Write(const QByteArray& data) { return Write(data.constData(), data.size()); }
-  // Raises EFileWriteError on any failure (including an earlier failed Write).
+  // Raises EFileWriteError on any failure (including an earlier failed Write). Once the file is
+  // in place, removes the temporaries of the same target that killed saves left behind.
   void Commit();
   void Cancel();
   const QString& Path() const { return path_; }

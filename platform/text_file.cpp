@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <array>
+#include <utility>
 
 #include "platform/checked_file.h"
 
@@ -25,15 +26,33 @@ QString utf16(const QByteArray& bytes, qsizetype from, bool bigEndian) {
   }
   return s;
 }
+
+QString fromWindows1252(const char* bytes, qsizetype n) {
+  QString s(n, Qt::Uninitialized);
+  QChar* out = s.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    out[i] = QChar(c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : char16_t(c));
+  }
+  return s;
+}
+
+QByteArray readWhole(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw ETextFileError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()).toStdString());
+  if (f.size() > kMaxTextFileBytes)
+    throw ETextFileError(QStringLiteral("The file \"%1\" is too large.").arg(path).toStdString());
+  QByteArray bytes = f.read(kMaxTextFileBytes + 1);
+  if (bytes.size() > kMaxTextFileBytes)
+    throw ETextFileError(QStringLiteral("The file \"%1\" is too large.").arg(path).toStdString());
+  return bytes;
+}
 }  // namespace
 
 QString FromWindows1252(const QByteArray& bytes) {
-  QString s(bytes.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    s[i] = QChar(c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : char16_t(c));
-  }
-  return s;
+  return fromWindows1252(bytes.constData(), bytes.size());
 }
 
 QByteArray ToWindows1252(const QString& text) {
@@ -89,7 +108,152 @@ QStringList SplitLines(const QString& text) {
 }
 
 QStringList DecodeLines(const QByteArray& bytes, Encoding* detected) {
-  return SplitLines(Decode(bytes, detected));
+  return TTextLines(bytes, detected).ToList();
+}
+
+TTextLines::TTextLines(QByteArray bytes, Encoding* detected) : bytes_(std::move(bytes)) {
+  const auto b = [this](int i) { return static_cast<unsigned char>(bytes_[i]); };
+  if (bytes_.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
+    encoding_ = Encoding::Utf16LE;
+    mark_ = 2;
+  } else if (bytes_.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
+    encoding_ = Encoding::Utf16BE;
+    mark_ = 2;
+  } else if (bytes_.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+    encoding_ = Encoding::Utf8;
+    mark_ = 3;
+  }
+  if (detected) *detected = encoding_;
+}
+
+TTextLines::TTextLines(const QStringList& lines)
+    : lines_(lines.begin(), lines.end()), split_(true) {}
+
+qsizetype TTextLines::UnitCount() const {
+  const qsizetype n = bytes_.size() - mark_;
+  return encoding_ == Encoding::Utf16LE || encoding_ == Encoding::Utf16BE ? n / 2 : n;
+}
+
+char16_t TTextLines::Unit(qsizetype i) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes_.constData()) + mark_;
+  switch (encoding_) {
+    case Encoding::Utf16LE:
+      return char16_t(p[2 * i + 1] << 8 | p[2 * i]);
+    case Encoding::Utf16BE:
+      return char16_t(p[2 * i] << 8 | p[2 * i + 1]);
+    default:
+      // Bytes of a UTF-8 sequence are never CR, LF or ASCII: splitting and comparing with ASCII
+      // text work on the bytes.
+      return char16_t(p[i]);
+  }
+}
+
+QString TTextLines::DecodeUnits(qsizetype from, qsizetype to) const {
+  const char* p = bytes_.constData() + mark_;
+  switch (encoding_) {
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+      QString s(to - from, Qt::Uninitialized);
+      QChar* out = s.data();
+      for (qsizetype i = from; i < to; ++i) out[i - from] = QChar(Unit(i));
+      return s;
+    }
+    case Encoding::Utf8:
+      return QString::fromUtf8(p + from, to - from);
+    case Encoding::Ansi:
+      return fromWindows1252(p + from, to - from);
+  }
+  return {};
+}
+
+qsizetype TTextLines::LineEnd(qsizetype from, qsizetype* next) const {
+  const qsizetype n = UnitCount();
+  qsizetype i = from;
+  if (encoding_ == Encoding::Ansi || encoding_ == Encoding::Utf8) {
+    const char* p = bytes_.constData() + mark_;
+    while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+  } else {
+    while (i < n && Unit(i) != u'\r' && Unit(i) != u'\n') ++i;
+  }
+  *next = i;
+  if (i < n) *next = Unit(i) == u'\r' && i + 1 < n && Unit(i + 1) == u'\n' ? i + 2 : i + 1;
+  return i;
+}
+
+bool TTextLines::DecodeNext() const {
+  if (split_ || next_ >= UnitCount()) return false;
+  qsizetype after = 0;
+  const qsizetype end = LineEnd(next_, &after);
+  lines_.push_back(DecodeUnits(next_, end));
+  next_ = after;
+  return true;
+}
+
+bool TTextLines::Has(qsizetype index) const {
+  if (index < 0) return false;
+  while (qsizetype(lines_.size()) <= index)
+    if (!DecodeNext()) return false;
+  return true;
+}
+
+const QString& TTextLines::operator[](qsizetype index) const {
+  static const QString kNone;
+  return Has(index) ? lines_[size_t(index)] : kNone;
+}
+
+QString TTextLines::Last() const {
+  if (split_) return lines_.empty() ? QString() : lines_.back();
+  qsizetype end = UnitCount();
+  if (end == 0) return {};
+  // A break at the very end ends the last line; it starts no empty one.
+  if (Unit(end - 1) == u'\n') {
+    --end;
+    if (end > 0 && Unit(end - 1) == u'\r') --end;
+  } else if (Unit(end - 1) == u'\r') {
+    --end;
+  }
+  qsizetype start = end;
+  while (start > 0 && Unit(start - 1) != u'\r' && Unit(start - 1) != u'\n') --start;
+  return DecodeUnits(start, end);
+}
+
+QList<qsizetype> TTextLines::LastIndexesOf(const QStringList& texts) const {
+  QList<qsizetype> last(texts.size(), -1);
+  if (split_) {
+    for (qsizetype i = 0; i < qsizetype(lines_.size()); ++i)
+      for (qsizetype k = 0; k < texts.size(); ++k)
+        if (lines_[size_t(i)] == texts[k]) last[k] = i;
+    return last;
+  }
+  const qsizetype n = UnitCount();
+  qsizetype from = 0;
+  for (qsizetype index = 0; from < n; ++index) {
+    qsizetype next = 0;
+    const qsizetype end = LineEnd(from, &next);
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+      const QString& t = texts[k];
+      if (t.size() != end - from) continue;
+      qsizetype j = 0;
+      while (j < t.size() && Unit(from + j) == t[j].unicode()) ++j;
+      if (j == t.size()) last[k] = index;
+    }
+    from = next;
+  }
+  return last;
+}
+
+QStringList TTextLines::ToList() const {
+  QStringList out(lines_.begin(), lines_.end());
+  if (split_) return out;
+  // The rest straight into the list: nothing is kept twice.
+  const qsizetype n = UnitCount();
+  for (qsizetype from = next_; from < n;) {
+    qsizetype next = 0;
+    const qsizetype end = LineEnd(from, &next);
+    out.append(DecodeUnits(from, end));
+    from = next;
+  }
+  return out;
 }
 
 QByteArray EncodeLines(const QStringList& lines) {
@@ -111,16 +275,11 @@ QByteArray EncodeLines(const QStringList& lines) {
 }
 
 QStringList ReadLines(const QString& path, Encoding* detected) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    throw ETextFileError(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()).toStdString());
-  if (f.size() > kMaxTextFileBytes)
-    throw ETextFileError(QStringLiteral("The file \"%1\" is too large.").arg(path).toStdString());
-  const QByteArray bytes = f.read(kMaxTextFileBytes + 1);
-  if (bytes.size() > kMaxTextFileBytes)
-    throw ETextFileError(QStringLiteral("The file \"%1\" is too large.").arg(path).toStdString());
-  return DecodeLines(bytes, detected);
+  return DecodeLines(readWhole(path), detected);
+}
+
+TTextLines ReadTextLines(const QString& path, Encoding* detected) {
+  return TTextLines(readWhole(path), detected);
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& data) {

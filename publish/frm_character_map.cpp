@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "editor/main_window/main_window.h"
@@ -77,11 +76,8 @@ void TfrmCharacterMap::showEvent(QShowEvent* event) {
 void TfrmCharacterMap::FormShow() {
   suiPanel1->SetFolded(true);
   suiPanel1->SetCaptionColor(clr::White);
-  QString font;
-  if (Form1 && Form1->TreeNT1) {
-    const QList<QTreeWidgetItem*> selected = Form1->TreeNT1->selectedItems();
-    if (!selected.isEmpty()) font = TForm1::StripFontTags(TForm1::FontItemText(selected.first()));
-  }
+  // The font a text gets from the Text tab, also when the list has no entry selected.
+  const QString font = Form1 && Form1->TreeNT1 ? Form1->SelectedFontName() : QString();
   TntStringGrid1->setFont(QFont(font, 12));
   TntLabel1->setText(QStringLiteral("Font Name: ") + font);
   GridModel->SetFontName(font);

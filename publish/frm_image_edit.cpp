@@ -14,6 +14,7 @@
 #include "codecs/picture.h"
 #include "platform/exception_text.h"
 #include "platform/widgets/fold_panel.h"
+#include "platform/widgets/slider_scale.h"
 #include "publish/image_edit.h"
 #include "publish/image_edit_view.h"
 #include "publish/picture_writer.h"
@@ -64,8 +65,9 @@ TfrmImageEdit::TfrmImageEdit(QWidget* parent) : QDialog(parent) {
   side->addWidget(suiButton4);
   suiTrackBar1 = slider("suiTrackBar1", 0, 4, 1);
   side->addWidget(new QLabel(QStringLiteral("Rotate")));
-  side->addWidget(suiTrackBar1);
-  side->addWidget(new QLabel(QStringLiteral("0    90  180  270  360")));
+  auto* rotateScale = new TSliderScale(suiTrackBar1, {"0", "90", "180", "270", "360"});
+  rotateScale->setObjectName(QStringLiteral("RotateScale"));
+  side->addWidget(rotateScale);
   suiTrackBar2 = slider("suiTrackBar2", -100, 100, 25);
   side->addWidget(new QLabel(QStringLiteral("Brightness")));
   side->addWidget(suiTrackBar2);

@@ -184,8 +184,12 @@ void TGIFGlobalColorMap::RemapIndices(const TIndexMap& map) {
     if (&frame->GetActiveColorMap() == this) RemapFrame(*frame, map);
 }
 
-// No palette is derived from the table yet; rendering caches are dropped here.
-void TGIFGlobalColorMap::NotifyChanged() {}
+// Palettes are derived on demand; the frames drawn from this table hold its old colours.
+void TGIFGlobalColorMap::NotifyChanged() {
+  if (!image_) return;
+  for (const auto& frame : image_->Frames())
+    if (&frame->GetActiveColorMap() == this) frame->FreeBitmap();
+}
 
 void TGIFLocalColorMap::ReportWarning(int severity, const QString& message) {
   if (frame_) frame_->ReportWarning(severity, message);
@@ -200,4 +204,7 @@ void TGIFLocalColorMap::RemapIndices(const TIndexMap& map) {
   if (frame_) RemapFrame(*frame_, map);
 }
 
-void TGIFLocalColorMap::NotifyChanged() {}
+// Also when the table has just become the frame's active one, in place of the global table.
+void TGIFLocalColorMap::NotifyChanged() {
+  if (frame_) frame_->FreeBitmap();
+}

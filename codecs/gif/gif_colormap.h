@@ -37,7 +37,7 @@ class TGIFColorMap : public TGIFPersistent {
   virtual void CountUsage(TColorUsage& usage) const = 0;
   // Rewrites pixels and transparent indices of the frames using this table (old -> new).
   virtual void RemapIndices(const TIndexMap& map) = 0;
-  // Drops the palettes cached from this table.
+  // Drops the bitmaps drawn from this table.
   virtual void NotifyChanged() = 0;
 
   void Clear();

@@ -307,6 +307,9 @@ class TForm1 : public QMainWindow,
   void ApplyBackgroundColor();
   // The item text of a font-list entry (its markup when ShowFontStyle is on).
   static QString FontItemText(const QTreeWidgetItem* item);
+  // The font the Text tab gives a text: the selected font-list entry's, "Arial" when none is
+  // selected (as when the machine has no font of that name for the start-up to select).
+  QString SelectedFontName() const;
   // ---- end of the canvas interaction and text tab block ----
 
   // ---- "Images" tab and the picture objects (main_window_images.cpp); controls in

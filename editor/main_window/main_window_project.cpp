@@ -261,20 +261,25 @@ bool TForm1::LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream
                          TFrameParams* frame) {
   const TFlagGuard guard(Loading);  // cleared on every way out of the reader
   HtmlCodeLoaded = false;
-  QStringList lines;
-  try {
-    // A read of the limit itself would reserve the whole limit first, for every undo step and
-    // every frame of an animation: a stream of known size is read for what it holds.
-    const qint64 limit =
-        Stream && !Stream->isSequential()
-            ? std::clamp(Stream->size() - Stream->pos(), qint64(0), textfile::kMaxTextFileBytes)
-            : textfile::kMaxTextFileBytes;
-    lines = FromStream ? textfile::DecodeLines(Stream->read(limit)) : textfile::ReadLines(Path);
-  } catch (const std::exception& e) {
-    prompt::ShowMessage(ExceptionText(e));
-    return false;
+  QvdReadResult read;
+  {
+    textfile::TTextLines lines;
+    try {
+      // A read of the limit itself would reserve the whole limit first, for every undo step and
+      // every frame of an animation: a stream of known size is read for what it holds.
+      const qint64 limit =
+          Stream && !Stream->isSequential()
+              ? std::clamp(Stream->size() - Stream->pos(), qint64(0), textfile::kMaxTextFileBytes)
+              : textfile::kMaxTextFileBytes;
+      lines =
+          FromStream ? textfile::TTextLines(Stream->read(limit)) : textfile::ReadTextLines(Path);
+    } catch (const std::exception& e) {
+      prompt::ShowMessage(ExceptionText(e));
+      return false;
+    }
+    // The lines go before the objects are built; only those the reader needed were decoded.
+    read = qvd::ReadProjectTextLines(lines);
   }
-  const QvdReadResult read = qvd::ReadProjectLines(lines);
   if (!read.accepted) {
     prompt::ShowMessage(qvd::kNotAProject);
     return false;

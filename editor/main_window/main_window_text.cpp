@@ -304,6 +304,11 @@ QTreeWidgetItem* TForm1::SelectedFontItem() const {
   return selected.isEmpty() ? nullptr : selected.first();
 }
 
+QString TForm1::SelectedFontName() const {
+  const QTreeWidgetItem* item = SelectedFontItem();
+  return item ? StripFontTags(FontItemText(item)) : QStringLiteral("Arial");
+}
+
 void TForm1::SelectArialFont() {
   const QSignalBlocker block(TreeNT1);
   for (int i = 0; i < TreeNT1->topLevelItemCount(); ++i) {
@@ -440,8 +445,7 @@ void TForm1::ApplyTextProperties() {
   if (!CurrentText || !DataModule1) return;
   TSmoothLabel3D* t = CurrentText;
   TFont3D& f = t->Font3D();
-  QTreeWidgetItem* fontItem = SelectedFontItem();
-  t->Font().SetName(fontItem ? StripFontTags(FontItemText(fontItem)) : QStringLiteral("Arial"));
+  t->Font().SetName(SelectedFontName());
 
   const TColor face = DataModule1->ColorDialog2.Color;
   t->Font().SetColor(face);

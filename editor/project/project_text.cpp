@@ -1,7 +1,6 @@
 // Writer and reader of the project text: one table of lines per block kind serves both.
 #include "editor/project/project_text.h"
 
-#include <QHash>
 #include <algorithm>
 #include <span>
 #include <string_view>
@@ -40,11 +39,11 @@ struct Writer {
 // The lines of one block, addressed by their position after the tag. A line missing at the
 // end of the text reads as empty and leaves the value's default; colours raise on bad text.
 struct Block {
-  const QStringList& lines;
+  const textfile::TTextLines& lines;
   qsizetype tag;
   qsizetype shift = 0;  // continuation lines of a text object's text
 
-  bool has(int n) const { return tag + n + shift < lines.size(); }
+  bool has(int n) const { return lines.Has(tag + n + shift); }
   QString line(int n) const { return has(n) ? lines[tag + n + shift] : QString(); }
   QString value(int n, const char* key) const { return ValueOf(line(n), QLatin1String(key)); }
   int integer(int n, const char* key, int fallback) const {
@@ -259,7 +258,7 @@ bool isObjectTag(const QString& line) {
          line == u"<SMOOTHTEXT>" || line == u"<SMALLTEXT>";
 }
 
-void readHeader(const QStringList& lines, const QString& v, QvdHeader& h) {
+void readHeader(const textfile::TTextLines& lines, const QString& v, QvdHeader& h) {
   const Block b{lines, 0};
   const std::span<const Field<QvdHeader>> fields = headerFields();
   // The PNG pair is read before the transparency pair, whose colour may stop the reading.
@@ -270,7 +269,7 @@ void readHeader(const QStringList& lines, const QString& v, QvdHeader& h) {
   readFields(b, 2, fields.first(t), v, h);
   readFields(b, 2 + int(t) + 2, fields.subspan(t + 2), v, h);
   readFields(b, 2 + int(t), fields.subspan(t, 2), v, h);
-  for (qsizetype i = 20; i < lines.size(); ++i) {
+  for (qsizetype i = 20; lines.Has(i); ++i) {
     const QString& l = lines[i];
     if (l == u"</QVD>" || isObjectTag(l)) break;
     if (!h.backgroundType && l.startsWith(u"BackgroundType="))
@@ -568,7 +567,7 @@ std::optional<QvdText> readText(Block b, const QString& v, qsizetype* continuati
   const QString first = b.value(1, "Text=");
   QStringList parts{first};
   qsizetype n = 0;
-  while (b.tag + 2 + n < b.lines.size() && !b.lines[b.tag + 2 + n].contains(u"Left=")) {
+  while (b.lines.Has(b.tag + 2 + n) && !b.lines[b.tag + 2 + n].contains(u"Left=")) {
     const QString& l = b.lines[b.tag + 2 + n];
     if (!isBlank(l)) parts.append(l);
     ++n;
@@ -771,12 +770,21 @@ namespace {
 const QStringList kBlockTags{"<IMAGE>",           "<TRANSIMAGE>", "<SHAPE>",
                              "<SMOOTHTEXT>",      "<ANIMATION>",  "<BACKGROUNDGRADIENT>",
                              "<BACKGROUNDSHAPE>", "<HTML CODE>"};
+// Their closing tags in the same order, then the file's.
+const QStringList kClosingTags = [] {
+  QStringList closing;
+  for (const QString& tag : kBlockTags) closing << QStringLiteral("</") + tag.mid(1);
+  return closing << QStringLiteral("</QVD>");
+}();
 }  // namespace
 
 QvdReadResult ReadProjectLines(const QStringList& lines) {
+  return ReadProjectTextLines(textfile::TTextLines(lines));
+}
+
+QvdReadResult ReadProjectTextLines(const textfile::TTextLines& lines) {
   QvdReadResult r;
-  if (lines.size() < 2 ||
-      (lines.first().trimmed() != u"<QVD>" && lines.last().trimmed() != u"</QVD>"))
+  if (!lines.Has(1) || (lines[0].trimmed() != u"<QVD>" && lines.Last().trimmed() != u"</QVD>"))
     return r;
   r.accepted = true;
   QvdProject& p = r.project;
@@ -786,17 +794,15 @@ QvdReadResult ReadProjectLines(const QStringList& lines) {
     readHeader(lines, v, p.header);
     qsizetype pos = VersionAtLeast(v, "9.00") ? 20 : VersionAtLeast(v, "8.00") ? 18 : 16;
     // Where each kind of block is closed last: a block whose tag comes after that is cut off.
-    QHash<QString, qsizetype> lastClosing;
-    for (qsizetype i = lines.size() - 1; i >= 0; --i)
-      if (lines[i].startsWith(u"</") && !lastClosing.contains(lines[i]))
-        lastClosing.insert(lines[i], i);
-    const bool closed =
-        lastClosing.contains(QStringLiteral("</QVD>")) || lines.last().trimmed() == u"</QVD>";
-    if (!closed && pos >= lines.size()) r.incomplete = true;
+    // Found in one pass that keeps no line, so that the lines past the object limit are passed
+    // over without being made.
+    const QList<qsizetype> lastClosing = lines.LastIndexesOf(kClosingTags);
+    const bool closed = lastClosing.back() >= 0 || lines.Last().trimmed() == u"</QVD>";
+    if (!closed && !lines.Has(pos)) r.incomplete = true;
     const auto cutOff = [&](const QString& tag) {
-      return lastClosing.value(QStringLiteral("</") + tag.mid(1), -1) < pos;
+      return lastClosing[kBlockTags.indexOf(tag)] < pos;
     };
-    while (pos < lines.size() && lines[pos] != u"</QVD>") {
+    while (lines.Has(pos) && lines[pos] != u"</QVD>") {
       const QString& l = lines[pos];
       const Block b{lines, pos};
       qsizetype step = 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/text_file.h"
 
 struct QvdHeader {
   QString imageFileName;  // the image last saved from this design; empty in snapshots
@@ -211,4 +212,6 @@ extern const QStringList kTransTypes;
 
 QStringList WriteProjectLines(const QvdProject& project);
 QvdReadResult ReadProjectLines(const QStringList& lines);
+// Reads only as far as the project takes it: the lines past the object limit are never decoded.
+QvdReadResult ReadProjectTextLines(const textfile::TTextLines& lines);
 }  // namespace qvd

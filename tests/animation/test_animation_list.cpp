@@ -2,6 +2,7 @@
 // frame, the row commands, rows read back from a list file, and the grid that shows them.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -161,7 +162,7 @@ TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {
   grid.AddFile(listtest::MakeStillGif(dir, "b.gif", "blue"));
   EXPECT_EQ(grid.model()->rowCount(), 2);
   EXPECT_EQ(grid.SelectedRow(), 1);
-  EXPECT_EQ(grid.model()->index(1, TAnimationGrid::kNumberColumn).data().toString(), "2");
+  EXPECT_EQ(grid.model()->headerData(1, Qt::Vertical).toString(), "2");
 
   grid.DelayEditor(0)->SetText("25x");
   EXPECT_EQ(grid.List().Row(0).delay, "25x");
@@ -180,10 +181,112 @@ TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {
   EXPECT_TRUE(grid.ThirdEditor(0)->findChildren<QRadioButton*>()[2]->isChecked());
   grid.RemoveSelected();
   EXPECT_EQ(grid.model()->rowCount(), 1);
-  EXPECT_EQ(grid.model()->index(0, TAnimationGrid::kNumberColumn).data().toString(), "1");
+  EXPECT_EQ(grid.model()->headerData(0, Qt::Vertical).toString(), "1");
   grid.RemoveSelected();
   EXPECT_TRUE(grid.IsEmpty());
   EXPECT_EQ(grid.model()->rowCount(), 1);
+}
+
+namespace {
+// Qt's model tester, reporting into a list instead of stopping the program.
+class ModelReports {
+ public:
+  explicit ModelReports(QAbstractItemModel* model) {
+    reports_ = &messages;
+    previous_ = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+          if (type == QtWarningMsg && context.category == QLatin1String("qt.modeltest"))
+            reports_->append(text);
+        });
+    tester_ = std::make_unique<QAbstractItemModelTester>(
+        model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    Watch(model);
+  }
+  ~ModelReports() {
+    tester_.reset();
+    qInstallMessageHandler(previous_);
+    reports_ = nullptr;
+  }
+  QStringList messages;
+
+ private:
+  // The tester's own check looks at column 0 only: rows beside an insertion or a removal keep
+  // every cell.
+  QVariantList Cells(QAbstractItemModel* m, int row) {
+    QVariantList cells;
+    if (row < 0 || row >= m->rowCount()) return cells;
+    for (int c = 0; c < m->columnCount(); ++c)
+      for (int role : {int(Qt::DisplayRole), int(Qt::EditRole)})
+        cells << m->index(row, c).data(role);
+    return cells;
+  }
+  void Watch(QAbstractItemModel* m) {
+    QObject::connect(
+        m, &QAbstractItemModel::rowsAboutToBeInserted, m,
+        [this, m](const QModelIndex&, int first, int) { before_ = Cells(m, first - 1); });
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, m,
+                     [this, m](const QModelIndex&, int first, int) {
+                       if (Cells(m, first - 1) != before_)
+                         messages << "the row above an insertion changed inside it";
+                     });
+    QObject::connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, m,
+                     [this, m](const QModelIndex&, int first, int last) {
+                       before_ = Cells(m, first - 1) + Cells(m, last + 1);
+                     });
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, m,
+                     [this, m](const QModelIndex&, int first, int) {
+                       if (Cells(m, first - 1) + Cells(m, first) != before_)
+                         messages << "a row beside a removal changed inside it";
+                     });
+  }
+  static inline QStringList* reports_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+  std::unique_ptr<QAbstractItemModelTester> tester_;
+  QVariantList before_;
+};
+
+// The numbers the rows show, from the vertical header.
+QStringList RowNumbers(const QAbstractItemModel& m) {
+  QStringList numbers;
+  for (int r = 0; r < m.rowCount(); ++r) numbers << m.headerData(r, Qt::Vertical).toString();
+  return numbers;
+}
+}  // namespace
+
+TEST(AnimationGrid, ItsModelPassesQtsModelTesterThroughEveryCommand) {
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
+  const QString dir = testsupport::scratchDir();
+  const QString animation = listtest::MakeDisposalGif(dir);
+  const QString still = listtest::MakeStillGif(dir, "s.gif", "red");
+  TAnimationGrid grid(RefreshColumns(), {});
+  QAbstractItemModel& model = *grid.model();
+  ModelReports reports(&model);
+  EXPECT_EQ(RowNumbers(model), QStringList({""})) << "the empty row has no number";
+
+  grid.AddFile(animation);  // five rows into the empty list
+  EXPECT_EQ(RowNumbers(model), QStringList({"1", "2", "3", "4", "5"}));
+  grid.AddFile(still);
+  grid.SelectRow(2);
+  ASSERT_TRUE(grid.MoveSelectedUp());
+  ASSERT_TRUE(grid.MoveSelectedDown());
+  grid.DelayEditor(3)->SetText("40");
+  grid.SetDisposal(3, 2);
+  grid.SelectRow(1);
+  grid.RemoveSelected();
+  EXPECT_EQ(RowNumbers(model), QStringList({"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(grid.List().Row(2).delay, "40") << "the rows below moved up";
+  grid.SelectRow(4);
+  grid.RemoveSelected();
+  while (!grid.IsEmpty()) grid.RemoveSelected();
+  EXPECT_EQ(RowNumbers(model), QStringList({""}));
+  grid.AddStill(still);  // one row into the emptied list
+  EXPECT_EQ(RowNumbers(model), QStringList({"1"}));
+  grid.AddFile(animation);
+  grid.ClearAll();
+  EXPECT_EQ(model.rowCount(), 1);
+  grid.AddFile(animation);
+  EXPECT_EQ(RowNumbers(model).size(), 5);
+  EXPECT_TRUE(reports.messages.isEmpty()) << reports.messages.join("\n").toStdString();
 }
 
 TEST(AnimationGrid, ATransitionListKeepsANameItDoesNotKnow) {
@@ -251,7 +354,7 @@ TEST(AnimationGrid, ALongListHasEditorsOnlyForTheRowsInViewAndTheyFollowTheKeybo
   EXPECT_EQ(grid.List().Row(1998).delay, "77");
   grid.RemoveSelected();
   EXPECT_EQ(grid.model()->rowCount(), 1999);
-  EXPECT_EQ(grid.model()->index(1998, TAnimationGrid::kNumberColumn).data().toString(), "1999");
+  EXPECT_EQ(grid.model()->headerData(1998, Qt::Vertical).toString(), "1999");
   EXPECT_EQ(grid.DelayEditor(1998)->Text(), "5");
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

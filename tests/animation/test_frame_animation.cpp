@@ -370,7 +370,7 @@ TEST_F(FrameAnimationTest, AHundredRowsWithMissingAndUnreadablePicturesAskOnceAn
   // The rows after the ones that failed are shown and numbered in the list.
   TAnimationGrid* grid = window->AdvStringGrid1;
   EXPECT_EQ(grid->model()->rowCount(), int(expected.size()));
-  EXPECT_EQ(grid->model()->index(int(expected.size()) - 1, TAnimationGrid::kNumberColumn).data(),
+  EXPECT_EQ(grid->model()->headerData(int(expected.size()) - 1, Qt::Vertical),
             QString::number(expected.size()));
   EXPECT_EQ(grid->SelectedRow(), int(expected.size()) - 1);
 }

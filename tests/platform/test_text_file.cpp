@@ -48,6 +48,44 @@ TEST(TextFile, SplitsOnAnyBreakAndKeepsInnerEmptyLines) {
   EXPECT_TRUE(textfile::SplitLines("").isEmpty());
 }
 
+// Lines decoded as they are asked for are the lines of the whole text split at once, in every
+// encoding and with every kind of break at the end; the last line and the search for lines
+// need none of the others decoded.
+TEST(TextFile, LinesDecodedOnDemandAreTheWholeTextsLines) {
+  const QString texts[] = {"",          "a",     "a\r\n",      "a\n\n", "\r\n",
+                           "a\r",       "a\n\r", "\n</X>\r\r", "</X>",  "x\r\n</X>\r\n</Y>",
+                           "\u20ACb\nc"};
+  const auto be = [](const QString& text) {
+    QByteArray out("\xFE\xFF");
+    for (QChar c : text) out.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return out;
+  };
+  for (const QString& text : texts) {
+    const QByteArray encodings[] = {
+        textfile::ToWindows1252(text), "\xEF\xBB\xBF" + text.toUtf8(), be(text),
+        "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)};
+    const QStringList whole = textfile::SplitLines(text);
+    QList<qsizetype> last{-1, -1};
+    for (qsizetype i = 0; i < whole.size(); ++i)
+      for (int k = 0; k < 2; ++k)
+        if (whole[i] == QStringList({"</X>", "</Y>"})[k]) last[k] = i;
+    for (const QByteArray& bytes : encodings) {
+      SCOPED_TRACE(bytes.toHex().toStdString());
+      const textfile::TTextLines lines(bytes);
+      EXPECT_EQ(lines.Last(), whole.isEmpty() ? QString() : whole.last());
+      EXPECT_EQ(lines.LastIndexesOf({"</X>", "</Y>"}), last);
+      EXPECT_EQ(lines.Decoded(), 0);
+      for (qsizetype i = 0; i < whole.size(); ++i) {
+        ASSERT_TRUE(lines.Has(i));
+        EXPECT_EQ(lines[i], whole[i]);
+      }
+      EXPECT_FALSE(lines.Has(whole.size()));
+      EXPECT_EQ(lines[whole.size()], QString());
+      EXPECT_EQ(textfile::TTextLines(bytes).ToList(), whole);
+    }
+  }
+}
+
 TEST(TextFile, Windows1252HighBytesAndUnmappableCharacters) {
   EXPECT_EQ(textfile::FromWindows1252("\x80\x9F\xE9\x81"),
             QString::fromUtf16(u"\u20AC\u0178\u00E9\u0081"));

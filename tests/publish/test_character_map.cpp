@@ -92,6 +92,17 @@ TEST_F(CharacterMapWindow, ShowsTheSelectedFontAndTheShortcuts) {
   EXPECT_EQ(map->GridModel->rowCount(), 3250);
 }
 
+// With no entry selected (a machine without "Arial" has none after start-up) the map shows the
+// font the Text tab gives a new text, not an empty name.
+TEST_F(CharacterMapWindow, WithoutASelectedFontItShowsTheTextTabsFont) {
+  form->TreeNT1->clearSelection();
+  form->suiButton16->click();
+  ASSERT_TRUE(map->isVisible());
+  EXPECT_EQ(map->TntLabel1->text(), "Font Name: Arial");
+  EXPECT_EQ(map->TntStringGrid1->font().family(), "Arial");
+  EXPECT_EQ(map->GridModel->rowCount(), 3250);
+}
+
 TEST_F(CharacterMapWindow, AddedCharacterReachesTheTextAndAProjectFile) {
   selectFont("Liberation Sans");
   form->suiButton16->click();

@@ -52,6 +52,56 @@ TEST(GifColorMap, IndexOfAddCapacityAndGetColor) {
   EXPECT_EQ(TGIFColorMap::BitsForColorCount(256), 8);
 }
 
+// A frame's drawn bitmap follows its colour table, whichever table it is and however the
+// table changed; ToImage, which never caches, is the reference.
+TEST(GifColorMap, ChangedTableRedrawsTheFramesItColours) {
+  const QVector<QRgb> fresh = {qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200)};
+  const auto bitmapColours = [](const TGIFSubImage& f) {
+    const QImage b = f.GetBitmap()->Bitmap.convertToFormat(QImage::Format_RGB32);
+    return QVector<QRgb>{b.pixel(0, 0), b.pixel(1, 0), b.pixel(2, 0)};
+  };
+  const auto imageColours = [](const TGIFSubImage& f) {
+    const QImage i = f.ToImage().convertToFormat(QImage::Format_RGB32);
+    return QVector<QRgb>{i.pixel(0, 0), i.pixel(1, 0), i.pixel(2, 0)};
+  };
+  const struct {
+    const char* name;
+    bool local;  // the frame starts with a table of its own
+    void (*change)(TGIFImage&, TGIFSubImage&, const QVector<QRgb>&);
+  } cases[] = {
+      {"global table imported", false,
+       [](TGIFImage& g, TGIFSubImage&, const QVector<QRgb>& p) {
+         g.GetGlobalColorMap().ImportPalette(p);
+       }},
+      {"local table imported", true,
+       [](TGIFImage&, TGIFSubImage& f, const QVector<QRgb>& p) {
+         f.LocalColorMap().ImportPalette(p);
+       }},
+      {"a local table takes over from the global one", false,
+       [](TGIFImage&, TGIFSubImage& f, const QVector<QRgb>& p) {
+         for (QRgb c : p) f.LocalColorMap().Add(TColor::fromRGB(qRed(c), qGreen(c), qBlue(c)));
+       }},
+      {"global entry deleted", false,
+       [](TGIFImage& g, TGIFSubImage&, const QVector<QRgb>& p) {
+         TGIFColorMap& m = g.GetGlobalColorMap();
+         m.ImportPalette(QVector<QRgb>{qRgb(1, 2, 3)} + p);
+         m.Delete(0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFImage gif;
+    gif.PaintOptions = 0;  // no dithering: the bitmap shows the table's own colours
+    TGIFSubImage& f = AddFrame(gif, 0, 0, 3, 1, {0, 1, 2}, c.local ? 3 : 0);
+    if (!c.local) FillTable(gif.GetGlobalColorMap(), 3);
+    ASSERT_EQ(bitmapColours(f), imageColours(f));
+    ASSERT_NE(imageColours(f), fresh);
+    c.change(gif, f, fresh);
+    EXPECT_EQ(imageColours(f), fresh);
+    EXPECT_EQ(bitmapColours(f), fresh);
+  }
+}
+
 TEST(GifModel, FrameBoundsEnlargeTheScreen) {
   {
     TGIFImage gif;

@@ -2,6 +2,7 @@
 // acceptance rule and the conversions of older versions.
 #include <gtest/gtest.h>
 #include <QFile>
+#include <functional>
 
 #include "editor/project/project_text.h"
 #include "platform/text_file.h"
@@ -418,6 +419,57 @@ QStringList withShapes(qsizetype count) {
   return out;
 }
 }  // namespace
+
+// The reader of a file's bytes decodes lines only as it reads them: past the object limit the
+// rest of the file is passed over. What it reads is what the reader of whole lines reads, in
+// every encoding and line break.
+TEST(ProjectText, PastTheObjectLimitTheRestOfTheFileIsNeverDecoded) {
+  const auto utf16be = [](const QStringList& lines) {
+    QByteArray out("\xFE\xFF", 2);
+    for (QChar c : lines.join(u'\r')) out.append(char(c.unicode() >> 8)).append(char(c.unicode()));
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::function<QByteArray(const QStringList&)> encode;
+  } encodings[] = {
+      {"Windows-1252, CR LF",
+       [](const QStringList& l) { return textfile::ToWindows1252(l.join("\r\n")); }},
+      {"UTF-16LE, CR LF", [](const QStringList& l) { return textfile::EncodeLines(l); }},
+      {"UTF-8, LF", [](const QStringList& l) { return "\xEF\xBB\xBF" + l.join(u'\n').toUtf8(); }},
+      {"UTF-16BE, CR", utf16be},
+  };
+  QStringList cut = withShapes(3);
+  cut.removeLast();  // no "</QVD>"
+  cut.removeLast();  // the last shape has no closing tag: the file ends inside it
+  QvdProject animated;
+  animated.objects.emplace_back(QvdShape{});
+  animated.animation = QvdAnimation{};
+  animated.animation->type = 7;
+  const struct {
+    const char* name;
+    QStringList lines;
+  } files[] = {{"ten times the object limit", withShapes(10 * qvd::kMaxObjects)},
+               {"cut inside a block", cut},
+               {"objects and an animation", qvd::WriteProjectLines(animated)}};
+  const qsizetype header = withShapes(0).size();
+  const qsizetype shapeLines = withShapes(1).size() - header;
+  for (const auto& f : files) {
+    const QvdReadResult whole = qvd::ReadProjectLines(f.lines);
+    for (const auto& e : encodings) {
+      SCOPED_TRACE(std::string(e.name) + ", " + f.name);
+      const textfile::TTextLines lines(e.encode(f.lines));
+      const QvdReadResult lazy = qvd::ReadProjectTextLines(lines);
+      EXPECT_TRUE(lazy.accepted);
+      EXPECT_EQ(lazy.project, whole.project);
+      EXPECT_EQ(lazy.error, whole.error);
+      EXPECT_EQ(lazy.incomplete, whole.incomplete);
+      EXPECT_LE(lines.Decoded(), header + (qvd::kMaxObjects + 1) * shapeLines);
+    }
+  }
+  EXPECT_EQ(qvd::ReadProjectLines(files[0].lines).error, qvd::TooManyObjectsMessage());
+  EXPECT_TRUE(qvd::ReadProjectLines(cut).incomplete);
+}
 
 TEST(ProjectText, HostileFilesAreBoundedWithAMessage) {
   // 120,000 shapes: the first kMaxObjects are read, then the reader stops and says so.
