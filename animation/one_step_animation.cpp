@@ -259,11 +259,21 @@ void TfrmOneStepAnimation::ShowFromMainWindow() {
   if (!Form1) return;
   TakeMainWindowSaveChoices(suiCheckBox2, suiCheckBox3);
   MakeStartPicture();
-  if (SelectedType() < 0) SelectQuietly(0);  // the selection runs below, once shown
+  // The type's defaults come with the first selection only: later showings keep what the user
+  // set or a project stored.
+  const bool firstSelection = SelectedType() < 0;
+  if (firstSelection) SelectQuietly(0);  // the selection runs below, once shown
   suiPanel1->SetFolded(true);
   show();
   raise();
-  RadioGroup1Click();
+  if (firstSelection) {
+    RadioGroup1Click();
+    return;
+  }
+  if (busy_) return;
+  FramesUsed = 0;
+  imageviewer->lower();
+  LMDShapeButton3Click();
 }
 
 void TfrmOneStepAnimation::showEvent(QShowEvent* event) {
