@@ -332,7 +332,7 @@ QString TfrmAnimation::ProposedFileName() const {
 }
 
 bool TfrmAnimation::SaveToFile(const QString& chosen) {
-  if (chosen.trimmed().isEmpty()) {
+  if (gifsave::HasNoFileName(chosen)) {
     Tell(QStringLiteral("Please enter a file name for the animation."));
     return false;
   }

@@ -277,7 +277,7 @@ bool TfrmTransitionAnimation::CanSave() const {
 
 bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
   if (!CanSave()) return false;
-  if (chosen.trimmed().isEmpty()) {
+  if (gifsave::HasNoFileName(chosen)) {
     message(QStringLiteral("Please enter a file name for the slide show."));
     return false;
   }

@@ -577,7 +577,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
     message(kStillBuilding);
     return false;
   }
-  if (chosen.trimmed().isEmpty()) {
+  if (gifsave::HasNoFileName(chosen)) {
     message(kNoFileName);
     return false;
   }

@@ -1,0 +1,145 @@
+// What the three animation windows do alike, driven through their own buttons and keys: a file
+// name of blanks typed into the save dialog is no name.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "animation/animation_grid.h"
+#include "animation/frame_animation.h"
+#include "animation/frm_transition_animation.h"
+#include "animation/one_step_animation.h"
+#include "codecs/gif/gif_build.h"
+#include "main_window_fixture.h"
+#include "objects/art_panel.h"
+#include "platform/widgets/spin_field.h"
+
+namespace {
+QString WriteGif(const QString& path, QRgb colour) {
+  QImage picture(48, 16, QImage::Format_RGB32);
+  picture.fill(colour);
+  TGIFBuilder gif(1);
+  gif.AddFrame(picture, 0, 0);
+  gif.SaveToFile(path);
+  return path;
+}
+
+class AnimationWindows : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    form->SaveDirectory = dir + "saved/";
+    QDir().mkpath(form->SaveDirectory);
+    form->Crunch = false;
+    form->Preview->resize(48, 16);
+    oneStep = std::make_unique<TfrmOneStepAnimation>();
+    frmOneStepAnimation = oneStep.get();
+    frames = std::make_unique<TfrmAnimation>();
+    frmAnimation = frames.get();
+    slides = std::make_unique<TfrmTransitionAnimation>();
+    frmTransitionAnimation = slides.get();
+    form->OneStep.Show = [this] { oneStep->ShowFromMainWindow(); };
+  }
+  void TearDown() override {
+    oneStep.reset();
+    frames.reset();
+    slides.reset();
+    frmOneStepAnimation = nullptr;
+    frmAnimation = nullptr;
+    frmTransitionAnimation = nullptr;
+    MainWindowFixture::TearDown();
+  }
+  struct Window {
+    const char* name;
+    QWidget* window;
+    QPushButton* save;
+    QString noNameMessage;
+  };
+  // Each window shown with something to save.
+  std::vector<Window> Windows() {
+    form->OneStep.Show();
+    frames->ShowFromMainWindow();
+    frames->AddImage(WriteGif(dir + "red.gif", 0xFFFF0000));
+    slides->ShowFromMainWindow();
+    slides->AddFile(WriteGif(dir + "blue.gif", 0xFF0000FF));
+    slides->AddFile(WriteGif(dir + "green.gif", 0xFF00FF00));
+    return {{"one step", oneStep.get(), oneStep->LMDShapeButton1,
+             "Please enter a file name for the animation."},
+            {"frame by frame", frames.get(), frames->LMDShapeButton48,
+             "Please enter a file name for the animation."},
+            {"slide show", slides.get(), slides->LMDShapeButton48,
+             "Please enter a file name for the slide show."}};
+  }
+  // Clicks `button`; the save dialog that opens gets `keys` typed as its file name and Return.
+  // Any other modal window (an overwrite question) is noted and closed, so nothing hangs.
+  void SaveTyping(QPushButton* button, const QString& keys) {
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+      if (!name || answered) {
+        ++otherModals;
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        return;
+      }
+      answered = true;
+      name->setFocus();
+      name->selectAll();
+      QTest::keyClick(name, Qt::Key_Delete);
+      QTest::keyClicks(name, keys);
+      // Queued: a question the dialog asks on Return is answered by the next tick.
+      QMetaObject::invokeMethod(
+          name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
+    });
+    answer.start(20);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(answered);
+  }
+  static QStringList Messages() {
+    QStringList texts;
+    for (const PromptRequest& p : testsupport::prompts()) texts << p.text;
+    return texts;
+  }
+
+  std::unique_ptr<TfrmOneStepAnimation> oneStep;
+  std::unique_ptr<TfrmAnimation> frames;
+  std::unique_ptr<TfrmTransitionAnimation> slides;
+  int otherModals = 0;
+};
+}  // namespace
+
+TEST_F(AnimationWindows, AFileNameOfBlanksIsNoNameAndNothingIsWritten) {
+  for (const Window& w : Windows()) {
+    SCOPED_TRACE(w.name);
+    for (TFileDialog* d : {&DataModule1->SaveDialog2, &DataModule1->dlgSaveAnimatedGIF}) {
+      d->InitialDir = form->SaveDirectory;
+      d->FileName.clear();
+    }
+    testsupport::clearPrompts();
+    SaveTyping(w.save, "   ");
+    EXPECT_EQ(Messages(), QStringList{w.noNameMessage});
+    EXPECT_EQ(QDir(form->SaveDirectory).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(form->QvdDirectory).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // A name with letters is saved as usual.
+    testsupport::clearPrompts();
+    SaveTyping(w.save, " named ");
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(form->SaveDirectory + " named .gif"));
+    EXPECT_EQ(otherModals, 0);
+    QDir(form->SaveDirectory).removeRecursively();
+    QDir(form->QvdDirectory).removeRecursively();
+    QDir().mkpath(form->SaveDirectory);
+    QDir().mkpath(form->QvdDirectory);
+  }
+}
