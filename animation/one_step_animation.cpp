@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -266,6 +268,7 @@ void TfrmOneStepAnimation::ShowFromMainWindow() {
   suiPanel1->SetFolded(true);
   show();
   raise();
+  activateWindow();  // the keys go to the window the command opened
   if (firstSelection) {
     RadioGroup1Click();
     return;
@@ -279,6 +282,19 @@ void TfrmOneStepAnimation::ShowFromMainWindow() {
 void TfrmOneStepAnimation::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormShow();
+}
+
+void TfrmOneStepAnimation::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfrmOneStepAnimation::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  StopPreview();
 }
 
 void TfrmOneStepAnimation::FormShow() {

@@ -112,6 +112,10 @@ class TfrmOneStepAnimation : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Escape closes the window, as it closes the program's dialogs.
+  void keyPressEvent(QKeyEvent* event) override;
+  // A closed window plays no preview on.
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -1,5 +1,5 @@
 // What the three animation windows do alike, driven through their own buttons and keys: a file
-// name of blanks typed into the save dialog is no name.
+// name of blanks typed into the save dialog is no name, and Escape closes the window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -141,5 +141,31 @@ TEST_F(AnimationWindows, AFileNameOfBlanksIsNoNameAndNothingIsWritten) {
     QDir(form->QvdDirectory).removeRecursively();
     QDir().mkpath(form->SaveDirectory);
     QDir().mkpath(form->QvdDirectory);
+  }
+}
+
+// Escape closes each window, from whichever of its controls has the focus, as it closes the
+// program's dialogs; a key the window does not use leaves it open.
+TEST_F(AnimationWindows, EscapeClosesTheWindowFromAnyOfItsControls) {
+  for (const Window& w : Windows()) {
+    SCOPED_TRACE(w.name);
+    QList<QWidget*> controls;
+    for (QWidget* c : w.window->findChildren<QWidget*>())
+      if (c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) controls << c;
+    ASSERT_GE(controls.size(), 5);
+    for (QWidget* control : controls) {
+      SCOPED_TRACE(control->metaObject()->className() +
+                   (" " + control->objectName()).toStdString());
+      w.window->show();
+      w.window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(w.window));
+      control->setFocus();
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      QTest::keyClick(focused, Qt::Key_F12);
+      EXPECT_TRUE(w.window->isVisible());
+      QTest::keyClick(focused, Qt::Key_Escape);
+      EXPECT_FALSE(w.window->isVisible());
+    }
   }
 }
