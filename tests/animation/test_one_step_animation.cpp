@@ -651,3 +651,64 @@ TEST_F(OneStepTest, ShowingAgainKeepsTheUsersAndTheProjectsValues) {
   EXPECT_EQ(window->SuiSpinEdit2->Text(), "10");
   window->hide();
 }
+
+// A speed, step or delay field left empty or outside its range gets back the value it held,
+// with a message, and nothing else changes; a Save clicked from an emptied field saves that
+// value, and the project stores it.
+TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
+  useBanner(48, 16);
+  form->Crunch = false;
+  form->LMDShapeButton55->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  TypeInto(window->SuiSpinEdit1, "20");
+  TypeInto(window->SuiSpinEdit2, "5");
+  TypeInto(window->SuiSpinEdit4, "60");
+  TypeInto(window->SuiSpinEdit3, "2");
+  ASSERT_TRUE(testsupport::prompts().empty());
+  const auto texts = [this] {
+    return QStringList{window->SuiSpinEdit1->Text(), window->SuiSpinEdit2->Text(),
+                       window->SuiSpinEdit3->Text(), window->SuiSpinEdit4->Text()};
+  };
+  const QStringList kept{"20", "5", "2", "60"};
+  struct Case {
+    TSpinField* field;
+    QString typed, message;
+  } cases[] = {
+      {window->SuiSpinEdit1, "", "The Animation Speed must be a number from 1 to 1000."},
+      {window->SuiSpinEdit2, "", "The Step must be a number from 1 to 1000."},
+      {window->SuiSpinEdit4, "", "The Last Frame Delay must be a number from 1 to 500."},
+      {window->SuiSpinEdit1, "0", "The Animation Speed must be a number from 1 to 1000."},
+      {window->SuiSpinEdit2, "1001", "The Step must be a number from 1 to 1000."},
+      {window->SuiSpinEdit4, "501", "The Last Frame Delay must be a number from 1 to 500."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.field->objectName() + " '" + c.typed + "'").toStdString());
+    testsupport::clearPrompts();
+    TypeInto(c.field, c.typed);
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    EXPECT_EQ(testsupport::prompts()[0].text, c.message);
+    EXPECT_EQ(testsupport::prompts()[0].caption, "One Step Animation");
+    EXPECT_EQ(texts(), kept);
+    EXPECT_EQ(window->suiListBox1->currentRow(), 0);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
+
+  // Emptied, then Save clicked: leaving the field puts 20 back before the save runs.
+  QLineEdit* speed = window->SuiSpinEdit1->Edit();
+  QTest::mouseClick(speed, Qt::LeftButton);
+  QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(speed, Qt::Key_Delete);
+  testsupport::clearPrompts();
+  DataModule1->SaveDialog2.InitialDir = dir;
+  AnswerFileDialog(dir + "kept.gif");
+  QTest::mouseClick(window->LMDShapeButton1, Qt::LeftButton);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text, "The Animation Speed must be a number from 1 to 1000.");
+  EXPECT_EQ(texts(), kept);
+  const QStringList project = textfile::ReadLines(form->QvdDirectory + "kept.QVD");
+  EXPECT_TRUE(project.contains("AnimationSpeed=20")) << project.join('\n').toStdString();
+  const QString text = info(dir + "kept.gif");
+  EXPECT_TRUE(text.contains("delay 0.20s")) << text.toStdString();
+  EXPECT_FALSE(text.contains("delay 0.01s")) << text.toStdString();
+  window->hide();
+}
