@@ -1,5 +1,6 @@
 // What the three animation windows do alike, driven through their own buttons and keys: a file
-// name of blanks typed into the save dialog is no name, and Escape closes the window.
+// name of blanks typed into the save dialog is no name, Escape closes the window, and the two
+// lists draw each thumbnail inside its own cell, clear of the row number and the next column.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,14 +18,16 @@
 #include "animation/frame_animation.h"
 #include "animation/frm_transition_animation.h"
 #include "animation/one_step_animation.h"
+#include "animation/qva_file.h"
 #include "codecs/gif/gif_build.h"
 #include "main_window_fixture.h"
 #include "objects/art_panel.h"
+#include "platform/text_file.h"
 #include "platform/widgets/spin_field.h"
 
 namespace {
-QString WriteGif(const QString& path, QRgb colour) {
-  QImage picture(48, 16, QImage::Format_RGB32);
+QString WriteGif(const QString& path, QRgb colour, QSize size = {48, 16}) {
+  QImage picture(size, QImage::Format_RGB32);
   picture.fill(colour);
   TGIFBuilder gif(1);
   gif.AddFrame(picture, 0, 0);
@@ -166,6 +169,62 @@ TEST_F(AnimationWindows, EscapeClosesTheWindowFromAnyOfItsControls) {
       EXPECT_TRUE(w.window->isVisible());
       QTest::keyClick(focused, Qt::Key_Escape);
       EXPECT_FALSE(w.window->isVisible());
+    }
+  }
+}
+
+// A list of 2000 banners (468 x 60, thumbnails 234 wide) in each list window, scrolled to its
+// end and rendered: in every row in view the thumbnail's colour is inside the picture cell only,
+// and the number column holds the widest number whole.
+TEST_F(AnimationWindows, TheListsDrawEachThumbnailInsideItsOwnCell) {
+  const QRgb magenta = 0xFFFF00FF;
+  const QString banner = WriteGif(dir + "banner.gif", magenta, {468, 60});
+  constexpr int kRows = 2000;
+  qva::FrameList frameList;
+  qva::SlideList slideList;
+  frameList.loop = slideList.loop = "0";
+  for (int i = 1; i <= kRows; ++i) {
+    frameList.rows.append({i, "150", 0, banner, 0});
+    slideList.rows.append({i, "150", "No Animation", banner, 0});
+  }
+  textfile::WriteLines(dir + "frames.qva", qva::FrameListLines(frameList));
+  textfile::WriteLines(dir + "slides.qva", qva::SlideListLines(slideList));
+  frames->ShowFromMainWindow();
+  ASSERT_TRUE(frames->OpenFile(dir + "frames.qva"));
+  slides->ShowFromMainWindow();
+  slides->OpenFile(dir + "slides.qva");
+  const std::pair<const char*, TAnimationGrid*> grids[] = {
+      {"frame by frame", frames->AdvStringGrid1}, {"slide show", slides->AdvStringGrid1}};
+  for (const auto& [name, grid] : grids) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(grid->List().Count(), kRows);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    grid->window()->grab().save(testsupport::outputDir() +
+                                QStringLiteral("/list_window_%1.png").arg(name).replace(' ', '_'));
+    const QImage shown = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.save(testsupport::outputDir() +
+               QStringLiteral("/list_thumbnails_%1.png").arg(name).replace(' ', '_'));
+    const int widest = grid->fontMetrics().horizontalAdvance(QString::number(kRows));
+    EXPECT_GE(grid->columnWidth(TAnimationGrid::kNumberColumn), widest + 4);
+    const int first = grid->rowAt(0), last = grid->rowAt(grid->viewport()->height() - 1);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+    EXPECT_EQ(grid->rowAt(shown.height() - 1), kRows - 1) << "scrolled to the end";
+    for (int row = first; row <= last; ++row) {
+      for (int column = 0; column < TAnimationGrid::kPathColumn; ++column) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column)) & shown.rect();
+        int seen = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+          for (int x = cell.left(); x <= cell.right(); ++x) seen += shown.pixel(x, y) == magenta;
+        if (column == TAnimationGrid::kImageColumn) {
+          if (cell.height() >= 20) {
+            EXPECT_GT(seen, 0) << "row " << row;
+          }
+        } else {
+          EXPECT_EQ(seen, 0) << "row " << row << " column " << column;
+        }
+      }
     }
   }
 }
