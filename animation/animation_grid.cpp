@@ -19,10 +19,13 @@
 namespace {
 
 constexpr int kRadioHeight = 22;
+// Space between a thumbnail and its cell's edges.
+constexpr int kThumbnailMargin = 2;
 // Rows beyond the view that keep their editors, so that a short scroll makes none.
 constexpr int kEditorMargin = 2;
 
-// Draws the thumbnail whole in the middle of its cell.
+// Draws the thumbnail whole in the middle of its cell, made smaller where the cell is narrower
+// than the thumbnail: it never covers the row number or the next column's editor.
 class TThumbnailDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -38,9 +41,19 @@ class TThumbnailDelegate : public QStyledItemDelegate {
     if (style) style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
     const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
     if (pixmap.isNull()) return;
-    QRect r(QPoint(0, 0), pixmap.size());
-    r.moveCenter(option.rect.center());
-    painter->drawPixmap(r.topLeft(), pixmap);
+    const QRect cell = option.rect.adjusted(kThumbnailMargin, kThumbnailMargin, -kThumbnailMargin,
+                                            -kThumbnailMargin);
+    if (cell.isEmpty()) return;
+    QSize size = pixmap.size();
+    if (size.width() > cell.width() || size.height() > cell.height())
+      size.scale(cell.size(), Qt::KeepAspectRatio);
+    QRect r(QPoint(0, 0), size.expandedTo(QSize(1, 1)));
+    r.moveCenter(cell.center());
+    painter->save();
+    painter->setClipRect(cell);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, r.size() != pixmap.size());
+    painter->drawPixmap(r, pixmap);
+    painter->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
     return index.data(Qt::DecorationRole).value<QPixmap>().size();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,11 +167,20 @@ void TfrmAnimation::ShowFromMainWindow() {
   FormShow();
   show();
   raise();
+  activateWindow();  // the keys go to the window the command opened
 }
 
 void TfrmAnimation::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormShow();
+}
+
+void TfrmAnimation::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TfrmAnimation::FormShow() {
@@ -332,7 +342,7 @@ QString TfrmAnimation::ProposedFileName() const {
 }
 
 bool TfrmAnimation::SaveToFile(const QString& chosen) {
-  if (chosen.trimmed().isEmpty()) {
+  if (gifsave::HasNoFileName(chosen)) {
     Tell(QStringLiteral("Please enter a file name for the animation."));
     return false;
   }

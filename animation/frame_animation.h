@@ -99,6 +99,8 @@ class TfrmAnimation : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Escape closes the window, as it closes the program's dialogs.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void SetLoopFromImport(const TAnimationList::TAdded& added);

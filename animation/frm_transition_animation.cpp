@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,6 +157,14 @@ void TfrmTransitionAnimation::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TfrmTransitionAnimation::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void TfrmTransitionAnimation::FormShow() { TakeMainWindowSaveChoices(suiCheckBox1, suiCheckBox2); }
 
 void TfrmTransitionAnimation::suiCheckBox2Click() {
@@ -277,7 +286,7 @@ bool TfrmTransitionAnimation::CanSave() const {
 
 bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
   if (!CanSave()) return false;
-  if (chosen.trimmed().isEmpty()) {
+  if (gifsave::HasNoFileName(chosen)) {
     message(QStringLiteral("Please enter a file name for the slide show."));
     return false;
   }

@@ -74,6 +74,8 @@ class TfrmTransitionAnimation : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Escape closes the window, as it closes the program's dialogs.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void LoadColumnWidths();

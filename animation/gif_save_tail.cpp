@@ -43,6 +43,10 @@ QString CruncherQuestion(std::int64_t bytes) {
   return QStringLiteral("The file size is ") + QString::number(SizeInKB(bytes)) +
          QStringLiteral("KB. Would you like to run the online GIF cruncher?");
 }
+
+bool HasNoFileName(const QString& path) {
+  return QFileInfo(path).completeBaseName().trimmed().isEmpty();
+}
 }  // namespace gifsave
 
 TAnimatedGifSave::TAnimatedGifSave(int loopSetting) : builder_(loopSetting) {}

@@ -25,6 +25,9 @@ std::int64_t SizeInKB(std::int64_t bytes);
 // True when a file of `bytes` gets the cruncher offer.
 bool OffersCruncher(std::int64_t bytes, bool crunch, int crunchSize);
 QString CruncherQuestion(std::int64_t bytes);
+// True when the file part of `path`, its extension left out, is empty or only blanks: a name
+// like "   .gif" names nothing the user would find again.
+bool HasNoFileName(const QString& path);
 }  // namespace gifsave
 
 class TAnimatedGifSave {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +125,20 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
     (*spin)->setObjectName(QString::fromLatin1(name));
     // A letter would read as the minimum and save 0.01 s delays without a word.
     (*spin)->SetDigitsOnly();
+  }
+  keptFields_ = {{SuiSpinEdit1, QStringLiteral("Animation Speed"), SuiSpinEdit1->Text()},
+                 {SuiSpinEdit2, QStringLiteral("Step"), SuiSpinEdit2->Text()},
+                 {SuiSpinEdit4, QStringLiteral("Last Frame Delay"), SuiSpinEdit4->Text()}};
+  for (std::size_t i = 0; i < keptFields_.size(); ++i) {
+    TSpinField* spin = keptFields_[i].spin;
+    // What the program writes (a type's defaults, a project's values) is kept as it comes;
+    // what is typed, once the field is left.
+    connect(spin, &TSpinField::Changed, this, [this, i] {
+      TKeptField& f = keptFields_[i];
+      if (!f.spin->Typing() && InRange(*f.spin)) f.kept = f.spin->Text();
+    });
+    connect(spin->Edit(), &QLineEdit::editingFinished, this,
+            [this, i] { KeepFieldValue(keptFields_[i]); });
   }
 
   suiCheckBox1 = new QCheckBox(QStringLiteral("Reverse Animation"), panel);
@@ -253,22 +269,74 @@ void TfrmOneStepAnimation::SelectQuietly(int row) {
   suiListBox1->setCurrentRow(row);
 }
 
+bool TfrmOneStepAnimation::InRange(const TSpinField& spin) {
+  bool ok = false;
+  const int value = spin.Text().trimmed().toInt(&ok);
+  return ok && value >= spin.MinValue() && value <= spin.MaxValue();
+}
+
+void TfrmOneStepAnimation::KeepFieldValue(TKeptField& field) {
+  if (InRange(*field.spin)) {
+    field.kept = field.spin->Text();
+    return;
+  }
+  field.spin->SetText(field.kept);
+  message(QStringLiteral("The %1 must be a number from %2 to %3.")
+              .arg(field.caption)
+              .arg(field.spin->MinValue())
+              .arg(field.spin->MaxValue()));
+}
+
+bool TfrmOneStepAnimation::FieldsUsable() {
+  bool usable = true;
+  for (TKeptField& f : keptFields_)
+    if (!InRange(*f.spin)) {
+      KeepFieldValue(f);
+      usable = false;
+    }
+  return usable;
+}
+
 // ---- showing --------------------------------------------------------------------------------
 
 void TfrmOneStepAnimation::ShowFromMainWindow() {
   if (!Form1) return;
   TakeMainWindowSaveChoices(suiCheckBox2, suiCheckBox3);
   MakeStartPicture();
-  if (SelectedType() < 0) SelectQuietly(0);  // the selection runs below, once shown
+  // The type's defaults come with the first selection only: later showings keep what the user
+  // set or a project stored.
+  const bool firstSelection = SelectedType() < 0;
+  if (firstSelection) SelectQuietly(0);  // the selection runs below, once shown
   suiPanel1->SetFolded(true);
   show();
   raise();
-  RadioGroup1Click();
+  activateWindow();  // the keys go to the window the command opened
+  if (firstSelection) {
+    RadioGroup1Click();
+    return;
+  }
+  if (busy_) return;
+  FramesUsed = 0;
+  imageviewer->lower();
+  LMDShapeButton3Click();
 }
 
 void TfrmOneStepAnimation::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormShow();
+}
+
+void TfrmOneStepAnimation::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfrmOneStepAnimation::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  StopPreview();
 }
 
 void TfrmOneStepAnimation::FormShow() {
@@ -341,6 +409,7 @@ void TfrmOneStepAnimation::LMDShapeButton3Click() {
     return;
   }
   StopPreview();
+  if (!FieldsUsable()) return;
   const int type = SelectedType();
   switch (AnimationKind) {
     case 2:
@@ -567,7 +636,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
     message(kStillBuilding);
     return false;
   }
-  if (chosen.trimmed().isEmpty()) {
+  if (gifsave::HasNoFileName(chosen)) {
     message(kNoFileName);
     return false;
   }
@@ -576,6 +645,7 @@ bool TfrmOneStepAnimation::SaveToFile(const QString& chosen) {
     message(kNoType);
     return false;
   }
+  if (!FieldsUsable()) return false;
   StopPreview();
   // The kind always follows the selected type, however it was chosen.
   AnimationKind = onestep::KindOfType(type);
@@ -664,10 +734,13 @@ void TfrmOneStepAnimation::SetAnimationFields(const QvdAnimation& stored) {
   if (stored.type && *stored.type >= 0 && *stored.type < onestep::kTypeCount)
     SelectQuietly(*stored.type);
   AnimationKind = onestep::KindOfType(SelectedType());
-  SuiSpinEdit1->SetText(stored.speed);
-  SuiSpinEdit2->SetText(stored.step);
+  // An empty speed, step or delay (written from an emptied field) is no value: the type's
+  // default stays.
+  for (const auto& [spin, text] :
+       {std::pair{SuiSpinEdit1, &stored.speed}, std::pair{SuiSpinEdit2, &stored.step},
+        std::pair{SuiSpinEdit4, &stored.lastFrame}})
+    if (!text->trimmed().isEmpty()) spin->SetText(*text);
   SuiSpinEdit3->SetText(stored.loop);
-  SuiSpinEdit4->SetText(stored.lastFrame);
   if (stored.reverse) suiCheckBox1->setChecked(*stored.reverse);
   if (stored.backColor) {
     DataModule1->OneStepAnimColorDialog.Color = *stored.backColor;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "animation/gif_save_tail.h"
 #include "animation/own_animation.h"
@@ -112,6 +113,10 @@ class TfrmOneStepAnimation : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Escape closes the window, as it closes the program's dialogs.
+  void keyPressEvent(QKeyEvent* event) override;
+  // A closed window plays no preview on.
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -143,6 +148,19 @@ class TfrmOneStepAnimation : public QWidget {
   bool busy_ = false;
   QPointer<QWidget> focusBeforeBusy_;
   int rowBeforePress_ = -1;
+
+  // Speed, step and last-frame delay: a field left empty or outside its range gets back the
+  // value it held before, with a message.
+  struct TKeptField {
+    TSpinField* spin;
+    QString caption;
+    QString kept;  // the last value in range that the field held
+  };
+  std::vector<TKeptField> keptFields_;
+  static bool InRange(const TSpinField& spin);
+  void KeepFieldValue(TKeptField& field);
+  // Puts back every field left out of range, with its message; false when one was.
+  bool FieldsUsable();
 };
 
 extern TfrmOneStepAnimation* frmOneStepAnimation;

@@ -143,6 +143,11 @@ void TfrmColorPicker::ShowColor(TColor color) {
 TColor TfrmColorPicker::PickedColor() const { return Panel1->Color(); }
 
 bool TfrmColorPicker::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  // Every key is taken here, so Escape closes the window here as it closes the other dialogs.
+  if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    reject();
+    return true;
+  }
   if (key == Qt::Key_P && (modifiers & Qt::AltModifier)) {
     sampling_ = false;
     UpdateTimer();

@@ -48,7 +48,8 @@ class TfrmColorPicker : public QDialog {
   // One sampler tick.
   void SamplerTick();
 
-  // Key handling before the controls: Alt+P stops the sampling; every key is consumed.
+  // Key handling before the controls: Alt+P stops the sampling, Escape closes the window;
+  // every key is consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void selectcolortext();
   void settextcolorClick();

@@ -28,6 +28,7 @@ void TProgramPublishWindows::ShowImageShack(const QString& file, const QString& 
   w->SetUploadFile(file);
   w->show();
   w->raise();
+  w->activateWindow();  // the keys go to the window the command opened
 }
 
 void TProgramPublishWindows::UploadToImageShack() {

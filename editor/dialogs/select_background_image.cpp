@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
@@ -144,11 +145,26 @@ TfrmSelectBackgroundImage::TfrmSelectBackgroundImage(QWidget* owner, int bannerW
             if (i.isValid() && QDir(folders_->filePath(i)).absolutePath() != folder_)
               SetFolder(folders_->filePath(i));
           });
-  // The tree fills in its folders as they are read, which pushes the shown one out of sight.
-  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
-    if (folder_ == path || folder_.startsWith(prefix)) ShowFolderInTree();
+  // The tree fills in its folders as they are read and sorts them afterwards, both of which push
+  // the shown one out of sight: it is brought back into view until the user moves the tree.
+  followTimer_ = new QTimer(this);
+  followTimer_->setSingleShot(true);
+  followTimer_->setInterval(0);
+  connect(followTimer_, &QTimer::timeout, this, [this] {
+    if (followFolder_) ShowFolderInTree();
   });
+  const auto follow = [this] {
+    if (followFolder_) followTimer_->start();
+  };
+  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this, follow](const QString& path) {
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+    if (folder_ == path || folder_.startsWith(prefix)) follow();
+  });
+  connect(folders_, &QFileSystemModel::rowsInserted, this, follow);
+  connect(folders_, &QFileSystemModel::layoutChanged, this, follow);
+  suiDirectoryListBox1_->viewport()->installEventFilter(this);
+  connect(suiDirectoryListBox1_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { followFolder_ = false; });
   connect(ThumbnailList1, &QListWidget::itemClicked, this,
           &TfrmSelectBackgroundImage::ThumbnailList1Click);
   connect(ThumbnailList1, &QListWidget::itemDoubleClicked, this,
@@ -209,6 +225,14 @@ void TfrmSelectBackgroundImage::ShowFolderInTree() {
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
     suiDirectoryListBox1_->expand(up);
   suiDirectoryListBox1_->scrollTo(index);
+}
+
+bool TfrmSelectBackgroundImage::eventFilter(QObject* watched, QEvent* event) {
+  // A click or a turn of the wheel in the tree: the user takes over where it shows.
+  if (watched == suiDirectoryListBox1_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel))
+    followFolder_ = false;
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSelectBackgroundImage::showEvent(QShowEvent* event) {

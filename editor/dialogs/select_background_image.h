@@ -54,6 +54,7 @@ class TfrmSelectBackgroundImage : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void MakeSomeThumbnails();
@@ -64,6 +65,10 @@ class TfrmSelectBackgroundImage : public QDialog {
   QSplitter* splitter_ = nullptr;
   QWidget* Panel3_ = nullptr;
   QTimer* thumbTimer_ = nullptr;
+  // Brings the shown folder back into view after the tree has read or sorted folders, until the
+  // user scrolls or clicks the tree.
+  QTimer* followTimer_ = nullptr;
+  bool followFolder_ = true;
   QStringList pending_;
   QString folder_;
   int bannerWidth_;

@@ -156,77 +156,94 @@ void noteSizeBeforeTyping(TForm1& f, bool width) {
                                               f.size()};
 }
 
-// A refused size leaves the banner as it was before the typing began; true when the canvas had
-// followed the keystrokes and was put back.
-bool restoreSizeBeforeTyping(TForm1& f, bool width) {
+// A refused size leaves the banner as it was before the typing began, also where the canvas had
+// followed the keystrokes.
+void restoreSizeBeforeTyping(TForm1& f, bool width) {
   auto& before = width ? f.WidthBeforeTyping : f.HeightBeforeTyping;
-  if (!before) return false;
+  if (!before) return;
   const TForm1SizeTab::TSizeBeforeTyping was = *before;
   before.reset();
   (width ? f.AppliedWidth : f.AppliedHeight) = was.side;
-  if ((width ? f.Preview->width() : f.Preview->height()) == was.side) return false;
+  if ((width ? f.Preview->width() : f.Preview->height()) == was.side) return;
   resizeSide(f, width, was.side);
   if (!f.PreviewFloating() && f.size() != was.window) {
     f.resize(was.window);
     f.CenterPreview();
     f.PlaceRulers();
   }
-  return true;
 }
 }  // namespace
 
-enum class TSideResult { Unchanged, Applied, Restored };
+enum class TSideResult { Unchanged, Applied, Refused };
 
 // The one place a typed size reaches the canvas: only 10..limit is applied, so a 0 or an
-// oversized value never does, whichever of the change and exit handlers runs first. On leaving
-// the field (`report`) a refused value also undoes what the keystrokes before it applied.
-static TSideResult applySide(TForm1& f, bool width, bool report) {
+// oversized value never does, whichever of the change and exit handlers runs first. Keystrokes
+// (`typing`) remember the size before the typing began; on leaving the field (`report`) a
+// refused value puts that size back.
+static TSideResult applySide(TForm1& f, bool width, bool report, bool typing) {
   TSpinField* field = width ? f.suiSpinEdit1 : f.suiSpinEdit2;
+  auto& before = width ? f.WidthBeforeTyping : f.HeightBeforeTyping;
   bool ok = false;
   const int value = field->Text().trimmed().toInt(&ok);
   const int limit = width ? f.MaxBannerWidth() : f.MaxBannerHeight();
-  if (!report) noteSizeBeforeTyping(f, width);
+  if (typing) noteSizeBeforeTyping(f, width);
   if (!ok || value < kMinBannerSide || value > limit) {
     if (report) {
-      const bool restored = restoreSizeBeforeTyping(f, width);
+      restoreSizeBeforeTyping(f, width);
       QApplication::beep();
       prompt::ShowMessage((width ? QStringLiteral("The Width must be between 10 and ")
                                  : QStringLiteral("The Height must be between 10 and ")) +
                           QString::number(limit));
       field->Edit()->setFocus();
-      return restored ? TSideResult::Restored : TSideResult::Unchanged;
+      return TSideResult::Refused;
     }
     return TSideResult::Unchanged;
   }
-  if (report) (width ? f.WidthBeforeTyping : f.HeightBeforeTyping).reset();
+  if (report) before.reset();
   int& applied = width ? f.AppliedWidth : f.AppliedHeight;
   const int current = width ? f.Preview->width() : f.Preview->height();
   applied = value;
   if (value == current) return TSideResult::Unchanged;
   resizeSide(f, width, value);
+  // A step or the program's write is a change of its own: typing starts afresh from here.
+  if (!typing) before.reset();
   return TSideResult::Applied;
 }
 
+// Leaving a size field: true when typing there changed the banner, which is then one undo
+// step however many sizes the canvas showed on the way. A refused value leaves none.
+static bool leaveSide(TForm1& f, bool width) {
+  const auto& before = width ? f.WidthBeforeTyping : f.HeightBeforeTyping;
+  const std::optional<int> typedFrom =
+      before ? std::optional<int>(before->side) : std::optional<int>();
+  if (applySide(f, width, true, false) == TSideResult::Refused) return false;
+  return typedFrom && *typedFrom != (width ? f.Preview->width() : f.Preview->height());
+}
+
+// Keystrokes resize the canvas as they go but take no snapshot: the typed size becomes one
+// step when the field is left.
 void TForm1::suiSpinEdit1Change() {
   SelectSizePreset();
-  const bool changed = applySide(*this, true, false) == TSideResult::Applied;
-  if (changed && !PresetWidthChange && !Loading) TakeSnapshot();
+  const bool typing = suiSpinEdit1->Typing();
+  const bool changed = applySide(*this, true, false, typing) == TSideResult::Applied;
+  if (changed && !typing && !PresetWidthChange && !Loading) TakeSnapshot();
 }
 
 void TForm1::suiSpinEdit2Change() {
   SelectSizePreset();
-  if (applySide(*this, false, false) == TSideResult::Applied && !Loading) TakeSnapshot();
+  const bool typing = suiSpinEdit2->Typing();
+  if (applySide(*this, false, false, typing) == TSideResult::Applied && !typing && !Loading)
+    TakeSnapshot();
 }
 
 void TForm1::Edit1Exit() {
   SelectSizePreset();
-  // The banner put back after a refused size is a change like the keystrokes that moved it.
-  if (applySide(*this, true, true) == TSideResult::Restored && !Loading) TakeSnapshot();
+  if (leaveSide(*this, true) && !Loading) TakeSnapshot();
 }
 
 void TForm1::Edit2Exit() {
   SelectSizePreset();
-  if (applySide(*this, false, true) == TSideResult::Restored && !Loading) TakeSnapshot();
+  if (leaveSide(*this, false) && !Loading) TakeSnapshot();
 }
 
 void TForm1::RefitOutline() {

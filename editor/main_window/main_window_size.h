@@ -45,7 +45,7 @@ struct TForm1SizeTab {
   bool PresetWidthChange = false;
   // The canvas side and the window size when typing into a size field began: a typed size that
   // is refused on leaving the field puts them back, even if keystrokes in range resized the
-  // canvas on the way.
+  // canvas on the way; one that is accepted is one undo step.
   struct TSizeBeforeTyping {
     int side = 0;
     QSize window;

@@ -35,7 +35,7 @@ TSpinField::TSpinField(int minValue, int maxValue, int value, QWidget* parent)
   setFocusProxy(edit_);
 
   edit_->setText(QString::number(Clamp(value)));
-  connect(edit_, &QLineEdit::textChanged, this, &TSpinField::Changed);
+  connect(edit_, &QLineEdit::textChanged, this, &TSpinField::TextChanged);
   connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
   connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
 }
@@ -64,9 +64,20 @@ bool TSpinField::HasUsableValue() const { return !edit_->text().isEmpty() && Val
 
 QString TSpinField::Text() const { return edit_->text(); }
 
-void TSpinField::SetText(const QString& text) { edit_->setText(text); }
+void TSpinField::TextChanged() {
+  const bool outer = typing_;  // a handler may write the text again
+  typing_ = programWrites_ == 0;
+  emit Changed();
+  typing_ = outer;
+}
+
+void TSpinField::SetText(const QString& text) {
+  const TProgramWrite write(*this);
+  edit_->setText(text);
+}
 
 void TSpinField::setValue(int value) {
+  const TProgramWrite write(*this);
   const QString text = QString::number(Clamp(value));
   if (text == edit_->text())
     emit Changed();  // the program's write always runs the handler
@@ -75,6 +86,7 @@ void TSpinField::setValue(int value) {
 }
 
 void TSpinField::setValueSilently(int value) {
+  const TProgramWrite write(*this);
   const QSignalBlocker block(edit_);
   edit_->setText(QString::number(Clamp(value)));
 }

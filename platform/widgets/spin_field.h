@@ -37,6 +37,11 @@ class TSpinField : public QWidget {
 
   QLineEdit* Edit() const { return edit_; }
 
+  // True while Changed is emitted for the user's own editing of the text (typing, deleting,
+  // pasting); false for a button or arrow-key step and for text the program sets. A handler
+  // that records each change as a step of its own waits for the end of the typing instead.
+  bool Typing() const { return typing_ && programWrites_ == 0; }
+
  signals:
   // After every change of the text: each keystroke, a button step, setValue.
   void Changed();
@@ -49,7 +54,17 @@ class TSpinField : public QWidget {
   void Step(int delta);
   int Clamp(int value) const;
 
+  // Counts the program's own writes of the text in progress: their changes are no typing.
+  struct TProgramWrite {
+    explicit TProgramWrite(TSpinField& f) : field(f) { ++field.programWrites_; }
+    ~TProgramWrite() { --field.programWrites_; }
+    TSpinField& field;
+  };
+  void TextChanged();
+
   QLineEdit* edit_;
+  int programWrites_ = 0;
+  bool typing_ = false;
   QToolButton* up_;
   QToolButton* down_;
   int min_;

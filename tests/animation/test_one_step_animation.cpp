@@ -586,3 +586,129 @@ TEST_F(OneStepTest, ASaveThatWritesNothingSaysWhy) {
     EXPECT_FALSE(window->Saving);
   }
 }
+
+namespace {
+// Selects the field's text and types `keys` into it, then leaves it with Tab.
+void TypeInto(TSpinField* field, const QString& keys) {
+  QTest::mouseClick(field->Edit(), Qt::LeftButton);
+  QTest::keyClick(field->Edit(), Qt::Key_A, Qt::ControlModifier);
+  if (keys.isEmpty())
+    QTest::keyClick(field->Edit(), Qt::Key_Delete);
+  else
+    QTest::keyClicks(field->Edit(), keys);
+  QTest::keyClick(field->Edit(), Qt::Key_Tab);
+}
+}  // namespace
+
+// The type's defaults come with the first selection only: what the user typed and what a
+// project stored stay when the window is shown again, and a re-save uses them.
+TEST_F(OneStepTest, ShowingAgainKeepsTheUsersAndTheProjectsValues) {
+  useBanner(48, 16);
+  addText("Keep", 2, 0);  // what the frames show once the project is opened again
+  form->ChangesMade = false;
+  form->Crunch = false;
+  form->LMDShapeButton55->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_EQ(window->suiListBox1->currentRow(), 0);  // Blinds, step 10
+  ASSERT_EQ(window->SuiSpinEdit2->Text(), "10");
+  TypeInto(window->SuiSpinEdit2, "3");
+  TypeInto(window->SuiSpinEdit4, "40");
+  window->close();
+  form->LMDShapeButton55->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(window->SuiSpinEdit1->Text(), "10");
+  EXPECT_EQ(window->SuiSpinEdit2->Text(), "3");
+  EXPECT_EQ(window->SuiSpinEdit4->Text(), "40");
+  // The preview plays with them: Blinds in steps of 3.
+  EXPECT_TRUE(window->Busy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
+
+  // Saved with step 1, the project stores it; opened again, the window shows it and a re-save
+  // writes all 100 frames.
+  TypeInto(window->SuiSpinEdit2, "1");
+  ASSERT_TRUE(window->SaveToFile(dir + "fine.gif"));
+  EXPECT_EQ(window->Label3->text(), "Number of frames used: 100");
+  const QString project = form->QvdDirectory + "fine.QVD";
+  ASSERT_TRUE(textfile::ReadLines(project).contains("AnimationStep=1"));
+  window->close();
+  select(5);  // another type and its defaults, as a later session would have
+  ASSERT_TRUE(form->LoadProject(form.get(), project, nullptr, false));
+  form->LMDShapeButton55->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_EQ(window->suiListBox1->currentRow(), 0);
+  EXPECT_EQ(window->SuiSpinEdit2->Text(), "1");
+  EXPECT_EQ(window->SuiSpinEdit4->Text(), "40");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 20000));
+  ASSERT_TRUE(window->SaveToFile(dir + "again.gif"));
+  EXPECT_EQ(window->Label3->text(), "Number of frames used: 100");
+  // More than the 10 frames that step 10 would give (equal frames are merged when written).
+  EXPECT_GT(images(info(dir + "again.gif")), 10);
+  window->grab().save(testsupport::outputDir() + "/one_step_shown_again.png");
+  // Choosing a type still brings its defaults.
+  QListWidget* list = window->suiListBox1;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(window->SuiSpinEdit2->Text(), "10");
+  window->hide();
+}
+
+// A speed, step or delay field left empty or outside its range gets back the value it held,
+// with a message, and nothing else changes; a Save clicked from an emptied field saves that
+// value, and the project stores it.
+TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
+  useBanner(48, 16);
+  form->Crunch = false;
+  form->LMDShapeButton55->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  TypeInto(window->SuiSpinEdit1, "20");
+  TypeInto(window->SuiSpinEdit2, "5");
+  TypeInto(window->SuiSpinEdit4, "60");
+  TypeInto(window->SuiSpinEdit3, "2");
+  ASSERT_TRUE(testsupport::prompts().empty());
+  const auto texts = [this] {
+    return QStringList{window->SuiSpinEdit1->Text(), window->SuiSpinEdit2->Text(),
+                       window->SuiSpinEdit3->Text(), window->SuiSpinEdit4->Text()};
+  };
+  const QStringList kept{"20", "5", "2", "60"};
+  struct Case {
+    TSpinField* field;
+    QString typed, message;
+  } cases[] = {
+      {window->SuiSpinEdit1, "", "The Animation Speed must be a number from 1 to 1000."},
+      {window->SuiSpinEdit2, "", "The Step must be a number from 1 to 1000."},
+      {window->SuiSpinEdit4, "", "The Last Frame Delay must be a number from 1 to 500."},
+      {window->SuiSpinEdit1, "0", "The Animation Speed must be a number from 1 to 1000."},
+      {window->SuiSpinEdit2, "1001", "The Step must be a number from 1 to 1000."},
+      {window->SuiSpinEdit4, "501", "The Last Frame Delay must be a number from 1 to 500."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.field->objectName() + " '" + c.typed + "'").toStdString());
+    testsupport::clearPrompts();
+    TypeInto(c.field, c.typed);
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    EXPECT_EQ(testsupport::prompts()[0].text, c.message);
+    EXPECT_EQ(testsupport::prompts()[0].caption, "One Step Animation");
+    EXPECT_EQ(texts(), kept);
+    EXPECT_EQ(window->suiListBox1->currentRow(), 0);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 10000));
+
+  // Emptied, then Save clicked: leaving the field puts 20 back before the save runs.
+  QLineEdit* speed = window->SuiSpinEdit1->Edit();
+  QTest::mouseClick(speed, Qt::LeftButton);
+  QTest::keyClick(speed, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(speed, Qt::Key_Delete);
+  testsupport::clearPrompts();
+  DataModule1->SaveDialog2.InitialDir = dir;
+  AnswerFileDialog(dir + "kept.gif");
+  QTest::mouseClick(window->LMDShapeButton1, Qt::LeftButton);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text, "The Animation Speed must be a number from 1 to 1000.");
+  EXPECT_EQ(texts(), kept);
+  const QStringList project = textfile::ReadLines(form->QvdDirectory + "kept.QVD");
+  EXPECT_TRUE(project.contains("AnimationSpeed=20")) << project.join('\n').toStdString();
+  const QString text = info(dir + "kept.gif");
+  EXPECT_TRUE(text.contains("delay 0.20s")) << text.toStdString();
+  EXPECT_FALSE(text.contains("delay 0.01s")) << text.toStdString();
+  window->hide();
+}

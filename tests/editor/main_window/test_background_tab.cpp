@@ -317,3 +317,40 @@ TEST_F(BackgroundTab, PickerTreeShowsTheThumbnailsFolderAndFollowsTheKeys) {
   QTest::mouseClick(form->suiButton62, Qt::LeftButton);
   EXPECT_TRUE(seen);
 }
+
+// With the program's own library (many size folders, beside many folders of the build), the tree
+// opens scrolled to the size folder and stays there once every folder on the way has been read.
+TEST_F(BackgroundTab, PickerTreeScrollsToTheSizeFolderOfTheInstalledLibrary) {
+  const QString library = QStringLiteral(QUORVEX_BINARY_DIR "/backgrounds");
+  const QString sized = library + "/468X60";
+  ASSERT_TRUE(QFileInfo(sized).isDir()) << "the build copies assets/ beside the program";
+  const int folders = int(QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+  ASSERT_GE(folders, 15);
+  form->BackgroundDirectory = library;
+  DataModule1->OpenBackgroundPictureDialog1.FileName.clear();
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet3);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* picker = qobject_cast<TfrmSelectBackgroundImage*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    seen = true;
+    auto* tree = picker->findChild<QTreeView*>("suiDirectoryListBox1");
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_NE(model, nullptr);
+    const auto shown = [&] {
+      const QModelIndex current = tree->currentIndex();
+      return model->filePath(current) == sized &&
+             tree->viewport()->rect().contains(tree->visualRect(current));
+    };
+    // Every folder on the way read, and a moment more for the tree to sort them.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return model->rowCount(model->index(library)) == folders; }, 10000));
+    QTest::qWait(500);
+    picker->grab().save(testsupport::outputDir() + "/window_background_picker_installed.png");
+    EXPECT_TRUE(shown()) << "row at y=" << tree->visualRect(tree->currentIndex()).y()
+                         << " in a tree " << tree->viewport()->height() << " high";
+    picker->reject();
+  });
+  QTest::mouseClick(form->suiButton62, Qt::LeftButton);
+  EXPECT_TRUE(seen);
+}

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -13,6 +14,7 @@
 #include "editor/dialogs/select_background_image.h"
 #include "objects/image_control.h"
 #include "objects/smoot_shape3d.h"
+#include "platform/folders.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "tests/editor/editing_form.h"
@@ -148,6 +150,57 @@ TEST_F(SizeTab, ARefusedTypedSizeLeavesTheBannerAsBeforeTheTyping) {
   }
   const QImage shown = form->grab().toImage();
   ASSERT_TRUE(shown.save(testsupport::outputDir() + "/size-refused.png"));
+}
+
+// Undo over the window's real snapshots: a typed size that is refused leaves no step behind,
+// one that is accepted is one step, whatever sizes the canvas showed while it was typed.
+TEST(SizeUndo, ARefusedTypedSizeLeavesNoStepAndAnAcceptedOneIsOne) {
+  const QString program = testsupport::scratchDir();
+  QDir().mkpath(program + "/textures");
+  QDir().mkpath(program + "/backgrounds");
+  SetProgramDirectory(program);
+  DataModule1 = new TDataModule1;
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  form->suiPageControl1->setCurrentWidget(form->suiTabSheet2);
+  QApplication::processEvents();
+  testsupport::clearPrompts();
+  const auto typeKeys = [](TSpinField* field, const char* keys) {
+    QLineEdit* edit = field->Edit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+  const auto undo = [&] { QTest::mouseClick(form->UndoButton, Qt::LeftButton); };
+  const auto redo = [&] { QTest::mouseClick(form->RedoButton, Qt::LeftButton); };
+  const int startHeight = form->height();
+  ASSERT_EQ(form->Preview->size(), QSize(468, 60));
+  typeKeys(form->suiSpinEdit1, "300");  // passes 3 and 30 on the way
+  typeKeys(form->suiSpinEdit1, "99999");
+  typeKeys(form->suiSpinEdit2, "50000");
+  ASSERT_EQ(testsupport::prompts().size(), 2u);
+  ASSERT_EQ(form->Preview->size(), QSize(300, 60));
+  undo();
+  EXPECT_EQ(form->Preview->size(), QSize(468, 60));
+  EXPECT_EQ(form->suiSpinEdit1->Text(), "468");
+  EXPECT_EQ(form->height(), startHeight);
+  EXPECT_FALSE(form->UndoButton->isEnabled());
+  redo();
+  EXPECT_EQ(form->Preview->size(), QSize(300, 60));
+  EXPECT_FALSE(form->RedoButton->isEnabled());
+  // A height typed and accepted is one step too.
+  typeKeys(form->suiSpinEdit2, "125");
+  ASSERT_EQ(form->Preview->size(), QSize(300, 125));
+  undo();
+  EXPECT_EQ(form->Preview->size(), QSize(300, 60));
+  undo();
+  EXPECT_EQ(form->Preview->size(), QSize(468, 60));
+  form->grab().save(testsupport::outputDir() + "/size-undo.png");
+  form.reset();
+  delete DataModule1;
+  DataModule1 = nullptr;
 }
 
 TEST_F(SizeTab, RulersFollowTheCanvas) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTest>
+#include <vector>
 
 #include "platform/widgets/spin_field.h"
 
@@ -24,7 +25,11 @@ TEST(SpinField, ValueIsTheTextOrTheMinimumAndTheTextStaysAsTyped) {
 TEST(SpinField, EveryKeystrokeAndSetValueFireButSetValueSilentlyDoesNot) {
   TSpinField field(0, 100, 50);
   int changes = 0;
-  QObject::connect(&field, &TSpinField::Changed, [&] { ++changes; });
+  std::vector<bool> typed;  // only keystrokes that edit the text count as typing
+  QObject::connect(&field, &TSpinField::Changed, [&] {
+    ++changes;
+    typed.push_back(field.Typing());
+  });
   field.Edit()->selectAll();
   QTest::keyClicks(field.Edit(), "75");
   EXPECT_EQ(changes, 2);
@@ -39,4 +44,8 @@ TEST(SpinField, EveryKeystrokeAndSetValueFireButSetValueSilentlyDoesNot) {
   QTest::keyClick(field.Edit(), Qt::Key_Up);
   EXPECT_EQ(field.Text(), "1");
   EXPECT_EQ(changes, 5);
+  QTest::keyClick(field.Edit(), Qt::Key_Backspace);
+  field.SetText("7");
+  EXPECT_EQ(typed, (std::vector<bool>{true, true, false, false, false, true, false}));
+  EXPECT_FALSE(field.Typing());
 }

@@ -1,0 +1,97 @@
+// Escape on a real X server, as a user presses it: the one-step, frame-by-frame, slide-show,
+// colour-picker and image-host windows, each opened by its main-window command, take the keys
+// (the key goes where the input focus is) and Escape closes them. The test starts itself again
+// under Xvfb; no window manager hands out the focus there, the program must take it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "animation/frame_animation.h"
+#include "animation/frm_transition_animation.h"
+#include "animation/one_step_animation.h"
+#include "app/program.h"
+#include "editor/main_window/main_window.h"
+#include "platform/folders.h"
+#include "publish/frm_color_picker.h"
+#include "publish/frm_imageshack.h"
+#include "support/test_support.h"
+
+namespace {
+// Presses Escape where a key typed now would go: the focus widget of the window with the input
+// focus.
+void PressEscapeWhereTheFocusIs() {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  ASSERT_NE(target, nullptr) << "no window has the input focus";
+  QTest::keyClick(target, Qt::Key_Escape);
+}
+
+void EscapeUnderX11() {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  Form1->show();
+  Form1->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  struct Case {
+    const char* name;
+    QWidget* window;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"one step", frmOneStepAnimation, [] { Form1->LMDShapeButton55->click(); }},
+      {"frame by frame", frmAnimation, [] { Form1->LMDShapeButton56->click(); }},
+      {"slide show", frmTransitionAnimation, [] { Form1->suiButton10->click(); }},
+      {"image host", frmImageShack, [] { Form1->Uploadtoimageshack1click(); }},
+      {"colour picker", frmColorPicker, [] { Form1->ColorPicker1->trigger(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.window, nullptr);
+    bool pressed = false, closed = false;
+    // A modal window runs its own loop: the key comes from inside it.
+    QTimer::singleShot(0, [&] {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+      // The time a window manager would take to hand out the focus.
+      (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == c.window; }, 2000);
+      EXPECT_EQ(QApplication::activeWindow(), c.window);
+      PressEscapeWhereTheFocusIs();
+      QApplication::processEvents();
+      pressed = true;
+      closed = !c.window->isVisible();
+      c.window->hide();  // so that a modal one lets the test go on
+    });
+    c.command();
+    (void)QTest::qWaitFor([&] { return pressed; }, 5000);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(closed);
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  }
+  DestroyProgramWindows();
+}
+
+TEST(EscapeOnX11, ClosesEveryWindowItsCommandOpened) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    EscapeUnderX11();
+    return;
+  }
+  ASSERT_TRUE(testsupport::requireTool("xvfb-run"));
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24",
+                         QCoreApplication::applicationFilePath(), "--gtest_filter=EscapeOnX11.*"});
+  ASSERT_TRUE(run.waitForFinished(120000));
+  const QString out = QString::fromUtf8(run.readAll());
+  EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+}  // namespace
