@@ -59,12 +59,4 @@ TModalResult MessageBox(const QString& caption, const QString& text, unsigned bu
       (buttons & ~unsigned(mbOK)) ? PromptRequest::Kind::Question : PromptRequest::Kind::Message;
   return ask({kind, caption, text, type, buttons, {}, buttonCaptions}).result;
 }
-
-bool InputQuery(const QString& caption, const QString& label, QString& value) {
-  const PromptAnswer a = ask(
-      {PromptRequest::Kind::Input, caption, label, TMsgDlgType::mtCustom, mbOKCancel, value, {}});
-  if (a.result != mrOk) return false;
-  value = a.value;
-  return true;
-}
 }  // namespace prompt

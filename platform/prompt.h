@@ -66,6 +66,4 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons)
 TModalResult MessageBox(const QString& caption, const QString& text, unsigned buttons,
                         TMsgDlgType type = TMsgDlgType::mtInformation,
                         const QStringList& buttonCaptions = {});
-// Asks for a line of text; false when cancelled.
-bool InputQuery(const QString& caption, const QString& label, QString& value);
 }  // namespace prompt

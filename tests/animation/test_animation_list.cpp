@@ -36,6 +36,7 @@ QStringList Frames(const TAnimationList& list) {
 }  // namespace
 
 TEST(GifFrames, ComposedFramesAreImageMagicksCoalescedFrames) {
+  SKIP_WITHOUT_TESTDATA();
   ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   QStringList files = {listtest::MakeDisposalGif(testsupport::scratchDir())};
   const QDir suite(testsupport::testdataDir() + "/gif-suite");

@@ -47,6 +47,7 @@ slideshow::TPictureOf FromFiles() {
 }  // namespace
 
 TEST(SlideShowPicture, EveryFrameOfTheSuiteMatchesImageMagickCoalesce) {
+  SKIP_WITHOUT_TESTDATA();
   ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
   const QDir suite(testsupport::testdataDir() + "/gif-suite");
   int checked = 0;
@@ -115,6 +116,7 @@ TEST(SlideShowFrames, RowsPassIntoTheNextAndTheLastBackToTheFirst) {
 }
 
 TEST(SlideShowFrames, EachRowShowsItsOwnFrameOfAnAnimatedGif) {
+  SKIP_WITHOUT_TESTDATA();
   const QString gif = testsupport::testdataDir() + "/gif-suite/animated_loop.gif";
   const QList<SlideRow> rows = {Row(gif, "100", "No Animation", 2),
                                 Row(gif, "50", "No Animation", 1)};

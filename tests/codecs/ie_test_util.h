@@ -13,13 +13,6 @@
 
 namespace ietest {
 
-// The shared test data; worktrees sit one level deeper than the main checkout.
-inline QString testdata() {
-  const QString dir = testsupport::testdataDir();
-  if (QFileInfo::exists(dir)) return dir;
-  return QStringLiteral(QUORVEX_SOURCE_DIR "/../../shared/testdata");
-}
-
 // A 24-bit bitmap filled by `colour(x, y)`.
 inline TIEBitmap makeRgb(int w, int h, const std::function<TIERGB(int, int)>& colour) {
   TIEBitmap b;

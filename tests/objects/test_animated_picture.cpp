@@ -40,6 +40,7 @@ bool SameOpaquePixels(const QImage& ours, const QImage& expected) {
 }  // namespace
 
 TEST(AnimatedPicture, CanvasRenderFollowsThePainter) {
+  SKIP_WITHOUT_TESTDATA();
   TArtPanel panel;
   panel.resize(100, 100);
   auto* image = new TImage(&panel);
@@ -82,6 +83,7 @@ TEST(AnimatedPicture, CanvasRenderFollowsThePainter) {
 }
 
 TEST(AnimatedPicture, TransImageKeepsEveryFrameOfACopiedGif) {
+  SKIP_WITHOUT_TESTDATA();
   TPicture source;
   source.LoadFromFile(testsupport::testdataDir() + kGif);
   TTransImage control;

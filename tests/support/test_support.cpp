@@ -20,6 +20,8 @@ namespace testsupport {
 
 QString testdataDir() { return QStringLiteral(QUORVEX_TESTDATA); }
 
+bool haveTestdata() { return QFileInfo(testdataDir()).isDir(); }
+
 QString outputDir() {
   const QString dir = QStringLiteral(QUORVEX_TEST_OUTPUT);
   QDir().mkpath(dir);

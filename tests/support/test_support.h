@@ -14,8 +14,14 @@
 class QFileDialog;
 
 namespace testsupport {
-// ../shared/testdata beside the project.
+// The shared conformance suites: ../shared/testdata beside the repository, as
+// scripts/testdata-dir says.
 QString testdataDir();
+// A clone may come without that folder; the tests that read it then skip, with this reason
+// (on scripts/allowed-skips). Within the folder a missing file still fails its test.
+bool haveTestdata();
+inline constexpr const char* kNoTestdata =
+    "the shared test data folder ../shared/testdata is not there";
 // A folder in the build tree where tests leave files for a reviewer to look at.
 QString outputDir();
 // A new empty folder for one test, removed when the process ends.
@@ -74,3 +80,9 @@ class RecordingToolOnPath {
   QByteArray savedPath_;
 };
 }  // namespace testsupport
+
+// First statement of a test that reads the shared test data.
+#define SKIP_WITHOUT_TESTDATA()                                                 \
+  do {                                                                          \
+    if (!testsupport::haveTestdata()) GTEST_SKIP() << testsupport::kNoTestdata; \
+  } while (false)

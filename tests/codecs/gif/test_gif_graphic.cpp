@@ -92,6 +92,7 @@ TEST(GifGraphic, StillDrawingUsesTheFixedFrame) {
 }
 
 TEST(GifGraphic, TransparentFrameOverABackgroundEqualsImageMagickComposite) {
+  SKIP_WITHOUT_TESTDATA();
   ASSERT_TRUE(testsupport::requireTool("convert"));
   const QString gifPath = testsupport::testdataDir() + "/gif-suite/static_transparent.gif";
   const QString dir = testsupport::scratchDir();
@@ -122,6 +123,7 @@ TEST(GifGraphic, TransparentFrameOverABackgroundEqualsImageMagickComposite) {
 }
 
 TEST(GifGraphic, ClipboardDataRoundTripsAndDamagedDataIsRefused) {
+  SKIP_WITHOUT_TESTDATA();
   const QByteArray file =
       FileBytes(testsupport::testdataDir() + "/gif-suite/animated_transparent_loop.gif");
   TGIFImage gif;
@@ -166,6 +168,7 @@ TEST(GifGraphic, ClipboardDataRoundTripsAndDamagedDataIsRefused) {
 }
 
 TEST(GifGraphic, CopyAndPasteUnderXvfbIsByteIdentical) {
+  SKIP_WITHOUT_TESTDATA();
   if (qEnvironmentVariableIsSet(kInside)) GTEST_SKIP() << "the inner run has its own test";
   ASSERT_TRUE(testsupport::requireTools({"xvfb-run", "xauth", "xclip"}));
   QProcess inner;
@@ -184,6 +187,7 @@ TEST(GifGraphic, CopyAndPasteUnderXvfbIsByteIdentical) {
 
 TEST(GifClipboardOnDisplay, SystemClipboardKeepsTheBytes) {
   if (!qEnvironmentVariableIsSet(kInside)) GTEST_SKIP() << "runs only under Xvfb";
+  SKIP_WITHOUT_TESTDATA();
   TGIFImage gif;
   Load(gif, FileBytes(testsupport::testdataDir() + "/gif-suite/animated_loop.gif"));
   CopyGIFToClipboard(gif);
@@ -206,6 +210,7 @@ TEST(GifClipboardOnDisplay, SystemClipboardKeepsTheBytes) {
 }
 
 TEST(GifGraphic, RenderFramesOnLoadRendersEveryFrameAsItIsRead) {
+  SKIP_WITHOUT_TESTDATA();
   const QByteArray file =
       FileBytes(testsupport::testdataDir() + "/gif-suite/animated_transparent_loop.gif");
   for (bool render : {false, true}) {

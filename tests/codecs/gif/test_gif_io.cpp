@@ -46,6 +46,7 @@ void CheckFile(const QString& path) {
 }  // namespace
 
 TEST(GifRead, SuiteFilesAgreeWithGiflibAndGifsicle) {
+  SKIP_WITHOUT_TESTDATA();
   const QStringList files = SuiteFiles();
   ASSERT_GE(files.size(), 13);
   for (const QString& f : files) CheckFile(f);
@@ -369,6 +370,7 @@ TEST(GifRead, TruncatedDataKeepsWhatWasDecodedAndLaterFramesAfterExtraCodes) {
 }
 
 TEST(GifRead, EveryTruncationOfAnAnimationIsReadOrRefusedCleanly) {
+  SKIP_WITHOUT_TESTDATA();
   const QByteArray bytes = giforacle::ReadFile(
       testsupport::testdataDir() + "/gif-suite/animated_transparent_restoreprev_loop.gif");
   ASSERT_GT(bytes.size(), 100);
@@ -384,6 +386,7 @@ TEST(GifRead, EveryTruncationOfAnAnimationIsReadOrRefusedCleanly) {
 }
 
 TEST(GifRead, SequentialSourceIsReadToItsEnd) {
+  SKIP_WITHOUT_TESTDATA();
   const QString path = testsupport::testdataDir() + "/gif-suite/animated_loop.gif";
   QProcess cat;
   cat.start("cat", {path});
@@ -395,6 +398,7 @@ TEST(GifRead, SequentialSourceIsReadToItsEnd) {
 }
 
 TEST(GifPicture, RegisteredForGifFiles) {
+  SKIP_WITHOUT_TESTDATA();
   auto g = CreateGraphicForFile("banner.GIF");
   ASSERT_NE(dynamic_cast<TGIFImage*>(g.get()), nullptr);
   g->LoadFromFile(testsupport::testdataDir() + "/gif-suite/static_transparent.gif");

@@ -367,6 +367,7 @@ void ExpectOptimizationKeepsThePicture(const QByteArray& original, const QString
 }
 
 TEST(GifOptimizePicture, GifSuiteAnimationsLookTheSame) {
+  SKIP_WITHOUT_TESTDATA();
   const QDir suite(testsupport::testdataDir() + "/gif-suite");
   const QStringList files = suite.entryList({"*.gif"}, QDir::Files, QDir::Name);
   ASSERT_GE(files.size(), 10);

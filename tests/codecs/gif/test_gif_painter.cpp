@@ -187,6 +187,7 @@ TEST(GifPainter, AnErrorInAnEventBecomesAMessageOnTheGuiThread) {
 }
 
 TEST(GifPainter, ComposedFramesMatchImageMagickCoalesce) {
+  SKIP_WITHOUT_TESTDATA();
   ASSERT_TRUE(testsupport::requireTools({"gifsicle", "convert"}));
   const QDir suite(testsupport::testdataDir() + "/gif-suite");
   const QRgb bg = qRgb(20, 200, 90);

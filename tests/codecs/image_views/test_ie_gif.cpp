@@ -224,9 +224,10 @@ TEST(IEGif, RoundTripOf256ColoursIsExact) {
 }
 
 TEST(IEGif, OutsideFilesReadLikeImageMagick) {
+  SKIP_WITHOUT_TESTDATA();
   ASSERT_TRUE(testsupport::requireTools({"convert", "gif2rgb"}));
   const QString dir = testsupport::scratchDir();
-  const QString suite = ietest::testdata() + "/gif-suite/";
+  const QString suite = testsupport::testdataDir() + "/gif-suite/";
   QStringList files = {suite + "static_nontransparent.gif", suite + "static_transparent.gif"};
   // ImageMagick: interlaced, and transparent.
   const QString interlaced = dir + "/im_interlaced.gif", transparent = dir + "/im_transparent.gif";
@@ -271,7 +272,8 @@ TEST(IEGif, OutsideFilesReadLikeImageMagick) {
 }
 
 TEST(IEGif, LaterFramesAndTheFrameCount) {
-  const QString file = ietest::testdata() + "/gif-suite/animated_loop.gif";
+  SKIP_WITHOUT_TESTDATA();
+  const QString file = testsupport::testdataDir() + "/gif-suite/animated_loop.gif";
   const QByteArray bytes = ietest::readAll(file);
   ASSERT_FALSE(bytes.isEmpty());
   QBuffer buf;

@@ -89,7 +89,8 @@ TIERGB colourNo(int i) {
 }  // namespace
 
 TEST(IEPng, PngSuiteReadsLikeLibpng) {
-  const QDir dir(ietest::testdata() + "/pngsuite");
+  SKIP_WITHOUT_TESTDATA();
+  const QDir dir(testsupport::testdataDir() + "/pngsuite");
   const QStringList files = dir.entryList({"*.png"}, QDir::Files);
   ASSERT_GT(files.size(), 150);
   int compared = 0;
@@ -208,8 +209,9 @@ TEST(IEPng, AlphaRoundTripsAndOpaqueAlphaWritesRgb) {
 }
 
 TEST(IEPng, FourBitPaletteBecomesEightBitRgb) {
+  SKIP_WITHOUT_TESTDATA();
   TIEImage view;
-  ASSERT_TRUE(view.LoadFromFile(ietest::testdata() + "/pngsuite/basn3p04.png"));
+  ASSERT_TRUE(view.LoadFromFile(testsupport::testdataDir() + "/pngsuite/basn3p04.png"));
   EXPECT_EQ(view.Params.BitsPerSample, 4);
   EXPECT_EQ(view.Bitmap.Format(), TIEPixelFormat::Rgb24);
   view.Params.SamplesPerPixel = 3;

@@ -56,6 +56,7 @@ QImage gradient(int w, int h) {
 }
 
 TEST(PngChunks, SkippedKeptAndParsedChunks) {
+  SKIP_WITHOUT_TESTDATA();
   TPNGObject png;
   png.LoadFromFile(suite("ccwn2c08.png"));  // has cHRM: read past, never written
   EXPECT_EQ(countOf(listTypes(png), "cHRM"), 0);
@@ -93,6 +94,7 @@ TEST(PngChunks, SkippedKeptAndParsedChunks) {
 }
 
 TEST(PngChunks, ListAddRulesAndPositions) {
+  SKIP_WITHOUT_TESTDATA();
   TPNGObject png;
   EXPECT_EQ(messageOf([&] { png.Chunks().Add<TChunktEXt>(); }), pngmsg::kInvalidImage);
   png.LoadFromFile(suite("basn3p04.png"));  // IHDR gAMA sBIT PLTE IDAT IEND
@@ -119,6 +121,7 @@ TEST(PngChunks, ListAddRulesAndPositions) {
 }
 
 TEST(PngModel, BitmapsBecomeRgbOrPaletteImages) {
+  SKIP_WITHOUT_TESTDATA();
   TPNGObject png;
   png.AssignImage(gradient(30, 20));
   EXPECT_EQ(png.Header().ColorType, COLOR_RGB);
@@ -220,6 +223,7 @@ TEST(PngModel, PaletteTransparencyAndAlphaStayWithinThePalette) {
 }
 
 TEST(PngModel, TwoBitGreyKeepsWhiteWhiteAndIsWrittenAtFourBits) {
+  SKIP_WITHOUT_TESTDATA();
   TPNGObject png;
   png.LoadFromFile(suite("basn0g02.png"));
   std::set<int> levels;
@@ -241,6 +245,7 @@ TEST(PngModel, TwoBitGreyKeepsWhiteWhiteAndIsWrittenAtFourBits) {
 }
 
 TEST(PngModel, GammaTablesAndSettings) {
+  SKIP_WITHOUT_TESTDATA();
   TPNGObject png;
   png.SetGamma(45455);
   for (int i = 0; i < 256; ++i) EXPECT_LE(std::abs(png.GammaTable[std::size_t(i)] - i), 1);
@@ -256,6 +261,7 @@ TEST(PngModel, GammaTablesAndSettings) {
 }
 
 TEST(PngModel, ResizeKeepsTheTopLeftAndFillsTheRest) {
+  SKIP_WITHOUT_TESTDATA();
   TPNGObject png;
   png.LoadFromFile(suite("basn6a08.png"));
   const QImage before = png.ToImage();
@@ -299,6 +305,7 @@ TEST(PngDraw, PartialTransparencyBlendsByItsFormulaAndStretches) {
 }
 
 TEST(PngPicture, RegisteredForPngAndUsesTheClipboard) {
+  SKIP_WITHOUT_TESTDATA();
   auto g = CreateGraphicForFile("banner.PNG");
   ASSERT_NE(dynamic_cast<TPNGObject*>(g.get()), nullptr);
   TPicture picture;

@@ -40,6 +40,7 @@ int maxDifference(const QImage& a, const QImage& b, QPoint* where) {
 class ValidSuiteFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ValidSuiteFile, DecodesLikeLibpng) {
+  SKIP_WITHOUT_TESTDATA();
   const QString path = suiteDir() + "/" + QString::fromStdString(GetParam());
   const QByteArray file = readAll(path);
   TPNGObject png;
@@ -62,6 +63,7 @@ TEST_P(ValidSuiteFile, DecodesLikeLibpng) {
 
 // Written back, every file passes pngcheck and reads back to the same pixels.
 TEST_P(ValidSuiteFile, WrittenBackPassesPngcheckAndReadsTheSame) {
+  SKIP_WITHOUT_TESTDATA();
   const QString path = suiteDir() + "/" + QString::fromStdString(GetParam());
   TPNGObject png;
   png.LoadFromFile(path);
@@ -100,12 +102,19 @@ std::vector<std::string> suiteFiles(bool broken) {
   return names;
 }
 
+// Without the suite one placeholder case stands for all of them, so the suite shows as skipped
+// instead of vanishing from the run (and fails, not knowing the file, where the folder is there).
+std::vector<std::string> validCases() {
+  std::vector<std::string> names = suiteFiles(false);
+  if (names.empty()) names.push_back("NoSuiteFiles.png");
+  return names;
+}
+
 std::string testName(const ::testing::TestParamInfo<std::string>& info) {
   return info.param.substr(0, info.param.size() - 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(PngSuite, ValidSuiteFile, ::testing::ValuesIn(suiteFiles(false)),
-                         testName);
+INSTANTIATE_TEST_SUITE_P(PngSuite, ValidSuiteFile, ::testing::ValuesIn(validCases()), testName);
 
 template <class E>
 bool raises(const QString& path) {
@@ -121,6 +130,7 @@ bool raises(const QString& path) {
 }
 
 TEST(PngSuite, BrokenFilesAreRefusedWithTheirException) {
+  SKIP_WITHOUT_TESTDATA();
   const std::map<std::string, std::function<bool(const QString&)>> expected = {
       {"xc1n0g08.png", raises<EPngInvalidIHDR>},        // colour type 1
       {"xc9n2c08.png", raises<EPngInvalidIHDR>},        // colour type 9

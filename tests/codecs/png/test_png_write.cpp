@@ -401,6 +401,7 @@ template <class E>
 }
 
 TEST(PngRead, ImageDataSplitOverManyChunksIsOneStream) {
+  SKIP_WITHOUT_TESTDATA();
   const QByteArray good = goodFile();
   std::vector<Chunk> split;
   for (const Chunk& c : pngoracle::parseChunks(good)) {
@@ -429,6 +430,7 @@ TEST(PngRead, ImageDataSplitOverManyChunksIsOneStream) {
 }
 
 TEST(PngRead, DamagedFilesGiveTheirMessages) {
+  SKIP_WITHOUT_TESTDATA();
   const QByteArray good = goodFile();
   auto chunks = pngoracle::parseChunks(good);
   const auto idat =
@@ -528,6 +530,7 @@ TEST(PngRead, DataEndingInsideTheImageLeavesTheRestBlackAndClear) {
 }
 
 TEST(PngRead, ARefusedFileLeavesThePictureAsItWas) {
+  SKIP_WITHOUT_TESTDATA();
   TPNGObject png;
   load(png, goodFile());
   const QImage before = png.ToImage();

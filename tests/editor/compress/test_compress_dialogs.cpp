@@ -169,8 +169,9 @@ TEST_F(CompressDialogs, TransparentGifKeepsItsTransparencyThroughTheReduction) {
 }
 
 TEST_F(CompressDialogs, AnimatedGifIsReportedAndTinyImagesAreLeftAlone) {
+  SKIP_WITHOUT_TESTDATA();
   TfrmGifCompress dialog;
-  chooseFile(dialog, ietest::testdata() + "/gif-suite/animated_loop.gif");
+  chooseFile(dialog, testsupport::testdataDir() + "/gif-suite/animated_loop.gif");
   dialog.suiButton4Click();
   EXPECT_TRUE(dialog.IsAnimated);
   ASSERT_EQ(testsupport::prompts().size(), 1u);

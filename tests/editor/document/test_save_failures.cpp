@@ -145,6 +145,9 @@ bool promptedAbout(const QString& fileName) {
 class SaveFailure : public ::testing::TestWithParam<Fault> {
  protected:
   void SetUp() override {
+    // Without root there is no way to make a file system full; CI runs as root.
+    if (GetParam() == Fault::FullDisk && ::geteuid() != 0)
+      GTEST_SKIP() << "a full file system is made by mounting a small tmpfs, which needs root";
     testsupport::installRecordingPrompt();
     testsupport::clearPrompts();
     testsupport::queuedAnswers().clear();
