@@ -8,6 +8,7 @@
 
 #include "codecs/png/png_crc.h"
 #include "codecs/png/png_errors.h"
+#include "codecs/png/png_idat_whole.h"
 #include "codecs/png/png_object.h"
 
 namespace {
@@ -217,6 +218,9 @@ bool TChunkIHDR::LoadFromStream(QIODevice& stream, const ChunkName& name, std::u
   }
   if (!depthOk) throw EPngInvalidIHDR();
   owner_->InterlaceMethod = InterlaceMethod;
+  // Room for the image data to be inflated straight into the plane, so that reading touches no
+  // memory beyond what the picture keeps.
+  pixels_.reserve(IdatInPlaceSize(*this));
   PrepareImageData();
   return ok;
 }

@@ -1,5 +1,7 @@
 // Image data coding: inflate across consecutive IDAT chunks, the five row filters, Adam7,
 // conversion between file rows and the planes, and the writer's filter choice.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -21,6 +23,8 @@
 
 namespace {
 constexpr std::size_t kInputPiece = 65535;
+// Unused plane memory is given back from this size on; smaller pieces are not worth the call.
+constexpr std::uintptr_t kReleaseAtLeast = 64 << 10;
 // Filtered rows up to this size are compressed in one go.
 constexpr std::size_t kWholeWriteLimit = 0x7FFFFFFF;
 
@@ -339,12 +343,11 @@ void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count
   }
 }
 
-// One file row of `count` pixels into the planes at row y, pixel k at column start + k * step.
-void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool identity,
-             const std::uint8_t* raw, std::uint32_t y, std::uint32_t start, std::uint32_t step,
-             std::uint32_t count) {
-  std::uint8_t* plane = h.Scanline(y);
-  std::uint8_t* alpha = h.HasAlpha() ? h.Alpha().data() + std::size_t(y) * h.Width : nullptr;
+// One file row of `count` pixels into a plane row and its alpha row, pixel k at column
+// start + k * step.
+void readRow(const TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool identity,
+             const std::uint8_t* raw, std::uint8_t* plane, std::uint8_t* alpha, std::uint32_t start,
+             std::uint32_t step, std::uint32_t count) {
   const int depth = h.BitDepth;
   const int wide = depth == 16 ? 2 : 1;
   switch (h.ColorType) {
@@ -536,6 +539,18 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
   }
 }
 
+// Gives the whole pages of a plane's unused capacity back to the system: what the image data
+// took beyond the plane while it was read in place, a third of the plane for RGBA rows. The
+// vector writes any element before it reads it, so those bytes need not be kept.
+void releaseUnused(std::vector<std::uint8_t>& plane) {
+  const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from =
+      (std::uintptr_t(plane.data() + plane.size()) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = std::uintptr_t(plane.data() + plane.capacity()) & ~(page - 1);
+  if (to > from && to - from >= kReleaseAtLeast)
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 // zlib's deflate piece by piece into buffers of MaxIdatSize bytes, each written as one IDAT chunk
 // when full: for image data too large to compress in one go.
 class IdatSink {
@@ -585,6 +600,13 @@ class IdatSink {
 };
 }  // namespace
 
+std::size_t IdatInPlaceSize(const TChunkIHDR& h) {
+  if (h.InterlaceMethod != 0 || h.BitDepth > 8) return 0;
+  const std::size_t rows = (BytesForPixels(h.Width, h.ColorType, h.BitDepth) + 1) * h.Height;
+  const std::size_t plane = (std::size_t(h.PlaneBits()) * h.Width + 31) / 32 * 4 * h.Height;
+  return std::max(rows, plane);
+}
+
 bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32_t size) {
   TChunkIHDR& h = Header();
   if (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_GRAYSCALEALPHA) h.BuildGreyPalette();
@@ -605,6 +627,15 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
     for (int i = 0; i < 3; ++i) key[i] = trns->Sample(i);
     h.KeyMask().assign(std::size_t(h.Width) * h.Height, 0);
   }
+  // One unfiltered file row of image row y into `plane` (that row's memory), its alpha and key.
+  auto putRow = [&](const std::uint8_t* raw, std::uint8_t* plane, std::uint32_t y, const Pass& pass,
+                    std::uint32_t count) {
+    std::uint8_t* alpha = h.HasAlpha() ? h.Alpha().data() + std::size_t(y) * h.Width : nullptr;
+    readRow(h, gamma, identity, raw, plane, alpha, pass.colStart, pass.colStep, count);
+    if (keyed)
+      markKeys(h, raw, key, h.KeyMask().data() + std::size_t(y) * h.Width, pass.colStart,
+               pass.colStep, count);
+  };
   auto readRows = [&](auto& source) {
     bool more = true;
     for (int p = 0; p < passTotal && more; ++p) {
@@ -625,21 +656,60 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
           more = false;
         }
         unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
-        readRow(h, gamma, identity, cur.data() + 1, y, pass.colStart, pass.colStep, count);
-        if (keyed)
-          markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
-                   pass.colStart, pass.colStep, count);
+        putRow(cur.data() + 1, h.Scanline(y), y, pass, count);
         if (!more) break;
         std::swap(cur, prev);
       }
     }
     source.Finish();
   };
+  // The filtered rows inflated into the plane's own memory, `off` bytes in. Each row is
+  // unfiltered beside it and put back at the plane's stride, top row first: never over a row
+  // still to be read, as the room before the rows (IdatInPlaceSize) makes up for plane rows
+  // longer than file rows. Then the rows are turned bottom row first.
+  auto rowsInPlace = [&](std::uint8_t* plane, std::size_t off) {
+    const std::size_t n = full - 1, stride = h.BytesPerRow();
+    const std::size_t used = (std::size_t(h.PlaneBits()) * h.Width + 7) / 8;
+    const bool widened = h.BitDepth == 2;  // set sample by sample into a cleared row
+    for (std::uint32_t y = 0; y < h.Height; ++y) {
+      std::memcpy(cur.data(), plane + off + std::size_t(y) * full, full);
+      unfilter(cur.data() + 1, prev.data() + 1, n, dist, cur[0]);
+      std::uint8_t* row = plane + std::size_t(y) * stride;
+      if (widened)
+        std::memset(row, 0, stride);
+      else
+        std::memset(row + used, 0, stride - used);
+      putRow(cur.data() + 1, row, y, kWhole[0], h.Width);
+      std::swap(cur, prev);
+    }
+    std::vector<std::uint8_t> swap(stride);
+    for (std::uint32_t top = 0, bottom = h.Height - 1; top < bottom; ++top, --bottom) {
+      std::uint8_t* a = plane + std::size_t(top) * stride;
+      std::uint8_t* b = plane + std::size_t(bottom) * stride;
+      std::memcpy(swap.data(), a, stride);
+      std::memcpy(a, b, stride);
+      std::memcpy(b, swap.data(), stride);
+    }
+  };
   if (IdatWholeSource::Suits(stream)) {
     IdatWholeSource source(stream, size, expected);
-    if (source.Inflated()) {
-      readRows(source);
-      return true;
+    if (source.Gathered()) {
+      if (const std::size_t room = IdatInPlaceSize(h)) {
+        std::vector<std::uint8_t>& plane = h.Pixels();
+        const std::size_t planeSize = plane.size();
+        plane.resize(room);  // within what the header reserved
+        if (source.InflateInto(plane.data() + room - expected)) {
+          rowsInPlace(plane.data(), room - expected);
+          plane.resize(planeSize);
+          releaseUnused(plane);
+          source.Finish();
+          return true;
+        }
+        plane.assign(planeSize, 0);  // the zeroed plane the streaming reader fills
+      } else if (source.Inflate()) {
+        readRows(source);
+        return true;
+      }
     }
   }
   IdatSource source(stream, size, expected);

@@ -1,11 +1,13 @@
 // Reading the image data: sound data inflated in one go (libdeflate), and large files and any
 // data the one-shot inflate refuses by zlib in pieces. Split and damaged IDAT chunks give the
-// same pixels every way, and each fault the message of the first place the data is read wrong.
+// same pixels every way, from memory and from disk, and each fault the message of the first
+// place the data is read wrong.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <random>
 
 #include "codecs/png/png_object.h"
@@ -65,10 +67,10 @@ QByteArray withBadCrc(const std::vector<Chunk>& chunks, std::size_t bad) {
 
 enum class Outcome { Read, Crc, Zlib, Missing, End };
 
-Outcome outcome(const QByteArray& file) {
+Outcome outcomeOf(const std::function<void(TPNGObject&)>& load) {
   TPNGObject png;
   try {
-    pngoracle::load(png, file);
+    load(png);
   } catch (const EPngInvalidCRC&) {
     return Outcome::Crc;
   } catch (const EPNGZLIBError&) {
@@ -79,6 +81,19 @@ Outcome outcome(const QByteArray& file) {
     return Outcome::End;
   }
   return Outcome::Read;
+}
+
+// A file read from memory, where its data is inflated in place, and from disk, where it is read
+// chunk by chunk: either way it meets the same fault.
+Outcome outcome(const QByteArray& file) {
+  const Outcome inMemory = outcomeOf([&](TPNGObject& png) { pngoracle::load(png, file); });
+  QTemporaryDir dir;
+  const QString path = dir.filePath("file.png");
+  QFile out(path);
+  EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+  out.close();
+  EXPECT_EQ(outcomeOf([&](TPNGObject& png) { png.LoadFromFile(path); }), inMemory);
+  return inMemory;
 }
 
 class IdatRead : public ::testing::TestWithParam<QSize> {
