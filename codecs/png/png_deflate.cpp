@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "codecs/png/png_errors.h"
+
 namespace {
 struct FreeCompressor {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -24,9 +26,9 @@ TZlibOutput CompressZlibWhole(const std::uint8_t* data, std::size_t size, int zl
   const std::size_t bound = libdeflate_zlib_compress_bound(c.get(), size);
   TZlibOutput out;
   out.data = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-  // Within the bound compression never fails.
+  // Within the bound compression never fails; if it does, the fault is libdeflate's or ours.
   out.size = libdeflate_zlib_compress(c.get(), data, size, out.data.get(), bound);
-  if (out.size == 0) throw std::bad_alloc();
+  if (out.size == 0) throw EPngCompressorFault();
   return out;
 }
 
