@@ -20,6 +20,7 @@
 #include "codecs/png/png_errors.h"
 #include "codecs/png/png_idat_whole.h"
 #include "codecs/png/png_object.h"
+#include "platform/prefault.h"
 
 namespace {
 constexpr std::size_t kInputPiece = 65535;
@@ -625,6 +626,7 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
   const bool keyed = trns && (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_RGB);
   if (keyed) {
     for (int i = 0; i < 3; ++i) key[i] = trns->Sample(i);
+    ReserveMapped(h.KeyMask(), std::size_t(h.Width) * h.Height);
     h.KeyMask().assign(std::size_t(h.Width) * h.Height, 0);
   }
   // One unfiltered file row of image row y into `plane` (that row's memory), its alpha and key.

@@ -8,6 +8,7 @@
 
 #include "codecs/png/png_crc.h"
 #include "codecs/png/png_deflate.h"
+#include "platform/prefault.h"
 
 namespace {
 // A file's image data is read into memory first up to this size; larger files are streamed.
@@ -73,6 +74,7 @@ bool IdatWholeSource::GatherFromMemory(std::uint32_t size) {
     data_ = rest;
   } else if (!chunks_.empty()) {
     copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(dataSize_);
+    PrefaultForWrite(copy_.get(), dataSize_);
     std::size_t from = 0;
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
       std::memcpy(copy_.get() + from, rest + begins[i], chunks_[i].end - from);
@@ -89,6 +91,8 @@ bool IdatWholeSource::GatherFromDevice(std::uint32_t size) {
   const qint64 left = s_.size() - start_;
   if (left <= 0) return false;
   copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(left));
+  // Most of what follows the first IDAT chunk is image data, read into it whole.
+  PrefaultForWrite(copy_.get(), std::size_t(left));
   for (;;) {
     if (qint64(size) + 4 > s_.size() - s_.pos()) break;  // cut: left to the streaming reader
     std::uint8_t* data = copy_.get() + dataSize_;
@@ -138,6 +142,7 @@ bool IdatWholeSource::InflateInto(std::uint8_t* out) {
 bool IdatWholeSource::Inflate() {
   try {
     out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max(expected_, kOutputAtLeast));
+    PrefaultForWrite(out_.get(), expected_);
   } catch (const std::bad_alloc&) {
     Fail();
     return false;
