@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "codecs/png/png_object.h"
 #include "support/test_support.h"
@@ -256,5 +257,35 @@ TEST_P(IdatRead, DamageInALaterPartIsMetThere) {
   EXPECT_EQ(outcome(pngoracle::assemble(chunks)), Outcome::Zlib);
   EXPECT_EQ(outcome(withBadCrc(chunks, first)), Outcome::Crc);
   EXPECT_EQ(outcome(withBadCrc(chunks, first + 2)), Outcome::Zlib);
+}
+
+// Each reading thread keeps its own decompressor across pictures: threads reading at once, and
+// a refused picture between two good ones, leave every result as one picture alone gives.
+TEST(IdatReadThreads, ReadingAtOnceAndAfterARefusalGivesTheSamePixels) {
+  const QByteArray one = pictureFile(300, 120), other = pictureFile(97, 61);
+  auto chunks = split(one, 5);
+  chunks[firstIdat(chunks) + 2].data[7] ^= 0x5A;  // damaged inside the stream, CRC made anew
+  const QByteArray damaged = pngoracle::assemble(chunks);
+  ASSERT_EQ(outcome(damaged), Outcome::Zlib);
+  TPNGObject a, b;
+  pngoracle::load(a, one);
+  pngoracle::load(b, other);
+  const std::vector<std::uint8_t> wantA = a.Header().Pixels(), wantB = b.Header().Pixels();
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 30; ++i) {
+        TPNGObject x, y;
+        pngoracle::load(x, one);
+        if (outcomeOf([&](TPNGObject& z) { pngoracle::load(z, damaged); }) != Outcome::Zlib)
+          ++wrong[std::size_t(t)];
+        pngoracle::load(y, other);
+        wrong[std::size_t(t)] += x.Header().Pixels() != wantA;
+        wrong[std::size_t(t)] += y.Header().Pixels() != wantB;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 }  // namespace
