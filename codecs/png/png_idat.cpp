@@ -253,32 +253,46 @@ void storePixel(std::uint8_t* p, __m128i v) {
 
 inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
+// Paeth with the sums of the row byte and each neighbour made before the choice, in 16-bit lanes
+// throughout: only the steps that need the pixel to the left wait for it.
+template <std::size_t D>
+void paethPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
+  __m128i a = zero, c = zero;  // the pixel to the left and the one above that, 16 bits a byte
+  for (std::size_t i = 0; i < n; i += D) {
+    const __m128i x = _mm_unpacklo_epi8(loadPixel<D>(row + i), zero);
+    const __m128i b = _mm_unpacklo_epi8(loadPixel<D>(prev + i), zero);
+    const __m128i p = _mm_sub_epi16(b, c), pa = abs16(p);
+    const __m128i xb = _mm_and_si128(_mm_add_epi16(x, b), low);
+    const __m128i xc = _mm_and_si128(_mm_add_epi16(x, c), low);
+    const __m128i q = _mm_sub_epi16(a, c);
+    const __m128i pb = abs16(q), pc = abs16(_mm_add_epi16(p, q));
+    const __m128i xa = _mm_and_si128(_mm_add_epi16(x, a), low);
+    // b unless c is nearer, then a when it is at least as near as either.
+    const __m128i useC = _mm_cmpgt_epi16(pb, pc);
+    const __m128i xbc = _mm_xor_si128(xb, _mm_and_si128(_mm_xor_si128(xb, xc), useC));
+    const __m128i useBc = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    a = _mm_xor_si128(xa, _mm_and_si128(_mm_xor_si128(xa, xbc), useBc));
+    storePixel<D>(row + i, _mm_packus_epi16(a, a));
+    c = b;
+  }
+}
+
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
   if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
+  if (type == 4) return paethPixels<D>(row, prev, n);
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-  __m128i a = zero, c = zero;  // the pixel to the left, and the one above that
+  __m128i a = zero;  // the pixel to the left
   for (std::size_t i = 0; i < n; i += D) {
     const __m128i x = loadPixel<D>(row + i);
     if (type == 1) {
       a = _mm_add_epi8(x, a);
-    } else if (type == 3) {
+    } else {
       // floor((a + b) / 2): the rounded-up average less the odd bit
       const __m128i b = loadPixel<D>(prev + i);
       const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
       a = _mm_add_epi8(x, avg);
-    } else {
-      const __m128i b = _mm_unpacklo_epi8(loadPixel<D>(prev + i), zero);
-      const __m128i a16 = _mm_unpacklo_epi8(a, zero);
-      const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a16, c));
-      const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b), _mm_add_epi16(c, c)));
-      // b unless c is nearer, then a when it is at least as near as either.
-      const __m128i useC = _mm_cmpgt_epi16(pb, pc);
-      const __m128i bc = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
-      const __m128i useBc = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-      const __m128i pred = _mm_or_si128(_mm_and_si128(useBc, bc), _mm_andnot_si128(useBc, a16));
-      a = _mm_add_epi8(x, _mm_packus_epi16(pred, pred));
-      c = b;
     }
     storePixel<D>(row + i, a);
   }
