@@ -278,22 +278,50 @@ void paethPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
   }
 }
 
+// Sub four pixels at a time, without a chain from pixel to pixel: the running sums within the
+// four by two shifted adds, plus the last pixel so far in all four places, which grows by the
+// four's own last sum.
+template <std::size_t D>
+void subPixels(std::uint8_t* row, std::size_t n) {
+  __m128i last = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 4 * D) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, D));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 2 * D));
+    __m128i fourth;  // the fourth pixel's sum in all four places
+    if constexpr (D == 4) {
+      fourth = _mm_shuffle_epi32(x, 0xFF);
+    } else {
+      fourth = _mm_and_si128(_mm_srli_si128(x, 9), _mm_cvtsi32_si128(0xFFFFFF));
+      fourth = _mm_or_si128(fourth, _mm_slli_si128(fourth, 3));
+      fourth = _mm_or_si128(fourth, _mm_slli_si128(fourth, 6));
+    }
+    x = _mm_add_epi8(x, last);
+    last = _mm_add_epi8(last, fourth);
+    if constexpr (D == 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+    } else {  // the twelve bytes of four pixels; the next four are still to be read
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i), x);
+      const std::uint32_t rest = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
+      std::memcpy(row + i + 8, &rest, 4);
+    }
+  }
+  for (i = std::max(i, D); i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - D]);
+}
+
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
   if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
+  if (type == 1) return subPixels<D>(row, n);
   if (type == 4) return paethPixels<D>(row, prev, n);
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-  __m128i a = zero;  // the pixel to the left
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i a = _mm_setzero_si128();  // the pixel to the left
   for (std::size_t i = 0; i < n; i += D) {
-    const __m128i x = loadPixel<D>(row + i);
-    if (type == 1) {
-      a = _mm_add_epi8(x, a);
-    } else {
-      // floor((a + b) / 2): the rounded-up average less the odd bit
-      const __m128i b = loadPixel<D>(prev + i);
-      const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-      a = _mm_add_epi8(x, avg);
-    }
+    // floor((a + b) / 2): the rounded-up average less the odd bit
+    const __m128i x = loadPixel<D>(row + i), b = loadPixel<D>(prev + i);
+    const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    a = _mm_add_epi8(x, avg);
     storePixel<D>(row + i, a);
   }
 }
@@ -342,9 +370,22 @@ unsigned getPacked(const std::uint8_t* row, std::uint32_t k, int bits) {
 
 // Red-green-blue to blue-green-red, or back.
 void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count) {
-  // A 32-bit word a pixel, byte-swapped; each store spills into the next pixel, written next,
-  // and the last pixel goes byte by byte so that nothing past either row is touched.
+  // A 32-bit word a pixel, byte-swapped, or five pixels in a 16-byte register; each store
+  // spills into the next pixel, written next, and the last pixel goes byte by byte so that
+  // nothing past either row is touched.
   std::uint32_t k = 0;
+#ifdef __SSE2__
+  // The middle byte of each pixel stays, the outer two trade places.
+  const __m128i first = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
+  const __m128i middle = _mm_slli_si128(first, 1), third = _mm_slli_si128(first, 2);
+  for (; std::size_t(k) * 3 + 16 <= std::size_t(count) * 3; k += 5, from += 15, to += 15) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i w = _mm_or_si128(_mm_and_si128(v, middle),
+                                   _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), first),
+                                                _mm_and_si128(_mm_slli_si128(v, 2), third)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), w);
+  }
+#endif
   for (; k + 1 < count; ++k, from += 3, to += 3) {
     std::uint32_t v;
     std::memcpy(&v, from, 4);
@@ -357,6 +398,36 @@ void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count
     to[2] = from[0];
   }
 }
+
+#ifdef __SSE2__
+// Red-green-blue-alpha pixels to blue-green-red and alpha, four at a time, writing nothing past
+// the pixels done; returns how many that is.
+std::uint32_t rgbaToBgr(const std::uint8_t* from, std::uint8_t* to, std::uint8_t* alpha,
+                        std::uint32_t count) {
+  const __m128i low = _mm_set1_epi32(0xFF), green = _mm_set1_epi32(0xFF00);
+  const __m128i lowHalf = _mm_set_epi32(0, 0, -1, -1), evenLanes = _mm_set_epi32(0, -1, 0, -1);
+  std::uint32_t k = 0;
+  for (; k + 4 <= count; k += 4, from += 16, to += 12, alpha += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i a = _mm_srli_epi32(v, 24);
+    const __m128i a8 = _mm_packus_epi16(_mm_packs_epi32(a, a), a);
+    const std::uint32_t alphas = std::uint32_t(_mm_cvtsi128_si32(a8));
+    std::memcpy(alpha, &alphas, 4);
+    // Each lane blue, green, red, 0; then the lanes' three bytes side by side.
+    const __m128i bgr = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16), _mm_and_si128(v, green)),
+        _mm_and_si128(_mm_srli_epi32(v, 16), low));
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(bgr, evenLanes),
+                                       _mm_srli_epi64(_mm_andnot_si128(evenLanes, bgr), 8));
+    const __m128i packed = _mm_or_si128(_mm_and_si128(pairs, lowHalf),
+                                        _mm_srli_si128(_mm_andnot_si128(lowHalf, pairs), 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
+    const std::uint32_t rest = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+    std::memcpy(to + 8, &rest, 4);
+  }
+  return k;
+}
+#endif
 
 // One file row of `count` pixels into a plane row and its alpha row, pixel k at column
 // start + k * step.
@@ -379,6 +450,9 @@ void readRow(const TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bo
         // whole row each store may spill into the next pixel, which is written next.
         const std::uint32_t wide4 = step == 1 && count ? count - 1 : 0;
         std::uint32_t k = 0;
+#ifdef __SSE2__
+        if (step == 1) k = rgbaToBgr(raw, plane + std::size_t(start) * 3, alpha + start, count);
+#endif
         for (; k < wide4; ++k) {
           std::uint32_t v;
           std::memcpy(&v, raw + std::size_t(k) * 4, 4);
