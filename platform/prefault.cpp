@@ -9,7 +9,7 @@
 namespace {
 // Below this a block mostly lies in pages the heap has mapped already, and the call costs more
 // than the faults it saves.
-constexpr std::size_t kAtLeast = std::size_t(64) << 10;
+constexpr std::size_t kAtLeast = std::size_t(16) << 10;
 }  // namespace
 
 void PrefaultForWrite(void* p, std::size_t n) {
