@@ -20,6 +20,8 @@ struct TSide {
   long long outputBytes = -1;  // encoder output size, printed when known
   // The work runs in a child process, whose time this thread's CPU clock never sees.
   bool childProcess = false;
+  // Runs untimed before each unit of work (to release the heap, say).
+  std::function<void()> before = {};
 };
 
 // Alternates A and B `repetitions` times, each turn timing `batch` runs, and prints
@@ -54,10 +56,23 @@ inline double CompareAlternating(const char* figure, const TSide& a, const TSide
     return t;
   };
   auto time = [batch, &now](const TSide& s) {
-    const TTimes t0 = now(s);
-    for (int i = 0; i < batch; ++i) s.run();
-    const TTimes t1 = now(s);
-    return TTimes{(t1.wall - t0.wall) / batch, (t1.cpu - t0.cpu) / batch};
+    TTimes sum;
+    if (!s.before) {
+      const TTimes t0 = now(s);
+      for (int i = 0; i < batch; ++i) s.run();
+      const TTimes t1 = now(s);
+      sum = {t1.wall - t0.wall, t1.cpu - t0.cpu};
+    } else {
+      for (int i = 0; i < batch; ++i) {
+        s.before();
+        const TTimes t0 = now(s);
+        s.run();
+        const TTimes t1 = now(s);
+        sum.wall += t1.wall - t0.wall;
+        sum.cpu += t1.cpu - t0.cpu;
+      }
+    }
+    return TTimes{sum.wall / batch, sum.cpu / batch};
   };
   // Warm both sides; a child process has nothing to warm, and its first run costs as long as
   // any other.

@@ -1,11 +1,17 @@
 // Our PNG writer and reader beside libpng's, both in this process, at compression level 7 with
-// the same filter (Sub on every row) and zlib's default strategy: a photo, a banner (RGB and
+// the same filter (Sub on every row) and zlib's default strategy: photos, a banner (RGB and
 // RGBA) and the test suite's 8-bit files. Each comparison alternates the two sides and prints
-// the median ratio libpng / ours with its spread; encoders print their output sizes. Our
-// compression of the image data (libdeflate) is also set alone against zlib's compress2 on the
-// same filtered rows.
+// the median ratio libpng / ours with its spread; encoders print their output sizes. Decoding is
+// timed twice: warm, each side reusing the memory of its last run, and in fresh memory, the heap
+// given back to the system before every decode (untimed), as a program that opens one picture
+// finds it. Our decode of a banner is also set beside libdeflate's inflate of the same data
+// alone, and our compression of the image data (libdeflate) beside zlib's compress2 on the same
+// filtered rows.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <malloc.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <QBuffer>
@@ -277,16 +283,75 @@ BENCHMARK(BM_EncodeLibpngSuite)->Unit(benchmark::kMicrosecond);
 std::string g_only;
 bool wanted(const char* figure) { return g_only.empty() || std::strstr(figure, g_only.c_str()); }
 
-void compareDecode(const char* figure, const std::vector<QByteArray>& files, int batch = 20) {
+// Gives every freed block back to the system, so that the next decode finds no memory ready:
+// each block it asks for costs its page faults, as in a fresh process.
+void releaseHeap() { malloc_trim(0); }
+
+// Warm: one unit is every file. Fresh: one unit is one file, the files taken in turn, each
+// decoded on a released heap.
+void compareDecode(const char* figure, const std::vector<QByteArray>& files, int batch = 20,
+                   bool fresh = false) {
   if (!wanted(figure)) return;
-  bench::CompareAlternating(figure,
-                            {"ours",
+  if (!fresh) {
+    bench::CompareAlternating(figure,
+                              {"ours",
+                               [&] {
+                                 for (const QByteArray& f : files) oursDecode(f);
+                               }},
+                              {"libpng",
+                               [&] {
+                                 for (const QByteArray& f : files) libpngDecode(f);
+                               }},
+                              9, batch);
+    return;
+  }
+  std::size_t mine = 0, theirs = 0;
+  bench::TSide ours{"ours", [&] { oursDecode(files[mine++ % files.size()]); }};
+  bench::TSide libpng{"libpng", [&] { libpngDecode(files[theirs++ % files.size()]); }};
+  ours.before = libpng.before = releaseHeap;
+  bench::CompareAlternating(figure, ours, libpng, 9, batch * int(files.size()));
+  // What the time goes on in fresh memory: the pages each side touches for the first time.
+  auto faults = [&](const bench::TSide& side) {
+    long total = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      side.before();
+      rusage a{}, b{};
+      getrusage(RUSAGE_THREAD, &a);
+      side.run();
+      getrusage(RUSAGE_THREAD, &b);
+      total += b.ru_minflt - a.ru_minflt;
+    }
+    return double(total) / double(files.size());
+  };
+  std::printf("  page faults a decode: ours %.1f, libpng %.1f\n", faults(ours), faults(libpng));
+}
+
+// The concatenated image data of a file and the size of its filtered rows.
+std::vector<std::uint8_t> imageData(const QByteArray& file, std::size_t* rowsSize) {
+  QByteArray z;
+  for (const pngoracle::Chunk& c : pngoracle::parseChunks(file))
+    if (c.type == "IDAT") z += c.data;
+  std::vector<std::uint8_t> rows(std::size_t(1) << 26);
+  uLongf n = uLongf(rows.size());
+  uncompress(rows.data(), &n, reinterpret_cast<const Bytef*>(z.constData()), uLong(z.size()));
+  *rowsSize = n;
+  return {z.begin(), z.end()};
+}
+
+// Our whole decode of a file against libdeflate's inflate of its image data alone into memory it
+// already has: the ratio is the share of our time that inflating takes.
+void compareInflate(const char* figure, const QByteArray& file, int batch) {
+  if (!wanted(figure)) return;
+  std::size_t n = 0;
+  const std::vector<std::uint8_t> z = imageData(file, &n);
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  std::vector<std::uint8_t> out(n);
+  bench::CompareAlternating(figure, {"ours", [&] { oursDecode(file); }},
+                            {"libdeflate inflate",
                              [&] {
-                               for (const QByteArray& f : files) oursDecode(f);
-                             }},
-                            {"libpng",
-                             [&] {
-                               for (const QByteArray& f : files) libpngDecode(f);
+                               benchmark::DoNotOptimize(libdeflate_zlib_decompress(
+                                   d.get(), z.data(), z.size(), out.data(), n, nullptr));
                              }},
                             9, batch);
 }
@@ -366,18 +431,33 @@ int main(int argc, char** argv) {
   compareDecode("PNG decode banner RGBA 468x60", {bannerRgba});
   compareDecode("PNG decode banner RGB 468x60", {bannerRgb});
   compareDecode("PNG decode suite 8-bit files", suite);
+  compareDecode("PNG decode banner RGBA 468x60, fresh memory", {bannerRgba}, 20, true);
+  compareDecode("PNG decode banner RGB 468x60, fresh memory", {bannerRgb}, 20, true);
+  compareDecode("PNG decode suite 8-bit files, fresh memory, per file", suite, 2, true);
+  compareInflate("PNG decode banner RGBA 468x60 against libdeflate's inflate alone", bannerRgba,
+                 50);
+  compareInflate("PNG decode banner RGB 468x60 against libdeflate's inflate alone", bannerRgb, 50);
   compareEncode("PNG encode suite 8-bit files", suite);
   compareEncode("PNG encode banner RGBA 468x60", {bannerRgba});
   compareEncode("PNG encode banner RGB 468x60", {bannerRgb});
-  if (wanted("PNG decode photo 1165x859") || wanted("PNG encode photo 1165x859")) {
+  if (wanted("PNG decode photo 1165x859") || wanted("PNG decode photo 1165x859, fresh memory") ||
+      wanted("PNG encode photo 1165x859")) {
     const QByteArray photoFile = libpngEncode(photo());
     compareDecode("PNG decode photo 1165x859", {photoFile}, 3);
+    compareDecode("PNG decode photo 1165x859, fresh memory", {photoFile}, 3, true);
     compareEncode("PNG encode photo 1165x859", {photoFile}, 1);
   }
-  if (wanted("PNG decode photo 1000x1000") || wanted("PNG encode photo 1000x1000")) {
+  if (wanted("PNG decode photo 1000x1000") || wanted("PNG decode photo 1000x1000, fresh memory") ||
+      wanted("PNG encode photo 1000x1000")) {
     const QByteArray grainy = libpngEncode(GrainyPhoto(1000, 1000, QImage::Format_RGB32));
     compareDecode("PNG decode photo 1000x1000", {grainy}, 3);
+    compareDecode("PNG decode photo 1000x1000, fresh memory", {grainy}, 3, true);
     compareEncode("PNG encode photo 1000x1000", {grainy}, 1);
+  }
+  if (wanted("PNG decode photo 1920x1080") || wanted("PNG decode photo 1920x1080, fresh memory")) {
+    const QByteArray hd = libpngEncode(GrainyPhoto(1920, 1080, QImage::Format_RGB32));
+    compareDecode("PNG decode photo 1920x1080", {hd}, 2);
+    compareDecode("PNG decode photo 1920x1080, fresh memory", {hd}, 2, true);
   }
   if (wanted("deflate")) {
     TPNGObject png;

@@ -8,7 +8,9 @@
 
 #include "codecs/png/png_crc.h"
 #include "codecs/png/png_errors.h"
+#include "codecs/png/png_idat_whole.h"
 #include "codecs/png/png_object.h"
+#include "platform/prefault.h"
 
 namespace {
 std::uint32_t be32(const std::uint8_t* p) {
@@ -217,6 +219,9 @@ bool TChunkIHDR::LoadFromStream(QIODevice& stream, const ChunkName& name, std::u
   }
   if (!depthOk) throw EPngInvalidIHDR();
   owner_->InterlaceMethod = InterlaceMethod;
+  // Room for the image data to be inflated straight into the plane, so that reading touches no
+  // memory beyond what the picture keeps.
+  ReserveMapped(pixels_, IdatInPlaceSize(*this));
   PrepareImageData();
   return ok;
 }
@@ -248,11 +253,15 @@ void TChunkIHDR::BuildGreyPalette() {
 void TChunkIHDR::PrepareImageData() {
   const int bits = PlaneBits();
   bytesPerRow_ = std::uint32_t(((std::uint64_t(bits) * Width + 31) / 32) * 4);
-  pixels_.assign(std::size_t(bytesPerRow_) * Height, 0);
-  if (HasAlpha())
+  const std::size_t size = std::size_t(bytesPerRow_) * Height;
+  ReserveMapped(pixels_, size);
+  pixels_.assign(size, 0);
+  if (HasAlpha()) {
+    ReserveMapped(alpha_, std::size_t(Width) * Height);
     alpha_.assign(std::size_t(Width) * Height, 0);
-  else
+  } else {
     alpha_.clear();
+  }
   keyMask_.clear();
   if (ColorType == COLOR_PALETTE)
     palette_ = halftonePalette();

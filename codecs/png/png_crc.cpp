@@ -9,7 +9,3 @@ std::uint32_t UpdateCRC(std::uint32_t crc, const std::uint8_t* data, std::size_t
   if (size == 0) return crc;
   return ~libdeflate_crc32(~crc, data, size);
 }
-
-std::uint32_t PngCrc(const std::uint8_t* data, std::size_t size) {
-  return ~UpdateCRC(0xFFFFFFFFu, data, size);
-}

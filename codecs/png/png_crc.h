@@ -6,5 +6,3 @@
 
 // Continues a running register (start with 0xFFFFFFFF); complement the result to finish.
 std::uint32_t UpdateCRC(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
-// The finished CRC-32 of one buffer.
-std::uint32_t PngCrc(const std::uint8_t* data, std::size_t size);

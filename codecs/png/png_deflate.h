@@ -17,7 +17,8 @@ struct TZlibOutput {
 // so that 9 costs about what users know from zlib.
 int LibdeflateLevel(int zlibLevel);
 
-// The zlib stream of `size` bytes at a zlib level; throws std::bad_alloc when memory runs out.
+// The zlib stream of `size` bytes at a zlib level; throws std::bad_alloc when memory runs out
+// and EPngCompressorFault should libdeflate fail within its own bound.
 TZlibOutput CompressZlibWhole(const std::uint8_t* data, std::size_t size, int zlibLevel);
 
 // Inflates one whole zlib stream into exactly `outSize` bytes. True only when the stream ends,

@@ -61,6 +61,12 @@ QUORVEX_PNG_ERROR(EPNGHeaderNotPresent,
                   "This operation is not valid because the current image contains no valid "
                   "header.")
 QUORVEX_PNG_ERROR(EPNGInvalidNewSize, "The new size provided for image resizing is invalid.")
+// The compressor failed on data within the output size it promised for it: a fault of the
+// program, which more memory would not mend.
+QUORVEX_PNG_ERROR(EPngCompressorFault,
+                  "The image data could not be compressed: the compressor failed on data it "
+                  "promised to handle. This is a fault in the program, not a lack of memory; "
+                  "please report it.")
 
 #undef QUORVEX_PNG_ERROR
 

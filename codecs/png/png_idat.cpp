@@ -1,5 +1,7 @@
 // Image data coding: inflate across consecutive IDAT chunks, the five row filters, Adam7,
 // conversion between file rows and the planes, and the writer's filter choice.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -18,9 +20,12 @@
 #include "codecs/png/png_errors.h"
 #include "codecs/png/png_idat_whole.h"
 #include "codecs/png/png_object.h"
+#include "platform/prefault.h"
 
 namespace {
 constexpr std::size_t kInputPiece = 65535;
+// Unused plane memory is given back from this size on; smaller pieces are not worth the call.
+constexpr std::uintptr_t kReleaseAtLeast = 64 << 10;
 // Filtered rows up to this size are compressed in one go.
 constexpr std::size_t kWholeWriteLimit = 0x7FFFFFFF;
 
@@ -248,33 +253,75 @@ void storePixel(std::uint8_t* p, __m128i v) {
 
 inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
+// Paeth with the sums of the row byte and each neighbour made before the choice, in 16-bit lanes
+// throughout: only the steps that need the pixel to the left wait for it.
+template <std::size_t D>
+void paethPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+  const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
+  __m128i a = zero, c = zero;  // the pixel to the left and the one above that, 16 bits a byte
+  for (std::size_t i = 0; i < n; i += D) {
+    const __m128i x = _mm_unpacklo_epi8(loadPixel<D>(row + i), zero);
+    const __m128i b = _mm_unpacklo_epi8(loadPixel<D>(prev + i), zero);
+    const __m128i p = _mm_sub_epi16(b, c), pa = abs16(p);
+    const __m128i xb = _mm_and_si128(_mm_add_epi16(x, b), low);
+    const __m128i xc = _mm_and_si128(_mm_add_epi16(x, c), low);
+    const __m128i q = _mm_sub_epi16(a, c);
+    const __m128i pb = abs16(q), pc = abs16(_mm_add_epi16(p, q));
+    const __m128i xa = _mm_and_si128(_mm_add_epi16(x, a), low);
+    // b unless c is nearer, then a when it is at least as near as either.
+    const __m128i useC = _mm_cmpgt_epi16(pb, pc);
+    const __m128i xbc = _mm_xor_si128(xb, _mm_and_si128(_mm_xor_si128(xb, xc), useC));
+    const __m128i useBc = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    a = _mm_xor_si128(xa, _mm_and_si128(_mm_xor_si128(xa, xbc), useBc));
+    storePixel<D>(row + i, _mm_packus_epi16(a, a));
+    c = b;
+  }
+}
+
+// Sub four pixels at a time, without a chain from pixel to pixel: the running sums within the
+// four by two shifted adds, plus the last pixel so far in all four places, which grows by the
+// four's own last sum.
+template <std::size_t D>
+void subPixels(std::uint8_t* row, std::size_t n) {
+  __m128i last = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 4 * D) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, D));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 2 * D));
+    __m128i fourth;  // the fourth pixel's sum in all four places
+    if constexpr (D == 4) {
+      fourth = _mm_shuffle_epi32(x, 0xFF);
+    } else {
+      fourth = _mm_and_si128(_mm_srli_si128(x, 9), _mm_cvtsi32_si128(0xFFFFFF));
+      fourth = _mm_or_si128(fourth, _mm_slli_si128(fourth, 3));
+      fourth = _mm_or_si128(fourth, _mm_slli_si128(fourth, 6));
+    }
+    x = _mm_add_epi8(x, last);
+    last = _mm_add_epi8(last, fourth);
+    if constexpr (D == 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+    } else {  // the twelve bytes of four pixels; the next four are still to be read
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i), x);
+      const std::uint32_t rest = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
+      std::memcpy(row + i + 8, &rest, 4);
+    }
+  }
+  for (i = std::max(i, D); i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - D]);
+}
+
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
   if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-  __m128i a = zero, c = zero;  // the pixel to the left, and the one above that
+  if (type == 1) return subPixels<D>(row, n);
+  if (type == 4) return paethPixels<D>(row, prev, n);
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i a = _mm_setzero_si128();  // the pixel to the left
   for (std::size_t i = 0; i < n; i += D) {
-    const __m128i x = loadPixel<D>(row + i);
-    if (type == 1) {
-      a = _mm_add_epi8(x, a);
-    } else if (type == 3) {
-      // floor((a + b) / 2): the rounded-up average less the odd bit
-      const __m128i b = loadPixel<D>(prev + i);
-      const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-      a = _mm_add_epi8(x, avg);
-    } else {
-      const __m128i b = _mm_unpacklo_epi8(loadPixel<D>(prev + i), zero);
-      const __m128i a16 = _mm_unpacklo_epi8(a, zero);
-      const __m128i pa = abs16(_mm_sub_epi16(b, c)), pb = abs16(_mm_sub_epi16(a16, c));
-      const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b), _mm_add_epi16(c, c)));
-      // b unless c is nearer, then a when it is at least as near as either.
-      const __m128i useC = _mm_cmpgt_epi16(pb, pc);
-      const __m128i bc = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
-      const __m128i useBc = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-      const __m128i pred = _mm_or_si128(_mm_and_si128(useBc, bc), _mm_andnot_si128(useBc, a16));
-      a = _mm_add_epi8(x, _mm_packus_epi16(pred, pred));
-      c = b;
-    }
+    // floor((a + b) / 2): the rounded-up average less the odd bit
+    const __m128i x = loadPixel<D>(row + i), b = loadPixel<D>(prev + i);
+    const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    a = _mm_add_epi8(x, avg);
     storePixel<D>(row + i, a);
   }
 }
@@ -323,9 +370,22 @@ unsigned getPacked(const std::uint8_t* row, std::uint32_t k, int bits) {
 
 // Red-green-blue to blue-green-red, or back.
 void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count) {
-  // A 32-bit word a pixel, byte-swapped; each store spills into the next pixel, written next,
-  // and the last pixel goes byte by byte so that nothing past either row is touched.
+  // A 32-bit word a pixel, byte-swapped, or five pixels in a 16-byte register; each store
+  // spills into the next pixel, written next, and the last pixel goes byte by byte so that
+  // nothing past either row is touched.
   std::uint32_t k = 0;
+#ifdef __SSE2__
+  // The middle byte of each pixel stays, the outer two trade places.
+  const __m128i first = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
+  const __m128i middle = _mm_slli_si128(first, 1), third = _mm_slli_si128(first, 2);
+  for (; std::size_t(k) * 3 + 16 <= std::size_t(count) * 3; k += 5, from += 15, to += 15) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i w = _mm_or_si128(_mm_and_si128(v, middle),
+                                   _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), first),
+                                                _mm_and_si128(_mm_slli_si128(v, 2), third)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), w);
+  }
+#endif
   for (; k + 1 < count; ++k, from += 3, to += 3) {
     std::uint32_t v;
     std::memcpy(&v, from, 4);
@@ -339,12 +399,41 @@ void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count
   }
 }
 
-// One file row of `count` pixels into the planes at row y, pixel k at column start + k * step.
-void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool identity,
-             const std::uint8_t* raw, std::uint32_t y, std::uint32_t start, std::uint32_t step,
-             std::uint32_t count) {
-  std::uint8_t* plane = h.Scanline(y);
-  std::uint8_t* alpha = h.HasAlpha() ? h.Alpha().data() + std::size_t(y) * h.Width : nullptr;
+#ifdef __SSE2__
+// Red-green-blue-alpha pixels to blue-green-red and alpha, four at a time, writing nothing past
+// the pixels done; returns how many that is.
+std::uint32_t rgbaToBgr(const std::uint8_t* from, std::uint8_t* to, std::uint8_t* alpha,
+                        std::uint32_t count) {
+  const __m128i low = _mm_set1_epi32(0xFF), green = _mm_set1_epi32(0xFF00);
+  const __m128i lowHalf = _mm_set_epi32(0, 0, -1, -1), evenLanes = _mm_set_epi32(0, -1, 0, -1);
+  std::uint32_t k = 0;
+  for (; k + 4 <= count; k += 4, from += 16, to += 12, alpha += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i a = _mm_srli_epi32(v, 24);
+    const __m128i a8 = _mm_packus_epi16(_mm_packs_epi32(a, a), a);
+    const std::uint32_t alphas = std::uint32_t(_mm_cvtsi128_si32(a8));
+    std::memcpy(alpha, &alphas, 4);
+    // Each lane blue, green, red, 0; then the lanes' three bytes side by side.
+    const __m128i bgr = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16), _mm_and_si128(v, green)),
+        _mm_and_si128(_mm_srli_epi32(v, 16), low));
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(bgr, evenLanes),
+                                       _mm_srli_epi64(_mm_andnot_si128(evenLanes, bgr), 8));
+    const __m128i packed = _mm_or_si128(_mm_and_si128(pairs, lowHalf),
+                                        _mm_srli_si128(_mm_andnot_si128(lowHalf, pairs), 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
+    const std::uint32_t rest = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+    std::memcpy(to + 8, &rest, 4);
+  }
+  return k;
+}
+#endif
+
+// One file row of `count` pixels into a plane row and its alpha row, pixel k at column
+// start + k * step.
+void readRow(const TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool identity,
+             const std::uint8_t* raw, std::uint8_t* plane, std::uint8_t* alpha, std::uint32_t start,
+             std::uint32_t step, std::uint32_t count) {
   const int depth = h.BitDepth;
   const int wide = depth == 16 ? 2 : 1;
   switch (h.ColorType) {
@@ -361,6 +450,9 @@ void readRow(TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bool ide
         // whole row each store may spill into the next pixel, which is written next.
         const std::uint32_t wide4 = step == 1 && count ? count - 1 : 0;
         std::uint32_t k = 0;
+#ifdef __SSE2__
+        if (step == 1) k = rgbaToBgr(raw, plane + std::size_t(start) * 3, alpha + start, count);
+#endif
         for (; k < wide4; ++k) {
           std::uint32_t v;
           std::memcpy(&v, raw + std::size_t(k) * 4, 4);
@@ -536,6 +628,18 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
   }
 }
 
+// Gives the whole pages of a plane's unused capacity back to the system: what the image data
+// took beyond the plane while it was read in place, a third of the plane for RGBA rows. The
+// vector writes any element before it reads it, so those bytes need not be kept.
+void releaseUnused(std::vector<std::uint8_t>& plane) {
+  const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from =
+      (std::uintptr_t(plane.data() + plane.size()) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = std::uintptr_t(plane.data() + plane.capacity()) & ~(page - 1);
+  if (to > from && to - from >= kReleaseAtLeast)
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 // zlib's deflate piece by piece into buffers of MaxIdatSize bytes, each written as one IDAT chunk
 // when full: for image data too large to compress in one go.
 class IdatSink {
@@ -585,6 +689,13 @@ class IdatSink {
 };
 }  // namespace
 
+std::size_t IdatInPlaceSize(const TChunkIHDR& h) {
+  if (h.InterlaceMethod != 0 || h.BitDepth > 8) return 0;
+  const std::size_t rows = (BytesForPixels(h.Width, h.ColorType, h.BitDepth) + 1) * h.Height;
+  const std::size_t plane = (std::size_t(h.PlaneBits()) * h.Width + 31) / 32 * 4 * h.Height;
+  return std::max(rows, plane);
+}
+
 bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32_t size) {
   TChunkIHDR& h = Header();
   if (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_GRAYSCALEALPHA) h.BuildGreyPalette();
@@ -603,8 +714,18 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
   const bool keyed = trns && (h.ColorType == COLOR_GRAYSCALE || h.ColorType == COLOR_RGB);
   if (keyed) {
     for (int i = 0; i < 3; ++i) key[i] = trns->Sample(i);
+    ReserveMapped(h.KeyMask(), std::size_t(h.Width) * h.Height);
     h.KeyMask().assign(std::size_t(h.Width) * h.Height, 0);
   }
+  // One unfiltered file row of image row y into `plane` (that row's memory), its alpha and key.
+  auto putRow = [&](const std::uint8_t* raw, std::uint8_t* plane, std::uint32_t y, const Pass& pass,
+                    std::uint32_t count) {
+    std::uint8_t* alpha = h.HasAlpha() ? h.Alpha().data() + std::size_t(y) * h.Width : nullptr;
+    readRow(h, gamma, identity, raw, plane, alpha, pass.colStart, pass.colStep, count);
+    if (keyed)
+      markKeys(h, raw, key, h.KeyMask().data() + std::size_t(y) * h.Width, pass.colStart,
+               pass.colStep, count);
+  };
   auto readRows = [&](auto& source) {
     bool more = true;
     for (int p = 0; p < passTotal && more; ++p) {
@@ -625,21 +746,60 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
           more = false;
         }
         unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
-        readRow(h, gamma, identity, cur.data() + 1, y, pass.colStart, pass.colStep, count);
-        if (keyed)
-          markKeys(h, cur.data() + 1, key, h.KeyMask().data() + std::size_t(y) * h.Width,
-                   pass.colStart, pass.colStep, count);
+        putRow(cur.data() + 1, h.Scanline(y), y, pass, count);
         if (!more) break;
         std::swap(cur, prev);
       }
     }
     source.Finish();
   };
+  // The filtered rows inflated into the plane's own memory, `off` bytes in. Each row is
+  // unfiltered beside it and put back at the plane's stride, top row first: never over a row
+  // still to be read, as the room before the rows (IdatInPlaceSize) makes up for plane rows
+  // longer than file rows. Then the rows are turned bottom row first.
+  auto rowsInPlace = [&](std::uint8_t* plane, std::size_t off) {
+    const std::size_t n = full - 1, stride = h.BytesPerRow();
+    const std::size_t used = (std::size_t(h.PlaneBits()) * h.Width + 7) / 8;
+    const bool widened = h.BitDepth == 2;  // set sample by sample into a cleared row
+    for (std::uint32_t y = 0; y < h.Height; ++y) {
+      std::memcpy(cur.data(), plane + off + std::size_t(y) * full, full);
+      unfilter(cur.data() + 1, prev.data() + 1, n, dist, cur[0]);
+      std::uint8_t* row = plane + std::size_t(y) * stride;
+      if (widened)
+        std::memset(row, 0, stride);
+      else
+        std::memset(row + used, 0, stride - used);
+      putRow(cur.data() + 1, row, y, kWhole[0], h.Width);
+      std::swap(cur, prev);
+    }
+    std::vector<std::uint8_t> swap(stride);
+    for (std::uint32_t top = 0, bottom = h.Height - 1; top < bottom; ++top, --bottom) {
+      std::uint8_t* a = plane + std::size_t(top) * stride;
+      std::uint8_t* b = plane + std::size_t(bottom) * stride;
+      std::memcpy(swap.data(), a, stride);
+      std::memcpy(a, b, stride);
+      std::memcpy(b, swap.data(), stride);
+    }
+  };
   if (IdatWholeSource::Suits(stream)) {
     IdatWholeSource source(stream, size, expected);
-    if (source.Inflated()) {
-      readRows(source);
-      return true;
+    if (source.Gathered()) {
+      if (const std::size_t room = IdatInPlaceSize(h)) {
+        std::vector<std::uint8_t>& plane = h.Pixels();
+        const std::size_t planeSize = plane.size();
+        plane.resize(room);  // within what the header reserved
+        if (source.InflateInto(plane.data() + room - expected)) {
+          rowsInPlace(plane.data(), room - expected);
+          plane.resize(planeSize);
+          releaseUnused(plane);
+          source.Finish();
+          return true;
+        }
+        plane.assign(planeSize, 0);  // the zeroed plane the streaming reader fills
+      } else if (source.Inflate()) {
+        readRows(source);
+        return true;
+      }
     }
   }
   IdatSource source(stream, size, expected);

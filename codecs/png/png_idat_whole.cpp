@@ -8,6 +8,7 @@
 
 #include "codecs/png/png_crc.h"
 #include "codecs/png/png_deflate.h"
+#include "platform/prefault.h"
 
 namespace {
 // A file's image data is read into memory first up to this size; larger files are streamed.
@@ -36,47 +37,22 @@ bool IdatWholeSource::Suits(const QIODevice& stream) {
 }
 
 IdatWholeSource::IdatWholeSource(QIODevice& stream, std::uint32_t size, std::size_t expected)
-    : s_(stream), expected_(expected) {
-  const qint64 start = s_.pos();
+    : s_(stream), expected_(expected), start_(stream.pos()) {
   try {
-    if (expected <= kOutputLimit && Gather(size) && expected <= dataSize_ * kMaxRatio) {
-      out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max(expected, kOutputAtLeast));
-      std::size_t used = 0;
-      if (InflateZlibExact(data_, dataSize_, out_.get(), expected, used)) {
-        // The chunk holding the stream's last byte; the ones before were needed on the way.
-        const auto last = std::upper_bound(chunks_.begin(), chunks_.end(), used ? used - 1 : 0,
-                                           [](std::size_t v, const Chunk& c) { return v < c.end; });
-        if (last != chunks_.end() &&
-            std::all_of(chunks_.begin(), last + 1, [](const Chunk& c) { return c.crcOk; })) {
-          after_ = last->after;
-          inflated_ = true;
-        }
-      }
-    }
+    gathered_ = expected <= kOutputLimit &&
+                (qobject_cast<QBuffer*>(&s_) ? GatherFromMemory(size) : GatherFromDevice(size)) &&
+                expected <= dataSize_ * kMaxRatio;
   } catch (const std::bad_alloc&) {
     // The streaming reader needs far less memory.
   }
-  if (!inflated_) {
-    out_.reset();
-    gathered_.reset();
-    file_.clear();
-    s_.seek(start);
-  }
+  if (!gathered_) Fail();
 }
 
-bool IdatWholeSource::Gather(std::uint32_t size) {
-  // The rest of the stream in one piece: in place for memory, read in one go from a file.
-  const qint64 start = s_.pos();
-  const std::uint8_t* rest;
-  std::size_t restSize;
-  if (auto* memory = qobject_cast<QBuffer*>(&s_)) {
-    rest = reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) + start;
-    restSize = std::size_t(std::max<qint64>(0, memory->buffer().size() - start));
-  } else {
-    file_ = s_.read(s_.size() - start);
-    rest = reinterpret_cast<const std::uint8_t*>(file_.constData());
-    restSize = std::size_t(file_.size());
-  }
+bool IdatWholeSource::GatherFromMemory(std::uint32_t size) {
+  auto* memory = qobject_cast<QBuffer*>(&s_);
+  const std::uint8_t* rest =
+      reinterpret_cast<const std::uint8_t*>(memory->buffer().constData()) + start_;
+  const std::size_t restSize = std::size_t(std::max<qint64>(0, memory->buffer().size() - start_));
   // Every consecutive IDAT chunk the stream holds whole; what follows a cut one is left to the
   // streaming reader.
   std::vector<std::size_t> begins;
@@ -88,7 +64,7 @@ bool IdatWholeSource::Gather(std::uint32_t size) {
     begins.push_back(at);
     dataSize_ += size;
     at += std::size_t(size) + 4;
-    chunks_.push_back({dataSize_, start + qint64(at), crcOk});
+    chunks_.push_back({dataSize_, start_ + qint64(at), crcOk});
     if (restSize - at < 8 || std::memcmp(rest + at + 4, kIdat, 4) != 0) break;
     size = be32(rest + at);
     if (size > 0x7FFFFFFFu) break;
@@ -97,15 +73,89 @@ bool IdatWholeSource::Gather(std::uint32_t size) {
   if (chunks_.size() == 1) {
     data_ = rest;
   } else if (!chunks_.empty()) {
-    gathered_ = std::make_unique_for_overwrite<std::uint8_t[]>(dataSize_);
+    copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(dataSize_);
+    PrefaultForWrite(copy_.get(), dataSize_);
     std::size_t from = 0;
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
-      std::memcpy(gathered_.get() + from, rest + begins[i], chunks_[i].end - from);
+      std::memcpy(copy_.get() + from, rest + begins[i], chunks_[i].end - from);
       from = chunks_[i].end;
     }
-    data_ = gathered_.get();
+    data_ = copy_.get();
   }
   return !chunks_.empty();
+}
+
+bool IdatWholeSource::GatherFromDevice(std::uint32_t size) {
+  // Each chunk's data read straight into one buffer, which the rest of the file bounds; only
+  // what is read is touched.
+  const qint64 left = s_.size() - start_;
+  if (left <= 0) return false;
+  copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(left));
+  // Most of what follows the first IDAT chunk is image data, read into it whole.
+  PrefaultForWrite(copy_.get(), std::size_t(left));
+  for (;;) {
+    if (qint64(size) + 4 > s_.size() - s_.pos()) break;  // cut: left to the streaming reader
+    std::uint8_t* data = copy_.get() + dataSize_;
+    std::uint8_t crc[4];
+    if (s_.read(reinterpret_cast<char*>(data), qint64(size)) != qint64(size) ||
+        s_.read(reinterpret_cast<char*>(crc), 4) != 4)
+      break;
+    const bool crcOk = be32(crc) == ~UpdateCRC(UpdateCRC(0xFFFFFFFFu, kIdat, 4), data, size);
+    dataSize_ += size;
+    chunks_.push_back({dataSize_, s_.pos(), crcOk});
+    std::uint8_t head[8];
+    if (s_.read(reinterpret_cast<char*>(head), 8) != 8 || std::memcmp(head + 4, kIdat, 4) != 0)
+      break;
+    size = be32(head);
+    if (size > 0x7FFFFFFFu) break;
+  }
+  data_ = copy_.get();
+  return !chunks_.empty();
+}
+
+bool IdatWholeSource::InflateInto(std::uint8_t* out) {
+  bool sound = false;
+  try {
+    std::size_t used = 0;
+    if (InflateZlibExact(data_, dataSize_, out, expected_, used)) {
+      // The chunk holding the stream's last byte; the ones before were needed on the way.
+      const auto last = std::upper_bound(chunks_.begin(), chunks_.end(), used ? used - 1 : 0,
+                                         [](std::size_t v, const Chunk& c) { return v < c.end; });
+      if (last != chunks_.end() &&
+          std::all_of(chunks_.begin(), last + 1, [](const Chunk& c) { return c.crcOk; })) {
+        after_ = last->after;
+        sound = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // No decompressor: the streaming reader needs far less memory.
+  }
+  if (!sound) {
+    Fail();
+    return false;
+  }
+  copy_.reset();  // no longer needed while the rows are read
+  data_ = nullptr;
+  return true;
+}
+
+bool IdatWholeSource::Inflate() {
+  try {
+    out_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max(expected_, kOutputAtLeast));
+    PrefaultForWrite(out_.get(), expected_);
+  } catch (const std::bad_alloc&) {
+    Fail();
+    return false;
+  }
+  return InflateInto(out_.get());
+}
+
+void IdatWholeSource::Fail() {
+  out_.reset();
+  copy_.reset();
+  data_ = nullptr;
+  gathered_ = false;
+  s_.seek(start_);
 }
 
 std::size_t IdatWholeSource::Read(std::uint8_t* out, std::size_t n) {

@@ -98,16 +98,18 @@ TPNGObject::TPNGObject() : chunks_(*this) { ResetGamma(); }
 
 TPNGObject::~TPNGObject() { ClearChunks(); }
 
-void TPNGObject::ResetGamma() {
-  for (int i = 0; i < 256; ++i)
-    GammaTable[std::size_t(i)] = InverseGamma[std::size_t(i)] = std::uint8_t(i);
-}
+namespace {
+constexpr std::array<std::uint8_t, 256> kIdentityGamma = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = std::uint8_t(i);
+  return t;
+}();
+}  // namespace
 
-bool TPNGObject::GammaIsIdentity() const {
-  for (int i = 0; i < 256; ++i)
-    if (GammaTable[std::size_t(i)] != i) return false;
-  return true;
-}
+// Copies and a comparison of whole tables: a picture resets its tables three times a load.
+void TPNGObject::ResetGamma() { GammaTable = InverseGamma = kIdentityGamma; }
+
+bool TPNGObject::GammaIsIdentity() const { return GammaTable == kIdentityGamma; }
 
 namespace {
 struct GammaTables {
@@ -207,8 +209,7 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
     bool haveData = false;
     for (bool first = true;; first = false) {
       std::uint8_t head[8];
-      if (in->read(reinterpret_cast<char*>(head), 4) != 4) throw EPngUnexpectedEnd();
-      if (in->read(reinterpret_cast<char*>(head + 4), 4) != 4) throw EPngUnexpectedEnd();
+      if (in->read(reinterpret_cast<char*>(head), 8) != 8) throw EPngUnexpectedEnd();
       const std::uint32_t size = be32(head);
       const ChunkName name{char(head[4]), char(head[5]), char(head[6]), char(head[7])};
       if (first && name != TChunkIHDR::kName) throw EPNGIHDRNotFirst();

@@ -117,6 +117,7 @@ struct WriteSpec {
   bool greyKey = false;
   png_color_16 key{};
   double gamma = 0;  // written as gAMA when not 0
+  int filters = 0;   // libpng's filter mask (PNG_FILTER_PAETH...) when not 0
 };
 
 inline int channels(int colorType) {
@@ -149,6 +150,7 @@ inline QByteArray libpngWrite(const WriteSpec& s) {
     png_set_tRNS(png, info, s.paletteAlpha.data(), int(s.paletteAlpha.size()), nullptr);
   if (s.greyKey) png_set_tRNS(png, info, nullptr, 0, &s.key);
   if (s.gamma > 0) png_set_gAMA(png, info, s.gamma);
+  if (s.filters) png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filters);
   png_write_info(png, info);
   const int ch = channels(s.colorType);
   const std::size_t rowBytes = (std::size_t(s.width) * ch * s.bitDepth + 7) / 8;

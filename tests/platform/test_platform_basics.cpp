@@ -1,5 +1,8 @@
-// Colours, folders and the prompt service.
+// Colours, folders, the prompt service and prefaulting memory.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +11,7 @@
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/named_mutex.h"
+#include "platform/prefault.h"
 #include "platform/prompt.h"
 #include "support/test_support.h"
 
@@ -69,4 +73,47 @@ TEST(ExceptionText, RunningOutOfMemoryIsToldInWordsAndOtherMessagesStandAsTheyAr
   }
   EXPECT_EQ(ExceptionText(std::runtime_error("Cannot create file \"a.gif\"")),
             "Cannot create file \"a.gif\"");
+}
+
+namespace {
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
+}  // namespace
+
+TEST(Prefault, MapsTheWholePagesOfABlockAndKeepsWhatItHolds) {
+  const std::size_t n = std::size_t(1) << 20;
+  // What a block holds stays, whatever the range: unaligned, too small, empty, none.
+  std::vector<std::uint8_t> held(n);
+  for (std::size_t i = 0; i < n; ++i) held[i] = std::uint8_t(i * 7 + 1);
+  const std::vector<std::uint8_t> before = held;
+  PrefaultForWrite(held.data() + 3, n - 5);
+  PrefaultForWrite(held.data() + 1, 100);
+  PrefaultForWrite(held.data(), 0);
+  PrefaultForWrite(nullptr, n);
+  EXPECT_EQ(held, before);
+
+  // A block the process never touched is written afterwards without a fault (where the kernel
+  // has the call).
+  void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  auto* bytes = static_cast<std::uint8_t*>(p);
+  const bool kernelHasIt = madvise(p, 4096, MADV_POPULATE_WRITE) == 0;
+  PrefaultForWrite(bytes + 1, n - 1);  // the first page's rest is left to its own fault
+  const long faults = minorFaults();
+  for (std::size_t i = 4096; i < n; i += 4096) bytes[i] = 1;
+  if (kernelHasIt) {
+    EXPECT_EQ(minorFaults() - faults, 0);
+  }
+  munmap(p, n);
+
+  // A vector is given a new block only when it needs a larger one.
+  std::vector<std::uint8_t> v;
+  ReserveMapped(v, n);
+  EXPECT_GE(v.capacity(), n);
+  const std::uint8_t* block = v.data();
+  ReserveMapped(v, n / 2);
+  EXPECT_EQ(v.data(), block);
 }

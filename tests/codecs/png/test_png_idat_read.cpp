@@ -1,12 +1,15 @@
 // Reading the image data: sound data inflated in one go (libdeflate), and large files and any
 // data the one-shot inflate refuses by zlib in pieces. Split and damaged IDAT chunks give the
-// same pixels every way, and each fault the message of the first place the data is read wrong.
+// same pixels every way, from memory and from disk, and each fault the message of the first
+// place the data is read wrong.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <random>
+#include <thread>
 
 #include "codecs/png/png_object.h"
 #include "support/test_support.h"
@@ -65,10 +68,10 @@ QByteArray withBadCrc(const std::vector<Chunk>& chunks, std::size_t bad) {
 
 enum class Outcome { Read, Crc, Zlib, Missing, End };
 
-Outcome outcome(const QByteArray& file) {
+Outcome outcomeOf(const std::function<void(TPNGObject&)>& load) {
   TPNGObject png;
   try {
-    pngoracle::load(png, file);
+    load(png);
   } catch (const EPngInvalidCRC&) {
     return Outcome::Crc;
   } catch (const EPNGZLIBError&) {
@@ -79,6 +82,19 @@ Outcome outcome(const QByteArray& file) {
     return Outcome::End;
   }
   return Outcome::Read;
+}
+
+// A file read from memory, where its data is inflated in place, and from disk, where it is read
+// chunk by chunk: either way it meets the same fault.
+Outcome outcome(const QByteArray& file) {
+  const Outcome inMemory = outcomeOf([&](TPNGObject& png) { pngoracle::load(png, file); });
+  QTemporaryDir dir;
+  const QString path = dir.filePath("file.png");
+  QFile out(path);
+  EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+  out.close();
+  EXPECT_EQ(outcomeOf([&](TPNGObject& png) { png.LoadFromFile(path); }), inMemory);
+  return inMemory;
 }
 
 class IdatRead : public ::testing::TestWithParam<QSize> {
@@ -241,5 +257,62 @@ TEST_P(IdatRead, DamageInALaterPartIsMetThere) {
   EXPECT_EQ(outcome(pngoracle::assemble(chunks)), Outcome::Zlib);
   EXPECT_EQ(outcome(withBadCrc(chunks, first)), Outcome::Crc);
   EXPECT_EQ(outcome(withBadCrc(chunks, first + 2)), Outcome::Zlib);
+}
+
+// Each reading thread keeps its own decompressor across pictures: threads reading at once, and
+// a refused picture between two good ones, leave every result as one picture alone gives.
+TEST(IdatReadThreads, ReadingAtOnceAndAfterARefusalGivesTheSamePixels) {
+  const QByteArray one = pictureFile(300, 120), other = pictureFile(97, 61);
+  auto chunks = split(one, 5);
+  chunks[firstIdat(chunks) + 2].data[7] ^= 0x5A;  // damaged inside the stream, CRC made anew
+  const QByteArray damaged = pngoracle::assemble(chunks);
+  ASSERT_EQ(outcome(damaged), Outcome::Zlib);
+  TPNGObject a, b;
+  pngoracle::load(a, one);
+  pngoracle::load(b, other);
+  const std::vector<std::uint8_t> wantA = a.Header().Pixels(), wantB = b.Header().Pixels();
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 30; ++i) {
+        TPNGObject x, y;
+        pngoracle::load(x, one);
+        if (outcomeOf([&](TPNGObject& z) { pngoracle::load(z, damaged); }) != Outcome::Zlib)
+          ++wrong[std::size_t(t)];
+        pngoracle::load(y, other);
+        wrong[std::size_t(t)] += x.Header().Pixels() != wantA;
+        wrong[std::size_t(t)] += y.Header().Pixels() != wantB;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+// Each filter of libpng's on samples from a few values, so that neighbours tie and sums wrap
+// often, for every pixel size the unfiltering has a path of its own.
+TEST(IdatReadFilters, EveryFilterUndoesLikeLibpngWhereNeighboursTie) {
+  // Runs of small steps at both ends, so that b = 3c - 2a and the like come up.
+  const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 248, 249, 250, 251, 252, 253, 254, 255};
+  for (const int type : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                         PNG_COLOR_TYPE_RGB_ALPHA})
+    for (const int filter : {PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH}) {
+      pngoracle::WriteSpec spec;
+      spec.width = 37;
+      spec.height = 23;
+      spec.colorType = type;
+      spec.filters = filter;
+      std::mt19937 rng(unsigned(type * 16 + filter));
+      std::vector<int> samples(std::size_t(spec.width * spec.height * 4));
+      for (int& v : samples) v = values[rng() % 16];
+      spec.sample = [&](int x, int y, int c) {
+        return samples[std::size_t((y * spec.width + x) * 4 + c)];
+      };
+      const QByteArray file = pngoracle::libpngWrite(spec);
+      TPNGObject png;
+      pngoracle::load(png, file);
+      EXPECT_TRUE(sameImage(png.ToImage(), pngoracle::simpleRead(file)))
+          << "colour type " << type << ", filter " << filter;
+    }
 }
 }  // namespace
