@@ -178,7 +178,22 @@ int TGIFSubImage::GetPixel(int x, int y) {
 std::uint8_t* TGIFSubImage::GetRowPointer(int y) {
   if (y < 0 || y >= height_) throw GIFException(gifmsg::InvalidPixelCoordinates);
   RequireData();
+  coded_.reset();
   return pixels_.data() + size_t(y) * width_;
+}
+
+void TGIFSubImage::KeepCodedData(QByteArray data, int bits, int colorCount, int compressionMethod) {
+  coded_ = TCodedData{std::move(data), bits,    colorCount,    compressionMethod,
+                      width_,          height_, pixels_.size()};
+}
+
+const QByteArray* TGIFSubImage::CodedData(int bits, int colorCount, int compressionMethod) const {
+  // The optimiser codes frames without interlacing.
+  if (!coded_ || GetInterlaced() || coded_->bits != bits || coded_->colorCount != colorCount ||
+      coded_->method != compressionMethod || coded_->width != width_ || coded_->height != height_ ||
+      coded_->pixels != pixels_.size())
+    return nullptr;
+  return &coded_->data;
 }
 
 int TGIFSubImage::GetRequiredVersion() const {

@@ -262,8 +262,13 @@ void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
     bits = frame.Image() ? frame.Image()->GetBitsPerPixel() : 8;
     colors = 1 << bits;
   }
+  const int method = frame.Image() && frame.Image()->CompressionMethod == 1 ? 1 : 0;
+  if (const QByteArray* coded = frame.CodedData(bits, colors, method)) {
+    stream.Write(coded->constData(), coded->size());
+    return;
+  }
   std::unique_ptr<TGIFEncoder> encoder;
-  if (frame.Image() && frame.Image()->CompressionMethod == 1)
+  if (method == 1)
     encoder = std::make_unique<TRLEEncoder>();
   else
     encoder = std::make_unique<TLZWEncoder>();
@@ -271,26 +276,31 @@ void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
                     frame.GetInterlaced(), frame.Height(), frame.Width());
 }
 
-qint64 CompressedDataSize(const TGIFImage* image, int bits, int colorCount,
-                          const std::uint8_t* data, int width, int height) {
+bool CodeFrameData(const TGIFImage* image, int bits, int colorCount, const std::uint8_t* data,
+                   int width, int height, QByteArray& out, qint64 stopAt) {
   std::unique_ptr<TGIFEncoder> encoder;
   if (image && image->CompressionMethod == 1)
     encoder = std::make_unique<TRLEEncoder>();
   else
     encoder = std::make_unique<TLZWEncoder>();
-  TGIFOutStream out;
-  encoder->Compress(out, bits, colorCount, data, false, height, width);
-  return out.Data().size();
+  TGIFOutStream stream;
+  const bool complete =
+      encoder->Compress(stream, bits, colorCount, data, false, height, width, stopAt);
+  out = std::move(stream.Data());
+  return complete;
 }
 
 // --- encoders -------------------------------------------------------------------------------
 
 void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
 
-void TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
-                           const std::uint8_t* data, bool interlaced, int height, int width) {
+bool TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
+                           const std::uint8_t* data, bool interlaced, int height, int width,
+                           qint64 stopAt) {
   initBits_ = std::max(bits, 2);
   stream.WriteByte(std::uint8_t(initBits_));
+  stopAt_ = stopAt - 1;
+  stopped_ = false;
   initCodeWidth_ = codeWidth_ = initBits_ + 1;
   maxCode_ = (1 << codeWidth_) - 1;
   clearCode_ = 1 << initBits_;
@@ -315,6 +325,11 @@ void TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
     rowEnd_ = data + (interlaced ? size_t(width) : size_t(width) * size_t(height));
     DoCompress();
   }
+  if (stopped_) {
+    writer.Finish();
+    writer_ = nullptr;
+    return false;
+  }
   Output(eofCode_);
   if (bucketBits_ > 0) {
     writer.WriteByte(std::uint8_t(bucket_));
@@ -324,6 +339,7 @@ void TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
   writer.Finish();
   writer_ = nullptr;
   stream.WriteByte(0);
+  return true;
 }
 
 bool TGIFEncoder::NextRow() {
@@ -397,6 +413,10 @@ void TLZWEncoder::DoCompress() {
         continue;
       }
       TLZWEncoder::Output(prefix);
+      if (Reached()) {
+        stopped_ = true;
+        return;
+      }
       prefix = *p;
       if (nextFree_ > 4094) {
         Clear();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "codecs/gif/gif_color_reduction.h"
 #include "codecs/gif/gif_lzw.h"
@@ -193,7 +194,8 @@ bool CropTransparentBorder(TGIFSubImage& frame) {
   const int t = frame.TransparentIndex();
   if (t < 0) return false;
   const int w = frame.Width(), h = frame.Height();
-  const std::uint8_t* px = frame.PixelData().data();
+  // Read only: a frame left as it is keeps its coded data.
+  const std::uint8_t* px = std::as_const(frame).PixelData().data();
   auto columnUsed = [&](int x) {
     for (int y = 0; y < h; ++y)
       if (px[size_t(y) * w + x] != t) return true;
@@ -258,7 +260,7 @@ bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
   bool changed = false;
   for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
     std::uint8_t* q = frame.GetRowPointer(y - frame.Top()) - frame.Left();
-    const std::uint8_t* p = previous->PixelData().data() +
+    const std::uint8_t* p = std::as_const(*previous).PixelData().data() +
                             size_t(y - previous->Top()) * previous->Width() - previous->Left();
     for (int x = overlap.left(); x <= overlap.right(); ++x) {
       const int qi = q[x], pi = p[x];
@@ -281,12 +283,37 @@ bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
 }
 
 namespace {
+// A way of writing a frame's pixels, coded to learn its size.
+struct TCandidate {
+  const std::vector<std::uint8_t>& pixels;
+  int bits, colors;
+  qint64 extra = 0;  // bytes the file grows by besides the data
+  QByteArray data;
+  qint64 Size() const { return qint64(data.size()) + extra; }
+};
+
+// Codes `first` in full, then `second` only as long as it can still win (a tie goes to `first`
+// with `firstOnTie`, else to `second`): true when `first` wins. With the likely winner first,
+// the other is mostly coded only a part of the way.
+bool CodesSmaller(const TGIFImage* image, int width, int height, TCandidate& first,
+                  TCandidate& second, bool firstOnTie) {
+  CodeFrameData(image, first.bits, first.colors, first.pixels.data(), width, height, first.data);
+  const qint64 beaten = first.Size() - second.extra + (firstOnTie ? 0 : 1);
+  if (!CodeFrameData(image, second.bits, second.colors, second.pixels.data(), width, height,
+                     second.data, beaten))
+    return true;
+  return firstOnTie ? first.Size() <= second.Size() : first.Size() < second.Size();
+}
+
 // Keeps of a frame only what differs from the picture `previous` leaves on screen: with
 // `crop` the rectangle of the changed pixels, and inside it the unchanged ones made
 // transparent when that codes smaller. A full table gets, for transparency, an index that
 // no kept pixel uses. False when the frame is not one to reduce this way (a frame that clears
 // its rectangle, a previous frame that goes away, or pixels outside their table).
-bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
+// `expectClear` guesses which way codes smaller (the answer for the frame after it, as
+// neighbouring frames tend to agree) and is set to the answer.
+bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool crop,
+                     bool& expectClear) {
   if (frame.GetEmpty() || previous.GetEmpty() || !frame.Image()) return false;
   const int pd = Disposal(previous);
   // Restoring to background clears the whole rectangle: it may not shrink.
@@ -342,6 +369,8 @@ bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
   std::vector<std::uint8_t> opaque = CopyRect(px.data(), w, box);
   std::vector<std::uint8_t> clear;
   bool useClear = false;
+  QByteArray coded;  // the chosen pixels' image data, when it was coded
+  int codedBits = bits, codedColors = colors;
   if (nt >= 0) {
     clear = opaque;
     bool any = false;
@@ -358,13 +387,20 @@ bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
     } else {
       const TGIFImage* image = frame.Image();
       const auto [cbits, ccolors] = CodingTable(frame, adds ? 1 : 0);
-      qint64 sizeClear =
-          CompressedDataSize(image, cbits, ccolors, clear.data(), box.width(), box.height());
-      const qint64 sizeOpaque =
-          CompressedDataSize(image, bits, colors, opaque.data(), box.width(), box.height());
-      if (adds) sizeClear += TableBytes(mine.Count() + 1) - TableBytes(mine.Count());
+      TCandidate withClear{clear, cbits, ccolors, 0, {}};
+      TCandidate withOpaque{opaque, bits, colors, 0, {}};
+      if (adds) withClear.extra = TableBytes(mine.Count() + 1) - TableBytes(mine.Count());
       // On a tie transparency wins: later frames are compared against fewer pixels.
-      useClear = sizeClear <= sizeOpaque;
+      if (expectClear)
+        useClear = CodesSmaller(image, box.width(), box.height(), withClear, withOpaque, true);
+      else
+        useClear = !CodesSmaller(image, box.width(), box.height(), withOpaque, withClear, false);
+      TCandidate& chosen = useClear ? withClear : withOpaque;
+      // The chosen side is always coded in full: it was first, or second and not stopped.
+      coded = std::move(chosen.data);
+      codedBits = chosen.bits;
+      codedColors = chosen.colors;
+      expectClear = useClear;
     }
   }
   if (useClear && t < 0) {
@@ -382,6 +418,9 @@ bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
     px = std::move(chosen);
   else
     ShrinkRect(frame, box, std::move(chosen));
+  if (!coded.isEmpty())
+    frame.KeepCodedData(std::move(coded), codedBits, codedColors,
+                        frame.Image()->CompressionMethod == 1 ? 1 : 0);
   return true;
 }
 
@@ -391,7 +430,8 @@ void ShrinkLocalTable(TGIFSubImage& frame) {
   const int n = map.Count();
   if (n < 2 || frame.GetEmpty()) return;
   std::array<bool, 256> keep{};
-  for (std::uint8_t p : frame.PixelData()) keep[p] = true;
+  // Read only: a table left as it is keeps the frame's coded data.
+  for (std::uint8_t p : std::as_const(frame).PixelData()) keep[p] = true;
   const int t = frame.TransparentIndex();
   if (t >= n) return;  // read that way from another tool's file: left as it is
   if (t >= 0) keep[size_t(t)] = true;
@@ -452,10 +492,11 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
       }
     }
     if (options & gifopt::RemoveUnchanged) {
+      bool expectClear = true;
       for (int d = frames.GetCount() - 1; d >= 1; --d) {
         int p = d - 1;
         while (p > 0 && frames[p]->ControlExtension() && Disposal(*frames[p]) == 3) --p;
-        if (!ReduceToChanges(*frames[d], *frames[p], options & gifopt::CropBorders))
+        if (!ReduceToChanges(*frames[d], *frames[p], options & gifopt::CropBorders, expectClear))
           RemoveUnchangedPixels(*frames[d], frames[p]);
         step();
       }
