@@ -392,8 +392,12 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
           key << 3 | ((c >> (16 + bit)) & 1) << 2 | ((c >> (8 + bit)) & 1) << 1 | ((c >> bit) & 1);
     return key;
   };
-  std::sort(colours.begin(), colours.end(),
-            [&walkOrder](std::uint32_t a, std::uint32_t b) { return walkOrder(a) < walkOrder(b); });
+  // Each colour's key is made once (the keys differ as the colours do), not per comparison.
+  std::vector<std::uint64_t> ordered(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i)
+    ordered[i] = std::uint64_t(walkOrder(colours[i])) << 32 | colours[i];
+  std::sort(ordered.begin(), ordered.end());
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = std::uint32_t(ordered[i]);
   TPalette palette(limit, qRgb(0, 0, 0));
   for (size_t i = 0; i < colours.size(); ++i) {
     palette[qsizetype(i)] = 0xFF000000u | colours[i];

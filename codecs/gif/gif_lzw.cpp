@@ -331,11 +331,9 @@ bool TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
     return false;
   }
   Output(eofCode_);
-  if (bucketBits_ > 0) {
-    writer.WriteByte(std::uint8_t(bucket_));
-    bucket_ = 0;
-    bucketBits_ = 0;
-  }
+  for (; bucketBits_ > 0; bucketBits_ -= 8, bucket_ >>= 8) writer.WriteByte(std::uint8_t(bucket_));
+  bucket_ = 0;
+  bucketBits_ = 0;
   writer.Finish();
   writer_ = nullptr;
   stream.WriteByte(0);

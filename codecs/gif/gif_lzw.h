@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -34,6 +35,18 @@ class TGIFWriter {
   explicit TGIFWriter(TGIFOutStream& out) : out_(out) {}
   void WriteByte(std::uint8_t b) {
     buffer_[++length_] = b;
+    if (length_ == 255) FlushBlock();
+  }
+  // Four bytes, the low byte first.
+  void WriteBytes4(std::uint32_t v) {
+    if (length_ + 4 > 255) {
+      for (int i = 0; i < 4; ++i, v >>= 8) WriteByte(std::uint8_t(v));
+      return;
+    }
+    const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                               std::uint8_t(v >> 24)};
+    std::memcpy(buffer_.data() + length_ + 1, b, 4);
+    length_ += 4;
     if (length_ == 255) FlushBlock();
   }
   // Writes the partly filled last sub-block.
@@ -121,13 +134,14 @@ class TGIFEncoder {
 
  protected:
   virtual void Output(int code) { PutCode(code); }
+  // Bits go out four bytes at a time: most codes then cost no write at all.
   void PutCode(int code) {
-    bucket_ |= std::uint32_t(code) << bucketBits_;
+    bucket_ |= std::uint64_t(code) << bucketBits_;
     bucketBits_ += codeWidth_;
-    while (bucketBits_ >= 8) {
-      writer_->WriteByte(std::uint8_t(bucket_));
-      bucket_ >>= 8;
-      bucketBits_ -= 8;
+    if (bucketBits_ >= 32) {
+      writer_->WriteBytes4(std::uint32_t(bucket_));
+      bucket_ >>= 32;
+      bucketBits_ -= 32;
     }
   }
   virtual void Clear() = 0;
@@ -159,7 +173,7 @@ class TGIFEncoder {
 
   TGIFWriter* writer_ = nullptr;
   qint64 stopAt_ = 0;  // counted from the first sub-block
-  std::uint32_t bucket_ = 0;
+  std::uint64_t bucket_ = 0;
   int bucketBits_ = 0;
   int colorCount_ = 0;
   const std::uint8_t* data_ = nullptr;

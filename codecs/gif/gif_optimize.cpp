@@ -328,33 +328,63 @@ bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool cro
   const int w = frame.Width(), h = frame.Height();
   const int t = frame.TransparentIndex(), pt = previous.TransparentIndex();
   std::vector<std::uint8_t>& px = frame.PixelData();
-  std::vector<bool> unchanged(px.size(), false);
+  // Per index what a pixel stands for: its colour, or outside its table a value no colour
+  // has (in one table equal for equal indices only); the previous frame's transparent index
+  // never matches. `skip` marks this frame's transparent index, `outside` the indices past
+  // the coding table.
+  std::array<std::uint32_t, 256> key, previousKey;
+  std::array<std::uint8_t, 256> skip{}, outside{};
+  const auto rgb = [](const TGIFColor& c) {
+    return std::uint32_t(c.red) | std::uint32_t(c.green) << 8 | std::uint32_t(c.blue) << 16;
+  };
+  for (int i = 0; i < 256; ++i) {
+    key[size_t(i)] = i < mine.Count() ? rgb(mine.Entry(i)) : 0x01000000u | std::uint32_t(i);
+    previousKey[size_t(i)] = sameTable            ? key[size_t(i)]
+                             : i < theirs.Count() ? rgb(theirs.Entry(i))
+                                                  : 0x02000000u | std::uint32_t(i);
+    outside[size_t(i)] = i >= colors;
+  }
+  if (pt >= 0) previousKey[size_t(pt)] = 0x04000000u;
+  if (t >= 0) skip[size_t(t)] = 1;
+  std::vector<std::uint8_t> unchanged(px.size(), 0);
   std::array<int, 256> used{};
   int left = w, right = -1, top = h, bottom = -1;
   const int dx = frame.Left() - previous.Left(), dy = frame.Top() - previous.Top();
   const QRect inside = overlap.translated(-frame.Left(), -frame.Top());
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* q = px.data() + size_t(y) * w;
+    std::uint8_t* same = unchanged.data() + size_t(y) * w;
     const bool rowInside = y >= inside.top() && y <= inside.bottom();
-    const std::uint8_t* p =
-        rowInside ? previous.PixelData().data() + size_t(y + dy) * previous.Width() + dx : nullptr;
-    for (int x = 0; x < w; ++x) {
-      const int qi = q[x];
-      if (qi == t) continue;
-      if (qi >= colors) return false;
-      if (rowInside && x >= inside.left() && x <= inside.right()) {
-        const int pi = p[x];
-        if (pi != pt && ((sameTable && qi == pi) || (qi < mine.Count() && pi < theirs.Count() &&
-                                                     mine.Entry(qi) == theirs.Entry(pi)))) {
-          unchanged[size_t(y) * w + x] = true;
-          continue;
-        }
-      }
+    const std::uint8_t* p = rowInside ? std::as_const(previous).PixelData().data() +
+                                            size_t(y + dy) * previous.Width() + dx
+                                      : nullptr;
+    const int in0 = rowInside ? inside.left() : w, in1 = rowInside ? inside.right() + 1 : w;
+    int first = w, last = -1;  // the row's changed pixels
+    bool bad = false;
+    const auto changed = [&](int x, int qi) {
+      bad |= outside[size_t(qi)] != 0;
       ++used[size_t(qi)];
-      left = std::min(left, x);
-      right = std::max(right, x);
+      first = std::min(first, x);
+      last = x;
+    };
+    for (int x = 0; x < in0; ++x)
+      if (!skip[q[x]]) changed(x, q[x]);
+    for (int x = in0; x < in1; ++x) {
+      const int qi = q[x];
+      if (skip[size_t(qi)]) continue;
+      if (key[size_t(qi)] == previousKey[p[x]] && !outside[size_t(qi)])
+        same[x] = 1;
+      else
+        changed(x, qi);
+    }
+    for (int x = in1; x < w; ++x)
+      if (!skip[q[x]]) changed(x, q[x]);
+    if (bad) return false;
+    if (last >= 0) {
+      left = std::min(left, first);
+      right = std::max(right, last);
       top = std::min(top, y);
-      bottom = std::max(bottom, y);
+      bottom = y;
     }
   }
   const QRect box =
@@ -374,12 +404,15 @@ bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool cro
   if (nt >= 0) {
     clear = opaque;
     bool any = false;
-    for (int y = 0; y < box.height(); ++y)
+    for (int y = 0; y < box.height(); ++y) {
+      const std::uint8_t* same = unchanged.data() + size_t(box.top() + y) * w + box.left();
+      std::uint8_t* out = clear.data() + size_t(y) * box.width();
       for (int x = 0; x < box.width(); ++x)
-        if (unchanged[size_t(box.top() + y) * w + box.left() + x]) {
-          clear[size_t(y) * box.width() + x] = std::uint8_t(nt);
+        if (same[x]) {
+          out[x] = std::uint8_t(nt);
           any = true;
         }
+    }
     if (!any) {
       clear.clear();
     } else if (right < 0) {
