@@ -598,6 +598,12 @@ bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, i
   }
   const QPainterPath path = OutputPath(font, at, factor);
   if (path.isEmpty()) return true;
+  if (mode == fmSolid && plan.fills.empty()) {
+    // The face alone is one colour: reduced by counting the bytes drawn, without labels.
+    plan.colour = ToQColor(FrontColor).rgb();
+    plan.fills.push_back({at, 0, 1});
+    return true;
+  }
   if (mode == fmSolid) {
     plan.fills.push_back({at, 0, 2});
     plan.faceByRow.assign(std::size_t(height), ToQColor(FrontColor).rgb());
