@@ -507,6 +507,12 @@ void TGIFImage::CheckCountedPixels(qint64 pixels) {
 
 void TGIFImage::SaveToGIF(TGIFOutStream& stream) const {
   auto* self = const_cast<TGIFImage*>(this);
+  // Frames that kept their coded data tell most of the file's size: one allocation instead of
+  // the buffer growing through it.
+  qint64 expected = stream.Data().size() + 800;
+  for (const auto& f : frames_)
+    expected += f->KeptCodedSize() + 3 * f->LocalColorMap().Count() + 64;
+  stream.Data().reserve(expected);
   Progress(self, TProgressStage::Starting, 0, false, gifmsg::Saving);
   try {
     header_.SaveToStream(stream);

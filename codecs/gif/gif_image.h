@@ -145,6 +145,8 @@ class TGIFSubImage : public TGIFItem {
   void KeepCodedData(QByteArray data, int bits, int colorCount, int compressionMethod);
   // The kept data when it codes the pixels as they would be written now, else null.
   const QByteArray* CodedData(int bits, int colorCount, int compressionMethod) const;
+  // Bytes of the kept data, whether or not it still holds; 0 without any.
+  qint64 KeptCodedSize() const { return coded_ ? coded_->data.size() : 0; }
   qint64 DataSize() const { return qint64(pixels_.size()); }
   TGIFLocalColorMap& LocalColorMap() { return localMap_; }
   const TGIFLocalColorMap& LocalColorMap() const { return localMap_; }
