@@ -2,6 +2,9 @@
 #include "codecs/gif/gif_lzw.h"
 
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -215,6 +218,21 @@ void PopulatedReserve(std::vector<std::uint8_t>& v, size_t n) {
   const auto end = (reinterpret_cast<std::uintptr_t>(v.data()) + n) & ~(kPage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
+
+// The largest byte of a stretch, sixteen at a time.
+std::uint8_t LargestIndex(const std::uint8_t* begin, const std::uint8_t* end) {
+  std::uint8_t top = 0;
+#ifdef __SSE2__
+  __m128i wide = _mm_setzero_si128();
+  for (; end - begin >= 16; begin += 16)
+    wide = _mm_max_epu8(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin)));
+  alignas(16) std::uint8_t lanes[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
+  for (std::uint8_t b : lanes) top = std::max(top, b);
+#endif
+  for (; begin != end; ++begin) top = std::max(top, *begin);
+  return top;
+}
 }  // namespace
 
 void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
@@ -365,11 +383,7 @@ bool TGIFEncoder::NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end)
   begin = rowPos_;
   end = rowEnd_;
   rowPos_ = rowEnd_;
-  if (colorCount_ < 256) {
-    std::uint8_t top = 0;
-    for (const std::uint8_t* p = begin; p != end; ++p) top = std::max(top, *p);
-    if (top >= colorCount_) ColorError();
-  }
+  if (colorCount_ < 256 && LargestIndex(begin, end) >= colorCount_) ColorError();
   return true;
 }
 
