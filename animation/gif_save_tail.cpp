@@ -1,7 +1,6 @@
 // The shared animated GIF save tail.
 #include "animation/gif_save_tail.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -9,6 +8,7 @@
 
 #include "animation/own_animation.h"
 #include "codecs/gif/gif_optimize.h"
+#include "codecs/gif/gif_stream.h"
 #include "platform/prompt.h"
 
 namespace gifsave {
@@ -71,9 +71,8 @@ void TAnimatedGifSave::Optimize(bool smallerFile, int reductionMode) {
 void TAnimatedGifSave::Write(const QString& path) {
   const TGIFImage& image = Image();
   if (image.GetEmpty()) throw std::runtime_error("The animation has no frames to save.");
-  QBuffer data;
-  data.open(QIODevice::WriteOnly);
-  image.SaveToStream(data);
+  TGIFOutStream data;
+  image.SaveToGIF(data);
   // A temporary file renamed over the target once complete. A write error must cancel it:
   // a buffered QSaveFile would otherwise commit the truncated file.
   QSaveFile file(path);
@@ -82,7 +81,7 @@ void TAnimatedGifSave::Write(const QString& path) {
     throw std::runtime_error(QStringLiteral("Cannot create file \"%1\": %2")
                                  .arg(path, file.errorString())
                                  .toStdString());
-  const QByteArray& bytes = data.data();
+  const QByteArray& bytes = data.Data();
   if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
     const QString reason = file.errorString();
     file.cancelWriting();

@@ -15,6 +15,7 @@
 #include "animation/frame_animation.h"
 #include "bench/alternating.h"
 #include "bench/bench_main_window.h"
+#include "bench/outside_tools.h"
 #include "codecs/gif/gif_build.h"
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
@@ -79,8 +80,9 @@ int main(int argc, char** argv) {
     std::printf("ours: median %.1f ms wall over 7, %lld bytes\n", times[3], SizeOf(ours));
     return 0;
   }
+  if (!benchtools::ReportImageMagick() || !benchtools::ReportGifsicle()) return 1;
   bench::TSide convertSide{"convert", [&] {
-                             if (!Run("convert", convertArgs))
+                             if (!Run(benchtools::ImageMagickConvert(), convertArgs))
                                std::fprintf(stderr, "convert failed\n");
                            }};
   bench::TSide gifsicleSide{"gifsicle -O2", [&] {
@@ -95,9 +97,8 @@ int main(int argc, char** argv) {
   convertSide.outputBytes = SizeOf(convert);
   gifsicleSide.outputBytes = SizeOf(gifsicle);
 
-  // convert takes a minute for these frames: few turns keep the run short.
-  bench::CompareAlternating("Frame-by-frame save, beside convert", oursSide, convertSide, 3, 1);
-  bench::CompareAlternating("Beside gifsicle -O2 on convert's file", oursSide, gifsicleSide, 5, 1);
+  bench::CompareAlternating("Frame-by-frame save, beside convert", oursSide, convertSide, 7, 1);
+  bench::CompareAlternating("Beside gifsicle -O2 on convert's file", oursSide, gifsicleSide, 7, 1);
   if (gifsicleSide.outputBytes > 0)
     std::printf("size ours / gifsicle -O2: %.3f\n",
                 double(oursSide.outputBytes) / double(gifsicleSide.outputBytes));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "animation/gif_frames.h"
+#include "bench/outside_tools.h"
 #include "codecs/gif/gif_build.h"
 #include "tests/codecs/banner_frames.h"
 
@@ -49,7 +50,8 @@ BENCHMARK(BM_ReadAndCompose)->Unit(benchmark::kMillisecond);
 void BM_ImageMagickCoalesce(benchmark::State& state) {
   for (auto _ : state) {
     QProcess p;
-    p.start("convert", {Animation(), "-coalesce", Dir().path() + "/c%02d.png"});
+    p.start(benchtools::ImageMagickConvert(),
+            {Animation(), "-coalesce", Dir().path() + "/c%02d.png"});
     if (!p.waitForFinished(120000) || p.exitCode() != 0) state.SkipWithError("convert failed");
   }
 }
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);  // fonts for the rendered text
   benchmark::Initialize(&argc, argv);
+  benchtools::ReportImageMagick();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/outside_tools.h"
 #include "bench_photo.h"
 #include "codecs/gif/gif_color_reduction.h"
 #include "codecs/gif/gif_frame_convert.h"
@@ -172,7 +173,7 @@ void Compare() {
     });
     WriteFile(ours, bytes);
     Row(name, "ours (octree, Floyd-Steinberg)", ms, bytes.size(), Psnr(png, ours));
-    const double imMs = RunTimed("convert", {png, "-colors", "256", im});
+    const double imMs = RunTimed(benchtools::ImageMagickConvert(), {png, "-colors", "256", im});
     Row(name, "convert -colors 256", imMs, SizeOf(im), imMs < 0 ? QString() : Psnr(png, im));
     // gifsicle reads GIF only: it gets ImageMagick's reduction as input.
     const double gsMs = RunTimed("gifsicle", {"-O2", "--colors", "256", im, "-o", gs});
@@ -195,7 +196,7 @@ void Compare() {
   // Timed before the sizes are read: argument order is not fixed.
   const double gsMs = RunTimed("gifsicle", {"-O2", "--colors", "256", plain, "-o", gs});
   Row("animation", "gifsicle -O2 --colors 256", gsMs, SizeOf(gs), QString());
-  const double imMs = RunTimed("convert", {plain, "-colors", "256", im}, 1);
+  const double imMs = RunTimed(benchtools::ImageMagickConvert(), {plain, "-colors", "256", im}, 1);
   Row("animation", "convert -colors 256 (one run)", imMs, SizeOf(im), QString());
 }
 
@@ -208,6 +209,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  benchtools::ReportImageMagick();
+  benchtools::ReportGifsicle();
   Compare();
   return 0;
 }

@@ -1,7 +1,8 @@
 // A 21-frame own animation (text fade-in) of a 468x60 gradient banner with a 3D text, rendered
-// and saved by the one-step window, beside ImageMagick assembling the very frames the window
-// rendered and gifsicle -O2 optimising ImageMagick's result. The other tools run as child
-// processes, so all sides are timed by the wall clock; prints times, sizes and their ratios.
+// and saved by the one-step window, beside ImageMagick assembling the palette frames our save
+// encodes (each rendered frame reduced as the save reduces it) and gifsicle -O2 optimising
+// ImageMagick's result. The other tools run as child processes, so all sides are timed by the
+// wall clock; prints times, sizes and their ratios.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 #include "animation/own_animation.h"
 #include "bench/alternating.h"
 #include "bench/bench_main_window.h"
+#include "bench/outside_tools.h"
+#include "codecs/gif/gif_build.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
 #include "editor/settings/data_module.h"
@@ -35,6 +38,20 @@ bool Run(const QString& program, const QStringList& args) {
 }
 
 using benchwindow::SizeOf;
+
+// The frame as the 8-bit palette picture it is written as.
+QImage PalettePicture(const TGIFSubImage& frame) {
+  QImage out(frame.Width(), frame.Height(), QImage::Format_Indexed8);
+  const TGIFColorMap& map = frame.GetActiveColorMap();
+  QList<QRgb> table;
+  for (int i = 0; i < map.Count(); ++i)
+    table << qRgb(map.Entry(i).red, map.Entry(i).green, map.Entry(i).blue);
+  out.setColorTable(table);
+  for (int y = 0; y < frame.Height(); ++y)
+    std::copy_n(frame.PixelData().data() + std::size_t(y) * frame.Width(), frame.Width(),
+                out.scanLine(y));
+  return out;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,13 +96,16 @@ int main(int argc, char** argv) {
   window->ApplyTypeDefaults();
   window->SuiSpinEdit2->setValue(1);
 
-  // ImageMagick gets the frames the window put into its GIF, with their delays.
+  // ImageMagick gets the frames the window put into its GIF, with their delays, reduced to
+  // their palettes as the save reduces them: both sides then write the same pictures, and
+  // neither is timed quantising.
   const QString ours = d + "ours.gif", convert = d + "convert.gif", gifsicle = d + "gifsicle.gif";
   QStringList convertArgs{"-loop", "0"};
   int frames = 0;
+  TGIFBuilder reduced(0);
   window->FrameRendered = [&](const QImage& frame, int delay) {
     const QString file = d + QString::asprintf("f%02d.png", frames++);
-    frame.save(file);
+    PalettePicture(reduced.AddFrame(frame, delay, 1)).save(file);
     convertArgs << "-delay" << QString::number(delay) << file;
   };
   if (!window->SaveToFile(ours)) {
@@ -119,8 +139,9 @@ int main(int argc, char** argv) {
                 SizeOf(ours));
     return 0;
   }
+  if (!benchtools::ReportImageMagick() || !benchtools::ReportGifsicle()) return 1;
   bench::TSide convertSide{"convert", [&] {
-                             if (!Run("convert", convertArgs))
+                             if (!Run(benchtools::ImageMagickConvert(), convertArgs))
                                std::fprintf(stderr, "convert failed\n");
                            }};
   bench::TSide gifsicleSide{"gifsicle -O2", [&] {
@@ -135,10 +156,9 @@ int main(int argc, char** argv) {
   convertSide.outputBytes = SizeOf(convert);
   gifsicleSide.outputBytes = SizeOf(gifsicle);
 
-  // convert takes seconds for these frames: few turns keep the run short.
   bench::CompareAlternating("Own animation rendered and saved, beside convert", oursSide,
-                            convertSide, 3, 1);
-  bench::CompareAlternating("Beside gifsicle -O2 on convert's file", oursSide, gifsicleSide, 5, 1);
+                            convertSide, 7, 1);
+  bench::CompareAlternating("Beside gifsicle -O2 on convert's file", oursSide, gifsicleSide, 7, 1);
   if (gifsicleSide.outputBytes > 0)
     std::printf("size ours / gifsicle -O2: %.3f\n",
                 double(oursSide.outputBytes) / double(gifsicleSide.outputBytes));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/outside_tools.h"
 #include "codecs/image_views/image_view.h"
 
 namespace {
@@ -33,37 +34,37 @@ QString picture(const QString& name) {
   const QString path = workDir().filePath(name + ".png");
   if (QFileInfo::exists(path)) return path;
   if (name == "photo") {
-    run("convert",
+    run(benchtools::ImageMagickConvert(),
         {"/usr/share/go-1.19/src/image/testdata/video-001.jpeg", "-filter", "Lanczos", "-resize",
          "1165x859!", "-attenuate", "0.4", "+noise", "Gaussian", "-depth", "8", path});
   } else {
-    run("convert", {"-size",
-                    "60x468",
-                    "gradient:navy-orange",
-                    "-rotate",
-                    "90",
-                    "(",
-                    "-size",
-                    "468x60",
-                    "radial-gradient:white-none",
-                    ")",
-                    "-compose",
-                    "over",
-                    "-composite",
-                    "-font",
-                    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                    "-fill",
-                    "white",
-                    "-pointsize",
-                    "34",
-                    "-annotate",
-                    "+12+44",
-                    "Quorvex banner sale 50%",
-                    "-blur",
-                    "0x0.6",
-                    "-depth",
-                    "8",
-                    path});
+    run(benchtools::ImageMagickConvert(), {"-size",
+                                           "60x468",
+                                           "gradient:navy-orange",
+                                           "-rotate",
+                                           "90",
+                                           "(",
+                                           "-size",
+                                           "468x60",
+                                           "radial-gradient:white-none",
+                                           ")",
+                                           "-compose",
+                                           "over",
+                                           "-composite",
+                                           "-font",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                           "-fill",
+                                           "white",
+                                           "-pointsize",
+                                           "34",
+                                           "-annotate",
+                                           "+12+44",
+                                           "Quorvex banner sale 50%",
+                                           "-blur",
+                                           "0x0.6",
+                                           "-depth",
+                                           "8",
+                                           path});
   }
   return path;
 }
@@ -111,10 +112,10 @@ void externalTool(benchmark::State& state, bool pngquant) {
                                              .arg(colours));
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const int rc =
-        pngquant ? run("pngquant",
-                       {"--nofs", "--force", "--output", out, QString::number(colours), source})
-                 : run("convert", {source, "+dither", "-colors", QString::number(colours), out});
+    const int rc = pngquant ? run("pngquant", {"--nofs", "--force", "--output", out,
+                                               QString::number(colours), source})
+                            : run(benchtools::ImageMagickConvert(),
+                                  {source, "+dither", "-colors", QString::number(colours), out});
     if (rc != 0) {
       state.SkipWithError("tool failed or missing");
       return;
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf(
       "picture 0 = 1165x859 photo, 1 = 468x60 banner; external tools include process start-up\n");
+  benchtools::ReportImageMagick();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

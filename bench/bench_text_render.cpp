@@ -1,5 +1,6 @@
 // Rendering a banner text (468 x 60 canvas, anti-aliased, border, gradient, diffuse shadow)
-// beside QPainter's own antialiased text of the same string, for scale.
+// beside QPainter's own antialiased text of the same string, for scale; and repainting a
+// rendered text beside QPainter filling the same outline.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -105,6 +106,25 @@ int main(int argc, char** argv) {
                                   p.drawText(4, 45, "Quorvex banner text");
                                 }};
     if (wanted("text plain 468x60")) bench::CompareAlternating("text plain 468x60", ours, qpainter);
+    // A repaint of the rendered text: ours draws what it kept, QPainter fills the same outline.
+    ours.run();
+    const TTextFont outlineFont(t.LogFont);
+    const QPainterPath outline =
+        outlineFont.TextPath(t.Text(), QPointF(4, 8), t.CharacterExtra(), t.LogFont.escapement);
+    const QRect area(0, 0, t.Bounds.Right, t.Bounds.Bottom);
+    const bench::TSide repaint{"ours", [&] {
+                                 canvas.fill(0xFFFFFFFFu);
+                                 QPainter p(&canvas);
+                                 p.drawImage(0, 0, t.Composed(area));
+                               }};
+    const bench::TSide fill{"QPainter fillPath", [&] {
+                              canvas.fill(0xFFFFFFFFu);
+                              QPainter p(&canvas);
+                              p.setRenderHint(QPainter::Antialiasing);
+                              p.fillPath(outline, QColor(0, 0, 255));
+                            }};
+    if (wanted("text repaint 468x60"))
+      bench::CompareAlternating("text repaint 468x60 (rendered before)", repaint, fill);
     t.BorderHeight = 2;
     t.Fill = TTryeType::fmVertical;
     t.Shadow = TTryeType::shDiffuse;

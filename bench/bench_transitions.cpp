@@ -14,6 +14,7 @@
 #include "animation/transitions/one_step_transitions.h"
 #include "animation/transitions/transition_frame.h"
 #include "animation/transitions/transition_table.h"
+#include "bench/outside_tools.h"
 
 namespace {
 QImage Picture(int w, int h, unsigned seed) {
@@ -110,7 +111,8 @@ void SaveConvert(benchmark::State& state) {
   player.Execute();
   args << dir.path() + "/theirs.gif";
   for (auto _ : state)
-    if (QProcess::execute("convert", args) != 0) state.SkipWithError("convert failed");
+    if (QProcess::execute(benchtools::ImageMagickConvert(), args) != 0)
+      state.SkipWithError("convert failed");
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("SaveOneStep/ours", SaveOurs)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SaveOneStep/convert", SaveConvert)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
+  benchtools::ReportImageMagick();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

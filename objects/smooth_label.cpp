@@ -175,11 +175,8 @@ void TSmoothLabel3D::PaintTo(QPainter& painter) {
     if (painter.hasClipping()) visible &= painter.clipBoundingRect().toAlignedRect();
   }
   if (visible.isEmpty()) return;
-  QImage layer(visible.size(), QImage::Format_ARGB32_Premultiplied);
-  if (layer.isNull()) return;
-  layer.fill(0u);
-  renderer_.Draw(layer, -visible.topLeft());
-  painter.drawImage(visible.topLeft(), layer);
+  const QImage layer = renderer_.Composed(visible);
+  if (!layer.isNull()) painter.drawImage(visible.topLeft(), layer);
 }
 
 void TSmoothLabel3D::PaintCanvasObject(QPainter& painter, const QImage& /*below*/) {

@@ -1,6 +1,6 @@
 // TSmoothLabel3D: the banner's text object. A label whose wide text is drawn by its TrueType
 // renderer with the effects of its TFont3D; every changed setting re-renders at once and
-// painting only blends the finished images.
+// painting only draws the finished images, blended together once.
 #pragma once
 
 #include <QImage>

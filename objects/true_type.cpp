@@ -396,6 +396,7 @@ TTextRenderCache::TResultKey TTryeType::ResultKey() const {
 }
 
 void TTryeType::Render() {
+  ++renders_;
   if (!cache_->KeepsResults()) {
     RenderPasses();
     return;
@@ -598,6 +599,12 @@ bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, i
   }
   const QPainterPath path = OutputPath(font, at, factor);
   if (path.isEmpty()) return true;
+  if (mode == fmSolid && plan.fills.empty()) {
+    // The face alone is one colour: reduced by counting the bytes drawn, without labels.
+    plan.colour = ToQColor(FrontColor).rgb();
+    plan.fills.push_back({at, 0, 1});
+    return true;
+  }
   if (mode == fmSolid) {
     plan.fills.push_back({at, 0, 2});
     plan.faceByRow.assign(std::size_t(height), ToQColor(FrontColor).rgb());
@@ -785,4 +792,29 @@ void TTryeType::Draw(QImage& target, QPoint origin) {
   }
   raster::AlphaBlend(dst, origin.x() + TextImageRect.Left, origin.y() + TextImageRect.Top,
                      textImage_.View(), 255 - int(Alpha));
+}
+
+TTryeType::TComposedKey TTryeType::ComposedKey(const QRect& area) const {
+  return {renders_, area, Shadow, ShadowAlpha, Alpha, TextHeight, TextImageRect, ShadowImageRect};
+}
+
+QImage TTryeType::Composed(const QRect& area) {
+  const TComposedKey key = ComposedKey(area);
+  if (!composed_.isNull() && key == composedKey_) {
+    // Draw leaves this behind; a kept composition must too.
+    if (Shadow != shNone) BlurSize = std::uint8_t(TextHeight / 10);
+    return composed_;
+  }
+  composed_ = QImage();
+  QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return layer;
+  layer.fill(0u);
+  Draw(layer, -area.topLeft());
+  // A text far larger than its device is composed each time rather than kept.
+  constexpr std::int64_t kKeptPixels = std::int64_t(1) << 22;
+  if (std::int64_t(area.width()) * area.height() <= kKeptPixels) {
+    composed_ = layer;
+    composedKey_ = key;
+  }
+  return layer;
 }

@@ -92,6 +92,10 @@ class TTryeType {
   // Blends the shadow and the text image onto `target` (premultiplied 32-bit), with the
   // renderer's (0, 0) at `origin`.
   void Draw(QImage& target, QPoint origin = {});
+  // What Draw blends onto a transparent image of `area` (renderer coordinates), kept while the
+  // images, their places and the alphas stay as they are: repainting an unchanged text is then
+  // one image drawn. Null when the image cannot be had.
+  QImage Composed(const QRect& area);
 
   const raster::TWorkImage& TextImage() const { return textImage_; }
   const raster::TWorkImage& ShadowImage() const { return shadowImage_; }
@@ -202,4 +206,18 @@ class TTryeType {
   QRectF ink_;
   std::shared_ptr<const TTextFont> font_;
   std::int64_t peakWorkBytes_ = 0;
+  // Counts renders, so that a kept composition knows its images are the current ones.
+  std::uint64_t renders_ = 0;
+  // Everything Draw reads besides the images.
+  struct TComposedKey {
+    std::uint64_t renders = 0;
+    QRect area;
+    std::uint8_t shadow = 0, shadowAlpha = 0, alpha = 0;
+    int textHeight = 0;
+    TEdgeRect textImageRect, shadowImageRect;
+    bool operator==(const TComposedKey&) const = default;
+  };
+  TComposedKey ComposedKey(const QRect& area) const;
+  QImage composed_;
+  TComposedKey composedKey_;
 };

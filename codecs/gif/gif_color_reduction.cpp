@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "codecs/gif/gif_quantizer.h"
@@ -369,18 +370,29 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
     while (keys[s] != kEmpty && keys[s] != c) s = (s + 1) & (kSlots - 1);
     return s;
   };
+  // Each pixel's slot, so that the second pass looks nothing up again (for pictures of a
+  // banner's order of size; larger ones look their colours up twice). Left uninitialised: a
+  // picture with too many colours stops after a few rows.
+  const size_t pixels = size_t(width) * size_t(height);
+  const bool keepSlots = pixels <= (size_t(1) << 22);
+  const std::unique_ptr<std::uint16_t[]> pixelSlots(keepSlots ? new std::uint16_t[pixels]
+                                                              : nullptr);
+  std::uint16_t* at = pixelSlots.get();
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* p = reader.GetRow(y);
-    std::uint32_t last = kEmpty;
+    std::uint32_t last = kEmpty, lastSlot = 0;
     for (int x = 0; x < width; ++x, p += 3) {
       const std::uint32_t c = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-      if (c == last) continue;
-      last = c;
-      const std::uint32_t s = slotOf(c);
-      if (keys[s] == c) continue;
-      if (int(colours.size()) == limit) return false;
-      keys[s] = c;
-      colours.push_back(c);
+      if (c != last) {
+        last = c;
+        lastSlot = slotOf(c);
+        if (keys[lastSlot] != c) {
+          if (int(colours.size()) == limit) return false;
+          keys[lastSlot] = c;
+          colours.push_back(c);
+        }
+      }
+      if (at) *at++ = std::uint16_t(lastSlot);
     }
   }
   // The walk visits the children of a node by the bits of red, green and blue at that level,
@@ -392,17 +404,26 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
           key << 3 | ((c >> (16 + bit)) & 1) << 2 | ((c >> (8 + bit)) & 1) << 1 | ((c >> bit) & 1);
     return key;
   };
-  std::sort(colours.begin(), colours.end(),
-            [&walkOrder](std::uint32_t a, std::uint32_t b) { return walkOrder(a) < walkOrder(b); });
+  // Each colour's key is made once (the keys differ as the colours do), not per comparison.
+  std::vector<std::uint64_t> ordered(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i)
+    ordered[i] = std::uint64_t(walkOrder(colours[i])) << 32 | colours[i];
+  std::sort(ordered.begin(), ordered.end());
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = std::uint32_t(ordered[i]);
   TPalette palette(limit, qRgb(0, 0, 0));
   for (size_t i = 0; i < colours.size(); ++i) {
     palette[qsizetype(i)] = 0xFF000000u | colours[i];
     index[slotOf(colours[i])] = std::uint8_t(i);
   }
   TDIBWriter writer(result, palette, width, height, TPixelFormat::pf8bit);
+  at = pixelSlots.get();
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* p = reader.GetRow(y);
     std::uint8_t* dst = writer.GetRow(y);
+    if (at) {
+      for (int x = 0; x < width; ++x) dst[x] = index[*at++];
+      continue;
+    }
+    const std::uint8_t* p = reader.GetRow(y);
     for (int x = 0; x < width; ++x, p += 3)
       dst[x] = index[slotOf(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])];
   }

@@ -16,9 +16,10 @@ void Report(const TGIFSubImage& frame, TProgressStage stage, int percent, const 
 bool HasSeeThroughPixels(const QImage& bitmap) {
   if (!bitmap.hasAlphaChannel()) return false;
   const QImage a = bitmap.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < a.height(); ++y) {
+  const int w = a.width(), h = a.height();
+  for (int y = 0; y < h; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x)
+    for (int x = 0; x < w; ++x)
       if (qAlpha(row[x]) < 128) return true;
   }
   return false;

@@ -178,7 +178,22 @@ int TGIFSubImage::GetPixel(int x, int y) {
 std::uint8_t* TGIFSubImage::GetRowPointer(int y) {
   if (y < 0 || y >= height_) throw GIFException(gifmsg::InvalidPixelCoordinates);
   RequireData();
+  coded_.reset();
   return pixels_.data() + size_t(y) * width_;
+}
+
+void TGIFSubImage::KeepCodedData(QByteArray data, int bits, int colorCount, int compressionMethod) {
+  coded_ = TCodedData{std::move(data), bits,    colorCount,    compressionMethod,
+                      width_,          height_, pixels_.size()};
+}
+
+const QByteArray* TGIFSubImage::CodedData(int bits, int colorCount, int compressionMethod) const {
+  // The optimiser codes frames without interlacing.
+  if (!coded_ || GetInterlaced() || coded_->bits != bits || coded_->colorCount != colorCount ||
+      coded_->method != compressionMethod || coded_->width != width_ || coded_->height != height_ ||
+      coded_->pixels != pixels_.size())
+    return nullptr;
+  return &coded_->data;
 }
 
 int TGIFSubImage::GetRequiredVersion() const {
@@ -492,6 +507,12 @@ void TGIFImage::CheckCountedPixels(qint64 pixels) {
 
 void TGIFImage::SaveToGIF(TGIFOutStream& stream) const {
   auto* self = const_cast<TGIFImage*>(this);
+  // Frames that kept their coded data tell most of the file's size: one allocation instead of
+  // the buffer growing through it.
+  qint64 expected = stream.Data().size() + 800;
+  for (const auto& f : frames_)
+    expected += f->KeptCodedSize() + 3 * f->LocalColorMap().Count() + 64;
+  stream.Data().reserve(expected);
   Progress(self, TProgressStage::Starting, 0, false, gifmsg::Saving);
   try {
     header_.SaveToStream(stream);

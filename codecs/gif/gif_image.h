@@ -16,12 +16,14 @@
 //    Frames().Delete(frame).
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QVector>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "codecs/gif/gif_colormap.h"
@@ -98,7 +100,10 @@ class TGIFSubImage : public TGIFItem {
   bool GetEmpty() const { return pixels_.empty() || width_ == 0 || height_ == 0; }
   // Width x height zero bytes (nothing when the product is 0).
   void AllocateData();
-  void FreeData() { std::vector<std::uint8_t>().swap(pixels_); }
+  void FreeData() {
+    coded_.reset();
+    std::vector<std::uint8_t>().swap(pixels_);
+  }
   // Raises "Image is empty" when there is still nothing.
   void RequireData();
 
@@ -128,8 +133,20 @@ class TGIFSubImage : public TGIFItem {
   std::uint8_t* GetRowPointer(int y);
   int GetRequiredVersion() const override;
 
-  std::vector<std::uint8_t>& PixelData() { return pixels_; }
+  // Writable pixels: the kept coded data (below) no longer holds.
+  std::vector<std::uint8_t>& PixelData() {
+    coded_.reset();
+    return pixels_;
+  }
   const std::vector<std::uint8_t>& PixelData() const { return pixels_; }
+  // Image data coded before the write, for a table of `colorCount` entries and `bits` bits with
+  // `compressionMethod`: the optimiser codes a frame to learn its size, and the write takes
+  // those bytes instead of coding the pixels again. Any writable access to the pixels drops it.
+  void KeepCodedData(QByteArray data, int bits, int colorCount, int compressionMethod);
+  // The kept data when it codes the pixels as they would be written now, else null.
+  const QByteArray* CodedData(int bits, int colorCount, int compressionMethod) const;
+  // Bytes of the kept data, whether or not it still holds; 0 without any.
+  qint64 KeptCodedSize() const { return coded_ ? coded_->data.size() : 0; }
   qint64 DataSize() const { return qint64(pixels_.size()); }
   TGIFLocalColorMap& LocalColorMap() { return localMap_; }
   const TGIFLocalColorMap& LocalColorMap() const { return localMap_; }
@@ -176,6 +193,13 @@ class TGIFSubImage : public TGIFItem {
   TGIFGraphicControlExtension* controlExtension_ = nullptr;
   mutable std::mutex bitmapLock_;
   mutable std::shared_ptr<const TFrameBitmap> bitmap_;
+  struct TCodedData {
+    QByteArray data;
+    int bits = 0, colorCount = 0, method = 0;
+    int width = 0, height = 0;
+    std::size_t pixels = 0;
+  };
+  std::optional<TCodedData> coded_;
 };
 
 // The ";" that ends a file; made only for one read or write.

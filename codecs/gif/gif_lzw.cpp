@@ -2,6 +2,9 @@
 #include "codecs/gif/gif_lzw.h"
 
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -215,6 +218,21 @@ void PopulatedReserve(std::vector<std::uint8_t>& v, size_t n) {
   const auto end = (reinterpret_cast<std::uintptr_t>(v.data()) + n) & ~(kPage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
+
+// The largest byte of a stretch, sixteen at a time.
+std::uint8_t LargestIndex(const std::uint8_t* begin, const std::uint8_t* end) {
+  std::uint8_t top = 0;
+#ifdef __SSE2__
+  __m128i wide = _mm_setzero_si128();
+  for (; end - begin >= 16; begin += 16)
+    wide = _mm_max_epu8(wide, _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin)));
+  alignas(16) std::uint8_t lanes[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
+  for (std::uint8_t b : lanes) top = std::max(top, b);
+#endif
+  for (; begin != end; ++begin) top = std::max(top, *begin);
+  return top;
+}
 }  // namespace
 
 void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
@@ -262,8 +280,13 @@ void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
     bits = frame.Image() ? frame.Image()->GetBitsPerPixel() : 8;
     colors = 1 << bits;
   }
+  const int method = frame.Image() && frame.Image()->CompressionMethod == 1 ? 1 : 0;
+  if (const QByteArray* coded = frame.CodedData(bits, colors, method)) {
+    stream.Write(coded->constData(), coded->size());
+    return;
+  }
   std::unique_ptr<TGIFEncoder> encoder;
-  if (frame.Image() && frame.Image()->CompressionMethod == 1)
+  if (method == 1)
     encoder = std::make_unique<TRLEEncoder>();
   else
     encoder = std::make_unique<TLZWEncoder>();
@@ -271,26 +294,31 @@ void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
                     frame.GetInterlaced(), frame.Height(), frame.Width());
 }
 
-qint64 CompressedDataSize(const TGIFImage* image, int bits, int colorCount,
-                          const std::uint8_t* data, int width, int height) {
+bool CodeFrameData(const TGIFImage* image, int bits, int colorCount, const std::uint8_t* data,
+                   int width, int height, QByteArray& out, qint64 stopAt) {
   std::unique_ptr<TGIFEncoder> encoder;
   if (image && image->CompressionMethod == 1)
     encoder = std::make_unique<TRLEEncoder>();
   else
     encoder = std::make_unique<TLZWEncoder>();
-  TGIFOutStream out;
-  encoder->Compress(out, bits, colorCount, data, false, height, width);
-  return out.Data().size();
+  TGIFOutStream stream;
+  const bool complete =
+      encoder->Compress(stream, bits, colorCount, data, false, height, width, stopAt);
+  out = std::move(stream.Data());
+  return complete;
 }
 
 // --- encoders -------------------------------------------------------------------------------
 
 void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
 
-void TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
-                           const std::uint8_t* data, bool interlaced, int height, int width) {
+bool TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
+                           const std::uint8_t* data, bool interlaced, int height, int width,
+                           qint64 stopAt) {
   initBits_ = std::max(bits, 2);
   stream.WriteByte(std::uint8_t(initBits_));
+  stopAt_ = stopAt - 1;
+  stopped_ = false;
   initCodeWidth_ = codeWidth_ = initBits_ + 1;
   maxCode_ = (1 << codeWidth_) - 1;
   clearCode_ = 1 << initBits_;
@@ -315,15 +343,19 @@ void TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
     rowEnd_ = data + (interlaced ? size_t(width) : size_t(width) * size_t(height));
     DoCompress();
   }
-  Output(eofCode_);
-  if (bucketBits_ > 0) {
-    writer.WriteByte(std::uint8_t(bucket_));
-    bucket_ = 0;
-    bucketBits_ = 0;
+  if (stopped_) {
+    writer.Finish();
+    writer_ = nullptr;
+    return false;
   }
+  Output(eofCode_);
+  for (; bucketBits_ > 0; bucketBits_ -= 8, bucket_ >>= 8) writer.WriteByte(std::uint8_t(bucket_));
+  bucket_ = 0;
+  bucketBits_ = 0;
   writer.Finish();
   writer_ = nullptr;
   stream.WriteByte(0);
+  return true;
 }
 
 bool TGIFEncoder::NextRow() {
@@ -351,11 +383,7 @@ bool TGIFEncoder::NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end)
   begin = rowPos_;
   end = rowEnd_;
   rowPos_ = rowEnd_;
-  if (colorCount_ < 256) {
-    std::uint8_t top = 0;
-    for (const std::uint8_t* p = begin; p != end; ++p) top = std::max(top, *p);
-    if (top >= colorCount_) ColorError();
-  }
+  if (colorCount_ < 256 && LargestIndex(begin, end) >= colorCount_) ColorError();
   return true;
 }
 
@@ -397,6 +425,10 @@ void TLZWEncoder::DoCompress() {
         continue;
       }
       TLZWEncoder::Output(prefix);
+      if (Reached()) {
+        stopped_ = true;
+        return;
+      }
       prefix = *p;
       if (nextFree_ > 4094) {
         Clear();

@@ -2,8 +2,11 @@
 // frames being written (LZW, and valid GIF codes made only of run lengths).
 #pragma once
 
+#include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "codecs/gif/gif_stream.h"
@@ -17,10 +20,14 @@ class TGIFSubImage;
 void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream);
 // Writes the frame's image data with the image's CompressionMethod.
 void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream);
-// The bytes that `width` x `height` pixels of a frame of `image` take as image data with a
-// table of `colorCount` entries and `bits` bits, for choosing between ways to write a frame.
-qint64 CompressedDataSize(const TGIFImage* image, int bits, int colorCount,
-                          const std::uint8_t* data, int width, int height);
+// The image data (code size, sub-blocks, terminator) that `width` x `height` non-interlaced
+// pixels of a frame of `image` take with a table of `colorCount` entries and `bits` bits, as
+// CompressFrameData writes it, into `out`; for choosing between ways to write a frame. The
+// LZW coder gives up once the data has reached `stopAt` bytes: false then, and `out` holds only
+// its `stopAt` or more first bytes, which tell that the whole is no shorter.
+bool CodeFrameData(const TGIFImage* image, int bits, int colorCount, const std::uint8_t* data,
+                   int width, int height, QByteArray& out,
+                   qint64 stopAt = std::numeric_limits<qint64>::max());
 
 // Collects bytes into 255-byte data sub-blocks.
 class TGIFWriter {
@@ -30,20 +37,36 @@ class TGIFWriter {
     buffer_[++length_] = b;
     if (length_ == 255) FlushBlock();
   }
+  // Four bytes, the low byte first.
+  void WriteBytes4(std::uint32_t v) {
+    if (length_ + 4 > 255) {
+      for (int i = 0; i < 4; ++i, v >>= 8) WriteByte(std::uint8_t(v));
+      return;
+    }
+    const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                               std::uint8_t(v >> 24)};
+    std::memcpy(buffer_.data() + length_ + 1, b, 4);
+    length_ += 4;
+    if (length_ == 255) FlushBlock();
+  }
   // Writes the partly filled last sub-block.
   void Finish() {
     if (length_ > 0) FlushBlock();
   }
+  // Bytes taken so far, the one of the sub-block being filled not counted.
+  qint64 Written() const { return flushed_ + length_; }
 
  private:
   void FlushBlock() {
     buffer_[0] = std::uint8_t(length_);
     out_.Write(buffer_.data(), length_ + 1);
+    flushed_ += length_ + 1;
     length_ = 0;
   }
   TGIFOutStream& out_;
   std::array<std::uint8_t, 256> buffer_{};
   int length_ = 0;
+  qint64 flushed_ = 0;
 };
 
 // 16384 slots of (key << 12 | code), key = prefix * 256 + pixel; all bits set = empty. At most
@@ -103,19 +126,22 @@ class TGIFEncoder {
  public:
   virtual ~TGIFEncoder() = default;
   // Writes the minimum code size, the codes in sub-blocks and the 0 terminator.
-  // Raises "Color not in color table" for a pixel not below colorCount.
-  void Compress(TGIFOutStream& stream, int bits, int colorCount, const std::uint8_t* data,
-                bool interlaced, int height, int width);
+  // Raises "Color not in color table" for a pixel not below colorCount. An encoder that can
+  // tell (LZW) stops once `stopAt` bytes are written and returns false; the data is then cut.
+  bool Compress(TGIFOutStream& stream, int bits, int colorCount, const std::uint8_t* data,
+                bool interlaced, int height, int width,
+                qint64 stopAt = std::numeric_limits<qint64>::max());
 
  protected:
   virtual void Output(int code) { PutCode(code); }
+  // Bits go out four bytes at a time: most codes then cost no write at all.
   void PutCode(int code) {
-    bucket_ |= std::uint32_t(code) << bucketBits_;
+    bucket_ |= std::uint64_t(code) << bucketBits_;
     bucketBits_ += codeWidth_;
-    while (bucketBits_ >= 8) {
-      writer_->WriteByte(std::uint8_t(bucket_));
-      bucket_ >>= 8;
-      bucketBits_ -= 8;
+    if (bucketBits_ >= 32) {
+      writer_->WriteBytes4(std::uint32_t(bucket_));
+      bucket_ >>= 32;
+      bucketBits_ -= 32;
     }
   }
   virtual void Clear() = 0;
@@ -131,6 +157,10 @@ class TGIFEncoder {
     return p;
   }
 
+  // True once the data written (past the code size byte) has reached the stopping size.
+  bool Reached() const { return writer_->Written() >= stopAt_; }
+  bool stopped_ = false;
+
   int initBits_ = 0;
   int codeWidth_ = 0, initCodeWidth_ = 0;
   int maxCode_ = 0;
@@ -142,7 +172,8 @@ class TGIFEncoder {
   [[noreturn]] static void ColorError();
 
   TGIFWriter* writer_ = nullptr;
-  std::uint32_t bucket_ = 0;
+  qint64 stopAt_ = 0;  // counted from the first sub-block
+  std::uint64_t bucket_ = 0;
   int bucketBits_ = 0;
   int colorCount_ = 0;
   const std::uint8_t* data_ = nullptr;

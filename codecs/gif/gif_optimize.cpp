@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "codecs/gif/gif_color_reduction.h"
 #include "codecs/gif/gif_lzw.h"
@@ -193,7 +194,8 @@ bool CropTransparentBorder(TGIFSubImage& frame) {
   const int t = frame.TransparentIndex();
   if (t < 0) return false;
   const int w = frame.Width(), h = frame.Height();
-  const std::uint8_t* px = frame.PixelData().data();
+  // Read only: a frame left as it is keeps its coded data.
+  const std::uint8_t* px = std::as_const(frame).PixelData().data();
   auto columnUsed = [&](int x) {
     for (int y = 0; y < h; ++y)
       if (px[size_t(y) * w + x] != t) return true;
@@ -258,7 +260,7 @@ bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
   bool changed = false;
   for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
     std::uint8_t* q = frame.GetRowPointer(y - frame.Top()) - frame.Left();
-    const std::uint8_t* p = previous->PixelData().data() +
+    const std::uint8_t* p = std::as_const(*previous).PixelData().data() +
                             size_t(y - previous->Top()) * previous->Width() - previous->Left();
     for (int x = overlap.left(); x <= overlap.right(); ++x) {
       const int qi = q[x], pi = p[x];
@@ -281,12 +283,37 @@ bool RemoveUnchangedPixels(TGIFSubImage& frame, TGIFSubImage* previous) {
 }
 
 namespace {
+// A way of writing a frame's pixels, coded to learn its size.
+struct TCandidate {
+  const std::vector<std::uint8_t>& pixels;
+  int bits, colors;
+  qint64 extra = 0;  // bytes the file grows by besides the data
+  QByteArray data;
+  qint64 Size() const { return qint64(data.size()) + extra; }
+};
+
+// Codes `first` in full, then `second` only as long as it can still win (a tie goes to `first`
+// with `firstOnTie`, else to `second`): true when `first` wins. With the likely winner first,
+// the other is mostly coded only a part of the way.
+bool CodesSmaller(const TGIFImage* image, int width, int height, TCandidate& first,
+                  TCandidate& second, bool firstOnTie) {
+  CodeFrameData(image, first.bits, first.colors, first.pixels.data(), width, height, first.data);
+  const qint64 beaten = first.Size() - second.extra + (firstOnTie ? 0 : 1);
+  if (!CodeFrameData(image, second.bits, second.colors, second.pixels.data(), width, height,
+                     second.data, beaten))
+    return true;
+  return firstOnTie ? first.Size() <= second.Size() : first.Size() < second.Size();
+}
+
 // Keeps of a frame only what differs from the picture `previous` leaves on screen: with
 // `crop` the rectangle of the changed pixels, and inside it the unchanged ones made
 // transparent when that codes smaller. A full table gets, for transparency, an index that
 // no kept pixel uses. False when the frame is not one to reduce this way (a frame that clears
 // its rectangle, a previous frame that goes away, or pixels outside their table).
-bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
+// `expectClear` guesses which way codes smaller (the answer for the frame after it, as
+// neighbouring frames tend to agree) and is set to the answer.
+bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool crop,
+                     bool& expectClear) {
   if (frame.GetEmpty() || previous.GetEmpty() || !frame.Image()) return false;
   const int pd = Disposal(previous);
   // Restoring to background clears the whole rectangle: it may not shrink.
@@ -301,33 +328,63 @@ bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
   const int w = frame.Width(), h = frame.Height();
   const int t = frame.TransparentIndex(), pt = previous.TransparentIndex();
   std::vector<std::uint8_t>& px = frame.PixelData();
-  std::vector<bool> unchanged(px.size(), false);
+  // Per index what a pixel stands for: its colour, or outside its table a value no colour
+  // has (in one table equal for equal indices only); the previous frame's transparent index
+  // never matches. `skip` marks this frame's transparent index, `outside` the indices past
+  // the coding table.
+  std::array<std::uint32_t, 256> key, previousKey;
+  std::array<std::uint8_t, 256> skip{}, outside{};
+  const auto rgb = [](const TGIFColor& c) {
+    return std::uint32_t(c.red) | std::uint32_t(c.green) << 8 | std::uint32_t(c.blue) << 16;
+  };
+  for (int i = 0; i < 256; ++i) {
+    key[size_t(i)] = i < mine.Count() ? rgb(mine.Entry(i)) : 0x01000000u | std::uint32_t(i);
+    previousKey[size_t(i)] = sameTable            ? key[size_t(i)]
+                             : i < theirs.Count() ? rgb(theirs.Entry(i))
+                                                  : 0x02000000u | std::uint32_t(i);
+    outside[size_t(i)] = i >= colors;
+  }
+  if (pt >= 0) previousKey[size_t(pt)] = 0x04000000u;
+  if (t >= 0) skip[size_t(t)] = 1;
+  std::vector<std::uint8_t> unchanged(px.size(), 0);
   std::array<int, 256> used{};
   int left = w, right = -1, top = h, bottom = -1;
   const int dx = frame.Left() - previous.Left(), dy = frame.Top() - previous.Top();
   const QRect inside = overlap.translated(-frame.Left(), -frame.Top());
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* q = px.data() + size_t(y) * w;
+    std::uint8_t* same = unchanged.data() + size_t(y) * w;
     const bool rowInside = y >= inside.top() && y <= inside.bottom();
-    const std::uint8_t* p =
-        rowInside ? previous.PixelData().data() + size_t(y + dy) * previous.Width() + dx : nullptr;
-    for (int x = 0; x < w; ++x) {
-      const int qi = q[x];
-      if (qi == t) continue;
-      if (qi >= colors) return false;
-      if (rowInside && x >= inside.left() && x <= inside.right()) {
-        const int pi = p[x];
-        if (pi != pt && ((sameTable && qi == pi) || (qi < mine.Count() && pi < theirs.Count() &&
-                                                     mine.Entry(qi) == theirs.Entry(pi)))) {
-          unchanged[size_t(y) * w + x] = true;
-          continue;
-        }
-      }
+    const std::uint8_t* p = rowInside ? std::as_const(previous).PixelData().data() +
+                                            size_t(y + dy) * previous.Width() + dx
+                                      : nullptr;
+    const int in0 = rowInside ? inside.left() : w, in1 = rowInside ? inside.right() + 1 : w;
+    int first = w, last = -1;  // the row's changed pixels
+    bool bad = false;
+    const auto changed = [&](int x, int qi) {
+      bad |= outside[size_t(qi)] != 0;
       ++used[size_t(qi)];
-      left = std::min(left, x);
-      right = std::max(right, x);
+      first = std::min(first, x);
+      last = x;
+    };
+    for (int x = 0; x < in0; ++x)
+      if (!skip[q[x]]) changed(x, q[x]);
+    for (int x = in0; x < in1; ++x) {
+      const int qi = q[x];
+      if (skip[size_t(qi)]) continue;
+      if (key[size_t(qi)] == previousKey[p[x]] && !outside[size_t(qi)])
+        same[x] = 1;
+      else
+        changed(x, qi);
+    }
+    for (int x = in1; x < w; ++x)
+      if (!skip[q[x]]) changed(x, q[x]);
+    if (bad) return false;
+    if (last >= 0) {
+      left = std::min(left, first);
+      right = std::max(right, last);
       top = std::min(top, y);
-      bottom = std::max(bottom, y);
+      bottom = y;
     }
   }
   const QRect box =
@@ -342,15 +399,20 @@ bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
   std::vector<std::uint8_t> opaque = CopyRect(px.data(), w, box);
   std::vector<std::uint8_t> clear;
   bool useClear = false;
+  QByteArray coded;  // the chosen pixels' image data, when it was coded
+  int codedBits = bits, codedColors = colors;
   if (nt >= 0) {
     clear = opaque;
     bool any = false;
-    for (int y = 0; y < box.height(); ++y)
+    for (int y = 0; y < box.height(); ++y) {
+      const std::uint8_t* same = unchanged.data() + size_t(box.top() + y) * w + box.left();
+      std::uint8_t* out = clear.data() + size_t(y) * box.width();
       for (int x = 0; x < box.width(); ++x)
-        if (unchanged[size_t(box.top() + y) * w + box.left() + x]) {
-          clear[size_t(y) * box.width() + x] = std::uint8_t(nt);
+        if (same[x]) {
+          out[x] = std::uint8_t(nt);
           any = true;
         }
+    }
     if (!any) {
       clear.clear();
     } else if (right < 0) {
@@ -358,13 +420,20 @@ bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
     } else {
       const TGIFImage* image = frame.Image();
       const auto [cbits, ccolors] = CodingTable(frame, adds ? 1 : 0);
-      qint64 sizeClear =
-          CompressedDataSize(image, cbits, ccolors, clear.data(), box.width(), box.height());
-      const qint64 sizeOpaque =
-          CompressedDataSize(image, bits, colors, opaque.data(), box.width(), box.height());
-      if (adds) sizeClear += TableBytes(mine.Count() + 1) - TableBytes(mine.Count());
+      TCandidate withClear{clear, cbits, ccolors, 0, {}};
+      TCandidate withOpaque{opaque, bits, colors, 0, {}};
+      if (adds) withClear.extra = TableBytes(mine.Count() + 1) - TableBytes(mine.Count());
       // On a tie transparency wins: later frames are compared against fewer pixels.
-      useClear = sizeClear <= sizeOpaque;
+      if (expectClear)
+        useClear = CodesSmaller(image, box.width(), box.height(), withClear, withOpaque, true);
+      else
+        useClear = !CodesSmaller(image, box.width(), box.height(), withOpaque, withClear, false);
+      TCandidate& chosen = useClear ? withClear : withOpaque;
+      // The chosen side is always coded in full: it was first, or second and not stopped.
+      coded = std::move(chosen.data);
+      codedBits = chosen.bits;
+      codedColors = chosen.colors;
+      expectClear = useClear;
     }
   }
   if (useClear && t < 0) {
@@ -382,6 +451,9 @@ bool ReduceToChanges(TGIFSubImage& frame, TGIFSubImage& previous, bool crop) {
     px = std::move(chosen);
   else
     ShrinkRect(frame, box, std::move(chosen));
+  if (!coded.isEmpty())
+    frame.KeepCodedData(std::move(coded), codedBits, codedColors,
+                        frame.Image()->CompressionMethod == 1 ? 1 : 0);
   return true;
 }
 
@@ -391,7 +463,8 @@ void ShrinkLocalTable(TGIFSubImage& frame) {
   const int n = map.Count();
   if (n < 2 || frame.GetEmpty()) return;
   std::array<bool, 256> keep{};
-  for (std::uint8_t p : frame.PixelData()) keep[p] = true;
+  // Read only: a table left as it is keeps the frame's coded data.
+  for (std::uint8_t p : std::as_const(frame).PixelData()) keep[p] = true;
   const int t = frame.TransparentIndex();
   if (t >= n) return;  // read that way from another tool's file: left as it is
   if (t >= 0) keep[size_t(t)] = true;
@@ -452,10 +525,11 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
       }
     }
     if (options & gifopt::RemoveUnchanged) {
+      bool expectClear = true;
       for (int d = frames.GetCount() - 1; d >= 1; --d) {
         int p = d - 1;
         while (p > 0 && frames[p]->ControlExtension() && Disposal(*frames[p]) == 3) --p;
-        if (!ReduceToChanges(*frames[d], *frames[p], options & gifopt::CropBorders))
+        if (!ReduceToChanges(*frames[d], *frames[p], options & gifopt::CropBorders, expectClear))
           RemoveUnchangedPixels(*frames[d], frames[p]);
         step();
       }

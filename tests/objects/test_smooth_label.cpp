@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <functional>
+#include <vector>
 
 #include "codecs/picture.h"
 #include "objects/smooth_label.h"
@@ -136,4 +138,50 @@ TEST(SmoothLabel, CanvasPaintMatchesTheWidgetAndFamilyNamesWork) {
   shown.fill(0u);
   l.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
   EXPECT_EQ(shown, canvas);
+}
+
+TEST(SmoothLabel, RepaintAfterAChangeShowsWhatAFreshTextShows) {
+  // A label painted, changed and painted again against one made with the final settings and
+  // painted once; the canvas may show only part of it.
+  struct Case {
+    const char* what;
+    std::function<void(TSmoothLabel3D&)> change;
+    QPoint at;  // where the canvas puts the label
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](TSmoothLabel3D&) {}, {0, 0}},
+      {"alpha", [](TSmoothLabel3D& l) { l.Font3D().SetAlpha(120); }, {0, 0}},
+      {"shadow alpha", [](TSmoothLabel3D& l) { l.Font3D().Shadow().SetAlpha(90); }, {0, 0}},
+      {"text", [](TSmoothLabel3D& l) { l.SetCaptionW("Other"); }, {0, 0}},
+      {"colour", [](TSmoothLabel3D& l) { l.Font3D().SetFrontColor(TColor(0x00FF00)); }, {0, 0}},
+      {"half off the canvas", [](TSmoothLabel3D&) {}, {-25, 6}},
+  };
+  const auto setUp = [](TSmoothLabel3D& l) {
+    ShowText(l);
+    l.Font3D().Shadow().SetStyle(TSmoothFontShadowStyle::sfssDiffuse);
+    l.Font3D().SetAltitude(3);
+  };
+  const auto paint = [](TSmoothLabel3D& l, QPoint at) {
+    QImage canvas(80, 40, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(0xFF808080u);
+    QPainter p(&canvas);
+    p.translate(at);
+    l.PaintCanvasObject(p, QImage());
+    p.end();
+    return canvas;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSmoothLabel3D changed, fresh;
+    setUp(changed);
+    setUp(fresh);
+    paint(changed, {0, 0});
+    c.change(changed);
+    c.change(fresh);
+    const QImage shown = paint(changed, c.at);
+    QImage blank = shown;
+    blank.fill(0xFF808080u);
+    EXPECT_NE(shown, blank);
+    EXPECT_EQ(shown, paint(fresh, c.at));
+  }
 }

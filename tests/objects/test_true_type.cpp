@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
+#include <vector>
 
 #include "objects/true_type.h"
 #include "support/test_support.h"
@@ -278,6 +280,56 @@ TEST(Render, ShadowNeedsMoreAlphaThanTheText) {
   EXPECT_EQ(CountInk(equal), CountInk(without));
   shadowed.t.ShadowAlpha = 200;
   EXPECT_GT(CountInk(shadowed.Draw()), CountInk(without));
+}
+
+TEST(Render, KeptCompositionFollowsEverythingDrawReads) {
+  // What Draw gives on a fresh image of the area, the composition must give too, after each
+  // change, whether or not it went through Render.
+  Rendered r("Hi there", 20);
+  r.t.Shadow = TTryeType::shGlow;
+  r.t.Altitude = 3;
+  r.t.Measure(false);
+  r.t.Render();
+  const auto drawn = [&r](const QRect& area) {
+    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(0u);
+    r.t.Draw(out, -area.topLeft());
+    return out;
+  };
+  const QRect whole(0, 0, r.t.Bounds.Right, r.t.Bounds.Bottom);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    QRect area;
+  };
+  const std::vector<Step> steps = {
+      {"first", [] {}, whole},
+      {"again", [] {}, whole},
+      {"alpha", [&r] { r.t.Alpha = 90; }, whole},
+      {"shadow alpha", [&r] { r.t.ShadowAlpha = 160; }, whole},
+      {"another part", [] {}, whole.adjusted(7, 3, -5, 0)},
+      {"sharp shadow", [&r] { r.t.Shadow = TTryeType::shSharp; }, whole},
+      {"re-rendered text",
+       [&r] {
+         r.t.SetText("Ho there");
+         r.t.Render();
+       },
+       whole},
+      {"measured, not rendered",
+       [&r] {
+         r.t.Altitude = 6;
+         r.t.Measure(false);
+       },
+       whole},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    const QImage kept = r.t.Composed(s.area);
+    const std::uint8_t blur = r.t.BlurSize;
+    EXPECT_EQ(kept, drawn(s.area));
+    EXPECT_EQ(blur, r.t.BlurSize);  // Draw's own setting, left the same way
+  }
 }
 
 TEST(Render, TextureWithoutStretchShowsOnceAtItsOwnSize) {

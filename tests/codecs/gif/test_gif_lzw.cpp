@@ -147,3 +147,41 @@ TEST(GifEncode, HashTableFindsEveryKeyItHolds) {
     ASSERT_EQ(t.Lookup(std::uint32_t(code % 16) << 8 | code / 16), code);
   EXPECT_EQ(t.Lookup(0xFFFFE), THashTable::NotFound);
 }
+
+TEST(GifEncode, DataCodedAheadIsWhatTheWriterWritesAndStopsWhenItCannotWin) {
+  // Noise (table resets, many codes) and a long run (few codes), with both encoders.
+  for (int method : {0, 1}) {
+    for (const bool noise : {true, false}) {
+      SCOPED_TRACE(QString("method %1 %2").arg(method).arg(noise ? "noise" : "run").toStdString());
+      TGIFImage gif;
+      gif.CompressionMethod = method;
+      FillTable(gif.GetGlobalColorMap(), 256);
+      auto& f = AddFrame(gif, 0, 0, 160, 120,
+                         noise ? Pattern(160, 120, 256, 9) : std::vector<std::uint8_t>(19200, 3));
+      TGIFOutStream written;
+      CompressFrameData(f, written);
+      QByteArray coded;
+      ASSERT_TRUE(CodeFrameData(&gif, 8, 256, f.PixelData().data(), 160, 120, coded));
+      EXPECT_EQ(coded, written.Data());
+      const qint64 size = coded.size();
+      for (const qint64 stopAt : {qint64(1), qint64(2), size / 2, size - 1, size, size + 1}) {
+        SCOPED_TRACE(stopAt);
+        QByteArray part;
+        if (CodeFrameData(&gif, 8, 256, f.PixelData().data(), 160, 120, part, stopAt)) {
+          EXPECT_EQ(part, written.Data());
+        } else {
+          // Stopping claims the whole is at least that long; only the LZW coder stops.
+          EXPECT_EQ(method, 0);
+          EXPECT_GE(size, stopAt);
+          EXPECT_GE(part.size(), stopAt);
+        }
+      }
+      // Far below the size, the LZW coder gives up early.
+      QByteArray part;
+      if (method == 0 && noise) {
+        EXPECT_FALSE(CodeFrameData(&gif, 8, 256, f.PixelData().data(), 160, 120, part, size / 4));
+        EXPECT_LT(part.size(), size / 4 + 300);
+      }
+    }
+  }
+}

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "codecs/gif/gif_build.h"
+#include "codecs/gif/gif_frame_convert.h"
 #include "codecs/gif/gif_optimize.h"
 #include "tests/codecs/banner_frames.h"
 #include "tests/codecs/gif_oracle.h"
@@ -517,6 +519,124 @@ TEST(GifOptimizePicture, RecipeBannersStayPixelIdenticalAndShrink) {
       EXPECT_LT(optimized.size(), plain.size() * 7 / 10);
     }
     ExpectOptimizationKeepsThePicture(plain, photo ? "photo_banner.gif" : "gradient_banner.gif");
+  }
+}
+
+// --- coded data kept for the write -------------------------------------------------------------
+
+// The data a frame keeps for being written as it is now (the table as the writer picks it).
+const QByteArray* KeptData(const TGIFSubImage& f) {
+  const bool local = f.LocalColorMap().Count() > 0;
+  const int bits = local ? f.LocalColorMap().GetBitsPerPixel() : f.Image()->GetBitsPerPixel();
+  return f.CodedData(bits, local ? f.LocalColorMap().Count() : 1 << bits, 0);
+}
+
+// What the file holds when every frame is coded afresh.
+QByteArray SavedCodedAfresh(TGIFImage& gif) {
+  for (const auto& f : gif.Frames()) f->PixelData();  // writable access drops kept data
+  for (const auto& f : gif.Frames()) EXPECT_EQ(KeptData(*f), nullptr);
+  return giftest::Save(gif);
+}
+
+TEST(GifOptimizeFrames, KeptCodedDataIsWrittenOnlyWhileItStillCodesTheFrame) {
+  // Recipe banners (own full tables), and global-table frames beside one frame whose big
+  // own table sets the image's code size.
+  const auto banners = [](TGIFImage& gif) {
+    TGIFBuilder b(0);
+    for (int i = 0; i < 8; ++i) b.AddFrame(bannerframes::PhotoBanner(i), 10, 1);
+    AssignGIFImage(gif, b.Image());
+  };
+  // A block moving right, half over where it was, on a background of `colors` colours; with
+  // `own` each frame has a table of its own.
+  const auto moving = [](TGIFImage& gif, int colors, bool own) {
+    if (!own) giftest::FillTable(gif.GetGlobalColorMap(), colors);
+    std::vector<std::uint8_t> base(size_t(40) * 10);
+    for (size_t i = 0; i < base.size(); ++i) base[i] = std::uint8_t(i % size_t(colors));
+    for (int k = 0; k < 4; ++k) {
+      auto px = base;
+      for (int y = 2; y < 8; ++y)
+        for (int x = 5 * k + 3; x < 5 * k + 13; ++x) px[size_t(y * 40 + x)] = 11;
+      AddControl(AddFrame(gif, 0, 0, 40, 10, px, own ? colors : 0), 10, 1);
+    }
+  };
+  const auto ownTables = [&](TGIFImage& gif) { moving(gif, 12, true); };
+  const auto mixed = [&](TGIFImage& gif) {
+    moving(gif, 16, false);
+    AddControl(AddFrame(gif, 0, 0, 40, 10, giftest::Pattern(40, 10, 200, 4), 200), 10, 1);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TGIFImage&)> build;
+    std::function<void(TGIFImage&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", banners, [](TGIFImage&) {}},
+      {"a pixel", banners, [](TGIFImage& g) { g.Frames()[3]->PixelData()[0] ^= 1; }},
+      {"a row", banners, [](TGIFImage& g) { g.Frames()[2]->GetRowPointer(0)[1] ^= 1; }},
+      {"interlaced", mixed,
+       [](TGIFImage& g) {
+         ASSERT_TRUE(KeptData(*g.Frames()[2]));
+         g.Frames()[2]->SetInterlaced(true);  // frames with a table of their own never are
+       }},
+      {"one shared table", banners, [](TGIFImage& g) { OptimizeColorMaps(g); }},
+      {"compression method", banners, [](TGIFImage& g) { g.CompressionMethod = 1; }},
+      {"own table outgrows its code size", ownTables,
+       [](TGIFImage& g) {
+         TGIFColorMap& m = g.Frames()[2]->LocalColorMap();
+         ASSERT_TRUE(KeptData(*g.Frames()[2]));
+         for (int n = m.GetBitsPerPixel(); m.GetBitsPerPixel() == n;) m.Add(clr::Black);
+       }},
+      {"the frame setting the code size goes", mixed,
+       [](TGIFImage& g) { g.Frames().Delete(g.Frames().GetCount() - 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFImage gif;
+    c.build(gif);
+    gif.Compact();
+    OptimizeFrames(gif, gifopt::All, 7, 0, 8);
+    int kept = 0;
+    for (const auto& f : gif.Frames()) kept += KeptData(*f) ? 1 : 0;
+    // Every frame compared with the one before keeps the data of the way it is written.
+    EXPECT_GE(kept, gif.Frames().GetCount() / 2);
+    c.change(gif);
+    const QByteArray written = giftest::Save(gif);
+    EXPECT_EQ(written, SavedCodedAfresh(gif));
+  }
+}
+
+// A frame whose unchanged pixels all hold one colour that no changed pixel in its rectangle
+// has: made transparent, it codes to exactly the same size. The frame after it (compared
+// first) codes smaller opaque, so the tie is met both as the expected side and as the other.
+TEST(GifOptimizeFrames, ATieBetweenTransparentAndOpaqueGoesToTransparency) {
+  for (const bool opaqueAfter : {false, true}) {
+    SCOPED_TRACE(opaqueAfter ? "after an opaque frame" : "alone");
+    TGIFImage gif;
+    giftest::FillTable(gif.GetGlobalColorMap(), 12);
+    const int w = 24, h = 6;
+    const std::vector<std::uint8_t> base(size_t(w) * h, 5);
+    AddControl(AddFrame(gif, 0, 0, w, h, base), 10, 1);
+    auto tie = base;
+    static constexpr std::uint8_t kChanged[] = {1, 2, 3, 7};
+    for (int y = 1; y < 5; ++y)
+      for (int x = 2; x < 22; ++x)
+        if ((x + y) % 3 != 0 || x == 2 || x == 21) tie[size_t(y * w + x)] = kChanged[(x * y) % 4];
+    AddControl(AddFrame(gif, 0, 0, w, h, tie), 10, 1);
+    if (opaqueAfter) {
+      // One colour over the rectangle: the pixels where it already was would break its run.
+      auto run = base;
+      for (int y = 1; y < 5; ++y)
+        for (int x = 2; x < 22; ++x) run[size_t(y * w + x)] = 7;
+      AddControl(AddFrame(gif, 0, 0, w, h, run), 10, 1);
+    }
+    const QByteArray plain = giftest::Save(gif);
+    OptimizeFrames(gif, gifopt::All, 7, 0, 8);
+    ASSERT_EQ(gif.Frames().GetCount(), opaqueAfter ? 3 : 2);
+    EXPECT_TRUE(gif.Frames()[1]->HasTransparency());
+    if (opaqueAfter) {
+      EXPECT_FALSE(gif.Frames()[2]->HasTransparency());
+    }
+    ExpectOptimizationKeepsThePicture(plain, opaqueAfter ? "tie_after_opaque.gif" : "tie.gif");
   }
 }
 
