@@ -146,10 +146,10 @@ class TGIFEncoder {
   }
   virtual void Clear() = 0;
   virtual void DoCompress() = 0;
-  // The next pixel in file order, or -1 after the last.
   // The next stretch of pixels in file order (all of them, or one row when interlaced),
   // checked against the colour count; false after the last.
   bool NextSpan(const std::uint8_t*& begin, const std::uint8_t*& end);
+  // The next pixel in file order, or -1 after the last.
   int NextPixel() {
     if (rowPos_ == rowEnd_ && !NextRow()) return -1;
     const int p = *rowPos_++;

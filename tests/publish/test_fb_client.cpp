@@ -15,6 +15,7 @@
 #include "fb_service.h"
 #include "publish/fb_banner.h"
 #include "publish/fb_client.h"
+#include "support/test_support.h"
 
 TEST(FbForm, OrderedFieldsWithoutEmptyValues) {
   TfbForm form;
@@ -178,7 +179,8 @@ TEST(FbBanner, PiecesCoverTheWidthAsImageMagickCutsIt) {
     const QString path = dir.filePath("b.png");
     banner.save(path);
     QProcess convert;
-    convert.start("convert", {path, "-crop", "5x1@", "-format", "%w %h %X\n", "info:"});
+    convert.start(testsupport::toolPath("convert"),
+                  {path, "-crop", "5x1@", "-format", "%w %h %X\n", "info:"});
     ASSERT_TRUE(convert.waitForFinished(20000));
     QStringList expected, ours;
     for (const QByteArray& line : convert.readAllStandardOutput().split('\n'))

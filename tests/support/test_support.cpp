@@ -70,9 +70,18 @@ void installRecordingPrompt() {
   });
 }
 
+QString toolPath(const QString& program) {
+  // ImageMagick by its package's path: another `convert` earlier on PATH (a wrapper) would
+  // answer for it.
+  static const std::map<QString, QString> fixed = {{"convert", "/usr/bin/convert"},
+                                                   {"identify", "/usr/bin/identify"}};
+  const auto it = fixed.find(program);
+  return it == fixed.end() ? program : it->second;
+}
+
 int run(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err) {
   QProcess p;
-  p.start(program, args);
+  p.start(toolPath(program), args);
   if (!p.waitForStarted(10000)) return -1;
   p.closeWriteChannel();
   if (!p.waitForFinished(300000)) {
@@ -84,7 +93,11 @@ int run(const QString& program, const QStringList& args, QByteArray* out, QByteA
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
 }
 
-bool haveTool(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+bool haveTool(const QString& program) {
+  const QString path = toolPath(program);
+  return path.contains('/') ? QFileInfo(path).isExecutable()
+                            : !QStandardPaths::findExecutable(path).isEmpty();
+}
 
 namespace {
 // The Debian package each outside program of the tests comes from.

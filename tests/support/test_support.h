@@ -38,7 +38,11 @@ void clearPrompts();
 // QFileDialog::selectFile leaves it alone once it has the focus, which depends on timing.
 void acceptFileDialog(QFileDialog* dialog, const QString& file);
 
-// Runs a program with arguments (no shell); returns its exit code, and its stdout in `out`.
+// Where an outside tool is run from: ImageMagick's programs by their package's path, others
+// through PATH.
+QString toolPath(const QString& program);
+// Runs a program (through toolPath) with arguments (no shell); returns its exit code, and its
+// stdout in `out`.
 int run(const QString& program, const QStringList& args, QByteArray* out = nullptr,
         QByteArray* err = nullptr);
 // True when the program can be found on PATH.
