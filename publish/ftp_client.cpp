@@ -961,7 +961,7 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
 }
 
 void TFtpClient::Store(QFile& file, const QString& localFile, const QString& storeName,
-                       const QString& remoteName) {
+                       const QString& remoteName, bool* taken) {
   Session& s = *session_;
   if (!file.seek(0)) throw EReadFailed(localFile);
   TChannel data, listener;
@@ -971,6 +971,7 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
     throw EFtpError(QStringLiteral("The server %1 refused the file \"%2\": %3")
                         .arg(s.where, remoteName, r.text)
                         .toStdString());
+  if (taken) *taken = true;
   if (!Passive) s.acceptData(listener, data, after(ResponseTimeoutMs));
   if (dataProtected_) {
     TSessionRef resume;
@@ -1047,11 +1048,22 @@ void TFtpClient::PlaceFile(QFile& file, const QString& localFile, const QString&
   }
   // No renames at all: the file goes straight under its name, as plain FTP clients send it.
   s.command("DELE " + from);
+  bool taken = false;
   try {
-    Store(file, localFile, remoteName, remoteName);
+    Store(file, localFile, remoteName, remoteName, &taken);
+  } catch (const EFtpCancelled&) {
+    if (taken) RemoveQuietly(remoteName);
+    throw;
   } catch (const EFtpError& e) {
-    if (!oldDeleted) throw;
-    throw EFtpError(std::string(e.what()) + " The old file on the server was deleted.");
+    // Once the server took the STOR, the name holds whatever arrived: a cut file does not
+    // stay in its place.
+    if (taken) RemoveQuietly(remoteName);
+    if (!taken && !oldDeleted) throw;
+    throw EFtpError(
+        std::string(e.what()) +
+        (taken ? " The server does not rename files, so it was sent straight under its name in "
+                 "place of the old file; what arrived of it was deleted."
+               : " The old file on the server was deleted."));
   }
   Status(TFtpStatus::ftpNotice, QStringLiteral("The server %1 does not rename files: \"%2\" was "
                                                "sent straight under its name.")

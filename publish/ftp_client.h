@@ -95,8 +95,9 @@ class TFtpClient {
   // sent under a temporary name and renamed into place once the server holds all of it (by its
   // SIZE, where offered); the temporary file is removed when anything fails. A server that
   // refuses a rename onto an existing name gets the old file deleted first; one that refuses
-  // renames gets the file straight under its name. Raises EFtpError; after any failure the
-  // connection is dropped, so the next Connect logs in afresh.
+  // renames gets the file straight under its name, checked the same way, and deleted again
+  // when it did not arrive whole. Raises EFtpError; after any failure the connection is
+  // dropped, so the next Connect logs in afresh.
   void Put(const QString& localFile, const QString& remoteName);
   // Logs out; nothing when not connected.
   void Disconnect();
@@ -118,9 +119,10 @@ class TFtpClient {
   void Status(TFtpStatus status, const QString& text);
   void LogIn();
   // One STOR of the whole file under `storeName`, counted as sent only when every byte got
-  // there; `remoteName` is the name messages give.
+  // there; `remoteName` is the name messages give. `taken` turns true once the server has
+  // accepted the STOR, from when the name may hold part of the file.
   void Store(QFile& file, const QString& localFile, const QString& storeName,
-             const QString& remoteName);
+             const QString& remoteName, bool* taken = nullptr);
   // The stored temporary file takes the place of `remoteName`, the way the server allows.
   void PlaceFile(QFile& file, const QString& localFile, const QString& temporary,
                  const QString& remoteName);

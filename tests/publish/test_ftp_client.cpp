@@ -619,8 +619,14 @@ TEST(FtpHostile, ACutTransferNeverCountsAsSent) {
   const int buffer = 4 << 20;
   std::vector<Case> cases;
   for (const bool tls : {false, true}) {
+    cases.push_back({"early 226",
+                     {{"tls", tls}, {"data", "early226"}, {"cut", cut}, {"rcvbuf", buffer}},
+                     "did not arrive whole"});
+    // Without SIZE only the reset itself tells that the file was cut.
     cases.push_back(
-        {"early 226", {{"tls", tls}, {"data", "early226"}, {"cut", cut}, {"rcvbuf", buffer}}, ""});
+        {"early 226, no SIZE",
+         {{"tls", tls}, {"data", "early226"}, {"cut", cut}, {"rcvbuf", buffer}, {"size", "none"}},
+         "reset"});
     cases.push_back({"reset, then silence",
                      {{"tls", tls}, {"data", "reset"}, {"cut", cut}, {"rcvbuf", buffer}},
                      "reset"});
@@ -692,6 +698,55 @@ TEST(FtpHostile, ServersThatRefuseRenamesStillGetTheFile) {
         EXPECT_TRUE(ways.isEmpty()) << where << ": " << ways.join('|').toStdString();
       else
         EXPECT_TRUE(anyContains(ways, way)) << where << ": " << o.statuses.join('|').toStdString();
+    }
+  }
+}
+
+// A server that refuses renames gets the file straight under its name, and that is checked as
+// the temporary file is: cut (by its SIZE, or by a reset), it fails the upload and is deleted,
+// so no cut file is left under the name.
+TEST(FtpHostile, AFileSentStraightUnderItsNameIsCheckedAndACutOneDeleted) {
+  struct Case {
+    const char* name;
+    QJsonObject options;
+    const char* says;
+  };
+  // Only the STOR under the real name misbehaves: the temporary file goes whole.
+  const Case cases[] = {
+      {"RNTO refused, part kept",
+       {{"rnto", "refuse"}, {"data", "short"}, {"cut", 100000}, {"dataName", "banner.gif"}},
+       "holds 100000 of the 200000 bytes"},
+      {"RNFR refused, reset",
+       {{"rnfr", "refuse"},
+        {"data", "reset"},
+        {"cut", 100000},
+        {"rcvbuf", 4 << 20},
+        {"dataName", "banner.gif"}},
+       "reset"},
+  };
+  const QString file = localFile("banner.gif", randomBytes(200 * 1000));
+  for (const Case& c : cases) {
+    HostileFtpd server(c.options);
+    ASSERT_TRUE(server.running());
+    for (const bool old : {true, false}) {
+      const std::string where = std::string(c.name) + (old ? ", replacing" : ", new");
+      if (old) ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+      TFtpClient client;
+      client.UseTls = false;
+      client.ResponseTimeoutMs = 20000;
+      const qsizetype before = server.commands().size();
+      const Outcome o = upload(client, hostileSite(server, true), file);
+      EXPECT_NE(o.error.find(c.says), std::string::npos) << where << ": " << o.error;
+      EXPECT_NE(o.error.find("straight under its name"), std::string::npos) << o.error;
+      EXPECT_LT(o.ms, 8000) << where;
+      const QStringList sent = server.commands().mid(before);
+      ASSERT_TRUE(sent.contains("STOR banner.gif")) << where;
+      EXPECT_LT(sent.indexOf("STOR banner.gif"), sent.lastIndexOf("DELE banner.gif"))
+          << where << ": " << sent.join('|').toStdString();
+      for (QDeadlineTimer deadline(5000);
+           !entries(server.root()).isEmpty() && !deadline.hasExpired();)
+        QThread::msleep(10);
+      EXPECT_EQ(entries(server.root()), QStringList()) << where;
     }
   }
 }

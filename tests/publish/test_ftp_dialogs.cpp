@@ -3,7 +3,8 @@
 // (errors keep the dialog open; no password in any status, message or stored file; the window
 // repaints and cancels while a server stays silent; an unverified certificate, and a server
 // that would take the password or the file unencrypted, are questions answered through the
-// window, with what reached the hostile server checked in its log).
+// window, with what reached the hostile server checked in its log, also in the program's own
+// message box; which way the file went stays said in the window).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include "editor/settings/data_module.h"
 #include "ftp_servers.h"
 #include "platform/widgets/fold_panel.h"
+#include "platform/widgets/window_prompt.h"
 #include "publish/dlg_ftp.h"
 #include "publish/dlg_ftp_properties.h"
 #include "publish/dlg_select_ftp.h"
@@ -552,6 +555,129 @@ TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) 
     if (c.passwordInClear) {
       EXPECT_EQ(again.join('|').toStdString(), "AUTH TLS");
     }
+    upload->hide();
+  }
+}
+
+namespace {
+// Shows each question in the program's own message box, keeps a picture of it, and answers it
+// with the box itself: Yes by clicking its button, No by Escape.
+class BoxAnswerer {
+ public:
+  BoxAnswerer(std::vector<bool> yes, QString picture)
+      : yes_(std::move(yes)), picture_(std::move(picture)) {
+    previous_ = prompt::setAnswerer([this](const PromptRequest& r) { return answer(r); });
+  }
+  ~BoxAnswerer() { prompt::setAnswerer(previous_); }
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+  QStringList asked;  // the questions' texts
+  QStringList shown;  // what the boxes showed
+
+ private:
+  PromptAnswer answer(const PromptRequest& r) {
+    asked << r.text;
+    const bool yes = size_t(asked.size()) <= yes_.size() && yes_[size_t(asked.size() - 1)];
+    QTimer::singleShot(0, [this, yes] { press(yes, 0); });
+    return WidgetPromptAnswerer(r);
+  }
+  void press(bool yes, int tries) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+      if (tries < 500) QTimer::singleShot(10, [this, yes, tries] { press(yes, tries + 1); });
+      return;
+    }
+    shown << box->text();
+    box->grab().save(picture_ + QString::number(asked.size()) + ".png");
+    if (yes)
+      QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    else
+      QTest::keyClick(box, Qt::Key_Escape);
+  }
+  std::vector<bool> yes_;
+  QString picture_;
+  PromptAnswerer previous_;
+};
+}  // namespace
+
+// The question about a server that refuses AUTH TLS, in the message box the program shows: it
+// names the server's reply and what would go unencrypted; Escape (No) sends nothing past AUTH,
+// a click on Yes sends this one upload in plain FTP.
+TEST_F(FtpDialogs, TheEncryptionQuestionIsAnsweredWithTheMessageBoxItself) {
+  ftptest::HostileFtpd server({{"tls", true}, {"auth", "refuse"}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  upload->IdFTP1.CaFile = server.certFile();
+  FTPRec s = siteRec("127.0.0.1");
+  s.UserName = "banner";
+  s.Password = kPassword;
+  s.Port = server.portText();
+  s.Passive = true;
+  sites[0] = s;
+  upload->FillSiteList();
+  const QString file = testsupport::scratchDir() + "/boxed.gif";
+  ftptest::writeFile(file, QByteArray(50 * 1000, 'b'));
+  upload->SetUploadFile(file);
+  upload->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
+
+  BoxAnswerer boxes({false, true}, testsupport::outputDir() + "/select_ftp_question_");
+  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
+  waitForUpload();
+  ASSERT_EQ(boxes.asked.size(), 1);
+  EXPECT_EQ(boxes.shown, boxes.asked);
+  EXPECT_TRUE(boxes.asked[0].contains("does not offer encryption")) << boxes.asked[0].toStdString();
+  EXPECT_TRUE(boxes.asked[0].contains("500 AUTH not understood."));
+  EXPECT_TRUE(boxes.asked[0].contains("The password and the file would be sent unencrypted."));
+  EXPECT_EQ(upload->Label7->text(), "The upload was cancelled.");
+  EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS");
+
+  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
+  waitForUpload();
+  ASSERT_EQ(boxes.asked.size(), 2);
+  EXPECT_EQ(boxes.shown, boxes.asked);
+  EXPECT_EQ(ftptest::readFile(server.root() + "/boxed.gif"), ftptest::readFile(file));
+  EXPECT_EQ(upload->Label7->text(), "Disconnected.");
+  EXPECT_TRUE(upload->NoticeLabel->text().contains("the password and the file go unencrypted"));
+  EXPECT_TRUE(server.received("PASS " + kPassword));
+  upload->hide();
+}
+
+// Servers that refuse a rename onto an existing name, or renames at all: the file lands, and
+// the window keeps saying which way it went after the upload.
+TEST_F(FtpDialogs, TheWayTheFileWentStaysSaidInTheWindow) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"existing", "the old \"way.gif\" was deleted first"},
+      {"refuse", "\"way.gif\" was sent straight under its name"},
+  };
+  for (const auto& [rnto, way] : cases) {
+    ftptest::HostileFtpd server({{"tls", true}, {"rnto", rnto}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/way.gif", "the old banner");
+    upload->IdFTP1.CaFile = server.certFile();
+    FTPRec s = siteRec("127.0.0.1");
+    s.UserName = "banner";
+    s.Password = kPassword;
+    s.Port = server.portText();
+    s.Passive = false;
+    sites[0] = s;
+    upload->FillSiteList();
+    const QString file = testsupport::scratchDir() + "/way.gif";
+    ftptest::writeFile(file, QByteArray(80 * 1000, 'w'));
+    upload->SetUploadFile(file);
+    upload->show();
+    testsupport::clearPrompts();
+    upload->suiButton1Click();
+    waitForUpload();
+    EXPECT_TRUE(testsupport::prompts().empty()) << rnto;
+    EXPECT_EQ(ftptest::readFile(server.root() + "/way.gif"), ftptest::readFile(file)) << rnto;
+    EXPECT_EQ(upload->Label7->text(), "Disconnected.") << rnto;
+    EXPECT_TRUE(upload->NoticeLabel->isVisible()) << rnto;
+    EXPECT_TRUE(upload->NoticeLabel->text().contains(way))
+        << upload->NoticeLabel->text().toStdString();
+    EXPECT_FALSE(upload->NoticeLabel->text().contains("unencrypted")) << rnto;
+    QApplication::processEvents();
+    EXPECT_TRUE(upload->rect().contains(upload->NoticeLabel->geometry())) << rnto;
+    upload->grab().save(testsupport::outputDir() + "/select_ftp_way_" + rnto + ".png");
     upload->hide();
   }
 }

@@ -13,6 +13,7 @@
 #                    connection; "reset": after `cut` bytes reset it and answer nothing;
 #                    "short": read everything, keep `cut` bytes
 #   cut              bytes, for the data modes above
+#   dataName         the data modes apply only to a STOR of this name; others go whole
 #   rcvbuf           receive buffer of the data connection, so a client's send can finish
 #                    into it before the server misbehaves
 #   size             "real" or "none" (502)
@@ -103,6 +104,8 @@ class Session:
             self.reply('425 No data connection.')
             return
         mode, cut = o.get('data', 'whole'), o.get('cut', 0)
+        if o.get('dataName', os.path.basename(target)) != os.path.basename(target):
+            mode = 'whole'
         kept, got = bytearray(), 0
         try:
             while True:
