@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "animation/frame_animation.h"
@@ -67,18 +68,25 @@ int main(int argc, char** argv) {
   bench::TSide oursSide{"ours", [&] {
                           if (!window->SaveToFile(ours)) std::fprintf(stderr, "save failed\n");
                         }};
-  // With the argument "ours" only our save is timed, for profiling and quick checks.
+  // With the argument "ours" only our save is timed, for profiling and quick checks;
+  // "keep=FOLDER" then copies the imported animation and our file into FOLDER.
   if (argc > 1 && QByteArray(argv[1]) == "ours") {
-    std::vector<double> times;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < 7; ++i) {
       QElapsedTimer t;
+      timespec c0{}, c1{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
       t.start();
       oursSide.run();
-      times.push_back(double(t.nsecsElapsed()) * 1e-6);
+      wall.push_back(double(t.nsecsElapsed()) * 1e-6);
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+      cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) * 1e-6);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("ours: median %.1f ms wall over 7, %lld bytes\n", times[3], SizeOf(ours));
-    return 0;
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("ours: median %.1f ms wall, %.1f ms CPU over 7, %lld bytes\n", wall[3], cpu[3],
+                SizeOf(ours));
+    return benchwindow::KeepCopies(app.arguments(), {source, ours}) ? 0 : 1;
   }
   if (!benchtools::ReportImageMagick() || !benchtools::ReportGifsicle()) return 1;
   bench::TSide convertSide{"convert", [&] {

@@ -128,7 +128,7 @@ double RunTimed(const QString& program, const QStringList& args, int runs = 5) {
 
 QString Psnr(const QString& reference, const QString& candidate) {
   QProcess p;
-  p.start("compare", {"-metric", "PSNR", reference, candidate, "null:"});
+  p.start(benchtools::ImageMagickCompare(), {"-metric", "PSNR", reference, candidate, "null:"});
   p.waitForFinished(120000);
   return QString::fromUtf8(p.readAllStandardError()).trimmed().section(' ', 0, 0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,6 +29,21 @@ inline bool RunTool(const QString& program, const QStringList& args, int timeout
 }
 
 inline long long SizeOf(const QString& path) { return QFileInfo(path).size(); }
+
+// With an argument "keep=FOLDER", copies `files` there (replacing older copies), so that the
+// files two builds wrote can be compared byte for byte; false when a copy failed.
+inline bool KeepCopies(const QStringList& arguments, const QStringList& files) {
+  for (const QString& a : arguments) {
+    if (!a.startsWith(QStringLiteral("keep="))) continue;
+    const QDir folder(a.mid(5));
+    for (const QString& f : files) {
+      const QString to = folder.filePath(QFileInfo(f).fileName());
+      QFile::remove(to);
+      if (!QFile::copy(f, to)) return false;
+    }
+  }
+  return true;
+}
 
 struct TMainWindow {
   QTemporaryDir dir;

@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
   bench::TSide oursSide{"ours", [&] {
                           if (!window->SaveToFile(ours)) std::fprintf(stderr, "save failed\n");
                         }};
-  // With the argument "ours" only our save is timed, for profiling and quick checks.
+  // With the argument "ours" only our save is timed, for profiling and quick checks;
+  // "keep=FOLDER" then copies our file into FOLDER.
   if (arguments.contains("ours")) {
     std::vector<double> wall, cpu;
     for (int i = 0; i < 15; ++i) {
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     std::sort(cpu.begin(), cpu.end());
     std::printf("ours: median %.1f ms wall, %.1f ms CPU over 15, %lld bytes\n", wall[7], cpu[7],
                 SizeOf(ours));
-    return 0;
+    return benchwindow::KeepCopies(arguments, {ours}) ? 0 : 1;
   }
   if (!benchtools::ReportImageMagick() || !benchtools::ReportGifsicle()) return 1;
   bench::TSide convertSide{"convert", [&] {

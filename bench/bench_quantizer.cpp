@@ -71,7 +71,7 @@ QString picture(const QString& name) {
 
 double psnr(const QString& a, const QString& b) {
   QByteArray err;
-  run("compare", {"-metric", "PSNR", a, b, "null:"}, &err);
+  run(benchtools::ImageMagickCompare(), {"-metric", "PSNR", a, b, "null:"}, &err);
   return err.trimmed().toDouble();
 }
 

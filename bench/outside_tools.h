@@ -1,6 +1,6 @@
-// The outside programs the benchmarks time beside ours: ImageMagick by the path its package
-// installs (a program named convert earlier in PATH may be anything), and a line that says which
-// binary a figure was timed with.
+// The outside programs the benchmarks time or measure with beside ours: ImageMagick by the paths
+// its package installs (a program named convert or compare earlier in PATH may be anything), and
+// a line that says which binary a figure was timed with.
 #pragma once
 
 #include <QFileInfo>
@@ -12,6 +12,7 @@
 namespace benchtools {
 
 inline QString ImageMagickConvert() { return QStringLiteral("/usr/bin/convert"); }
+inline QString ImageMagickCompare() { return QStringLiteral("/usr/bin/compare"); }
 
 // Prints the program's path, what it resolves to and its first version line; false (with the
 // package to install) when it is not there.

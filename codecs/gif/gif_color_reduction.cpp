@@ -96,13 +96,20 @@ void TDIBWriter::CreateDIB() {
   AlignedLineSize(width_, indexed ? 8 : 24, 32);
   dib_ = QImage(width_, height_, indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
   if (dib_.isNull()) throw EOutOfMemory(gifmsg::DIBAllocFailed);
-  if (indexed) {
-    QVector<QRgb> table(256, qRgb(0, 0, 0));
-    for (int i = 0; i < std::min<int>(256, int(palette_.size())); ++i)
-      table[i] = palette_[i] | 0xFF000000u;
-    dib_.setColorTable(table);
-  }
+  if (indexed) ApplyPalette();
   dib_.fill(0);
+}
+
+void TDIBWriter::ApplyPalette() {
+  QVector<QRgb> table(256, qRgb(0, 0, 0));
+  for (int i = 0; i < std::min<int>(256, int(palette_.size())); ++i)
+    table[i] = palette_[i] | 0xFF000000u;
+  dib_.setColorTable(table);
+}
+
+void TDIBWriter::SetPalette(const TPalette& palette) {
+  palette_ = palette;
+  if (!dib_.isNull() && format_ == TPixelFormat::pf8bit) ApplyPalette();
 }
 
 std::uint8_t* TDIBWriter::GetRow(int row) {
@@ -350,10 +357,10 @@ std::unique_ptr<TDitherEngine> CreateDitherEngine(int method, int width, TColorL
 // --- reduction ---------------------------------------------------------------------------------
 
 namespace {
-// The reduction of a bitmap that holds no more than `limit` colours, into `result`; false (and
-// nothing made) for more. The octree keeps each such colour as a leaf of its own, so its
-// palette is the colours in the order of the tree's walk, and every pixel finds its own colour
-// at distance 0: no error is left for any dither engine to spread. The colour search and the
+// The reduction of a bitmap that holds no more than `limit` colours, into `result`; false for
+// more (`result` then holds nothing of use). The octree keeps each such colour as a leaf of its
+// own, so its palette is the colours in the order of the tree's walk, and every pixel finds its own
+// colour at distance 0: no error is left for any dither engine to spread. The colour search and the
 // dithering are skipped; the palette and indices are theirs.
 bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
   const int width = reader.Width(), height = reader.Height();
@@ -362,7 +369,8 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
   constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   std::array<std::uint32_t, kSlots> keys;
   keys.fill(kEmpty);
-  std::array<std::uint8_t, kSlots> index{};
+  // Each slot's colour numbered in the order the colours first appear (at most 256 of them).
+  std::array<std::uint8_t, kSlots> seen{};
   std::vector<std::uint32_t> colours;
   colours.reserve(size_t(limit));
   const auto slotOf = [&keys](std::uint32_t c) {
@@ -370,29 +378,29 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
     while (keys[s] != kEmpty && keys[s] != c) s = (s + 1) & (kSlots - 1);
     return s;
   };
-  // Each pixel's slot, so that the second pass looks nothing up again (for pictures of a
-  // banner's order of size; larger ones look their colours up twice). Left uninitialised: a
-  // picture with too many colours stops after a few rows.
-  const size_t pixels = size_t(width) * size_t(height);
-  const bool keepSlots = pixels <= (size_t(1) << 22);
-  const std::unique_ptr<std::uint16_t[]> pixelSlots(keepSlots ? new std::uint16_t[pixels]
-                                                              : nullptr);
-  std::uint16_t* at = pixelSlots.get();
+  // Each pixel first gets its colour's number in order of appearance, renumbered below once the
+  // palette's order is known: no colour is looked up twice. A picture with too many colours
+  // stops after a few rows.
+  TDIBWriter writer(result, TPalette(limit, qRgb(0, 0, 0)), width, height, TPixelFormat::pf8bit);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* p = reader.GetRow(y);
-    std::uint32_t last = kEmpty, lastSlot = 0;
+    std::uint8_t* dst = writer.GetRow(y);
+    std::uint32_t last = kEmpty;
+    std::uint8_t number = 0;
     for (int x = 0; x < width; ++x, p += 3) {
       const std::uint32_t c = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
       if (c != last) {
         last = c;
-        lastSlot = slotOf(c);
-        if (keys[lastSlot] != c) {
+        const std::uint32_t s = slotOf(c);
+        if (keys[s] != c) {
           if (int(colours.size()) == limit) return false;
-          keys[lastSlot] = c;
+          keys[s] = c;
+          seen[s] = std::uint8_t(colours.size());
           colours.push_back(c);
         }
+        number = seen[s];
       }
-      if (at) *at++ = std::uint16_t(lastSlot);
+      dst[x] = number;
     }
   }
   // The walk visits the children of a node by the bits of red, green and blue at that level,
@@ -409,23 +417,17 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
   for (size_t i = 0; i < colours.size(); ++i)
     ordered[i] = std::uint64_t(walkOrder(colours[i])) << 32 | colours[i];
   std::sort(ordered.begin(), ordered.end());
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = std::uint32_t(ordered[i]);
   TPalette palette(limit, qRgb(0, 0, 0));
-  for (size_t i = 0; i < colours.size(); ++i) {
-    palette[qsizetype(i)] = 0xFF000000u | colours[i];
-    index[slotOf(colours[i])] = std::uint8_t(i);
+  std::array<std::uint8_t, 256> renumber{};
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    const std::uint32_t c = std::uint32_t(ordered[i]);
+    palette[qsizetype(i)] = 0xFF000000u | c;
+    renumber[seen[slotOf(c)]] = std::uint8_t(i);
   }
-  TDIBWriter writer(result, palette, width, height, TPixelFormat::pf8bit);
-  at = pixelSlots.get();
+  writer.SetPalette(palette);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* dst = writer.GetRow(y);
-    if (at) {
-      for (int x = 0; x < width; ++x) dst[x] = index[*at++];
-      continue;
-    }
-    const std::uint8_t* p = reader.GetRow(y);
-    for (int x = 0; x < width; ++x, p += 3)
-      dst[x] = index[slotOf(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])];
+    for (int x = 0; x < width; ++x) dst[x] = renumber[dst[x]];
   }
   return true;
 }

@@ -74,9 +74,12 @@ class TDIBWriter : public TDIB {
   TDIBWriter(QImage& target, const TPalette& palette, int width, int height, TPixelFormat format);
   ~TDIBWriter() override;
   std::uint8_t* GetRow(int row) override;
+  // Replaces the palette, also of rows already handed out.
+  void SetPalette(const TPalette& palette);
 
  private:
   void CreateDIB();
+  void ApplyPalette();
   TPalette palette_;
   int width_, height_;
   QImage dib_;

@@ -9,6 +9,7 @@
 
 #include "codecs/gif/gif_lzw.h"
 #include "codecs/gif/gif_settings.h"
+#include "platform/prefault.h"
 
 void GIFReportWarning(const TGIFImage* image, TGIFPersistent* sender, int severity,
                       const QString& message) {
@@ -507,12 +508,24 @@ void TGIFImage::CheckCountedPixels(qint64 pixels) {
 
 void TGIFImage::SaveToGIF(TGIFOutStream& stream) const {
   auto* self = const_cast<TGIFImage*>(this);
-  // Frames that kept their coded data tell most of the file's size: one allocation instead of
-  // the buffer growing through it.
-  qint64 expected = stream.Data().size() + 800;
-  for (const auto& f : frames_)
-    expected += f->KeptCodedSize() + 3 * f->LocalColorMap().Count() + 64;
-  stream.Data().reserve(expected);
+  // Frames that kept their coded data tell most of the file's size, and the others are taken to
+  // code as densely (up to as much again): one allocation instead of the buffer growing through
+  // it, the part surely written mapped in one call.
+  const qint64 before = stream.Data().size();
+  qint64 known = 800, keptPixels = 0, otherPixels = 0, kept = 0;
+  for (const auto& f : frames_) {
+    known += 3 * f->LocalColorMap().Count() + 64;
+    if (const qint64 k = f->KeptCodedSize()) {
+      kept += k;
+      keptPixels += f->DataSize();
+    } else {
+      otherPixels += f->DataSize();
+    }
+  }
+  const qint64 others =
+      keptPixels > 0 ? std::min(kept, qint64(double(kept) / double(keptPixels) * otherPixels)) : 0;
+  stream.Data().reserve(before + known + kept + others);
+  PrefaultForWrite(stream.Data().data() + before, std::size_t(known + kept));
   Progress(self, TProgressStage::Starting, 0, false, gifmsg::Saving);
   try {
     header_.SaveToStream(stream);

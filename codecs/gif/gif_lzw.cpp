@@ -296,16 +296,21 @@ void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
 
 bool CodeFrameData(const TGIFImage* image, int bits, int colorCount, const std::uint8_t* data,
                    int width, int height, QByteArray& out, qint64 stopAt) {
-  std::unique_ptr<TGIFEncoder> encoder;
-  if (image && image->CompressionMethod == 1)
-    encoder = std::make_unique<TRLEEncoder>();
-  else
-    encoder = std::make_unique<TLZWEncoder>();
-  TGIFOutStream stream;
-  const bool complete =
-      encoder->Compress(stream, bits, colorCount, data, false, height, width, stopAt);
-  out = std::move(stream.Data());
+  TFrameDataCoder coder;
+  const bool complete = coder.Code(image, bits, colorCount, data, width, height, stopAt);
+  out = coder.Data();
   return complete;
+}
+
+bool TFrameDataCoder::Code(const TGIFImage* image, int bits, int colorCount,
+                           const std::uint8_t* data, int width, int height, qint64 stopAt) {
+  stream_.Data().resize(0);  // the buffer stays
+  if (image && image->CompressionMethod == 1) {
+    TRLEEncoder rle;
+    return rle.Compress(stream_, bits, colorCount, data, false, height, width, stopAt);
+  }
+  if (!lzw_) lzw_ = std::make_unique<TLZWEncoder>();
+  return lzw_->Compress(stream_, bits, colorCount, data, false, height, width, stopAt);
 }
 
 // --- encoders -------------------------------------------------------------------------------

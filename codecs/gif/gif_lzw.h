@@ -221,5 +221,20 @@ class TRLEEncoder : public TGIFEncoder {
   int codeBudget_ = 0;
 };
 
+// Codes frames' pixels as CodeFrameData does, keeping one LZW encoder (with its table) and one
+// output buffer over all the frames it codes: comparing the ways to write many frames then
+// allocates and clears neither per frame.
+class TFrameDataCoder {
+ public:
+  // As CodeFrameData; the data stays in Data() until the next call.
+  bool Code(const TGIFImage* image, int bits, int colorCount, const std::uint8_t* data, int width,
+            int height, qint64 stopAt = std::numeric_limits<qint64>::max());
+  const QByteArray& Data() const { return stream_.Data(); }
+
+ private:
+  std::unique_ptr<TLZWEncoder> lzw_;
+  TGIFOutStream stream_;
+};
+
 // Codes needed for a run of `count` pixels when codes stand for runs of 1, 2, ..., n.
 int RLETriangleCount(int count, int n);

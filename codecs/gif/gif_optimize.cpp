@@ -287,9 +287,14 @@ namespace {
 struct TCandidate {
   const std::vector<std::uint8_t>& pixels;
   int bits, colors;
-  qint64 extra = 0;  // bytes the file grows by besides the data
-  QByteArray data;
-  qint64 Size() const { return qint64(data.size()) + extra; }
+  TFrameDataCoder& coder;  // holds the data once coded
+  qint64 extra = 0;        // bytes the file grows by besides the data
+  qint64 Size() const { return qint64(coder.Data().size()) + extra; }
+};
+
+// The coders of the two ways, kept over the frames of one image.
+struct TCandidateCoders {
+  TFrameDataCoder clear, opaque;
 };
 
 // Codes `first` in full, then `second` only as long as it can still win (a tie goes to `first`
@@ -297,10 +302,10 @@ struct TCandidate {
 // the other is mostly coded only a part of the way.
 bool CodesSmaller(const TGIFImage* image, int width, int height, TCandidate& first,
                   TCandidate& second, bool firstOnTie) {
-  CodeFrameData(image, first.bits, first.colors, first.pixels.data(), width, height, first.data);
+  first.coder.Code(image, first.bits, first.colors, first.pixels.data(), width, height);
   const qint64 beaten = first.Size() - second.extra + (firstOnTie ? 0 : 1);
-  if (!CodeFrameData(image, second.bits, second.colors, second.pixels.data(), width, height,
-                     second.data, beaten))
+  if (!second.coder.Code(image, second.bits, second.colors, second.pixels.data(), width, height,
+                         beaten))
     return true;
   return firstOnTie ? first.Size() <= second.Size() : first.Size() < second.Size();
 }
@@ -313,7 +318,7 @@ bool CodesSmaller(const TGIFImage* image, int width, int height, TCandidate& fir
 // `expectClear` guesses which way codes smaller (the answer for the frame after it, as
 // neighbouring frames tend to agree) and is set to the answer.
 bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool crop,
-                     bool& expectClear) {
+                     bool& expectClear, TCandidateCoders& coders) {
   if (frame.GetEmpty() || previous.GetEmpty() || !frame.Image()) return false;
   const int pd = Disposal(previous);
   // Restoring to background clears the whole rectangle: it may not shrink.
@@ -420,8 +425,8 @@ bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool cro
     } else {
       const TGIFImage* image = frame.Image();
       const auto [cbits, ccolors] = CodingTable(frame, adds ? 1 : 0);
-      TCandidate withClear{clear, cbits, ccolors, 0, {}};
-      TCandidate withOpaque{opaque, bits, colors, 0, {}};
+      TCandidate withClear{clear, cbits, ccolors, coders.clear};
+      TCandidate withOpaque{opaque, bits, colors, coders.opaque};
       if (adds) withClear.extra = TableBytes(mine.Count() + 1) - TableBytes(mine.Count());
       // On a tie transparency wins: later frames are compared against fewer pixels.
       if (expectClear)
@@ -429,8 +434,10 @@ bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool cro
       else
         useClear = !CodesSmaller(image, box.width(), box.height(), withOpaque, withClear, false);
       TCandidate& chosen = useClear ? withClear : withOpaque;
-      // The chosen side is always coded in full: it was first, or second and not stopped.
-      coded = std::move(chosen.data);
+      // The chosen side is always coded in full: it was first, or second and not stopped. Its
+      // coder's buffer stays for the next frame; the frame keeps an exact copy.
+      const QByteArray& data = chosen.coder.Data();
+      coded = QByteArray(data.constData(), data.size());
       codedBits = chosen.bits;
       codedColors = chosen.colors;
       expectClear = useClear;
@@ -526,10 +533,12 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
     }
     if (options & gifopt::RemoveUnchanged) {
       bool expectClear = true;
+      TCandidateCoders coders;
       for (int d = frames.GetCount() - 1; d >= 1; --d) {
         int p = d - 1;
         while (p > 0 && frames[p]->ControlExtension() && Disposal(*frames[p]) == 3) --p;
-        if (!ReduceToChanges(*frames[d], *frames[p], options & gifopt::CropBorders, expectClear))
+        if (!ReduceToChanges(*frames[d], *frames[p], options & gifopt::CropBorders, expectClear,
+                             coders))
           RemoveUnchangedPixels(*frames[d], frames[p]);
         step();
       }
