@@ -86,7 +86,7 @@ TfrmTransitionAnimation::TfrmTransitionAnimation(QWidget* parent) : QWidget(pare
 
   {
     const TSaveOptionControls options = AddSaveOptionGroups(
-        this, {164, 400, 188, 76}, {358, 400, 152, 76}, "suiCheckBox1", "suiCheckBox2");
+        this, {174, 400, 178, 76}, {358, 400, 152, 76}, "suiCheckBox1", "suiCheckBox2");
     suiCheckBox1 = options.PreviewAfterSave;
     suiCheckBox2 = options.Upload;
     suiRadioButton1 = options.BetterQuality;

@@ -65,10 +65,10 @@ void CompareReaders() {
   QTemporaryDir dir;
   const QString path = ManyShapesProject(dir.path() + "/", 120000);
   std::size_t objects = 0;
-  const bench::TSide lazy{
-      "as needed", [&] {
-        objects = qvd::ReadProjectTextLines(textfile::ReadTextLines(path)).project.objects.size();
-      }};
+  const bench::TSide lazy{"as needed", [&] {
+                            textfile::TTextLines lines = textfile::ReadTextLines(path);
+                            objects = qvd::ReadProjectTextLines(lines).project.objects.size();
+                          }};
   const bench::TSide whole{
       "every line first",
       [&] { objects = qvd::ReadProjectLines(textfile::ReadLines(path)).project.objects.size(); }};

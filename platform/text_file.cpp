@@ -2,6 +2,7 @@
 #include "platform/text_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -127,7 +128,7 @@ TTextLines::TTextLines(QByteArray bytes, Encoding* detected) : bytes_(std::move(
 }
 
 TTextLines::TTextLines(const QStringList& lines)
-    : lines_(lines.begin(), lines.end()), split_(true) {}
+    : lines_(lines.begin(), lines.end()), decoded_(lines.size()), split_(true) {}
 
 qsizetype TTextLines::UnitCount() const {
   const qsizetype n = bytes_.size() - mark_;
@@ -184,21 +185,53 @@ bool TTextLines::DecodeNext() const {
   if (split_ || next_ >= UnitCount()) return false;
   qsizetype after = 0;
   const qsizetype end = LineEnd(next_, &after);
-  lines_.push_back(DecodeUnits(next_, end));
+  if (lines_.empty() && first_ < forgotten_) {
+    ++first_;  // passed over unmade
+  } else {
+    lines_.push_back(DecodeUnits(next_, end));
+    ++decoded_;
+  }
   next_ = after;
   return true;
 }
 
 bool TTextLines::Has(qsizetype index) const {
   if (index < 0) return false;
-  while (qsizetype(lines_.size()) <= index)
+  while (first_ + qsizetype(lines_.size()) <= index)
     if (!DecodeNext()) return false;
   return true;
 }
 
 const QString& TTextLines::operator[](qsizetype index) const {
   static const QString kNone;
-  return Has(index) ? lines_[size_t(index)] : kNone;
+  return Has(index) && index >= first_ ? lines_[size_t(index - first_)] : kNone;
+}
+
+void TTextLines::Forget(qsizetype index) {
+  forgotten_ = std::max(forgotten_, index);
+  while (!lines_.empty() && first_ < forgotten_) {
+    lines_.pop_front();
+    ++first_;
+  }
+}
+
+qsizetype TTextLines::ForgetUntilLineStartingWith(qsizetype index, char16_t unit) {
+  Forget(index);
+  // The lines made already, then the ones after them, each by its first unit only.
+  while (!lines_.empty() && !lines_.front().startsWith(QChar(unit))) {
+    lines_.pop_front();
+    ++first_;
+  }
+  if (lines_.empty()) {
+    Has(forgotten_ - 1);  // passes over the forgotten lines not made yet
+    for (qsizetype n = UnitCount(); next_ < n && Unit(next_) != unit; ++first_) {
+      qsizetype after = 0;
+      LineEnd(next_, &after);
+      next_ = after;
+    }
+  }
+  forgotten_ = std::max(forgotten_, first_);
+  return first_;
 }
 
 QString TTextLines::Last() const {
@@ -222,7 +255,7 @@ QList<qsizetype> TTextLines::LastIndexesOf(const QStringList& texts) const {
   if (split_) {
     for (qsizetype i = 0; i < qsizetype(lines_.size()); ++i)
       for (qsizetype k = 0; k < texts.size(); ++k)
-        if (lines_[size_t(i)] == texts[k]) last[k] = i;
+        if (lines_[size_t(i)] == texts[k]) last[k] = first_ + i;
     return last;
   }
   const qsizetype n = UnitCount();
@@ -230,7 +263,7 @@ QList<qsizetype> TTextLines::LastIndexesOf(const QStringList& texts) const {
   for (qsizetype index = 0; from < n; ++index) {
     qsizetype next = 0;
     const qsizetype end = LineEnd(from, &next);
-    for (qsizetype k = 0; k < texts.size(); ++k) {
+    for (qsizetype k = 0; k < texts.size() && index >= forgotten_; ++k) {
       const QString& t = texts[k];
       if (t.size() != end - from) continue;
       qsizetype j = 0;
@@ -247,10 +280,11 @@ QStringList TTextLines::ToList() const {
   if (split_) return out;
   // The rest straight into the list: nothing is kept twice.
   const qsizetype n = UnitCount();
-  for (qsizetype from = next_; from < n;) {
+  qsizetype index = first_ + qsizetype(lines_.size());
+  for (qsizetype from = next_; from < n; ++index) {
     qsizetype next = 0;
     const qsizetype end = LineEnd(from, &next);
-    out.append(DecodeUnits(from, end));
+    if (index >= forgotten_) out.append(DecodeUnits(from, end));
     from = next;
   }
   return out;

@@ -29,7 +29,8 @@ QStringList SplitLines(const QString& text);
 QStringList DecodeLines(const QByteArray& bytes, Encoding* detected = nullptr);
 
 // The lines of a text, decoded one by one as they are asked for, so that a reader that stops
-// early never pays for the rest of a large file. The lines are those of DecodeLines.
+// early never pays for the rest of a large file, and one that walks forward and forgets what it
+// passed keeps only the lines it still looks at. The lines are those of DecodeLines.
 class TTextLines {
  public:
   TTextLines() = default;
@@ -38,17 +39,27 @@ class TTextLines {
   // Lines already split.
   explicit TTextLines(const QStringList& lines);
 
-  // Whether line `index` exists; decodes the lines up to it.
+  // Whether line `index` exists; decodes the lines up to it that are not forgotten.
   bool Has(qsizetype index) const;
-  // Line `index`; empty past the last one. The reference stays valid while this lives.
+  // Line `index`; empty past the last one and for a forgotten one. The reference stays valid
+  // until Forget passes the line or this goes.
   const QString& operator[](qsizetype index) const;
+  // The lines before `index` are dropped, and those of them not decoded yet never will be:
+  // they read as empty from then on.
+  void Forget(qsizetype index);
+  // The index of the first line from `index` on that begins with `unit` (the line count when
+  // none does), the lines before it forgotten; a line not decoded yet is looked at without
+  // being made.
+  qsizetype ForgetUntilLineStartingWith(qsizetype index, char16_t unit);
   // The last line, found from the end without decoding the others; empty without lines.
   QString Last() const;
-  // For each of `texts` (plain ASCII), the index of the last line equal to it, or -1: one pass
-  // over the text that keeps no line.
+  // For each of `texts` (plain ASCII), the index of the last line not forgotten equal to it, or
+  // -1: one pass over the text that keeps no line.
   QList<qsizetype> LastIndexesOf(const QStringList& texts) const;
-  // The lines decoded so far.
-  qsizetype Decoded() const { return qsizetype(lines_.size()); }
+  // The lines decoded so far, and of them the ones still kept.
+  qsizetype Decoded() const { return decoded_; }
+  qsizetype Kept() const { return qsizetype(lines_.size()); }
+  // The lines from the first one not forgotten.
   QStringList ToList() const;
 
  private:
@@ -65,8 +76,11 @@ class TTextLines {
   qsizetype mark_ = 0;  // bytes of the byte-order mark
   // A deque, so that the lines handed out stay where they are as more are decoded.
   mutable std::deque<QString> lines_;
-  mutable qsizetype next_ = 0;  // the unit where the next line starts
-  bool split_ = false;          // made from lines: they are all there
+  mutable qsizetype first_ = 0;    // the index of lines_.front(), or of the next line without any
+  mutable qsizetype next_ = 0;     // the unit where the next line starts
+  mutable qsizetype decoded_ = 0;  // lines made so far
+  qsizetype forgotten_ = 0;        // the lines before this one are not kept
+  bool split_ = false;             // made from lines: they are all there
 };
 
 // Mark FF FE, then every line followed by CR LF, in UTF-16LE.

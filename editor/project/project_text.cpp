@@ -561,17 +561,24 @@ const Fields<QvdText>& textFields() {
 
 bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
+// The lines of a text block's text after its first, which shift the rest of the block; the
+// ones not blank are appended to `parts` when it is given.
+qsizetype textContinuation(const Block& b, QStringList* parts) {
+  qsizetype n = 0;
+  while (b.lines.Has(b.tag + 2 + n) && !b.lines[b.tag + 2 + n].contains(u"Left=")) {
+    const QString& l = b.lines[b.tag + 2 + n];
+    if (parts && !isBlank(l)) parts->append(l);
+    ++n;
+  }
+  return n;
+}
+
 // Returns nothing for a block whose text is blank; `continuation` receives the number of text
 // lines after the first, which shift the rest of the block.
 std::optional<QvdText> readText(Block b, const QString& v, qsizetype* continuation) {
   const QString first = b.value(1, "Text=");
   QStringList parts{first};
-  qsizetype n = 0;
-  while (b.lines.Has(b.tag + 2 + n) && !b.lines[b.tag + 2 + n].contains(u"Left=")) {
-    const QString& l = b.lines[b.tag + 2 + n];
-    if (!isBlank(l)) parts.append(l);
-    ++n;
-  }
+  const qsizetype n = textContinuation(b, &parts);
   *continuation = n;
   // The first line decides: a blank one makes no object, whatever follows it.
   if (isBlank(first)) return std::nullopt;
@@ -776,13 +783,30 @@ const QStringList kClosingTags = [] {
   for (const QString& tag : kBlockTags) closing << QStringLiteral("</") + tag.mid(1);
   return closing << QStringLiteral("</QVD>");
 }();
+
+// The lines the block search moves on by after a text's tag, its text's continuation lines left
+// out.
+qsizetype textStep(const QString& v) {
+  return v == u"7.00" || v == u"7.02" ? 26 : v == u"7.03" ? 27 : 21;
+}
+
+// The lines the block search moves on by after an object's tag. A text's own lines are passed
+// over too, so a text line that looks like a tag is never read as one.
+qsizetype objectStep(const Block& b, const QString& v) {
+  const QString& tag = b.lines[b.tag];
+  if (tag == u"<IMAGE>") return 7;
+  if (tag == u"<TRANSIMAGE>") return 11;
+  if (tag == u"<SHAPE>") return v == u"6.00" ? 20 : 16;
+  return textStep(v) + textContinuation(b, nullptr);
+}
 }  // namespace
 
 QvdReadResult ReadProjectLines(const QStringList& lines) {
-  return ReadProjectTextLines(textfile::TTextLines(lines));
+  textfile::TTextLines text(lines);
+  return ReadProjectTextLines(text);
 }
 
-QvdReadResult ReadProjectTextLines(const textfile::TTextLines& lines) {
+QvdReadResult ReadProjectTextLines(textfile::TTextLines& lines) {
   QvdReadResult r;
   if (!lines.Has(1) || (lines[0].trimmed() != u"<QVD>" && lines.Last().trimmed() != u"</QVD>"))
     return r;
@@ -802,24 +826,30 @@ QvdReadResult ReadProjectTextLines(const textfile::TTextLines& lines) {
     const auto cutOff = [&](const QString& tag) {
       return lastClosing[kBlockTags.indexOf(tag)] < pos;
     };
-    while (lines.Has(pos) && lines[pos] != u"</QVD>") {
+    for (;;) {
+      // Only a line that begins with "<" can be a tag: the search passes the others one by one,
+      // here without making them. No block looks back, so the lines passed are let go.
+      pos = lines.ForgetUntilLineStartingWith(pos, u'<');
+      if (!lines.Has(pos) || lines[pos] == u"</QVD>") break;
       const QString& l = lines[pos];
       const Block b{lines, pos};
       qsizetype step = 1;
       if (kBlockTags.contains(l) && cutOff(l)) r.incomplete = true;
       if (p.objects.size() >= std::size_t(kMaxObjects) && isObjectTag(l) && l != u"<SMALLTEXT>") {
+        // Past the limit objects are stepped over unmade; the blocks after them still count.
         r.error = TooManyObjectsMessage();
-        break;
+        pos += objectStep(b, v);
+        continue;
       }
       if (l == u"<IMAGE>") {
         p.objects.emplace_back(readBlock(b, imageFields(), v));
-        step = 7;
+        step = objectStep(b, v);
       } else if (l == u"<TRANSIMAGE>") {
         p.objects.emplace_back(readBlock(b, transImageFields(), v));
-        step = 11;
+        step = objectStep(b, v);
       } else if (l == u"<SHAPE>") {
         p.objects.emplace_back(readShape(b, v));
-        step = v == u"6.00" ? 20 : 16;
+        step = objectStep(b, v);
       } else if (l == u"<SMOOTHTEXT>") {
         qsizetype continuation = 0;
         if (auto t = readText(b, v, &continuation)) {
@@ -830,9 +860,7 @@ QvdReadResult ReadProjectTextLines(const textfile::TTextLines& lines) {
           if (ClampTextWork(*t) && r.error.isEmpty()) r.error = TextValuesClampedMessage();
           p.objects.emplace_back(std::move(*t));
         }
-        // The text's own lines are passed over too, so a text line that looks like a tag
-        // is never read as one.
-        step = (v == u"7.00" || v == u"7.02" ? 26 : v == u"7.03" ? 27 : 21) + continuation;
+        step = textStep(v) + continuation;
       } else if (l == u"<SMALLTEXT>") {
         step = 18;
       } else if (l == u"<ANIMATION>") {

@@ -212,6 +212,7 @@ extern const QStringList kTransTypes;
 
 QStringList WriteProjectLines(const QvdProject& project);
 QvdReadResult ReadProjectLines(const QStringList& lines);
-// Reads only as far as the project takes it: the lines past the object limit are never decoded.
-QvdReadResult ReadProjectTextLines(const textfile::TTextLines& lines);
+// Reads the lines as it goes and forgets those it passed; the objects past the object limit are
+// stepped over without being made, most of their lines without being decoded.
+QvdReadResult ReadProjectTextLines(textfile::TTextLines& lines);
 }  // namespace qvd

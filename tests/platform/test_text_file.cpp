@@ -86,6 +86,64 @@ TEST(TextFile, LinesDecodedOnDemandAreTheWholeTextsLines) {
   }
 }
 
+// Forgotten lines read as empty and are no longer kept; those not decoded yet never are, and the
+// lines after them read as before, whether the text was split already or not.
+TEST(TextFile, ForgottenLinesAreLetGoAndTheOthersStay) {
+  const QStringList whole{"<A>", "b", "</X>", "d", "</X>", "f", "g"};
+  const textfile::TTextLines sources[] = {textfile::TTextLines(whole.join("\r\n").toLatin1()),
+                                          textfile::TTextLines(whole)};
+  for (const textfile::TTextLines& source : sources) {
+    textfile::TTextLines lines = source;
+    ASSERT_EQ(lines[1], "b");
+    lines.Forget(4);
+    EXPECT_TRUE(lines.Has(2));
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_EQ(lines[5], "f");
+    EXPECT_EQ(lines[4], "</X>");
+    EXPECT_EQ(lines.LastIndexesOf({"</X>", "<A>"}), (QList<qsizetype>{4, -1}));
+    EXPECT_EQ(lines.ToList(), whole.mid(4));
+    EXPECT_EQ(lines.Last(), "g");
+    EXPECT_FALSE(lines.Has(7));
+  }
+  textfile::TTextLines lazy(whole.join(u'\n').toLatin1());
+  ASSERT_EQ(lazy[1], "b");
+  lazy.Forget(4);  // lines 0 and 1 made and let go, 2 and 3 never made
+  EXPECT_EQ(lazy.Kept(), 0);
+  EXPECT_EQ(lazy[6], "g");
+  EXPECT_EQ(lazy.Kept(), 3);
+  EXPECT_EQ(lazy.Decoded(), 5);
+}
+
+// The search for a line by its first character makes none of the lines it passes, and finds
+// the same lines in a text split already, whether the lines on the way were made or not.
+TEST(TextFile, ForgettingUntilALineStartsWithACharacter) {
+  const QStringList whole{"<A>", "b", "", "<c", "d", "</X>", "e"};
+  for (const QByteArray& bytes : {whole.join(u'\n').toLatin1(), textfile::EncodeLines(whole),
+                                  QByteArray(whole.join("\r\n").toLatin1() + "\r\n")}) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    for (const bool split : {false, true}) {
+      for (const qsizetype made : {0, 2, 6}) {
+        SCOPED_TRACE(testing::Message() << "split " << split << ", made up to " << made);
+        textfile::TTextLines lines =
+            split ? textfile::TTextLines(whole) : textfile::TTextLines(bytes);
+        (void)lines[made];
+        EXPECT_EQ(lines.ForgetUntilLineStartingWith(0, u'<'), 0);
+        EXPECT_EQ(lines.ForgetUntilLineStartingWith(1, u'<'), 3);
+        EXPECT_EQ(lines[3], "<c");
+        EXPECT_EQ(lines[1], QString());
+        EXPECT_EQ(lines.ForgetUntilLineStartingWith(4, u'<'), 5);
+        EXPECT_EQ(lines.ForgetUntilLineStartingWith(6, u'<'), 7);
+        EXPECT_FALSE(lines.Has(7));
+        EXPECT_EQ(lines.ForgetUntilLineStartingWith(9, u'<'), 7);
+        if (!split && made == 0) {
+          EXPECT_EQ(lines.Decoded(), 2) << "only the two lines read were made";
+        }
+      }
+    }
+  }
+}
+
 TEST(TextFile, Windows1252HighBytesAndUnmappableCharacters) {
   EXPECT_EQ(textfile::FromWindows1252("\x80\x9F\xE9\x81"),
             QString::fromUtf16(u"\u20AC\u0178\u00E9\u0081"));

@@ -342,10 +342,19 @@ TEST_F(BackgroundTab, PickerTreeScrollsToTheSizeFolderOfTheInstalledLibrary) {
       return model->filePath(current) == sized &&
              tree->viewport()->rect().contains(tree->visualRect(current));
     };
-    // Every folder on the way read, and a moment more for the tree to sort them.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return model->rowCount(model->index(library)) == folders; }, 10000));
-    QTest::qWait(500);
+    // The tree sorts what it has read after the rows come in, which moves them again.
+    bool sortedSinceRead = false;
+    const QObject watching;  // the connections end with this lambda
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &watching,
+                     [&] { sortedSinceRead = false; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, &watching,
+                     [&] { sortedSinceRead = true; });
+    // Every folder on the way read and sorted, and the size folder in view after that.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return model->rowCount(model->index(library)) == folders && sortedSinceRead && shown();
+        },
+        10000));
     picker->grab().save(testsupport::outputDir() + "/window_background_picker_installed.png");
     EXPECT_TRUE(shown()) << "row at y=" << tree->visualRect(tree->currentIndex()).y()
                          << " in a tree " << tree->viewport()->height() << " high";

@@ -45,6 +45,7 @@ class HostileProject : public ::testing::Test {
   QString dir_;
 };
 
+// The objects past the bound are passed over unmade; the link code saved after them is read.
 TEST_F(HostileProject, ManyObjectsStopAtTheBoundWithAMessage) {
   QvdProject p;
   for (int i = 0; i < 120000; ++i) {
@@ -53,6 +54,10 @@ TEST_F(HostileProject, ManyObjectsStopAtTheBoundWithAMessage) {
     s.width = s.height = 10;
     p.objects.emplace_back(s);
   }
+  p.htmlCode = QvdHtmlCode{};
+  p.htmlCode->linkTo = "http://example.com/";
+  QvdHtmlCode shown;
+  form_->WebCode.SetLinkCodeFields = [&](const QvdHtmlCode& c) { shown = c; };
   // 8-bit text, as older versions wrote it: some 50 MB, inside the reader's file size limit.
   textfile::WriteFileAtomically(dir_ + "many.qvd",
                                 textfile::ToWindows1252(qvd::WriteProjectLines(p).join("\r\n")));
@@ -60,6 +65,8 @@ TEST_F(HostileProject, ManyObjectsStopAtTheBoundWithAMessage) {
   form_->OpenCommandLineProject(dir_ + "many.qvd");
   EXPECT_EQ(objectsOnCanvas(), qvd::kMaxObjects);
   EXPECT_TRUE(prompted(qvd::TooManyObjectsMessage()));
+  EXPECT_TRUE(form_->HtmlCodeLoaded);
+  EXPECT_EQ(shown.linkTo, "http://example.com/");
 }
 
 TEST_F(HostileProject, HugeBannerIsClampedToTheSizeTabAndStillRenders) {

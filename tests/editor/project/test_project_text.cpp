@@ -458,21 +458,67 @@ TEST(ProjectText, PastTheObjectLimitTheRestOfTheFileIsNeverDecoded) {
     const QvdReadResult whole = qvd::ReadProjectLines(f.lines);
     for (const auto& e : encodings) {
       SCOPED_TRACE(std::string(e.name) + ", " + f.name);
-      const textfile::TTextLines lines(e.encode(f.lines));
+      textfile::TTextLines lines(e.encode(f.lines));
       const QvdReadResult lazy = qvd::ReadProjectTextLines(lines);
       EXPECT_TRUE(lazy.accepted);
       EXPECT_EQ(lazy.project, whole.project);
       EXPECT_EQ(lazy.error, whole.error);
       EXPECT_EQ(lazy.incomplete, whole.incomplete);
-      EXPECT_LE(lines.Decoded(), header + (qvd::kMaxObjects + 1) * shapeLines);
+      // What the reader passed is let go, and the objects past the limit are stepped over
+      // mostly without their lines being made.
+      EXPECT_LE(lines.Kept(), shapeLines);
+      EXPECT_LE(lines.Decoded(),
+                header + qvd::kMaxObjects * shapeLines + (f.lines.size() - header) / 2);
     }
   }
   EXPECT_EQ(qvd::ReadProjectLines(files[0].lines).error, qvd::TooManyObjectsMessage());
   EXPECT_TRUE(qvd::ReadProjectLines(cut).incomplete);
 }
 
+// Past the object limit the objects are stepped over unmade, each by its own length (a text
+// line that looks like a tag stays text), and the blocks after them are read as usual.
+TEST(ProjectText, PastTheObjectLimitObjectsAreSteppedOverAndTheBlocksAfterThemRead) {
+  QvdProject p;
+  for (int i = 0; i < qvd::kMaxObjects + 3000; ++i) {
+    if (i % 3 == 0) {
+      QvdShape s;
+      s.left = i % 400;
+      p.objects.emplace_back(s);
+    } else if (i % 3 == 1) {
+      QvdText t;
+      // Read as a tag, the second line would give the project a background gradient.
+      t.text = QStringLiteral("line %1\r\n<BACKGROUNDGRADIENT>\r\nGradientStart=clRed").arg(i);
+      p.objects.emplace_back(t);
+    } else {
+      QvdImage m;
+      m.fileName = QStringLiteral("/nowhere/%1.gif").arg(i);
+      p.objects.emplace_back(m);
+    }
+  }
+  p.animation = QvdAnimation{};
+  p.animation->type = 7;
+  p.animation->speed = "12";
+  p.htmlCode = QvdHtmlCode{};
+  p.htmlCode->linkTo = "http://example.com/";
+  const QvdReadResult read = qvd::ReadProjectLines(qvd::WriteProjectLines(p));
+  // What the same project cut at the limit reads as.
+  QvdProject cut = p;
+  cut.objects.resize(qvd::kMaxObjects);
+  const QvdReadResult expected = qvd::ReadProjectLines(qvd::WriteProjectLines(cut));
+  ASSERT_EQ(expected.error, "");
+  ASSERT_TRUE(expected.project.animation && expected.project.htmlCode);
+  EXPECT_TRUE(read.accepted);
+  EXPECT_EQ(read.error, qvd::TooManyObjectsMessage());
+  EXPECT_FALSE(read.incomplete);
+  EXPECT_EQ(read.project.objects.size(), std::size_t(qvd::kMaxObjects));
+  EXPECT_TRUE(read.project == expected.project);
+  EXPECT_FALSE(read.project.backgroundGradient);
+  EXPECT_EQ(read.project.animation, expected.project.animation);
+  EXPECT_EQ(read.project.htmlCode, expected.project.htmlCode);
+}
+
 TEST(ProjectText, HostileFilesAreBoundedWithAMessage) {
-  // 120,000 shapes: the first kMaxObjects are read, then the reader stops and says so.
+  // 120,000 shapes: the first kMaxObjects are read, the others passed over, and it says so.
   const QvdReadResult many = qvd::ReadProjectLines(withShapes(120000));
   EXPECT_TRUE(many.accepted);
   EXPECT_EQ(many.project.objects.size(), std::size_t(qvd::kMaxObjects));
