@@ -1,8 +1,10 @@
-// Mapping the pages of a new large block in one call before it is first written.
+// Mapping the pages of a new large block in one call before it is first written, and blocks of
+// their own on huge pages for large buffers that live briefly.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A first write to a page the process has never used costs a fault, and on this kind of machine
@@ -14,3 +16,24 @@ void PrefaultForWrite(void* p, std::size_t n);
 // Room for at least `n` bytes, for a plane that is written whole right after; a new block is
 // prefaulted. Whatever the vector held is dropped when it needs a new block.
 void ReserveMapped(std::vector<std::uint8_t>& v, std::size_t n);
+
+// A prefaulted block for a buffer that is written whole right after and dropped soon, such as
+// a file's data put together for one inflate. From a few hundred KiB on it is mapped apart from
+// the heap, from a 2 MiB boundary on huge pages where the kernel has them, and goes back to the
+// system whole when dropped; smaller ones come from the heap. Raises std::bad_alloc.
+class TTransientBlock {
+ public:
+  TTransientBlock() = default;
+  explicit TTransientBlock(std::size_t n);
+  ~TTransientBlock();
+  TTransientBlock(TTransientBlock&& other) noexcept;
+  TTransientBlock& operator=(TTransientBlock&& other) noexcept;
+
+  std::uint8_t* data() const { return data_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> heap_;  // a small block
+  void* mapping_ = nullptr;               // a large one, mapped_ bytes
+  std::size_t mapped_ = 0;
+};

@@ -73,14 +73,13 @@ bool IdatWholeSource::GatherFromMemory(std::uint32_t size) {
   if (chunks_.size() == 1) {
     data_ = rest;
   } else if (!chunks_.empty()) {
-    copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(dataSize_);
-    PrefaultForWrite(copy_.get(), dataSize_);
+    copy_ = TTransientBlock(dataSize_);
     std::size_t from = 0;
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
-      std::memcpy(copy_.get() + from, rest + begins[i], chunks_[i].end - from);
+      std::memcpy(copy_.data() + from, rest + begins[i], chunks_[i].end - from);
       from = chunks_[i].end;
     }
-    data_ = copy_.get();
+    data_ = copy_.data();
   }
   return !chunks_.empty();
 }
@@ -90,12 +89,11 @@ bool IdatWholeSource::GatherFromDevice(std::uint32_t size) {
   // what is read is touched.
   const qint64 left = s_.size() - start_;
   if (left <= 0) return false;
-  copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(left));
   // Most of what follows the first IDAT chunk is image data, read into it whole.
-  PrefaultForWrite(copy_.get(), std::size_t(left));
+  copy_ = TTransientBlock(std::size_t(left));
   for (;;) {
     if (qint64(size) + 4 > s_.size() - s_.pos()) break;  // cut: left to the streaming reader
-    std::uint8_t* data = copy_.get() + dataSize_;
+    std::uint8_t* data = copy_.data() + dataSize_;
     std::uint8_t crc[4];
     if (s_.read(reinterpret_cast<char*>(data), qint64(size)) != qint64(size) ||
         s_.read(reinterpret_cast<char*>(crc), 4) != 4)
@@ -109,7 +107,7 @@ bool IdatWholeSource::GatherFromDevice(std::uint32_t size) {
     size = be32(head);
     if (size > 0x7FFFFFFFu) break;
   }
-  data_ = copy_.get();
+  data_ = copy_.data();
   return !chunks_.empty();
 }
 
@@ -134,7 +132,7 @@ bool IdatWholeSource::InflateInto(std::uint8_t* out) {
     Fail();
     return false;
   }
-  copy_.reset();  // no longer needed while the rows are read
+  copy_ = {};  // no longer needed while the rows are read
   data_ = nullptr;
   return true;
 }
@@ -152,7 +150,7 @@ bool IdatWholeSource::Inflate() {
 
 void IdatWholeSource::Fail() {
   out_.reset();
-  copy_.reset();
+  copy_ = {};
   data_ = nullptr;
   gathered_ = false;
   s_.seek(start_);

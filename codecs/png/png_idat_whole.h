@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/prefault.h"
+
 class TChunkIHDR;
 
 // The size the pixel plane needs for the image's filtered rows to be inflated into it and
@@ -58,8 +60,8 @@ class IdatWholeSource {
   std::vector<Chunk> chunks_;
   const std::uint8_t* data_ = nullptr;  // the gathered data, in place or in copy_
   std::size_t dataSize_ = 0;
-  std::unique_ptr<std::uint8_t[]> copy_;  // the data of several chunks put together
-  std::unique_ptr<std::uint8_t[]> out_;   // written by the inflater before anything reads
+  TTransientBlock copy_;                 // the data of several chunks put together
+  std::unique_ptr<std::uint8_t[]> out_;  // written by the inflater before anything reads
   std::size_t expected_;
   std::size_t pos_ = 0;
   qint64 start_;

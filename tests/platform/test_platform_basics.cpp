@@ -117,3 +117,31 @@ TEST(Prefault, MapsTheWholePagesOfABlockAndKeepsWhatItHolds) {
   ReserveMapped(v, n / 2);
   EXPECT_EQ(v.data(), block);
 }
+
+TEST(TransientBlock, SmallAndLargeBlocksHoldWhatIsWrittenAndMoveWithoutCopying) {
+  // Below the size mapped on its own, just above it, and several huge pages and a bit.
+  for (const std::size_t n : {std::size_t(1000), std::size_t(600) << 10, std::size_t(5) << 20}) {
+    SCOPED_TRACE(n);
+    TTransientBlock block(n);
+    std::uint8_t* p = block.data();
+    ASSERT_NE(p, nullptr);
+    // The large ones start on a huge page's boundary, or none of their pages could be one.
+    if (n >= std::size_t(512) << 10) {
+      EXPECT_EQ(std::uintptr_t(p) % (std::size_t(2) << 20), 0u);
+    }
+    const long faults = minorFaults();
+    for (std::size_t i = 0; i < n; ++i) p[i] = std::uint8_t(i * 13 + 5);
+    if (n >= std::size_t(600) << 10 && madvise(p, 4096, MADV_POPULATE_WRITE) == 0) {
+      EXPECT_EQ(minorFaults() - faults, 0);  // mapped before it was handed out
+    }
+    TTransientBlock moved(std::move(block));
+    EXPECT_EQ(moved.data(), p);
+    EXPECT_EQ(block.data(), nullptr);
+    TTransientBlock other(64);
+    other = std::move(moved);
+    ASSERT_EQ(other.data(), p);
+    bool same = true;
+    for (std::size_t i = 0; i < n; ++i) same = same && p[i] == std::uint8_t(i * 13 + 5);
+    EXPECT_TRUE(same);
+  }
+}

@@ -22,7 +22,8 @@ bool sameImage(const QImage& a, const QImage& b) {
   return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
-// A noisy RGB picture, so its data does not shrink to a few bytes.
+// A noisy RGB picture, so its data does not shrink to a few bytes, in one IDAT chunk for the
+// tests to cut as they need.
 QByteArray pictureFile(int width, int height) {
   QImage img(width, height, QImage::Format_RGB32);
   std::mt19937 rng(3);
@@ -31,6 +32,7 @@ QByteArray pictureFile(int width, int height) {
       img.setPixel(x, y, qRgb(x * 3, y * 2, int(rng() % 64) + (x / 8) * 16));
   TPNGObject png;
   png.AssignImage(img);
+  png.SetMaxIdatSize(1 << 30);
   return pngoracle::save(png);
 }
 
@@ -214,8 +216,10 @@ TEST_P(IdatRead, WhatFollowsTheLastRowIsNotChecked) {
   EXPECT_EQ(outcome(withData(file, z, {})), Outcome::Zlib);
 }
 
-// 80x40 is within zlib's one-call limit of the streaming reader, 300x120 beyond it.
-INSTANTIATE_TEST_SUITE_P(Sizes, IdatRead, ::testing::Values(QSize(80, 40), QSize(300, 120)));
+// 80x40 is within zlib's one-call limit of the streaming reader, 300x120 beyond it; the parts of
+// 800x640's data are put together in a block mapped apart from the heap.
+INSTANTIATE_TEST_SUITE_P(Sizes, IdatRead,
+                         ::testing::Values(QSize(80, 40), QSize(300, 120), QSize(800, 640)));
 
 // A file too large to read ahead goes through zlib's streaming inflate, with the same pixels.
 TEST(IdatReadLargeFile, StreamedLikeInMemory) {
