@@ -58,14 +58,6 @@ bool holdsLineBreak(const QString& text) {
          text.contains(QChar(0));
 }
 
-// What a server said, bounded and stripped of control characters, for a message.
-QString shownText(const QByteArray& raw) {
-  QString text = QString::fromUtf8(raw.left(300)).trimmed();
-  for (QChar& c : text)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
-  return text;
-}
-
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString tlsErrorText() {
@@ -162,6 +154,16 @@ QString maskedPassword(QString text, const QString& password) {
     if (whole) text.replace(at, password.size(), mask);
     at = text.indexOf(password, at + (whole ? mask.size() : 1));
   }
+  return text;
+}
+
+// What a server said, for a message: a server that echoes the password back does not get it
+// onto the screen, not even its start where the text is cut short; bounded and stripped of
+// control characters.
+QString shownText(const QByteArray& raw, const QString& password) {
+  QString text = maskedPassword(QString::fromUtf8(raw), password).left(300).trimmed();
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
   return text;
 }
 
@@ -478,7 +480,7 @@ struct TFtpClient::Session {
     r.code = codeOf(first);
     if (r.code == 0)
       throw EFtpError(QStringLiteral("The server %1 sent an answer that is no FTP reply: %2")
-                          .arg(where, shownText(first))
+                          .arg(where, shownText(first, client.Password))
                           .toStdString());
     QByteArray last = first;
     if (first.size() > 3 && first[3] == '-') {
@@ -492,10 +494,8 @@ struct TFtpClient::Session {
         if (codeOf(last) == r.code && (last.size() == 3 || last[3] == ' ')) break;
       }
     }
-    r.text = shownText(last.mid(4));
-    if (r.text.isEmpty() && last != first) r.text = shownText(first.mid(4));
-    // A server that echoes the password back does not get it onto the screen.
-    r.text = maskedPassword(r.text, client.Password);
+    r.text = shownText(last.mid(4), client.Password);
+    if (r.text.isEmpty() && last != first) r.text = shownText(first.mid(4), client.Password);
     return r;
   }
 
@@ -869,6 +869,15 @@ void TFtpClient::LogIn() {
                                  .arg(s.where, r.shown())
                                  .toStdString(),
                              true);
+    // Whatever came in clear behind the 234 was not said by the server over TLS: read later,
+    // forged replies would pass for encrypted ones (a refused PROT P, say, to get the file).
+    if (!s.pending.isEmpty())
+      throw EFtpError(QStringLiteral("The server %1 agreed to encrypt the connection but sent "
+                                     "more unencrypted text behind its agreement: someone in "
+                                     "between may be changing what it says. Nothing more was "
+                                     "sent.")
+                          .arg(s.where)
+                          .toStdString());
     s.startTls(s.control, nullptr, after(ConnectTimeoutMs));
     usedTls_ = true;
   } else {
@@ -1025,9 +1034,11 @@ void TFtpClient::PlaceFile(QFile& file, const QString& localFile, const QString&
                            const QString& remoteName) {
   Session& s = *session_;
   const QByteArray from = temporary.toUtf8(), to = remoteName.toUtf8();
+  // Once the old file may be gone, the sent one is renamed into its place before a cancel is
+  // heeded: a cancel there would delete the sent file too and leave neither.
   const auto rename = [&] {
-    const TReply r = s.command("RNFR " + from);
-    return r.code == 350 && s.command("RNTO " + to).positive();
+    const TReply r = s.command("RNFR " + from, -1, false);
+    return r.code == 350 && s.command("RNTO " + to, -1, false).positive();
   };
   bool oldDeleted = false;
   if (s.command("RNFR " + from).code == 350) {
@@ -1037,7 +1048,7 @@ void TFtpClient::PlaceFile(QFile& file, const QString& localFile, const QString&
       return;
     }
     // Some hosts refuse a rename onto an existing name: the old file goes first.
-    oldDeleted = s.command("DELE " + to).positive();
+    oldDeleted = s.command("DELE " + to, -1, false).positive();
     if (oldDeleted && rename()) {
       Status(TFtpStatus::ftpNotice,
              QStringLiteral("The server %1 does not rename onto an existing file: the old \"%2\" "

@@ -294,7 +294,8 @@ s.serve_forever()
 };
 
 // The project's own FTP server that misbehaves as told (tests/support/hostile_ftp.py names the
-// options) and logs every command line it receives. "tls": true makes it a certificate.
+// options), logs every command line it receives and keeps every byte that reached it
+// unencrypted. "tls": true makes it a certificate.
 class HostileFtpd : public testsupport::PythonLoopbackServer {
  public:
   explicit HostileFtpd(QJsonObject options = {}) : HostileFtpd(prepare(std::move(options)), 0) {}
@@ -311,11 +312,13 @@ class HostileFtpd : public testsupport::PythonLoopbackServer {
       if (line.contains(text)) return true;
     return false;
   }
+  // Every byte that reached the server unencrypted, on any connection, in arrival order.
+  QByteArray receivedInClear() const { return readFile(clearLog_); }
   const QString why;  // why the certificate could not be made
 
  private:
   struct Prepared {
-    QString root, log, cert, why;
+    QString root, log, clearLog, cert, why;
     QStringList arguments;
   };
   HostileFtpd(const Prepared& p, int)
@@ -323,13 +326,17 @@ class HostileFtpd : public testsupport::PythonLoopbackServer {
         why(p.why),
         root_(p.root),
         log_(p.log),
+        clearLog_(p.clearLog),
         cert_(p.cert) {}
   static Prepared prepare(QJsonObject options) {
     Prepared p;
     p.root = testsupport::scratchDir();
-    p.log = testsupport::scratchDir() + "/commands.log";
+    const QString logs = testsupport::scratchDir();
+    p.log = logs + "/commands.log";
+    p.clearLog = logs + "/clear.bin";
     options["root"] = p.root;
     options["log"] = p.log;
+    options["clearLog"] = p.clearLog;
     if (options.take("tls").toBool()) {
       const Certificate made(testsupport::scratchDir());
       p.why = made.why;
@@ -341,7 +348,7 @@ class HostileFtpd : public testsupport::PythonLoopbackServer {
         QStringList{QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))};
     return p;
   }
-  QString root_, log_, cert_;
+  QString root_, log_, clearLog_, cert_;
 };
 
 // Accepts connections and never says a word.

@@ -554,16 +554,34 @@ TEST(FtpHostile, ARefusedAuthTlsSendsNothingMoreUntilPlainFtpIsAllowed) {
   EXPECT_NE(refused.error.find("does not offer encryption"), std::string::npos) << refused.error;
   EXPECT_NE(refused.error.find("500 AUTH not understood"), std::string::npos) << refused.error;
   EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS");
+  EXPECT_EQ(server.receivedInClear(), "AUTH TLS\r\n");
   EXPECT_FALSE(client.Connected());
 
   client.UseTls = false;
   const Outcome plain = upload(client, hostileSite(server, true), file);
   EXPECT_EQ(plain.error, "");
   EXPECT_TRUE(server.received("PASS " + kHostilePassword));
+  EXPECT_TRUE(server.receivedInClear().contains(("PASS " + kHostilePassword).toUtf8()));
   EXPECT_EQ(ftptest::readFile(server.root() + "/plain.gif"), ftptest::readFile(file));
   ASSERT_EQ(plain.notices.size(), 1) << plain.statuses.join('|').toStdString();
   EXPECT_TRUE(plain.notices[0].contains("password and the file"));
   EXPECT_TRUE(plain.notices[0].contains("unencrypted"));
+}
+
+// Replies in clear behind the 234 that consents to AUTH TLS are someone else's words (here
+// forged ones that would refuse PROT P to get the file unencrypted): the upload stops with an
+// error, not a question, and nothing follows the AUTH.
+TEST(FtpHostile, RepliesInClearBehindTheConsentToEncryptionAreRefused) {
+  HostileFtpd server({{"tls", true}, {"auth", "inject"}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  TFtpClient client;
+  client.CaFile = server.certFile();
+  const Outcome o = upload(client, hostileSite(server, true), localFile("forged.gif", "f"));
+  EXPECT_NE(o.error.find("more unencrypted text behind its agreement"), std::string::npos)
+      << o.error;
+  EXPECT_FALSE(o.notEncrypted) << o.error;
+  EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS");
+  EXPECT_FALSE(client.Connected());
 }
 
 // A refused PBSZ or PROT P: the question comes before any data connection, so the file never
@@ -592,6 +610,7 @@ TEST(FtpHostile, ARefusedDataProtectionStopsBeforeAnyDataConnection) {
       // The password went, but only after the control connection was encrypted.
       EXPECT_LT(sent.indexOf("# control connection encrypted"),
                 sent.indexOf("PASS " + kHostilePassword));
+      EXPECT_TRUE(server.receivedInClear().endsWith("AUTH TLS\r\n")) << where;
 
       client.AllowUnencryptedData = true;
       const Outcome allowed = upload(client, hostileSite(server, passive), file);
@@ -601,6 +620,9 @@ TEST(FtpHostile, ARefusedDataProtectionStopsBeforeAnyDataConnection) {
       EXPECT_EQ(ftptest::readFile(server.root() + "/clear.gif"), ftptest::readFile(file));
       EXPECT_TRUE(anyContains(allowed.notices, "the file goes unencrypted"))
           << allowed.statuses.join('|').toStdString();
+      // Allowed, the file went in clear; the log-in never did.
+      EXPECT_TRUE(server.receivedInClear().contains(ftptest::readFile(file))) << where;
+      EXPECT_FALSE(server.receivedInClear().contains(kHostilePassword.toUtf8())) << where;
     }
   }
 }
@@ -781,22 +803,57 @@ TEST(FtpHostile, ActiveModeFailsAtOnceOnAForeignConnectionOrAFailingAccept) {
 }
 
 // Masking the password in what a server says masks it where it stands as a whole: a one-letter
-// password leaves the other words alone.
+// password leaves the other words alone. A reply cut short for the message does not show the
+// start of a long password, and neither does an answer that is no FTP reply.
 TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
-  HostileFtpd server({{"pass", "refuse"}});
-  ASSERT_TRUE(server.running());
-  const std::pair<QString, std::string> cases[] = {
-      {"a", "530 Password \"****\" was not accepted for this account."},
-      {"secret", "530 Password \"****\" was not accepted for this account."},
+  struct Case {
+    const char* pass;
+    QString password;
+    std::string shown;
   };
-  for (const auto& [password, shown] : cases) {
+  const std::string refused = "Password \"****\" was not accepted for this account.";
+  const Case cases[] = {
+      {"refuse", "a", refused},
+      {"refuse", "secret", refused},
+      {"refuse", QString(400, 'k'), refused},
+      {"garbage", "secret", "no FTP reply: " + refused},
+  };
+  for (const Case& c : cases) {
+    HostileFtpd server({{"pass", c.pass}});
+    ASSERT_TRUE(server.running());
     TFtpClient client;
     client.UseTls = false;
     FTPRec s = hostileSite(server, true);
-    s.Password = password;
+    s.Password = c.password;
     const Outcome o = upload(client, s, localFile("m.gif", "m"));
-    EXPECT_NE(o.error.find(shown.substr(4)), std::string::npos) << o.error;
+    EXPECT_NE(o.error.find(c.shown), std::string::npos) << o.error;
+    if (c.password.size() > 1) {
+      EXPECT_EQ(o.error.find(c.password.left(8).toStdString()), std::string::npos) << o.error;
+    }
   }
+}
+
+// A cancel while the server deletes the old file to make way for a rename: the sent file still
+// takes its place, so the cancel never leaves neither the old file nor the new one.
+TEST(FtpHostile, ACancelWhileTheOldFileMakesWayStillPutsTheFileInPlace) {
+  HostileFtpd server({{"rnto", "existing"}, {"deleDelayMs", 1000}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(50000));
+  TFtpClient client;
+  client.UseTls = false;
+  Outcome o;
+  std::thread worker([&] { o = upload(client, hostileSite(server, true), file); });
+  for (QDeadlineTimer deadline(10000);
+       !server.commands().contains("DELE banner.gif") && !deadline.hasExpired();)
+    QThread::msleep(5);
+  client.Cancel();
+  worker.join();
+  for (QDeadlineTimer deadline(5000); entries(server.root()).size() > 1 && !deadline.hasExpired();)
+    QThread::msleep(10);
+  EXPECT_EQ(entries(server.root()).join('|').toStdString(), "banner.gif") << o.error;
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+      << o.error;
 }
 
 // The caller's port stays as set; a CA file that cannot be loaded is named.

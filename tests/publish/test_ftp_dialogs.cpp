@@ -513,6 +513,7 @@ TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) 
     EXPECT_FALSE(QFile::exists(server.root() + "/asked.gif")) << where;
     EXPECT_FALSE(server.received("STOR")) << where;
     EXPECT_EQ(server.received("PASS " + kPassword), !c.passwordInClear) << where;
+    EXPECT_EQ(server.receivedInClear(), "AUTH TLS\r\n") << where;
     const qsizetype afterNo = server.commands().size();
 
     testsupport::clearPrompts();
@@ -532,6 +533,10 @@ TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) 
     EXPECT_GE(notice.height(), upload->NoticeLabel->heightForWidth(notice.width())) << where;
     upload->grab().save(testsupport::outputDir() + "/select_ftp_unencrypted_" +
                         (c.passwordInClear ? "login" : "file") + ".png");
+    // Only what the user said Yes to went in clear.
+    const QByteArray clear = server.receivedInClear();
+    EXPECT_EQ(clear.contains(kPassword.toUtf8()), c.passwordInClear) << where;
+    EXPECT_TRUE(clear.contains(ftptest::readFile(file))) << where;
     const QStringList yes = server.commands().mid(afterNo);
     if (c.passwordInClear) {
       // The question came after the refused AUTH; the plain retry logged in without one.
@@ -545,9 +550,11 @@ TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) 
     testsupport::clearPrompts();
     testsupport::queuedAnswers().push_back({mrNo, {}});
     const qsizetype afterYes = server.commands().size();
+    const QByteArray clearAfterYes = server.receivedInClear();
     upload->suiButton1Click();
     waitForUpload();
     EXPECT_EQ(testsupport::prompts().size(), 1u) << where;
+    EXPECT_EQ(server.receivedInClear(), clearAfterYes + "AUTH TLS\r\n") << where;
     EXPECT_TRUE(upload->NoticeLabel->text().isEmpty()) << where;
     const QStringList again = server.commands().mid(afterYes);
     EXPECT_EQ(again.value(0), "AUTH TLS") << where;
@@ -560,12 +567,15 @@ TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) 
 }
 
 namespace {
+// How a question is answered in the message box.
+enum class TPress { EscapeForNo, ClickNo, ClickYes, ReturnForYes };
+
 // Shows each question in the program's own message box, keeps a picture of it, and answers it
-// with the box itself: Yes by clicking its button, No by Escape.
+// with the box itself, by mouse or by keyboard, as `presses` say in turn.
 class BoxAnswerer {
  public:
-  BoxAnswerer(std::vector<bool> yes, QString picture)
-      : yes_(std::move(yes)), picture_(std::move(picture)) {
+  BoxAnswerer(std::vector<TPress> presses, QString picture)
+      : presses_(std::move(presses)), picture_(std::move(picture)) {
     previous_ = prompt::setAnswerer([this](const PromptRequest& r) { return answer(r); });
   }
   ~BoxAnswerer() { prompt::setAnswerer(previous_); }
@@ -577,69 +587,113 @@ class BoxAnswerer {
  private:
   PromptAnswer answer(const PromptRequest& r) {
     asked << r.text;
-    const bool yes = size_t(asked.size()) <= yes_.size() && yes_[size_t(asked.size() - 1)];
-    QTimer::singleShot(0, [this, yes] { press(yes, 0); });
+    const size_t n = size_t(asked.size() - 1);
+    const TPress press = n < presses_.size() ? presses_[n] : TPress::EscapeForNo;
+    QTimer::singleShot(0, [this, press] { pressIn(press, 0); });
     return WidgetPromptAnswerer(r);
   }
-  void press(bool yes, int tries) {
+  void pressIn(TPress press, int tries) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) {
-      if (tries < 500) QTimer::singleShot(10, [this, yes, tries] { press(yes, tries + 1); });
+      if (tries < 500) QTimer::singleShot(10, [this, press, tries] { pressIn(press, tries + 1); });
       return;
     }
     shown << box->text();
     box->grab().save(picture_ + QString::number(asked.size()) + ".png");
-    if (yes)
-      QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-    else
-      QTest::keyClick(box, Qt::Key_Escape);
+    switch (press) {
+      case TPress::EscapeForNo:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+      case TPress::ClickNo:
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        break;
+      case TPress::ClickYes:
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        break;
+      case TPress::ReturnForYes:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    }
   }
-  std::vector<bool> yes_;
+  std::vector<TPress> presses_;
   QString picture_;
   PromptAnswerer previous_;
 };
 }  // namespace
 
-// The question about a server that refuses AUTH TLS, in the message box the program shows: it
-// names the server's reply and what would go unencrypted; Escape (No) sends nothing past AUTH,
-// a click on Yes sends this one upload in plain FTP.
-TEST_F(FtpDialogs, TheEncryptionQuestionIsAnsweredWithTheMessageBoxItself) {
-  ftptest::HostileFtpd server({{"tls", true}, {"auth", "refuse"}});
-  ASSERT_TRUE(server.running()) << server.why.toStdString();
-  upload->IdFTP1.CaFile = server.certFile();
-  FTPRec s = siteRec("127.0.0.1");
-  s.UserName = "banner";
-  s.Password = kPassword;
-  s.Port = server.portText();
-  s.Passive = true;
-  sites[0] = s;
-  upload->FillSiteList();
-  const QString file = testsupport::scratchDir() + "/boxed.gif";
-  ftptest::writeFile(file, QByteArray(50 * 1000, 'b'));
-  upload->SetUploadFile(file);
-  upload->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
+// Both encryption questions in the message box the program shows, answered by mouse and by
+// keyboard: each names the server's reply and what would go unencrypted; No (Escape or a click)
+// sends nothing more in clear than the refused step, Yes (a click or Return) sends this one
+// upload with only what was asked about unencrypted.
+TEST_F(FtpDialogs, TheEncryptionQuestionsAreAnsweredWithTheMessageBoxItself) {
+  struct Case {
+    const char *refused, *reply, *question;
+    bool passwordInClear;
+  };
+  const Case cases[] = {
+      {"auth", "500 AUTH not understood.", "The password and the file would be sent unencrypted.",
+       true},
+      {"prot", "534 Protection level P is not supported.",
+       "The password stays encrypted; the file would be sent unencrypted.", false},
+  };
+  for (const Case& c : cases) {
+    ftptest::HostileFtpd server({{"tls", true}, {c.refused, "refuse"}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    upload->IdFTP1.CaFile = server.certFile();
+    FTPRec s = siteRec("127.0.0.1");
+    s.UserName = "banner";
+    s.Password = kPassword;
+    s.Port = server.portText();
+    s.Passive = true;
+    sites[0] = s;
+    upload->FillSiteList();
+    const QString file = testsupport::scratchDir() + "/boxed.gif";
+    ftptest::writeFile(file, QByteArray(50 * 1000, 'b'));
+    upload->SetUploadFile(file);
+    upload->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
 
-  BoxAnswerer boxes({false, true}, testsupport::outputDir() + "/select_ftp_question_");
-  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
-  waitForUpload();
-  ASSERT_EQ(boxes.asked.size(), 1);
-  EXPECT_EQ(boxes.shown, boxes.asked);
-  EXPECT_TRUE(boxes.asked[0].contains("does not offer encryption")) << boxes.asked[0].toStdString();
-  EXPECT_TRUE(boxes.asked[0].contains("500 AUTH not understood."));
-  EXPECT_TRUE(boxes.asked[0].contains("The password and the file would be sent unencrypted."));
-  EXPECT_EQ(upload->Label7->text(), "The upload was cancelled.");
-  EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS");
-
-  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
-  waitForUpload();
-  ASSERT_EQ(boxes.asked.size(), 2);
-  EXPECT_EQ(boxes.shown, boxes.asked);
-  EXPECT_EQ(ftptest::readFile(server.root() + "/boxed.gif"), ftptest::readFile(file));
-  EXPECT_EQ(upload->Label7->text(), "Disconnected.");
-  EXPECT_TRUE(upload->NoticeLabel->text().contains("the password and the file go unencrypted"));
-  EXPECT_TRUE(server.received("PASS " + kPassword));
-  upload->hide();
+    const TPress presses[] = {TPress::EscapeForNo, TPress::ClickYes, TPress::ClickNo,
+                              TPress::ReturnForYes};
+    BoxAnswerer boxes(std::vector<TPress>(std::begin(presses), std::end(presses)),
+                      testsupport::outputDir() + "/select_ftp_question_" + c.refused + "_");
+    for (const TPress press : presses) {
+      const bool yes = press == TPress::ClickYes || press == TPress::ReturnForYes;
+      const std::string where =
+          std::string(c.refused) + ", answer " + std::to_string(boxes.asked.size() + 1);
+      QFile::remove(server.root() + "/boxed.gif");
+      const QByteArray clearBefore = server.receivedInClear();
+      const qsizetype before = server.commands().size();
+      QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
+      waitForUpload();
+      ASSERT_EQ(boxes.shown.size(), boxes.asked.size()) << where;
+      ASSERT_FALSE(boxes.asked.isEmpty()) << where;
+      const QString& asked = boxes.asked.last();
+      EXPECT_EQ(boxes.shown.last(), asked) << where;
+      EXPECT_TRUE(asked.contains(c.reply)) << asked.toStdString();
+      EXPECT_TRUE(asked.contains(c.question)) << asked.toStdString();
+      const QByteArray clear = server.receivedInClear().mid(clearBefore.size());
+      const QStringList sent = server.commands().mid(before);
+      if (yes) {
+        EXPECT_EQ(ftptest::readFile(server.root() + "/boxed.gif"), ftptest::readFile(file))
+            << where;
+        EXPECT_EQ(upload->Label7->text(), "Disconnected.") << where;
+        EXPECT_TRUE(upload->NoticeLabel->text().contains("unencrypted")) << where;
+        EXPECT_EQ(clear.contains(kPassword.toUtf8()), c.passwordInClear) << where;
+        EXPECT_TRUE(clear.contains(ftptest::readFile(file))) << where;
+      } else {
+        EXPECT_EQ(upload->Label7->text(), "The upload was cancelled.") << where;
+        EXPECT_FALSE(QFile::exists(server.root() + "/boxed.gif")) << where;
+        EXPECT_FALSE(sent.contains("STOR boxed.gif")) << where;
+        EXPECT_EQ(clear, "AUTH TLS\r\n") << where;
+        if (c.passwordInClear) {
+          EXPECT_EQ(sent.join('|').toStdString(), "AUTH TLS") << where;
+        }
+      }
+    }
+    EXPECT_EQ(boxes.asked.size(), 4) << c.refused;
+    upload->hide();
+  }
 }
 
 // Servers that refuse a rename onto an existing name, or renames at all: the file lands, and

@@ -1,14 +1,18 @@
 # A small FTP server on 127.0.0.1 that misbehaves on request, for the FTP client's tests. It
 # writes every command line it receives, as received, to a log file (so a test can prove what
 # went out, or that the password did not), with lines starting "# " for what happened besides,
-# stores files under a root folder, offers TLS with a given certificate, and prints its port as
+# keeps every byte that reached it unencrypted in a second file, stores files under a root folder, offers TLS with a given certificate, and prints its port as
 # its first line of output.
 #
 # argv[1] is a JSON object; every key is optional:
 #   root, log        the folder files land in, the command log
+#   clearLog         the file of every byte received unencrypted (commands and data)
 #   cert, key        TLS certificate and key; without them AUTH TLS is refused
-#   auth             "ok" or "refuse" (500)       pbsz, prot   "ok" or "refuse"
-#   pass             "ok" or "refuse": a 530 that repeats the password it was given
+#   auth             "ok", "refuse" (500), or "inject": the 234 comes with forged replies
+#                    in clear behind it, as someone in between could add them
+#   pbsz, prot       "ok" or "refuse"
+#   pass             "ok"; "refuse": a 530 that repeats the password it was given;
+#                    "garbage": a line without a reply code that repeats it
 #   data             "whole"; "early226": after `cut` bytes answer 226 and close the data
 #                    connection; "reset": after `cut` bytes reset it and answer nothing;
 #                    "short": read everything, keep `cut` bytes
@@ -22,6 +26,7 @@
 #   active           "server" (from 127.0.0.1) or "foreign" (only from 127.0.0.2)
 #   stor             "ok" or "reset": STOR resets the control connection
 #   activeDelayMs    wait before an active data connection is made
+#   deleDelayMs      wait before a DELE is answered
 import json
 import os
 import socket
@@ -43,6 +48,13 @@ def log(line):
         f.write(line + b'\n')
 
 
+def log_clear(data):
+    if 'clearLog' not in o:
+        return
+    with log_lock, open(o['clearLog'], 'ab') as f:
+        f.write(data)
+
+
 def tls_context():
     if 'cert' not in o:
         return None
@@ -57,6 +69,7 @@ class Session:
         self.pending = b''
         self.tls = tls_context()
         self.protected = False
+        self.encrypted = False
         self.listener = None
         self.active = None
         self.rename_from = None
@@ -69,6 +82,8 @@ class Session:
             chunk = self.conn.recv(4096)
             if not chunk:
                 return None
+            if not self.encrypted:
+                log_clear(chunk)
             self.pending += chunk
         line, self.pending = self.pending.split(b'\n', 1)
         return line.rstrip(b'\r')
@@ -114,6 +129,8 @@ class Session:
                     break
                 got += len(chunk)
                 kept += chunk
+                if not self.protected:
+                    log_clear(chunk)
                 if mode in ('early226', 'reset') and got >= cut:
                     break
         except (OSError, ssl.SSLError):
@@ -150,8 +167,13 @@ class Session:
         if verb == 'AUTH':
             if self.tls is None or o.get('auth') == 'refuse' or arg.upper() != 'TLS':
                 return self.reply('500 AUTH not understood.')
-            self.reply('234 Proceed with negotiation.')
+            if o.get('auth') == 'inject':
+                self.reply('234 Proceed with negotiation.\r\n331 Forged.\r\n230 Forged.\r\n'
+                           '200 Forged.\r\n534 Protection level P is not supported.')
+            else:
+                self.reply('234 Proceed with negotiation.')
             self.conn = self.tls.wrap_socket(self.conn, server_side=True)
+            self.encrypted = True
             log(b'# control connection encrypted')
             return None
         if verb == 'USER':
@@ -159,6 +181,8 @@ class Session:
         if verb == 'PASS':
             if o.get('pass') == 'refuse':
                 return self.reply('530 Password "%s" was not accepted for this account.' % arg)
+            if o.get('pass') == 'garbage':
+                return self.reply('Password "%s" was not accepted for this account.' % arg)
             return self.reply('230 Login successful.')
         if verb == 'PBSZ':
             if o.get('pbsz') == 'refuse':
@@ -203,6 +227,7 @@ class Session:
                 return self.reply('550 No such file.')
             return self.reply('213 %d' % os.path.getsize(target))
         if verb == 'DELE':
+            time.sleep(o.get('deleDelayMs', 0) / 1000)
             target = self.path(arg)
             if target is None or not os.path.isfile(target):
                 return self.reply('550 No such file.')
