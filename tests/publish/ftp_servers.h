@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -121,7 +122,10 @@ class FtpServer {
       why = program + " did not start";
       return;
     }
-    for (int i = 0; i < 200; ++i) {
+    // A loaded machine (a parallel test run) can take well over the usual fraction of a second.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
       if (port > 0 && accepts(port)) {
         port_ = port;
         return;
