@@ -101,6 +101,7 @@ TEST_F(CharacterMapWindow, WithoutASelectedFontItShowsTheTextTabsFont) {
   EXPECT_EQ(map->TntLabel1->text(), "Font Name: Arial");
   EXPECT_EQ(map->TntStringGrid1->font().family(), "Arial");
   EXPECT_EQ(map->GridModel->rowCount(), 3250);
+  map->grab().save(testsupport::outputDir() + "/character_map_no_font_selected.png");
 }
 
 TEST_F(CharacterMapWindow, AddedCharacterReachesTheTextAndAProjectFile) {

@@ -375,6 +375,7 @@ TEST_F(WebCodeWindows, MouseOverCommandPreviewsAndCode) {
   EXPECT_EQ(closer.shown, 1);
   for (QLabel* view : {mouse->Image1, mouse->Image2, mouse->Image3})
     EXPECT_EQ(view->size(), QSize(170, 60));
+  mouse->grab().save(testsupport::outputDir() + "/mouse_over_banner_previews.png");
   EXPECT_EQ(mouse->suiEdit1->text(), "https://www.example.com");
   for (QLineEdit* e : {mouse->suiEdit2, mouse->suiEdit3, mouse->suiEdit4})
     EXPECT_EQ(e->text(), "https://www.example.com/images/big.gif");
