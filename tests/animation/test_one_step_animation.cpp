@@ -676,9 +676,16 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
   ASSERT_TRUE(testsupport::prompts().empty());
   const auto texts = [this] {
     return QStringList{window->SuiSpinEdit1->Text(), window->SuiSpinEdit2->Text(),
-                       window->SuiSpinEdit3->Text(), window->SuiSpinEdit4->Text()};
+                       window->SuiSpinEdit3->Text(), window->SuiSpinEdit4->Text()}
+        .join(' ')
+        .toStdString();
   };
-  const QStringList kept{"20", "5", "2", "60"};
+  const std::string kept = "20 5 2 60";
+  const auto told = [] {
+    QStringList t;
+    for (const PromptRequest& p : testsupport::prompts()) t << p.caption + ": " + p.text;
+    return t.join(" | ").toStdString();
+  };
   struct Case {
     TSpinField* field;
     QString typed, message;
@@ -694,9 +701,7 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
     SCOPED_TRACE((c.field->objectName() + " '" + c.typed + "'").toStdString());
     testsupport::clearPrompts();
     TypeInto(c.field, c.typed);
-    ASSERT_EQ(testsupport::prompts().size(), 1u);
-    EXPECT_EQ(testsupport::prompts()[0].text, c.message);
-    EXPECT_EQ(testsupport::prompts()[0].caption, "One Step Animation");
+    EXPECT_EQ(told(), ("One Step Animation: " + c.message).toStdString());
     EXPECT_EQ(texts(), kept);
     EXPECT_EQ(window->suiListBox1->currentRow(), 0);
   }
@@ -711,8 +716,7 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
   DataModule1->SaveDialog2.InitialDir = dir;
   AnswerFileDialog(dir + "kept.gif");
   QTest::mouseClick(window->LMDShapeButton1, Qt::LeftButton);
-  ASSERT_EQ(testsupport::prompts().size(), 1u);
-  EXPECT_EQ(testsupport::prompts()[0].text, "The Animation Speed must be a number from 1 to 1000.");
+  EXPECT_EQ(told(), "One Step Animation: The Animation Speed must be a number from 1 to 1000.");
   EXPECT_EQ(texts(), kept);
   const QStringList project = textfile::ReadLines(form->QvdDirectory + "kept.QVD");
   EXPECT_TRUE(project.contains("AnimationSpeed=20")) << project.join('\n').toStdString();
