@@ -364,8 +364,13 @@ TEST_F(WebCodeWindows, HostileLinkCodeFromAProjectFileIsWrittenAnew) {
 
 TEST_F(WebCodeWindows, MouseOverCommandPreviewsAndCode) {
   testsupport::RecordingToolOnPath opener("xdg-open");
+  // A banner with round dots, so that the rendered previews show how they are stretched.
   const QString big = dir + "big.gif";
-  ASSERT_TRUE(makeGif(big, 468, 60));
+  ASSERT_EQ(testsupport::run("convert", {"-size", "468x60", "xc:red", "-fill", "white", "-draw",
+                                         "circle 30,30 30,5 circle 234,30 234,5 circle 438,30 "
+                                         "438,5",
+                                         "GIF:" + big}),
+            0);
   DataModule1->SaveDialog1.FileName = big;
   form->DefaultWebSite = "https://www.example.com";
   form->DefaultWebImageDirectory = "images";
