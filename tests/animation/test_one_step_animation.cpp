@@ -607,14 +607,23 @@ TEST_F(OneStepTest, ShowingAgainKeepsTheUsersAndTheProjectsValues) {
   addText("Keep", 2, 0);  // what the frames show once the project is opened again
   form->ChangesMade = false;
   form->Crunch = false;
-  form->LMDShapeButton55->click();
+  DataModule1->SaveDialog2.InitialDir = dir;
+  // The main window's command and the window's Save, clicked.
+  const auto open = [this] { QTest::mouseClick(form->LMDShapeButton55, Qt::LeftButton); };
+  const auto saveAs = [this](const QString& name) {
+    testsupport::clearPrompts();
+    AnswerFileDialog(dir + name);
+    QTest::mouseClick(window->LMDShapeButton1, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::prompts().empty()) << testsupport::prompts()[0].text.toStdString();
+  };
+  open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   ASSERT_EQ(window->suiListBox1->currentRow(), 0);  // Blinds, step 10
   ASSERT_EQ(window->SuiSpinEdit2->Text(), "10");
   TypeInto(window->SuiSpinEdit2, "3");
   TypeInto(window->SuiSpinEdit4, "40");
   window->close();
-  form->LMDShapeButton55->click();
+  open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(window->SuiSpinEdit1->Text(), "10");
   EXPECT_EQ(window->SuiSpinEdit2->Text(), "3");
@@ -626,20 +635,20 @@ TEST_F(OneStepTest, ShowingAgainKeepsTheUsersAndTheProjectsValues) {
   // Saved with step 1, the project stores it; opened again, the window shows it and a re-save
   // writes all 100 frames.
   TypeInto(window->SuiSpinEdit2, "1");
-  ASSERT_TRUE(window->SaveToFile(dir + "fine.gif"));
+  saveAs("fine.gif");
   EXPECT_EQ(window->Label3->text(), "Number of frames used: 100");
   const QString project = form->QvdDirectory + "fine.QVD";
   ASSERT_TRUE(textfile::ReadLines(project).contains("AnimationStep=1"));
   window->close();
   select(5);  // another type and its defaults, as a later session would have
   ASSERT_TRUE(form->LoadProject(form.get(), project, nullptr, false));
-  form->LMDShapeButton55->click();
+  open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   EXPECT_EQ(window->suiListBox1->currentRow(), 0);
   EXPECT_EQ(window->SuiSpinEdit2->Text(), "1");
   EXPECT_EQ(window->SuiSpinEdit4->Text(), "40");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Busy(); }, 20000));
-  ASSERT_TRUE(window->SaveToFile(dir + "again.gif"));
+  saveAs("again.gif");
   EXPECT_EQ(window->Label3->text(), "Number of frames used: 100");
   // More than the 10 frames that step 10 would give (equal frames are merged when written).
   EXPECT_GT(images(info(dir + "again.gif")), 10);
@@ -658,7 +667,7 @@ TEST_F(OneStepTest, ShowingAgainKeepsTheUsersAndTheProjectsValues) {
 TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
   useBanner(48, 16);
   form->Crunch = false;
-  form->LMDShapeButton55->click();
+  QTest::mouseClick(form->LMDShapeButton55, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   TypeInto(window->SuiSpinEdit1, "20");
   TypeInto(window->SuiSpinEdit2, "5");
@@ -667,9 +676,16 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
   ASSERT_TRUE(testsupport::prompts().empty());
   const auto texts = [this] {
     return QStringList{window->SuiSpinEdit1->Text(), window->SuiSpinEdit2->Text(),
-                       window->SuiSpinEdit3->Text(), window->SuiSpinEdit4->Text()};
+                       window->SuiSpinEdit3->Text(), window->SuiSpinEdit4->Text()}
+        .join(' ')
+        .toStdString();
   };
-  const QStringList kept{"20", "5", "2", "60"};
+  const std::string kept = "20 5 2 60";
+  const auto told = [] {
+    QStringList t;
+    for (const PromptRequest& p : testsupport::prompts()) t << p.caption + ": " + p.text;
+    return t.join(" | ").toStdString();
+  };
   struct Case {
     TSpinField* field;
     QString typed, message;
@@ -685,9 +701,7 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
     SCOPED_TRACE((c.field->objectName() + " '" + c.typed + "'").toStdString());
     testsupport::clearPrompts();
     TypeInto(c.field, c.typed);
-    ASSERT_EQ(testsupport::prompts().size(), 1u);
-    EXPECT_EQ(testsupport::prompts()[0].text, c.message);
-    EXPECT_EQ(testsupport::prompts()[0].caption, "One Step Animation");
+    EXPECT_EQ(told(), ("One Step Animation: " + c.message).toStdString());
     EXPECT_EQ(texts(), kept);
     EXPECT_EQ(window->suiListBox1->currentRow(), 0);
   }
@@ -702,8 +716,7 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
   DataModule1->SaveDialog2.InitialDir = dir;
   AnswerFileDialog(dir + "kept.gif");
   QTest::mouseClick(window->LMDShapeButton1, Qt::LeftButton);
-  ASSERT_EQ(testsupport::prompts().size(), 1u);
-  EXPECT_EQ(testsupport::prompts()[0].text, "The Animation Speed must be a number from 1 to 1000.");
+  EXPECT_EQ(told(), "One Step Animation: The Animation Speed must be a number from 1 to 1000.");
   EXPECT_EQ(texts(), kept);
   const QStringList project = textfile::ReadLines(form->QvdDirectory + "kept.QVD");
   EXPECT_TRUE(project.contains("AnimationSpeed=20")) << project.join('\n').toStdString();

@@ -101,6 +101,8 @@ TEST_F(CharacterMapWindow, WithoutASelectedFontItShowsTheTextTabsFont) {
   EXPECT_EQ(map->TntLabel1->text(), "Font Name: Arial");
   EXPECT_EQ(map->TntStringGrid1->font().family(), "Arial");
   EXPECT_EQ(map->GridModel->rowCount(), 3250);
+  QApplication::processEvents();  // the folded panel's layout settles
+  map->grab().save(testsupport::outputDir() + "/character_map_no_font_selected.png");
 }
 
 TEST_F(CharacterMapWindow, AddedCharacterReachesTheTextAndAProjectFile) {

@@ -364,8 +364,13 @@ TEST_F(WebCodeWindows, HostileLinkCodeFromAProjectFileIsWrittenAnew) {
 
 TEST_F(WebCodeWindows, MouseOverCommandPreviewsAndCode) {
   testsupport::RecordingToolOnPath opener("xdg-open");
+  // A banner with round dots, so that the rendered previews show how they are stretched.
   const QString big = dir + "big.gif";
-  ASSERT_TRUE(makeGif(big, 468, 60));
+  ASSERT_EQ(testsupport::run("convert", {"-size", "468x60", "xc:red", "-fill", "white", "-draw",
+                                         "circle 30,30 30,5 circle 234,30 234,5 circle 438,30 "
+                                         "438,5",
+                                         "GIF:" + big}),
+            0);
   DataModule1->SaveDialog1.FileName = big;
   form->DefaultWebSite = "https://www.example.com";
   form->DefaultWebImageDirectory = "images";
@@ -375,6 +380,7 @@ TEST_F(WebCodeWindows, MouseOverCommandPreviewsAndCode) {
   EXPECT_EQ(closer.shown, 1);
   for (QLabel* view : {mouse->Image1, mouse->Image2, mouse->Image3})
     EXPECT_EQ(view->size(), QSize(170, 60));
+  mouse->grab().save(testsupport::outputDir() + "/mouse_over_banner_previews.png");
   EXPECT_EQ(mouse->suiEdit1->text(), "https://www.example.com");
   for (QLineEdit* e : {mouse->suiEdit2, mouse->suiEdit3, mouse->suiEdit4})
     EXPECT_EQ(e->text(), "https://www.example.com/images/big.gif");
