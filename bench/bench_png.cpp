@@ -416,12 +416,40 @@ void compareDeflate(const char* figure, const QByteArray& file, int batch) {
        (long long)CompressZlibWhole(rows.data(), rows.size(), 7).size},
       {"zlib", [&] { benchmark::DoNotOptimize(zlibSize()); }, (long long)zlibSize()}, 9, batch);
 }
+// Writes our file of each picture the encode figures use into `folder`, so that two builds'
+// files can be compared byte for byte.
+bool keepEncoded(const QString& folder, const std::vector<QByteArray>& suite,
+                 const QByteArray& bannerRgba, const QByteArray& bannerRgb) {
+  std::vector<std::pair<QString, QByteArray>> pictures = {
+      {"banner-rgba.png", bannerRgba},
+      {"banner-rgb.png", bannerRgb},
+      {"photo-1165x859.png", libpngEncode(photo())},
+      {"photo-1000x1000.png", libpngEncode(GrainyPhoto(1000, 1000, QImage::Format_RGB32))}};
+  for (std::size_t i = 0; i < suite.size(); ++i)
+    pictures.emplace_back(QString::asprintf("suite-%02zu.png", i), suite[i]);
+  for (const auto& [name, file] : pictures) {
+    TPNGObject png;
+    pngoracle::load(png, file);
+    prepareForWrite(png);
+    QFile out(QDir(folder).filePath(name));
+    if (!out.open(QIODevice::WriteOnly) || out.write(pngoracle::save(png)) < 0) return false;
+  }
+  std::printf("kept %zu files in %s\n", pictures.size(), qPrintable(folder));
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (int i = 1; i < argc; ++i)
+  QString keep;  // --keep=FOLDER: only our encodes, written there
+  for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--compare=", 10) == 0) g_only = argv[i] + 10;
+    if (std::strncmp(argv[i], "--keep=", 7) == 0) keep = QString::fromLocal8Bit(argv[i] + 7);
+  }
+  if (!keep.isEmpty())
+    return keepEncoded(keep, suiteFiles(), libpngEncode(banner(true)), libpngEncode(banner(false)))
+               ? 0
+               : 1;
   benchmark::RunSpecifiedBenchmarks();
   std::printf("\nlibpng time / our time, level 7, Sub filter, alternating in this run:\n");
   const std::vector<QByteArray> suite = suiteFiles();

@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
                                canvas.fill(0xFFFFFFFFu);
                                t.Draw(canvas);
                              }};
-    if (wanted("text diffuse shadow 468x60, new text"))
-      bench::CompareAlternating("text diffuse shadow 468x60, new text each time", fresh, qpainter);
+    if (wanted("text diffuse shadow, new text each time, 468x60"))
+      bench::CompareAlternating("text diffuse shadow, new text each time, 468x60", fresh, qpainter);
   }
   benchmark::Shutdown();
   return 0;

@@ -285,6 +285,124 @@ void ReduceOpaque8(std::uint32_t* target, std::uint32_t* source, int sourceWidth
   }
 }
 #endif
+
+#ifdef __SSE2__
+// Factor 8 on bytes: two blocks a register, their non-zero bytes (or one label bit) counted by
+// a sum of absolute differences into each 64-bit half. Blocks that are all zero are skipped, so
+// they are not written either.
+struct TBlockPair {
+  __m128i v;
+};
+
+// The counts of the bytes of two blocks that have `bit` set (any bit when `bit` is 0), and
+// whether any byte of the two was non-zero; the bytes are cleared.
+inline bool CountPair(std::uint8_t* p, int bit, __m128i& counts, __m128i& counts2) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i empty = _mm_cmpeq_epi8(v, zero);
+  if (_mm_movemask_epi8(empty) == 0xFFFF) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), zero);
+  if (bit == 0) {
+    counts = _mm_sad_epu8(_mm_andnot_si128(empty, one), zero);
+  } else {
+    counts = _mm_sad_epu8(_mm_and_si128(v, one), zero);
+    counts2 = _mm_sad_epu8(_mm_and_si128(_mm_srli_epi16(v, 1), one), zero);
+  }
+  return true;
+}
+
+// A colour's blue, green and red and 1 for its count, in both halves; all 0 for no colour.
+inline __m128i Weights(std::uint32_t c) {
+  if (!HasColour(c)) return _mm_setzero_si128();
+  const auto b = std::int16_t(c & 0xFF), g = std::int16_t((c >> 8) & 0xFF),
+             r = std::int16_t((c >> 16) & 0xFF);
+  return _mm_setr_epi16(b, g, r, 1, b, g, r, 1);
+}
+
+// Each half's count (at most 8) in all four of its lanes.
+inline __m128i Spread(__m128i counts) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(counts, 0), 0);
+}
+
+void ReduceCoverage8(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride, int tw,
+                     std::uint32_t colour, int column0, int column1, std::int64_t row0,
+                     std::int64_t row1) {
+  const int pairs = (column1 - column0) / 2;
+  const bool odd = (column1 - column0) % 2 != 0;
+  const std::uint32_t c = colour & 0x00FFFFFFu;
+  std::vector<TBlockPair> counts(std::size_t(pairs) + 1);
+  for (std::int64_t r = row0; r < row1; ++r) {
+    std::fill(counts.begin(), counts.end(), TBlockPair{_mm_setzero_si128()});
+    for (int j = 0; j < 8; ++j) {
+      std::uint8_t* line = source + (r * 8 + j) * stride + std::ptrdiff_t(column0) * 8;
+      for (int q = 0; q < pairs; ++q) {
+        __m128i n, unused;
+        if (CountPair(line + std::ptrdiff_t(q) * 16, 0, n, unused))
+          counts[std::size_t(q)].v = _mm_add_epi64(counts[std::size_t(q)].v, n);
+      }
+      if (odd) {
+        std::uint8_t* p = line + std::ptrdiff_t(pairs) * 16;
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (!x) continue;
+        constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+        const std::uint64_t top = (((x & kLow) + kLow) | x) & ~kLow;
+        counts[std::size_t(pairs)].v =
+            _mm_add_epi64(counts[std::size_t(pairs)].v, _mm_cvtsi32_si128(int(ByteSum(top >> 7))));
+        std::memset(p, 0, 8);
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = column0; t < column1; ++t) {
+      alignas(16) std::uint64_t halves[2];
+      _mm_store_si128(reinterpret_cast<__m128i*>(halves), counts[std::size_t(t - column0) / 2].v);
+      const auto n = std::uint32_t(halves[(t - column0) % 2]);
+      out[t] = Averaged(n * (c & 0xFF), n * ((c >> 8) & 0xFF), n * (c >> 16), n, 64);
+    }
+  }
+}
+
+// Labels by row at factor 8: a block's sums of blue, green, red and count stay below 2^14 (64
+// pixels of at most 255), so two blocks' sums fit one register of 16-bit lanes.
+void ReduceLabels8(std::uint32_t* target, std::uint8_t* source, std::ptrdiff_t stride, int tw,
+                   std::uint32_t colour, const std::uint32_t* faceByRow, int column0, int column1,
+                   std::int64_t row0, std::int64_t row1) {
+  const int blocks = column1 - column0, pairs = (blocks + 1) / 2;
+  std::vector<TBlockPair> sums(static_cast<std::size_t>(pairs));
+  const __m128i labelOne = Weights(colour);
+  for (std::int64_t r = row0; r < row1; ++r) {
+    std::fill(sums.begin(), sums.end(), TBlockPair{_mm_setzero_si128()});
+    for (int j = 0; j < 8; ++j) {
+      const std::int64_t sourceRow = r * 8 + j;
+      std::uint8_t* line = source + sourceRow * stride + std::ptrdiff_t(column0) * 8;
+      const __m128i labelTwo = Weights(faceByRow ? faceByRow[sourceRow] : 0u);
+      for (int q = 0; q < pairs; ++q) {
+        std::uint8_t* p = line + std::ptrdiff_t(q) * 16;
+        __m128i ones, twos;
+        if (2 * q + 1 < blocks) {
+          if (!CountPair(p, 1, ones, twos)) continue;
+        } else {
+          // The last block alone: its eight bytes in the low half.
+          alignas(16) std::uint8_t last[16] = {};
+          std::memcpy(last, p, 8);
+          if (!CountPair(last, 1, ones, twos)) continue;
+          std::memset(p, 0, 8);
+        }
+        __m128i& s = sums[std::size_t(q)].v;
+        s = _mm_add_epi16(s, _mm_mullo_epi16(Spread(ones), labelOne));
+        s = _mm_add_epi16(s, _mm_mullo_epi16(Spread(twos), labelTwo));
+      }
+    }
+    std::uint32_t* out = target + r * tw;
+    for (int t = column0; t < column1; ++t) {
+      alignas(16) std::uint16_t lanes[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[std::size_t(t - column0) / 2].v);
+      const std::uint16_t* l = lanes + 4 * ((t - column0) % 2);
+      out[t] = Averaged(l[0], l[1], l[2], l[3], 64);
+    }
+  }
+}
+#endif
 // Clips a box of target pixels to the reduced image; false when nothing is left to reduce.
 bool ClipReduceBox(const void* target, const void* source, int sourceWidth, int factor,
                    int& column0, int& column1, std::int64_t& row0, std::int64_t row1) {
@@ -310,6 +428,10 @@ void ReduceCoverageAndClear(std::uint32_t* target, std::uint8_t* source, std::pt
                             int column1, std::int64_t row0, std::int64_t row1) {
   if (!ClipReduceBox(target, source, sourceWidth, factor, column0, column1, row0, row1)) return;
   const int tw = sourceWidth / factor;
+#ifdef __SSE2__
+  if (factor == 8)
+    return ReduceCoverage8(target, source, stride, tw, colour, column0, column1, row0, row1);
+#endif
   const std::uint32_t c = colour & 0x00FFFFFFu;
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
   std::vector<std::uint32_t> counts(std::size_t(column1 - column0));
@@ -351,6 +473,11 @@ void ReduceLabelsAndClear(std::uint32_t* target, std::uint8_t* source, std::ptrd
                           int column0, int column1, std::int64_t row0, std::int64_t row1) {
   if (!ClipReduceBox(target, source, sourceWidth, factor, column0, column1, row0, row1)) return;
   const int tw = sourceWidth / factor;
+#ifdef __SSE2__
+  if (factor == 8 && (faceByRow || !faceByColumn))
+    return ReduceLabels8(target, source, stride, tw, colour, faceByRow, column0, column1, row0,
+                         row1);
+#endif
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
   struct Sums {
     std::uint32_t b, g, r, n;
@@ -419,16 +546,20 @@ constexpr std::uint64_t Lanes(std::uint32_t p) {
          (std::uint64_t((p >> 16) & 0xFF) << 32) | (std::uint64_t(p >> 24) << 48);
 }
 
-// The box blur as two running sums: each pixel's sum along its block row, then n of those a
-// row step apart. Every block reads only original pixels, which the row sums hold (in a ring
-// as long as the block's reach), so writing in place is safe. Sums stay exact; the division
-// truncates as before, by a reciprocal that is exact for sums below 2^16.
+// The box blur as running sums: each pixel's sum along its block row, then per column (pixels a
+// row step apart) the sum of n of those, moved on by one row sum in and one out. Every block
+// reads only original pixels, which the row sums hold (in a ring from a row step behind the
+// block to its last row), so writing in place is safe. Lane sums may wrap while they are moved
+// on, never at the end, as every block's true sums fit; the division truncates as before, by a
+// reciprocal that is exact for sums below 2^16.
 void BlurSeparable(std::uint32_t* pixels, std::int64_t last, std::int64_t rowStep, int n) {
   const std::uint32_t area = std::uint32_t(n) * std::uint32_t(n);
   const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + area - 1) / area;
   const std::int64_t reach = (n - 1) * rowStep;  // from a block's first row to its last
-  const std::size_t ring = std::size_t(reach) + 1;
+  const std::size_t ring = std::size_t(reach + rowStep) + 1;
   std::vector<std::uint64_t> rows(ring);
+  // The block sum of each column: of pixel k - rowStep until pixel k takes it on.
+  std::vector<std::uint64_t> columns(std::size_t(std::max<std::int64_t>(rowStep, 1)));
   std::uint64_t sum = 0;
   for (int j = 0; j < n; ++j) sum += Lanes(pixels[j]);
   std::int64_t made = 0;  // row sums made so far, for pixels [0, made)
@@ -440,9 +571,15 @@ void BlurSeparable(std::uint32_t* pixels, std::int64_t last, std::int64_t rowSte
     ++made;
     if (++at == ring) at = 0;
   };
+  const auto step = [ring](std::size_t s, std::size_t by) {
+    s += by;
+    return s >= ring ? s - ring : s;
+  };
   const std::int64_t needed = last + reach;  // the last row sum any block uses
   while (made < std::min<std::int64_t>(reach, needed)) make();
-  std::size_t slot = 0;  // ring slot of row sum k
+  const std::size_t up = std::size_t(rowStep), back = ring - up;
+  std::size_t slot = 0;    // ring slot of row sum k
+  std::size_t column = 0;  // k mod rowStep
   for (std::int64_t k = 0; k <= last; ++k) {
     if (made <= k + reach) {
       // The row sum of the last pixel is made without stepping past the buffer's end.
@@ -455,17 +592,27 @@ void BlurSeparable(std::uint32_t* pixels, std::int64_t last, std::int64_t rowSte
       }
     }
     std::uint64_t v = 0;
-    std::size_t s = slot;
-    for (int r = 0; r < n; ++r) {
-      v += rows[s];
-      s += std::size_t(rowStep);
-      if (s >= ring) s -= ring;
+    if (k < rowStep) {
+      std::size_t s = slot;
+      for (int r = 0; r < n; ++r) {
+        v += rows[s];
+        s = step(s, up);
+      }
+    } else if (rowStep > 0) {
+      // The column's block one row up: its first row sum out, the one below its last in.
+      v = columns[column] + rows[step(slot, std::size_t(reach))] - rows[step(slot, back)];
+    } else {
+      v = rows[slot] * std::uint64_t(n);
+    }
+    if (rowStep > 0) {
+      columns[column] = v;
+      if (++column == up) column = 0;
     }
     std::uint32_t out = 0;
     for (int c = 0; c < 4; ++c)
       out |= std::uint32_t((((v >> (16 * c)) & 0xFFFF) * reciprocal) >> 32) << (8 * c);
     pixels[k] = out;
-    if (++slot == ring) slot = 0;
+    slot = step(slot, 1);
   }
 }
 }  // namespace

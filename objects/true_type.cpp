@@ -396,23 +396,30 @@ TTextRenderCache::TResultKey TTryeType::ResultKey() const {
 }
 
 void TTryeType::Render() {
-  ++renders_;
-  if (!cache_->KeepsResults()) {
-    RenderPasses();
+  TTextRenderCache::TResultKey key = ResultKey();
+  // Settings that the images were made with already: a render would make them again pixel for
+  // pixel, and the kept composition stays valid too.
+  if (rendered_ && rendered_->key == key) {
+    FrontColor = rendered_->frontColor;
+    ShadowColor = rendered_->shadowColor;
     return;
   }
-  TTextRenderCache::TResultKey key = ResultKey();
-  if (const TTextRenderCache::TResult* kept = cache_->FindResult(key)) {
+  rendered_.reset();
+  ++renders_;
+  const TTextRenderCache::TResult* kept =
+      cache_->KeepsResults() ? cache_->FindResult(key) : nullptr;
+  if (kept) {
     textImage_ = kept->text;
     shadowImage_ = kept->shadow;
     FrontColor = kept->frontColor;
     ShadowColor = kept->shadowColor;
     peakWorkBytes_ = kept->peakWorkBytes;
-    return;
+  } else {
+    RenderPasses();
+    if (cache_->KeepsResults())
+      cache_->KeepResult(key, {textImage_, shadowImage_, FrontColor, ShadowColor, peakWorkBytes_});
   }
-  RenderPasses();
-  cache_->KeepResult(std::move(key),
-                     {textImage_, shadowImage_, FrontColor, ShadowColor, peakWorkBytes_});
+  rendered_ = TRendered{std::move(key), FrontColor, ShadowColor};
 }
 
 void TTryeType::RenderPasses() {

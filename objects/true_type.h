@@ -87,7 +87,8 @@ class TTryeType {
   TEdgeRect Measure(bool keepBounds);
   void LayOut(bool keepBounds);
   void RotateBounds();
-  // Renders the shadow image (unless no shadow) and the text image.
+  // Renders the shadow image (unless no shadow) and the text image; with the settings of the
+  // last render unchanged, the images stay as they are.
   void Render();
   // Blends the shadow and the text image onto `target` (premultiplied 32-bit), with the
   // renderer's (0, 0) at `origin`.
@@ -208,6 +209,12 @@ class TTryeType {
   std::int64_t peakWorkBytes_ = 0;
   // Counts renders, so that a kept composition knows its images are the current ones.
   std::uint64_t renders_ = 0;
+  // What the images were last rendered from, and the colours that render settled on.
+  struct TRendered {
+    TTextRenderCache::TResultKey key;
+    std::uint32_t frontColor = 0, shadowColor = 0;
+  };
+  std::optional<TRendered> rendered_;
   // Everything Draw reads besides the images.
   struct TComposedKey {
     std::uint64_t renders = 0;

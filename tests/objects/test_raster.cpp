@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QRect>
 #include <climits>
 #include <vector>
 
@@ -204,13 +205,29 @@ TEST(Reduce, LabelsReduceAsTheirColoursDrawnIn32BitsWould) {
             drawn[std::size_t(y) * w + x] = c;
           }
         MakeOpaque(drawn.data(), std::int64_t(drawn.size()));
-        std::vector<std::uint32_t> want(std::size_t(tw) * th), got(want.size(), 0xDEADBEEFu);
-        Reduce(want.data(), drawn.data(), w, std::int64_t(drawn.size()), f);
-        ReduceLabelsAndClear(got.data(), labels.data(), stride, w, f, colour,
-                             byRow ? face.data() : nullptr, byRow ? nullptr : face.data(), 0, tw, 0,
-                             th);
-        EXPECT_EQ(got, want);
-        EXPECT_TRUE(std::all_of(labels.begin(), labels.end(), [](std::uint8_t b) { return !b; }));
+        std::vector<std::uint32_t> whole(std::size_t(tw) * th);
+        Reduce(whole.data(), drawn.data(), w, std::int64_t(drawn.size()), f);
+        // All of it (an odd number of blocks a row), and a window of an even number.
+        for (const QRect window : {QRect(0, 0, tw, th), QRect(1, 1, 8, 4)}) {
+          SCOPED_TRACE(window.left());
+          std::vector<std::uint8_t> work = labels;
+          std::vector<std::uint32_t> got(whole.size(), 0xDEADBEEFu), want = got;
+          ReduceLabelsAndClear(got.data(), work.data(), stride, w, f, colour,
+                               byRow ? face.data() : nullptr, byRow ? nullptr : face.data(),
+                               window.left(), window.right() + 1, window.top(),
+                               window.bottom() + 1);
+          for (int r = 0; r < th; ++r)
+            for (int c = 0; c < tw; ++c)
+              if (window.contains(c, r))
+                want[std::size_t(r * tw + c)] = whole[std::size_t(r * tw + c)];
+          EXPECT_EQ(got, want);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < int(stride); ++x) {
+              const std::size_t i = std::size_t(y * stride + x);
+              const bool read = window.contains(x / f, y / f) && x < w;
+              ASSERT_EQ(work[i], read ? 0 : labels[i]) << x << "," << y;
+            }
+        }
       }
     }
   }
@@ -240,9 +257,10 @@ TEST(Blur, HandComputedBlocksIncludingTheSlantedStepAndUntouchedTail) {
 TEST(Blur, MatchesTheBlockDefinitionAndStaysInsideTheBuffer) {
   const struct {
     int width, height, step, n;
-  } cases[] = {{20, 10, 20, 4},  {20, 10, 18, 4}, {3, 40, 3, 4},  {3, 40, 1, 8},
-               {5, 5, 0, 3},     {30, 8, 30, 8},  {9, 9, 7, 10},  {40, 40, 40, 16},
-               {40, 40, 38, 17}, {7, 3, 7, 1},    {50, 20, 48, 6}};
+  } cases[] = {{20, 10, 20, 4},   {20, 10, 18, 4}, {3, 40, 3, 4},   {3, 40, 1, 8},
+               {5, 5, 0, 3},      {30, 8, 30, 8},  {9, 9, 7, 10},   {40, 40, 40, 16},
+               {40, 40, 38, 17},  {7, 3, 7, 1},    {50, 20, 48, 6}, {470, 30, 470, 6},
+               {470, 30, 468, 16}};
   for (const auto& c : cases) {
     const std::size_t count = std::size_t(c.width) * c.height;
     std::vector<std::uint32_t> guarded(count + 64, 0xA5A5A5A5u);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -330,6 +331,102 @@ TEST(Render, KeptCompositionFollowsEverythingDrawReads) {
     EXPECT_EQ(kept, drawn(s.area));
     EXPECT_EQ(blur, r.t.BlurSize);  // Draw's own setting, left the same way
   }
+}
+
+namespace {
+bool SameImage(const raster::TWorkImage& a, const raster::TWorkImage& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::equal(a.Bits(), a.Bits() + a.PixelCount(), b.Bits());
+}
+}  // namespace
+
+TEST(Render, RenderingAgainMakesWhatAFreshRendererMakesOfTheSameSettings) {
+  // One renderer rendered after every change, against a new one given all changes so far: a
+  // setting the renderer failed to notice would leave it showing the text as it was.
+  QImage texture(9, 7, QImage::Format_ARGB32);
+  texture.fill(qRgb(30, 140, 60));
+  using Change = std::function<void(TTryeType&, TFont&)>;
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"nothing", [](TTryeType&, TFont&) {}},
+      {"diffuse shadow",
+       [](TTryeType& t, TFont&) {
+         t.Shadow = TTryeType::shDiffuse;
+         t.Altitude = 4;
+       }},
+      {"anti-aliased", [](TTryeType& t, TFont&) { t.AntiAliasing = true; }},
+      {"text", [](TTryeType& t, TFont&) { t.SetText("Sale now"); }},
+      {"face colour", [](TTryeType& t, TFont&) { t.FrontColor = 0x2080F0; }},
+      {"black face", [](TTryeType& t, TFont&) { t.FrontColor = 0; }},
+      {"shadow colour", [](TTryeType& t, TFont&) { t.ShadowColor = 0x400000; }},
+      {"altitude", [](TTryeType& t, TFont&) { t.Altitude = 7; }},
+      {"shadow site", [](TTryeType& t, TFont&) { t.ShadowSite = TTryeType::siRaised; }},
+      {"outline border",
+       [](TTryeType& t, TFont&) {
+         t.Edge3D = false;
+         t.BorderHeight = 2;
+       }},
+      {"border colour", [](TTryeType& t, TFont&) { t.BorderColor = 0x00C000; }},
+      {"3D edge", [](TTryeType& t, TFont&) { t.Edge3D = true; }},
+      {"view direction", [](TTryeType& t, TFont&) { t.ViewDirection = 3; }},
+      {"vertical gradient", [](TTryeType& t, TFont&) { t.Fill = TTryeType::fmVertical; }},
+      {"gradient corner", [](TTryeType& t, TFont&) { t.GradientBottomRight = 0x102030; }},
+      {"triangles", [](TTryeType& t, TFont&) { t.Fill = TTryeType::fmTriangles; }},
+      {"other corner", [](TTryeType& t, TFont&) { t.GradientTopRight = 0x0000FF; }},
+      {"texture",
+       [&texture](TTryeType& t, TFont&) {
+         t.SetTexture(texture);
+         t.Fill = TTryeType::fmTexture;
+       }},
+      {"texture pixels",
+       [&texture](TTryeType& t, TFont&) {
+         QImage other = texture.copy();
+         other.setPixel(4, 3, qRgb(250, 250, 0));
+         t.SetTexture(other);
+       }},
+      {"glow", [](TTryeType& t, TFont&) { t.Shadow = TTryeType::shGlow; }},
+      {"character margin", [](TTryeType& t, TFont&) { t.CharacterMargin = 3; }},
+      {"rotation", [](TTryeType& t, TFont&) { t.Rotation = 150; }},
+      {"font size", [](TTryeType&, TFont& f) { f.SetSize(30); }},
+      {"circle",
+       [](TTryeType& t, TFont&) {
+         t.Circle = true;
+         t.CircleRadius = 80;
+       }},
+  };
+  Rendered kept("Hi there", 20);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(changes[i].first);
+    changes[i].second(kept.t, kept.font);
+    kept.t.Measure(false);
+    kept.t.Render();
+    Rendered fresh("Hi there", 20);
+    for (std::size_t k = 0; k <= i; ++k) changes[k].second(fresh.t, fresh.font);
+    fresh.t.Measure(false);
+    fresh.t.Render();
+    EXPECT_TRUE(SameImage(kept.t.TextImage(), fresh.t.TextImage()));
+    EXPECT_TRUE(SameImage(kept.t.ShadowImage(), fresh.t.ShadowImage()));
+    EXPECT_EQ(kept.t.FrontColor, fresh.t.FrontColor);
+  }
+}
+
+TEST(Render, AnUnchangedTextKeepsItsImagesAndComposition) {
+  Rendered r("Hi there", 20);
+  r.t.Shadow = TTryeType::shDiffuse;
+  r.t.Altitude = 4;
+  r.t.FrontColor = 0;  // settled by the render into a colour that is not black
+  r.t.Measure(false);
+  r.t.Render();
+  const std::uint32_t settled = r.t.FrontColor;
+  const QRect area(0, 0, r.t.Bounds.Right, r.t.Bounds.Bottom);
+  const qint64 composed = r.t.Composed(area).cacheKey();
+  r.t.FrontColor = 0;  // handed over again as the text object does
+  r.t.Measure(false);
+  r.t.Render();
+  EXPECT_EQ(r.t.FrontColor, settled);
+  EXPECT_EQ(r.t.Composed(area).cacheKey(), composed);
+  r.t.ShadowColor = 0x303030;
+  r.t.Render();
+  EXPECT_NE(r.t.Composed(area).cacheKey(), composed);
 }
 
 TEST(Render, TextureWithoutStretchShowsOnceAtItsOwnSize) {
