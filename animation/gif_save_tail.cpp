@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-#include "animation/own_animation.h"
+#include "animation/one_step/own_animation.h"
 #include "codecs/gif/gif_optimize.h"
 #include "codecs/gif/gif_stream.h"
 #include "platform/prompt.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "animation/frame_animation.h"
-#include "animation/frm_transition_animation.h"
+#include "animation/frame_by_frame/frame_animation.h"
+#include "animation/slide_show/frm_transition_animation.h"
 #include "bench/process_memory.h"
 #include "editor/settings/data_module.h"
 #include "platform/prompt.h"

@@ -13,7 +13,7 @@
 #include <ctime>
 #include <vector>
 
-#include "animation/frame_animation.h"
+#include "animation/frame_by_frame/frame_animation.h"
 #include "bench/alternating.h"
 #include "bench/bench_main_window.h"
 #include "bench/outside_tools.h"

@@ -10,7 +10,7 @@
 #include "editor/project/project_blocks.h"
 #include "editor/project/project_text.h"
 #include "objects/art_panel.h"
-#include "objects/smooth_label.h"
+#include "objects/text/smooth_label.h"
 
 namespace {
 QStringList HostileTextProject(const QString& fontSize) {

@@ -15,8 +15,8 @@
 #include <ctime>
 #include <vector>
 
-#include "animation/one_step_animation.h"
-#include "animation/own_animation.h"
+#include "animation/one_step/one_step_animation.h"
+#include "animation/one_step/own_animation.h"
 #include "bench/alternating.h"
 #include "bench/bench_main_window.h"
 #include "bench/outside_tools.h"
@@ -25,7 +25,7 @@
 #include "editor/project/project_blocks.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
-#include "objects/smooth_label.h"
+#include "objects/text/smooth_label.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
 #include "platform/widgets/spin_field.h"

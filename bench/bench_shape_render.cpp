@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "objects/shape_smoot.h"
+#include "objects/shapes/shape_smoot.h"
 
 namespace {
 

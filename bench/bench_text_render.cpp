@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/alternating.h"
-#include "objects/true_type.h"
+#include "objects/text/true_type.h"
 
 namespace {
 const char* kFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";

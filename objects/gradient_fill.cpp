@@ -3,7 +3,7 @@
 
 #include <QPainter>
 
-#include "objects/band_fill.h"
+#include "objects/raster/band_fill.h"
 
 TSGradientType GradientTypeOfStyle(TGradientStyle style) {
   switch (style) {

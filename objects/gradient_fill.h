@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "objects/canvas_object.h"
-#include "objects/shape_types.h"
+#include "objects/shapes/shape_types.h"
 #include "platform/color.h"
 
 // A fixed underlying type: a style number from outside is a valid value to test and refuse.

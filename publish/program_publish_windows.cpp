@@ -4,10 +4,10 @@
 #include <QLabel>
 
 #include "platform/widgets/fold_panel.h"
-#include "publish/dlg_ftp.h"
-#include "publish/dlg_select_ftp.h"
-#include "publish/fb_commands.h"
-#include "publish/frm_imageshack.h"
+#include "publish/ftp/dlg_ftp.h"
+#include "publish/ftp/dlg_select_ftp.h"
+#include "publish/image_host/frm_imageshack.h"
+#include "publish/social/fb_commands.h"
 
 namespace {
 constexpr int kInstructionsHeight = 401;

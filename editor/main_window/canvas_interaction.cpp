@@ -11,8 +11,8 @@
 
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
-#include "objects/image_control.h"
-#include "objects/smoot_shape3d.h"
+#include "objects/pictures/image_control.h"
+#include "objects/shapes/smoot_shape3d.h"
 
 TCanvasInteraction::TCanvasInteraction(TForm1* form, QWidget* workArea)
     : QObject(form), form_(form) {

@@ -16,7 +16,7 @@
 
 #include "editor/dialogs/about_box.h"
 #include "objects/art_panel.h"
-#include "objects/image_control.h"
+#include "objects/pictures/image_control.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/named_mutex.h"

@@ -11,9 +11,9 @@
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
-#include "objects/image_control.h"
-#include "objects/picture_copy.h"
-#include "objects/smoot_shape3d.h"
+#include "objects/pictures/image_control.h"
+#include "objects/pictures/picture_copy.h"
+#include "objects/shapes/smoot_shape3d.h"
 
 namespace animbackground {
 void AddBackgroundFrame(TGIFImage& output, const QImage& bitmap, int disposalKind, int delay,

@@ -7,7 +7,7 @@
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
-#include "objects/image_control.h"
+#include "objects/pictures/image_control.h"
 
 TGradientFill* CreateGradientFill(TArtPanel* canvas) {
   auto* fill = new TGradientFill(canvas);  // fill style gradient, vertical by default

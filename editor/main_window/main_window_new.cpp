@@ -4,7 +4,7 @@
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
-#include "objects/image_control.h"
+#include "objects/pictures/image_control.h"
 #include "platform/color.h"
 
 void TForm1::NewDocument() {

@@ -7,9 +7,9 @@
 #include "editor/main_window/main_window.h"
 #include "editor/project/qvd_format.h"
 #include "objects/art_panel.h"
-#include "objects/name_image.h"
-#include "objects/smoot_shape3d.h"
-#include "objects/smooth_label.h"
+#include "objects/pictures/name_image.h"
+#include "objects/shapes/smoot_shape3d.h"
+#include "objects/text/smooth_label.h"
 #include "platform/text_file.h"
 
 namespace {

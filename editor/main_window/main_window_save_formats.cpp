@@ -15,7 +15,7 @@
 #include "editor/document/jpeg_banner.h"
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
-#include "objects/raster.h"
+#include "objects/raster/raster.h"
 
 namespace {
 // A view takes a new picture with the parameters of a fresh view, so nothing of a file opened

@@ -23,7 +23,7 @@
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
-#include "objects/smoot_shape3d.h"
+#include "objects/shapes/smoot_shape3d.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/widgets/fold_panel.h"

@@ -1,6 +1,6 @@
 // TForm1Tools: the main window's tool commands, the Options menu's "Slice Image", "Color
 // Picker" and "Color Converter" and the Text tab's "Character Map" button. The tool windows
-// live in publish/, above the editor, so the program block installs what each command does.
+// live in tools/, above the editor, so the program block installs what each command does.
 #pragma once
 
 #include <QSize>

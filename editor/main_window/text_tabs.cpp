@@ -1,7 +1,7 @@
 // Font-list markup and the percent conversions of the text tabs.
 #include "editor/main_window/text_tabs.h"
 
-#include "objects/raster.h"
+#include "objects/raster/raster.h"
 
 namespace texttab {
 namespace {

@@ -11,9 +11,9 @@
 #include "editor/project/qvd_format.h"
 #include "editor/project/shape_names.h"
 #include "objects/art_panel.h"
-#include "objects/name_image.h"
-#include "objects/smoot_shape3d.h"
-#include "objects/smooth_label.h"
+#include "objects/pictures/name_image.h"
+#include "objects/shapes/smoot_shape3d.h"
+#include "objects/text/smooth_label.h"
 
 namespace projectblocks {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "editor/project/project_text.h"
-#include "objects/trans_blend.h"
+#include "objects/pictures/trans_blend.h"
 
 class QWidget;
 class TSmoothLabel3D;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "objects/art_panel.h"
-#include "objects/raster.h"
-#include "objects/smoot_shape3d.h"
+#include "objects/raster/raster.h"
+#include "objects/shapes/smoot_shape3d.h"
 
 namespace {
 constexpr std::array<std::pair<TSShape, const char*>, 28> kShapeNames = {{

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "objects/gradient_fill.h"
-#include "objects/shape_types.h"
+#include "objects/shapes/shape_types.h"
 
 class TArtPanel;
 class TSmootShape3D;

@@ -13,8 +13,8 @@
 #include "animation/animation_grid.h"
 #include "animation/animation_list.h"
 #include "animation/gif_frames.h"
+#include "animation/list_test_util.h"
 #include "codecs/gif/gif_image.h"
-#include "list_test_util.h"
 #include "platform/widgets/spin_field.h"
 
 namespace {

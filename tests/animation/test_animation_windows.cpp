@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "animation/animation_grid.h"
-#include "animation/frame_animation.h"
-#include "animation/frm_transition_animation.h"
-#include "animation/one_step_animation.h"
+#include "animation/frame_by_frame/frame_animation.h"
+#include "animation/main_window_fixture.h"
+#include "animation/one_step/one_step_animation.h"
 #include "animation/qva_file.h"
+#include "animation/slide_show/frm_transition_animation.h"
 #include "codecs/gif/gif_build.h"
-#include "main_window_fixture.h"
 #include "objects/art_panel.h"
 #include "platform/text_file.h"
 #include "platform/widgets/spin_field.h"

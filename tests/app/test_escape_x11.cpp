@@ -12,15 +12,15 @@
 #include <QTimer>
 #include <functional>
 
-#include "animation/frame_animation.h"
-#include "animation/frm_transition_animation.h"
-#include "animation/one_step_animation.h"
+#include "animation/frame_by_frame/frame_animation.h"
+#include "animation/one_step/one_step_animation.h"
+#include "animation/slide_show/frm_transition_animation.h"
 #include "app/program.h"
 #include "editor/main_window/main_window.h"
 #include "platform/folders.h"
-#include "publish/frm_color_picker.h"
-#include "publish/frm_imageshack.h"
+#include "publish/image_host/frm_imageshack.h"
 #include "support/test_support.h"
+#include "tools/frm_color_picker.h"
 
 namespace {
 // Presses Escape where a key typed now would go: the focus widget of the window with the input

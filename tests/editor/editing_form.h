@@ -13,7 +13,7 @@
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
-#include "objects/image_control.h"
+#include "objects/pictures/image_control.h"
 #include "platform/folders.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include "objects/art_panel.h"
 #include "objects/canvas_object.h"
-#include "objects/image_control.h"
+#include "objects/pictures/image_control.h"
 
 namespace {
 const QRgb kH = qRgb(255, 255, 255);  // highlight

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "editor/dialogs/dlg_reorder.h"
-#include "objects/name_image.h"
-#include "objects/smoot_shape3d.h"
-#include "objects/smooth_label.h"
+#include "objects/pictures/name_image.h"
+#include "objects/shapes/smoot_shape3d.h"
+#include "objects/text/smooth_label.h"
 #include "tests/editor/editing_form.h"
 
 namespace {

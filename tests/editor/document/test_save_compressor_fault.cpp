@@ -21,7 +21,7 @@
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
-#include "objects/smooth_label.h"
+#include "objects/text/smooth_label.h"
 #include "support/test_support.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "editor/settings/data_module.h"
 #include "editor/settings/ftp_sites.h"
 #include "objects/art_panel.h"
-#include "objects/smooth_label.h"
+#include "objects/text/smooth_label.h"
 #include "platform/checked_file.h"
 #include "support/test_support.h"
 

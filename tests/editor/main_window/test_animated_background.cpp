@@ -8,7 +8,7 @@
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_image.h"
 #include "editor/document/animated_background.h"
-#include "objects/image_control.h"
+#include "objects/pictures/image_control.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/editor/editing_form.h"
 

@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "editor/main_window/canvas_interaction.h"
-#include "objects/image_control.h"
-#include "objects/smoot_shape3d.h"
-#include "objects/smooth_label.h"
+#include "objects/pictures/image_control.h"
+#include "objects/shapes/smoot_shape3d.h"
+#include "objects/text/smooth_label.h"
 #include "platform/widgets/fold_panel.h"
 #include "tests/editor/editing_form.h"
 

@@ -10,8 +10,8 @@
 #include <QProcess>
 #include <QTest>
 
-#include "objects/name_image.h"
-#include "objects/smooth_label.h"
+#include "objects/pictures/name_image.h"
+#include "objects/text/smooth_label.h"
 #include "tests/editor/editing_form.h"
 
 namespace {

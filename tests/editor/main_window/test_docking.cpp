@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "editor/main_window/tool_dock_form.h"
-#include "objects/image_control.h"
-#include "objects/smooth_label.h"
+#include "objects/pictures/image_control.h"
+#include "objects/text/smooth_label.h"
 #include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"

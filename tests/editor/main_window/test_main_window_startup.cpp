@@ -13,7 +13,7 @@
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
-#include "objects/image_control.h"
+#include "objects/pictures/image_control.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/widgets/fold_panel.h"

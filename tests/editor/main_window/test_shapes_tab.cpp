@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "editor/project/shape_names.h"
-#include "objects/smoot_shape3d.h"
+#include "objects/shapes/smoot_shape3d.h"
 #include "platform/widgets/fold_panel.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"

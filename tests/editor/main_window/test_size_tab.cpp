@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "editor/dialogs/select_background_image.h"
-#include "objects/image_control.h"
-#include "objects/smoot_shape3d.h"
+#include "objects/pictures/image_control.h"
+#include "objects/shapes/smoot_shape3d.h"
 #include "platform/folders.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"

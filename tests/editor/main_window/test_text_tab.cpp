@@ -14,8 +14,8 @@
 
 #include "editor/main_window/text_tabs.h"
 #include "editor/project/project_blocks.h"
-#include "objects/raster.h"
-#include "objects/smooth_label.h"
+#include "objects/raster/raster.h"
+#include "objects/text/smooth_label.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"

@@ -11,7 +11,7 @@
 #include "editor/project/project_text.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
-#include "objects/smooth_label.h"
+#include "objects/text/smooth_label.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
 

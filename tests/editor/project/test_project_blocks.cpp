@@ -7,8 +7,8 @@
 #include "editor/project/project_blocks.h"
 #include "editor/project/shape_names.h"
 #include "objects/art_panel.h"
-#include "objects/smoot_shape3d.h"
-#include "objects/smooth_label.h"
+#include "objects/shapes/smoot_shape3d.h"
+#include "objects/text/smooth_label.h"
 #include "support/test_support.h"
 
 using namespace projectblocks;

@@ -14,7 +14,7 @@
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
-#include "objects/smooth_label.h"
+#include "objects/text/smooth_label.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/widgets/spin_field.h"

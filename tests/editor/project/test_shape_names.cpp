@@ -8,7 +8,7 @@
 #include "editor/project/shape_names.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
-#include "objects/smoot_shape3d.h"
+#include "objects/shapes/smoot_shape3d.h"
 
 TEST(ShapeNames, EveryKindThroughItsFileNameAndBack) {
   for (int k = 0; k < kShapeKindCount; ++k) {

@@ -1,0 +1,1169 @@
+// The FTP client over sockets and OpenSSL, the folder walk and the one-file upload.
+//
+// The data connection is set up by hand because the order matters to real servers: its TLS
+// handshake starts only once the server has answered STOR (some servers drop a data connection
+// that speaks before the command), it resumes the control connection's TLS session (servers
+// demand this so that nobody else can take over the data connection), and it is closed with a
+// TLS close and by reading until the server closes, so the kernel never resets it while the
+// server still reads the end of the file. A file counts as sent only when the peer took every
+// byte, the server confirmed it and, where it offers SIZE, holds all of it.
+#include "publish/ftp/ftp_client.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "editor/settings/ftp_sites.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+
+constexpr int kPollSliceMs = 100;  // how often a wait looks at the cancel flag
+constexpr qsizetype kMaxReplyLine = 8192;
+constexpr int kMaxReplyLines = 200;
+constexpr qint64 kChunk = 64 * 1024;
+constexpr long kCleanupMs = 5000;
+constexpr long kCancelCleanupMs = 600;
+// After a reset data connection the server's reply, if any, says why; it comes at once.
+constexpr long kReplyAfterResetMs = 2000;
+
+Deadline after(long ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+bool holdsLineBreak(const QString& text) {
+  return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+         text.contains(QChar(0));
+}
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString tlsErrorText() {
+  const unsigned long e = ERR_get_error();
+  ERR_clear_error();
+  if (e == 0) return QStringLiteral("the connection was closed");
+  char text[256] = {};
+  ERR_error_string_n(e, text, sizeof text);
+  return QString::fromLatin1(text);
+}
+
+// A wait that ran out: unlike a reset, it says nothing about what the peer got.
+class ETimedOut : public EFtpError {
+ public:
+  using EFtpError::EFtpError;
+};
+
+// The local file could not be read: nothing to do with the connection.
+class EReadFailed : public EFtpError {
+ public:
+  explicit EReadFailed(const QString& path)
+      : EFtpError(QStringLiteral("The file \"%1\" could not be read.").arg(path).toStdString()) {}
+};
+
+// OpenSSL's socket BIO writes with write(2), which raises SIGPIPE on a reset connection, also
+// for the alerts and handshake messages it writes inside a read. This one sends with
+// MSG_NOSIGNAL, so no program that links the client dies of a reset.
+int bioFd(BIO* b) { return int(reinterpret_cast<intptr_t>(BIO_get_data(b))); }
+
+bool retryable(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+int bioWrite(BIO* b, const char* data, int size) {
+  BIO_clear_retry_flags(b);
+  const ssize_t n = ::send(bioFd(b), data, size_t(size), MSG_NOSIGNAL);
+  if (n < 0 && retryable(errno)) BIO_set_retry_write(b);
+  return int(n);
+}
+
+int bioRead(BIO* b, char* buffer, int size) {
+  BIO_clear_retry_flags(b);
+  const ssize_t n = ::recv(bioFd(b), buffer, size_t(size), 0);
+  if (n < 0 && retryable(errno)) BIO_set_retry_read(b);
+  if (n == 0) BIO_set_flags(b, BIO_FLAGS_IN_EOF);
+  return int(n);
+}
+
+int bioPuts(BIO* b, const char* text) { return bioWrite(b, text, int(std::strlen(text))); }
+
+long bioCtrl(BIO* b, int command, long, void* out) {
+  switch (command) {
+    case BIO_C_GET_FD:
+      if (out) *static_cast<int*>(out) = bioFd(b);
+      return bioFd(b);
+    case BIO_CTRL_FLUSH:
+      return 1;
+    case BIO_CTRL_EOF:
+      return BIO_test_flags(b, BIO_FLAGS_IN_EOF) != 0;
+    default:
+      return 0;
+  }
+}
+
+int bioCreate(BIO* b) {
+  BIO_set_init(b, 1);
+  return 1;
+}
+
+const BIO_METHOD* noSignalSocket() {
+  static const BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                 "socket without SIGPIPE");
+    if (m) {
+      BIO_meth_set_write(m, bioWrite);
+      BIO_meth_set_read(m, bioRead);
+      BIO_meth_set_puts(m, bioPuts);
+      BIO_meth_set_ctrl(m, bioCtrl);
+      BIO_meth_set_create(m, bioCreate);
+    }
+    return m;
+  }();
+  return method;
+}
+
+// Masks the password where it stands whole in a server's text, not inside a longer word: a
+// short password must not blank out every word that holds its letters.
+QString maskedPassword(QString text, const QString& password) {
+  if (password.isEmpty()) return text;
+  const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  const QString mask = QStringLiteral("****");
+  for (qsizetype at = text.indexOf(password); at >= 0;) {
+    const qsizetype end = at + password.size();
+    const bool whole =
+        (at == 0 || !wordChar(text[at - 1])) && (end == text.size() || !wordChar(text[end]));
+    if (whole) text.replace(at, password.size(), mask);
+    at = text.indexOf(password, at + (whole ? mask.size() : 1));
+  }
+  return text;
+}
+
+// What a server said, for a message: a server that echoes the password back does not get it
+// onto the screen, not even its start where the text is cut short; bounded and stripped of
+// control characters.
+QString shownText(const QByteArray& raw, const QString& password) {
+  QString text = maskedPassword(QString::fromUtf8(raw), password).left(300).trimmed();
+  for (QChar& c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
+  return text;
+}
+
+// How a data connection ended: the peer took every byte and it closed cleanly; the peer took
+// every byte but the close was reset (only the server's SIZE can tell what it holds); or it was
+// reset before every byte went out.
+enum class TDataEnd { Whole, ResetAtClose, Reset };
+
+// A socket and, once secured, its TLS state.
+struct TChannel {
+  int fd = -1;
+  SSL* ssl = nullptr;
+  TChannel() = default;
+  TChannel(const TChannel&) = delete;
+  TChannel& operator=(const TChannel&) = delete;
+  ~TChannel() { reset(); }
+  void reset() {
+    if (ssl) SSL_free(ssl);
+    ssl = nullptr;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  bool open() const { return fd >= 0; }
+};
+
+struct TSslCtx {
+  SSL_CTX* ctx = nullptr;
+  TSslCtx() = default;
+  TSslCtx(const TSslCtx&) = delete;
+  TSslCtx& operator=(const TSslCtx&) = delete;
+  ~TSslCtx() {
+    if (ctx) SSL_CTX_free(ctx);
+  }
+};
+
+struct TSessionRef {
+  SSL_SESSION* session = nullptr;
+  TSessionRef() = default;
+  TSessionRef(const TSessionRef&) = delete;
+  TSessionRef& operator=(const TSessionRef&) = delete;
+  ~TSessionRef() {
+    if (session) SSL_SESSION_free(session);
+  }
+};
+
+struct TReply {
+  int code = 0;
+  QString text;  // the last line without its code
+  bool positive() const { return code >= 200 && code < 300; }
+  bool preliminary() const { return code >= 100 && code < 200; }
+  // "500 AUTH not understood."
+  QString shown() const { return QStringLiteral("%1 %2").arg(code).arg(text).trimmed(); }
+};
+
+struct TAddress {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  int family() const { return address.ss_family; }
+};
+
+// The name's addresses, looked up on a thread of their own so that a cancel never waits for
+// a slow name server.
+std::vector<TAddress> lookUp(const QByteArray& host, int port, Deadline deadline,
+                             const std::atomic<bool>& cancelled, bool* timedOut, QString* why) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int rc = 0;
+    std::vector<TAddress> found;
+  };
+  auto shared = std::make_shared<Shared>();
+  std::thread([shared, host, port] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc =
+        ::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &list);
+    std::vector<TAddress> found;
+    for (addrinfo* a = list; rc == 0 && a; a = a->ai_next) {
+      TAddress t;
+      std::memcpy(&t.address, a->ai_addr, a->ai_addrlen);
+      t.length = socklen_t(a->ai_addrlen);
+      found.push_back(t);
+    }
+    if (list) ::freeaddrinfo(list);
+    const std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->rc = rc;
+    shared->found = std::move(found);
+    shared->finished = true;
+    shared->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  while (!shared->finished) {
+    if (cancelled) throw EFtpCancelled();
+    if (Clock::now() >= deadline) {
+      *timedOut = true;
+      return {};
+    }
+    shared->done.wait_for(lock, std::chrono::milliseconds(kPollSliceMs));
+  }
+  if (shared->rc != 0) *why = QString::fromLocal8Bit(gai_strerror(shared->rc));
+  return shared->found;
+}
+
+QString addressText(const TAddress& a) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (a.family() == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(a.address).sin_addr, text,
+              sizeof text);
+  else
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(a.address).sin6_addr, text,
+              sizeof text);
+  return QString::fromLatin1(text);
+}
+
+int portOf(const TAddress& a) {
+  return a.family() == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in&>(a.address).sin_port)
+                               : ntohs(reinterpret_cast<const sockaddr_in6&>(a.address).sin6_port);
+}
+
+void setPort(TAddress& a, int port) {
+  if (a.family() == AF_INET)
+    reinterpret_cast<sockaddr_in&>(a.address).sin_port = htons(uint16_t(port));
+  else
+    reinterpret_cast<sockaddr_in6&>(a.address).sin6_port = htons(uint16_t(port));
+}
+
+bool sameHost(const TAddress& a, const TAddress& b) {
+  if (a.family() != b.family()) return false;
+  if (a.family() == AF_INET)
+    return reinterpret_cast<const sockaddr_in&>(a.address).sin_addr.s_addr ==
+           reinterpret_cast<const sockaddr_in&>(b.address).sin_addr.s_addr;
+  return std::memcmp(&reinterpret_cast<const sockaddr_in6&>(a.address).sin6_addr,
+                     &reinterpret_cast<const sockaddr_in6&>(b.address).sin6_addr,
+                     sizeof(in6_addr)) == 0;
+}
+
+// "banner.gif" -> "banner.upload-1a2b3c.gif": the ending stays for servers that filter by it.
+QString temporaryName(const QString& name) {
+  const QString tag =
+      QStringLiteral(".upload-%1")
+          .arg(QRandomGenerator::global()->bounded(0x1000000), 6, 16, QLatin1Char('0'));
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0) return name + tag;
+  return name.left(dot) + tag + name.mid(dot);
+}
+}  // namespace
+
+// One logged-in control connection and what it needs for data connections.
+struct TFtpClient::Session {
+  explicit Session(TFtpClient& c) : client(c) {}
+  TFtpClient& client;
+  QString where;  // "host:port", for messages
+  QByteArray host;
+  int port = 21;
+  TChannel control;
+  TSslCtx tls;
+  TAddress peer, local;
+  QByteArray pending;  // received on the control connection, not yet read as reply lines
+
+  // --- waiting and plain I/O
+
+  void await(int fd, short events, Deadline deadline, bool honourCancel = true) {
+    for (;;) {
+      if (honourCancel && client.cancelled_) throw EFtpCancelled();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) throw ETimedOut(timedOut().toStdString());
+      pollfd p{fd, events, 0};
+      const int rc = ::poll(&p, 1, int(std::min<long long>(left, kPollSliceMs)));
+      if (rc > 0) return;
+      if (rc < 0 && errno != EINTR) throw EFtpError(lost(errnoText(errno)).toStdString());
+    }
+  }
+
+  QString timedOut() const {
+    return QStringLiteral("The server %1 did not answer in time.").arg(where);
+  }
+  QString lost(const QString& why) const {
+    return QStringLiteral("The connection to %1 was lost: %2").arg(where, why);
+  }
+
+  // Bytes read, 0 at the end of the stream.
+  size_t receive(TChannel& c, char* buffer, size_t size, Deadline deadline,
+                 bool honourCancel = true) {
+    for (;;) {
+      if (c.ssl) {
+        ERR_clear_error();
+        const int n = SSL_read(c.ssl, buffer, int(size));
+        if (n > 0) return size_t(n);
+        const int e = SSL_get_error(c.ssl, n);
+        if (e == SSL_ERROR_ZERO_RETURN) return 0;
+        if (e == SSL_ERROR_WANT_READ) {
+          await(c.fd, POLLIN, deadline, honourCancel);
+          continue;
+        }
+        if (e == SSL_ERROR_WANT_WRITE) {
+          await(c.fd, POLLOUT, deadline, honourCancel);
+          continue;
+        }
+        if (e == SSL_ERROR_SYSCALL && errno == 0) return 0;
+        throw EFtpError(
+            lost(e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText()).toStdString());
+      }
+      const ssize_t n = ::recv(c.fd, buffer, size, 0);
+      if (n >= 0) return size_t(n);
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        await(c.fd, POLLIN, deadline, honourCancel);
+        continue;
+      }
+      throw EFtpError(lost(errnoText(errno)).toStdString());
+    }
+  }
+
+  void send(TChannel& c, const char* data, size_t size, Deadline deadline,
+            bool honourCancel = true) {
+    while (size > 0) {
+      size_t sent = 0;
+      if (c.ssl) {
+        ERR_clear_error();
+        const int n = SSL_write(c.ssl, data, int(std::min<size_t>(size, 1 << 30)));
+        if (n <= 0) {
+          const int e = SSL_get_error(c.ssl, n);
+          if (e == SSL_ERROR_WANT_WRITE) {
+            await(c.fd, POLLOUT, deadline, honourCancel);
+            continue;
+          }
+          if (e == SSL_ERROR_WANT_READ) {
+            await(c.fd, POLLIN, deadline, honourCancel);
+            continue;
+          }
+          throw EFtpError(
+              lost(e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText()).toStdString());
+        }
+        sent = size_t(n);
+      } else {
+        const ssize_t n = ::send(c.fd, data, size, MSG_NOSIGNAL);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            await(c.fd, POLLOUT, deadline, honourCancel);
+            continue;
+          }
+          throw EFtpError(lost(errnoText(errno)).toStdString());
+        }
+        sent = size_t(n);
+      }
+      data += sent;
+      size -= sent;
+    }
+  }
+
+  void connectTo(TChannel& c, const TAddress& to, Deadline deadline) {
+    c.reset();
+    c.fd = ::socket(to.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (c.fd < 0) throw EFtpError(couldNotConnect(errnoText(errno)).toStdString());
+    if (::connect(c.fd, reinterpret_cast<const sockaddr*>(&to.address), to.length) != 0) {
+      if (errno != EINPROGRESS) throw EFtpError(couldNotConnect(errnoText(errno)).toStdString());
+      for (;;) {
+        try {
+          await(c.fd, POLLOUT, deadline);
+        } catch (const EFtpCancelled&) {
+          throw;
+        } catch (const EFtpError&) {
+          throw EFtpError(couldNotConnect(QStringLiteral("no answer in time")).toStdString());
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error == 0) break;
+        if (error != EINPROGRESS) throw EFtpError(couldNotConnect(errnoText(error)).toStdString());
+      }
+    }
+  }
+
+  QString couldNotConnect(const QString& why) const {
+    return QStringLiteral("Could not connect to %1: %2").arg(where, why);
+  }
+
+  // --- replies and commands
+
+  QByteArray line(Deadline deadline, bool honourCancel) {
+    for (;;) {
+      const qsizetype end = pending.indexOf('\n');
+      if (end >= 0) {
+        QByteArray l = pending.left(end);
+        pending.remove(0, end + 1);
+        if (l.endsWith('\r')) l.chop(1);
+        return l;
+      }
+      if (pending.size() > kMaxReplyLine)
+        throw EFtpError(QStringLiteral("The server %1 sent an answer that is too long.")
+                            .arg(where)
+                            .toStdString());
+      char buffer[4096];
+      const size_t n = receive(control, buffer, sizeof buffer, deadline, honourCancel);
+      if (n == 0) throw EFtpError(lost(QStringLiteral("the server closed it")).toStdString());
+      pending.append(buffer, qsizetype(n));
+    }
+  }
+
+  TReply reply(Deadline deadline, bool honourCancel = true) {
+    const auto codeOf = [](const QByteArray& l) {
+      if (l.size() < 3 || !std::isdigit(uchar(l[0])) || !std::isdigit(uchar(l[1])) ||
+          !std::isdigit(uchar(l[2])))
+        return 0;
+      return (l[0] - '0') * 100 + (l[1] - '0') * 10 + (l[2] - '0');
+    };
+    QByteArray first = line(deadline, honourCancel);
+    TReply r;
+    r.code = codeOf(first);
+    if (r.code == 0)
+      throw EFtpError(QStringLiteral("The server %1 sent an answer that is no FTP reply: %2")
+                          .arg(where, shownText(first, client.Password))
+                          .toStdString());
+    QByteArray last = first;
+    if (first.size() > 3 && first[3] == '-') {
+      // A reply of several lines ends with a line of the same code and a blank.
+      for (int lines = 0;; ++lines) {
+        if (lines > kMaxReplyLines)
+          throw EFtpError(QStringLiteral("The server %1 sent an answer that is too long.")
+                              .arg(where)
+                              .toStdString());
+        last = line(deadline, honourCancel);
+        if (codeOf(last) == r.code && (last.size() == 3 || last[3] == ' ')) break;
+      }
+    }
+    r.text = shownText(last.mid(4), client.Password);
+    if (r.text.isEmpty() && last != first) r.text = shownText(first.mid(4), client.Password);
+    return r;
+  }
+
+  TReply command(const QByteArray& text, long timeoutMs = -1, bool honourCancel = true) {
+    const Deadline deadline = after(timeoutMs < 0 ? client.ResponseTimeoutMs : timeoutMs);
+    const QByteArray line = text + "\r\n";
+    send(control, line.constData(), size_t(line.size()), deadline, honourCancel);
+    return reply(deadline, honourCancel);
+  }
+
+  // --- TLS
+
+  void makeTlsContext() {
+    tls.ctx = SSL_CTX_new(TLS_client_method());
+    if (!tls.ctx) throw EFtpError("The FTP client could not be started.");
+    SSL_CTX_set_min_proto_version(tls.ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(tls.ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    SSL_CTX_set_verify(tls.ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_default_verify_paths(tls.ctx);
+    // Data connections resume the control connection's session.
+    SSL_CTX_set_session_cache_mode(tls.ctx, SSL_SESS_CACHE_CLIENT);
+    if (!client.CaFile.isEmpty() &&
+        SSL_CTX_load_verify_locations(tls.ctx, QFile::encodeName(client.CaFile).constData(),
+                                      nullptr) != 1) {
+      ERR_clear_error();
+      throw EFtpError(QStringLiteral("The certificate file \"%1\" could not be loaded.")
+                          .arg(client.CaFile)
+                          .toStdString());
+    }
+  }
+
+  void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline) {
+    c.ssl = SSL_new(tls.ctx);
+    BIO* bio = noSignalSocket() ? BIO_new(noSignalSocket()) : nullptr;
+    if (!c.ssl || !bio) {
+      BIO_free(bio);
+      throw EFtpError("The FTP client could not be started.");
+    }
+    BIO_set_data(bio, reinterpret_cast<void*>(intptr_t(c.fd)));
+    SSL_set_bio(c.ssl, bio, bio);
+    SSL_set_connect_state(c.ssl);
+    in6_addr ip6;
+    in_addr ip4;
+    if (inet_pton(AF_INET, host.constData(), &ip4) == 1 ||
+        inet_pton(AF_INET6, host.constData(), &ip6) == 1) {
+      X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c.ssl), host.constData());
+    } else {
+      SSL_set1_host(c.ssl, host.constData());
+      SSL_set_tlsext_host_name(c.ssl, host.constData());
+    }
+    if (resume) SSL_set_session(c.ssl, resume);
+    for (;;) {
+      ERR_clear_error();
+      const int rc = SSL_connect(c.ssl);
+      if (rc == 1) return;
+      const int e = SSL_get_error(c.ssl, rc);
+      if (e == SSL_ERROR_WANT_READ) {
+        await(c.fd, POLLIN, deadline);
+        continue;
+      }
+      if (e == SSL_ERROR_WANT_WRITE) {
+        await(c.fd, POLLOUT, deadline);
+        continue;
+      }
+      const long verify = SSL_get_verify_result(c.ssl);
+      if (verify != X509_V_OK) {
+        const QString reason = QString::fromLatin1(X509_verify_cert_error_string(verify));
+        throw EFtpCertificateError(
+            QStringLiteral("The certificate of the server %1 could not be verified: %2.")
+                .arg(where, reason)
+                .toStdString(),
+            reason);
+      }
+      const QString why = e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText();
+      throw EFtpError(
+          QStringLiteral("The secure connection to %1 failed: %2").arg(where, why).toStdString());
+    }
+  }
+
+  // --- data connections
+
+  QString resetText(int fd) const {
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    return lost(errnoText(error != 0 ? error : ECONNRESET));
+  }
+
+  // Waits until the peer has acknowledged every byte written, so that a reset that cuts the
+  // file shows here, before the close, and not as a close that merely went wrong. A peer that
+  // takes nothing for `stallMs` has stalled.
+  void drain(TChannel& c, long stallMs) {
+    Deadline deadline = after(stallMs);
+    int lastQueued = -1;
+    for (;;) {
+      if (client.cancelled_) throw EFtpCancelled();
+      pollfd p{c.fd, 0, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP)))
+        throw EFtpError(resetText(c.fd).toStdString());
+      int queued = 0;
+      if (::ioctl(c.fd, SIOCOUTQ, &queued) != 0 || queued == 0) return;
+      if (queued != lastQueued) {
+        lastQueued = queued;
+        deadline = after(stallMs);
+      } else if (Clock::now() >= deadline) {
+        throw ETimedOut(timedOut().toStdString());
+      }
+      ::poll(&p, 1, 5);  // a reset ends the pause at once
+    }
+  }
+
+  // Ends a data connection so that the server reads all of it: a TLS close, then everything
+  // the server still sends (session tickets, its own close) is read until it closes. Closing
+  // with such bytes unread would make the kernel reset the connection. False when the
+  // connection was reset on the way.
+  bool finishData(TChannel& c) {
+    const Deadline deadline = after(std::min(client.ResponseTimeoutMs, 15000L));
+    bool clean = true;
+    if (c.ssl) {
+      ERR_clear_error();
+      if (SSL_shutdown(c.ssl) < 0) {
+        ERR_clear_error();
+        clean = false;
+      }
+    }
+    ::shutdown(c.fd, SHUT_WR);
+    char buffer[4096];
+    try {
+      while (receive(c, buffer, sizeof buffer, deadline) > 0) {
+      }
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const ETimedOut&) {
+      // A server that keeps the connection open: its reply tells how it went.
+    } catch (const EFtpError&) {
+      clean = false;
+    }
+    c.reset();
+    return clean;
+  }
+
+  // Passive: connects to the server's data port, at the address the control connection
+  // reached (an address in the reply is not trusted). Active: listens on the control
+  // connection's side and tells the server where.
+  void openData(TChannel& data, TChannel& listener, bool passive) {
+    TReply r;
+    if (passive) {
+      int port = 0;
+      r = command("EPSV");
+      if (r.code == 229) {
+        const qsizetype open = r.text.indexOf(QLatin1Char('('));
+        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
+        const QStringList fields =
+            open >= 0 && close > open + 1
+                ? r.text.mid(open + 2, close - open - 2).split(r.text[open + 1])
+                : QStringList();
+        if (fields.size() >= 3) port = fields[2].toInt();
+      } else if (peer.family() == AF_INET) {
+        r = command("PASV");
+        const qsizetype open = r.text.indexOf(QLatin1Char('('));
+        const qsizetype close = r.text.indexOf(QLatin1Char(')'), open + 1);
+        QStringList numbers;
+        if (r.code == 227 && open >= 0 && close > open)
+          numbers = r.text.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+        if (numbers.size() == 6) port = numbers[4].toInt() * 256 + numbers[5].toInt();
+      }
+      if (port < 1 || port > 65535)
+        throw EFtpError(QStringLiteral("The server %1 offered no passive data connection: %2")
+                            .arg(where, r.text)
+                            .toStdString());
+      TAddress to = peer;
+      setPort(to, port);
+      connectTo(data, to, after(client.ConnectTimeoutMs));
+      return;
+    }
+    TAddress here = local;
+    setPort(here, 0);
+    listener.fd = ::socket(here.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener.fd < 0 ||
+        ::bind(listener.fd, reinterpret_cast<sockaddr*>(&here.address), here.length) != 0 ||
+        ::listen(listener.fd, 1) != 0)
+      throw EFtpError(QStringLiteral("No port for an active data connection: %1")
+                          .arg(errnoText(errno))
+                          .toStdString());
+    here.length = sizeof here.address;
+    ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&here.address), &here.length);
+    const QByteArray ip = addressText(here).toLatin1();
+    const int port = portOf(here);
+    r = command(QByteArray("EPRT |") + (here.family() == AF_INET ? "1" : "2") + "|" + ip + "|" +
+                QByteArray::number(port) + "|");
+    if (!r.positive() && here.family() == AF_INET) {
+      QByteArray hostPort = ip;
+      hostPort.replace('.', ',');
+      r = command("PORT " + hostPort + "," + QByteArray::number(port / 256) + "," +
+                  QByteArray::number(port % 256));
+    }
+    if (!r.positive())
+      throw EFtpError(QStringLiteral("The server %1 refused an active data connection: %2")
+                          .arg(where, r.text)
+                          .toStdString());
+  }
+
+  // Active mode: only the server itself may bring the data connection. Anyone else's is
+  // refused and ends the upload, and so does an accept that keeps failing.
+  void acceptData(TChannel& listener, TChannel& data, Deadline deadline) {
+    for (;;) {
+      await(listener.fd, POLLIN, deadline);
+      TAddress from;
+      from.length = sizeof from.address;
+      const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&from.address),
+                               &from.length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        // Gone before it was taken, or a network error of that one connection (accept(2)).
+        switch (errno) {
+          case EAGAIN:
+          case EINTR:
+          case ECONNABORTED:
+          case EPROTO:
+          case ENETDOWN:
+          case ENOPROTOOPT:
+          case EHOSTDOWN:
+          case ENONET:
+          case EHOSTUNREACH:
+          case EOPNOTSUPP:
+          case ENETUNREACH:
+            continue;
+          default:
+            throw EFtpError(
+                QStringLiteral("The data connection from the server %1 could not be taken: %2")
+                    .arg(where, errnoText(errno))
+                    .toStdString());
+        }
+      }
+      if (!sameHost(from, peer)) {
+        ::close(fd);
+        throw EFtpError(QStringLiteral("A data connection came from %1 instead of the server "
+                                       "%2, and was refused. Nothing was sent.")
+                            .arg(addressText(from), where)
+                            .toStdString());
+      }
+      data.fd = fd;
+      listener.reset();
+      return;
+    }
+  }
+
+  // Sends the whole file on the data connection and closes it; `sent` counts the bytes written.
+  TDataEnd sendFile(QFile& file, const QString& localFile, TChannel& data, qint64* sent) {
+    const qint64 total = file.size();
+    if (client.OnProgress) client.OnProgress(0, total);
+    try {
+      std::vector<char> buffer(static_cast<size_t>(kChunk));
+      for (;;) {
+        const qint64 n = file.read(buffer.data(), kChunk);
+        if (n < 0) throw EReadFailed(localFile);
+        if (n == 0) break;
+        // A server that takes nothing for this long has stalled.
+        send(data, buffer.data(), size_t(n), after(client.ResponseTimeoutMs));
+        *sent += n;
+        if (client.OnProgress) client.OnProgress(*sent, total);
+      }
+      drain(data, client.ResponseTimeoutMs);
+    } catch (const ETimedOut&) {
+      throw;
+    } catch (const EReadFailed&) {
+      throw;
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const EFtpError&) {
+      data.reset();
+      return TDataEnd::Reset;
+    }
+    return finishData(data) ? TDataEnd::Whole : TDataEnd::ResetAtClose;
+  }
+
+  // The size the server reports for a file, or -1 when it offers no SIZE.
+  qint64 remoteSize(const QString& name) {
+    const TReply r = command("SIZE " + name.toUtf8());
+    bool ok = false;
+    const qint64 size = r.code == 213 ? r.text.section(QLatin1Char(' '), 0, 0).toLongLong(&ok) : -1;
+    return ok ? size : -1;
+  }
+};
+
+TFtpClient::TFtpClient() = default;
+
+TFtpClient::~TFtpClient() { Drop(); }
+
+bool TFtpClient::Connected() const { return session_ != nullptr; }
+
+void TFtpClient::Status(TFtpStatus status, const QString& text) {
+  if (OnStatus) OnStatus(status, text);
+}
+
+void TFtpClient::Drop() {
+  session_.reset();
+  walked_.clear();
+}
+
+void TFtpClient::Connect() {
+  if (session_) return;
+  for (const QString* field : {&Host, &Username, &Password})
+    if (holdsLineBreak(*field))
+      throw EFtpError("The host name, user name and password may not contain a line break.");
+  const int port = Port >= 1 && Port <= 65535 ? Port : 21;
+  const QString host = Host.trimmed();
+  QUrl url;
+  url.setScheme(QStringLiteral("ftp"));
+  url.setHost(host, QUrl::StrictMode);
+  if (host.isEmpty() || !url.isValid() || url.host().isEmpty())
+    throw EFtpError(QStringLiteral("\"%1\" is not a valid host name.").arg(Host).toStdString());
+  usedTls_ = false;
+  dataProtected_ = false;
+  Status(TFtpStatus::ftpConnecting, QStringLiteral("Connecting to %1:%2.").arg(Host).arg(port));
+  session_ = std::make_unique<Session>(*this);
+  session_->where = QStringLiteral("%1:%2").arg(Host).arg(port);
+  session_->port = port;
+  session_->host = url.host(QUrl::FullyEncoded).toLatin1();
+  if (session_->host.startsWith('[')) session_->host = session_->host.mid(1).chopped(1);
+  try {
+    LogIn();
+  } catch (...) {
+    Drop();
+    throw;
+  }
+  Status(TFtpStatus::ftpConnected, QStringLiteral("Connected."));
+}
+
+void TFtpClient::LogIn() {
+  Session& s = *session_;
+  const Deadline connectBy = after(ConnectTimeoutMs);
+  bool timedOut = false;
+  QString why;
+  const std::vector<TAddress> addresses =
+      lookUp(s.host, s.port, connectBy, cancelled_, &timedOut, &why);
+  if (addresses.empty())
+    throw EFtpError(
+        s.couldNotConnect(timedOut ? QStringLiteral("the name was not found in time") : why)
+            .toStdString());
+  std::string failure;
+  for (const TAddress& a : addresses) {
+    try {
+      s.connectTo(s.control, a, connectBy);
+      s.peer = a;
+      failure.clear();
+      break;
+    } catch (const EFtpCancelled&) {
+      throw;
+    } catch (const EFtpError& e) {
+      failure = e.what();
+    }
+  }
+  if (!failure.empty()) throw EFtpError(failure);
+  s.local.length = sizeof s.local.address;
+  ::getsockname(s.control.fd, reinterpret_cast<sockaddr*>(&s.local.address), &s.local.length);
+
+  // The greeting is part of connecting: a server that accepts and stays silent is no server.
+  TReply r = s.reply(connectBy);
+  while (r.preliminary()) r = s.reply(connectBy);
+  if (r.code != 220)
+    throw EFtpError(QStringLiteral("The server %1 refused the connection: %2")
+                        .arg(s.where, r.text)
+                        .toStdString());
+
+  if (UseTls) {
+    s.makeTlsContext();
+    r = s.command("AUTH TLS");
+    // Anything but 234 may be someone in between: the user name and password do not follow.
+    if (r.code != 234)
+      throw EFtpNotEncrypted(QStringLiteral("The server %1 does not offer encryption: %2")
+                                 .arg(s.where, r.shown())
+                                 .toStdString(),
+                             true);
+    // Whatever came in clear behind the 234 was not said by the server over TLS: read later,
+    // forged replies would pass for encrypted ones (a refused PROT P, say, to get the file).
+    if (!s.pending.isEmpty())
+      throw EFtpError(QStringLiteral("The server %1 agreed to encrypt the connection but sent "
+                                     "more unencrypted text behind its agreement: someone in "
+                                     "between may be changing what it says. Nothing more was "
+                                     "sent.")
+                          .arg(s.where)
+                          .toStdString());
+    s.startTls(s.control, nullptr, after(ConnectTimeoutMs));
+    usedTls_ = true;
+  } else {
+    Status(TFtpStatus::ftpNotice,
+           QStringLiteral("Uploading to %1 without encryption: the password and the file go "
+                          "unencrypted.")
+               .arg(s.where));
+  }
+
+  const QByteArray user = Username.isEmpty() ? QByteArray("anonymous") : Username.toUtf8();
+  r = s.command("USER " + user);
+  if (r.code == 331 || r.code == 332) {
+    const QByteArray password = Username.isEmpty() ? QByteArray("anonymous@") : Password.toUtf8();
+    r = s.command("PASS " + password);
+  }
+  if (r.code != 230 && r.code != 202)
+    throw EFtpError(
+        QStringLiteral("The server %1 refused the log-in: %2").arg(s.where, r.text).toStdString());
+
+  if (usedTls_) {
+    r = s.command("PBSZ 0");
+    if (r.positive()) {
+      r = s.command("PROT P");
+      dataProtected_ = r.positive();
+    }
+    if (!dataProtected_) {
+      if (!AllowUnencryptedData)
+        throw EFtpNotEncrypted(
+            QStringLiteral("The server %1 does not encrypt the data connection: %2")
+                .arg(s.where, r.shown())
+                .toStdString(),
+            false);
+      Status(TFtpStatus::ftpNotice,
+             QStringLiteral("The server %1 does not encrypt the data connection: the file goes "
+                            "unencrypted.")
+                 .arg(s.where));
+    }
+  }
+  r = s.command("TYPE I");
+  if (!r.positive())
+    throw EFtpError(QStringLiteral("The server %1 refused binary transfers: %2")
+                        .arg(s.where, r.text)
+                        .toStdString());
+}
+
+void TFtpClient::ChangeDir(const QString& folder) {
+  if (folder.isEmpty()) return;
+  if (holdsLineBreak(folder)) {
+    Drop();  // a half-walked folder must not lead the next upload astray
+    throw EFtpError("A folder name may not contain a line break.");
+  }
+  Connect();
+  Status(TFtpStatus::ftpStatusText, QStringLiteral("Changing to folder \"%1\"").arg(folder));
+  try {
+    const TReply r = session_->command("CWD " + folder.toUtf8());
+    if (r.code != 200 && r.code != 250)
+      throw EFtpError(QStringLiteral("The server %1 refused to change to the folder \"%2\": %3")
+                          .arg(session_->where, folder, r.text)
+                          .toStdString());
+  } catch (...) {
+    Drop();
+    throw;
+  }
+  walked_ << folder;
+}
+
+void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
+  if (remoteName.isEmpty() || holdsLineBreak(remoteName) || remoteName.contains(QLatin1Char('/'))) {
+    Drop();
+    throw EFtpError(
+        QStringLiteral("\"%1\" cannot be stored on an FTP server.").arg(remoteName).toStdString());
+  }
+  QFile file(localFile);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Drop();
+    throw EFtpError(
+        QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
+  }
+  Connect();
+  const QString temporary = temporaryName(remoteName);
+  Status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(remoteName));
+  try {
+    Store(file, localFile, temporary, remoteName);
+    PlaceFile(file, localFile, temporary, remoteName);
+  } catch (...) {
+    RemoveQuietly(temporary);
+    Drop();
+    throw;
+  }
+}
+
+void TFtpClient::Store(QFile& file, const QString& localFile, const QString& storeName,
+                       const QString& remoteName, bool* taken) {
+  Session& s = *session_;
+  if (!file.seek(0)) throw EReadFailed(localFile);
+  TChannel data, listener;
+  s.openData(data, listener, Passive);
+  TReply r = s.command("STOR " + storeName.toUtf8());
+  if (!r.preliminary())
+    throw EFtpError(QStringLiteral("The server %1 refused the file \"%2\": %3")
+                        .arg(s.where, remoteName, r.text)
+                        .toStdString());
+  if (taken) *taken = true;
+  if (!Passive) s.acceptData(listener, data, after(ResponseTimeoutMs));
+  if (dataProtected_) {
+    TSessionRef resume;
+    resume.session = SSL_get1_session(s.control.ssl);
+    s.startTls(data, resume.session, after(ConnectTimeoutMs));
+  }
+
+  qint64 sent = 0;
+  const TDataEnd end = s.sendFile(file, localFile, data, &sent);
+
+  // After a reset the server's reply, when it sends one at once, says why.
+  TReply last;
+  bool answered = true;
+  try {
+    last = s.reply(after(end == TDataEnd::Whole ? ResponseTimeoutMs
+                                                : std::min(ResponseTimeoutMs, kReplyAfterResetMs)));
+  } catch (const EFtpCancelled&) {
+    throw;
+  } catch (const EFtpError&) {
+    if (end == TDataEnd::Whole) throw;
+    answered = false;
+  }
+  if (answered && !last.positive())
+    throw EFtpError(QStringLiteral("The server %1 did not take the file \"%2\": %3")
+                        .arg(s.where, remoteName, last.text)
+                        .toStdString());
+  if (end == TDataEnd::Reset || !answered)
+    throw EFtpError(QStringLiteral("The data connection to %1 was reset while \"%2\" was being "
+                                   "sent: the file did not arrive whole.")
+                        .arg(s.where, remoteName)
+                        .toStdString());
+
+  // The server's word that it holds every byte; after a reset at the close, there must be one.
+  const qint64 held = s.remoteSize(storeName);
+  if (held >= 0 && held != sent)
+    throw EFtpError(QStringLiteral("The server %1 holds %2 of the %3 bytes of \"%4\" that were "
+                                   "sent: the file did not arrive whole.")
+                        .arg(s.where)
+                        .arg(held)
+                        .arg(sent)
+                        .arg(remoteName)
+                        .toStdString());
+  if (held < 0 && end == TDataEnd::ResetAtClose)
+    throw EFtpError(QStringLiteral("The data connection to %1 was reset at the end of \"%2\", "
+                                   "and the server cannot tell how much of it it holds.")
+                        .arg(s.where, remoteName)
+                        .toStdString());
+}
+
+void TFtpClient::PlaceFile(QFile& file, const QString& localFile, const QString& temporary,
+                           const QString& remoteName) {
+  Session& s = *session_;
+  const QByteArray from = temporary.toUtf8(), to = remoteName.toUtf8();
+  // Once the old file may be gone, the sent one is renamed into its place before a cancel is
+  // heeded: a cancel there would delete the sent file too and leave neither.
+  const auto rename = [&] {
+    const TReply r = s.command("RNFR " + from, -1, false);
+    return r.code == 350 && s.command("RNTO " + to, -1, false).positive();
+  };
+  bool oldDeleted = false;
+  if (s.command("RNFR " + from).code == 350) {
+    // Complete: only now does the file take the place of the old one.
+    if (s.command("RNTO " + to).positive()) {
+      Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(remoteName));
+      return;
+    }
+    // Some hosts refuse a rename onto an existing name: the old file goes first.
+    oldDeleted = s.command("DELE " + to, -1, false).positive();
+    if (oldDeleted && rename()) {
+      Status(TFtpStatus::ftpNotice,
+             QStringLiteral("The server %1 does not rename onto an existing file: the old \"%2\" "
+                            "was deleted first, then the sent file renamed into its place.")
+                 .arg(s.where, remoteName));
+      return;
+    }
+  }
+  // No renames at all: the file goes straight under its name, as plain FTP clients send it.
+  s.command("DELE " + from);
+  bool taken = false;
+  try {
+    Store(file, localFile, remoteName, remoteName, &taken);
+  } catch (const EFtpCancelled&) {
+    if (taken) RemoveQuietly(remoteName);
+    throw;
+  } catch (const EFtpError& e) {
+    // Once the server took the STOR, the name holds whatever arrived: a cut file does not
+    // stay in its place.
+    if (taken) RemoveQuietly(remoteName);
+    if (!taken && !oldDeleted) throw;
+    throw EFtpError(
+        std::string(e.what()) +
+        (taken ? " The server does not rename files, so it was sent straight under its name in "
+                 "place of the old file; what arrived of it was deleted."
+               : " The old file on the server was deleted."));
+  }
+  Status(TFtpStatus::ftpNotice, QStringLiteral("The server %1 does not rename files: \"%2\" was "
+                                               "sent straight under its name.")
+                                    .arg(s.where, remoteName));
+}
+
+// Removes a half-sent temporary file; on a lost control connection through a fresh log-in.
+// Failures are not reported: the upload's own error is.
+void TFtpClient::RemoveQuietly(const QString& name) {
+  const bool cancelled = cancelled_;
+  const long budget = cancelled ? kCancelCleanupMs : kCleanupMs;
+  try {
+    if (session_) {
+      session_->command("DELE " + name.toUtf8(), budget, false);
+      return;
+    }
+  } catch (const EFtpError&) {
+  }
+  if (cancelled) return;
+  const QStringList walked = walked_;
+  const long connectTimeout = ConnectTimeoutMs, responseTimeout = ResponseTimeoutMs;
+  const auto onStatus = std::move(OnStatus);
+  OnStatus = nullptr;
+  ConnectTimeoutMs = std::min(ConnectTimeoutMs, kCleanupMs);
+  ResponseTimeoutMs = std::min(ResponseTimeoutMs, kCleanupMs);
+  try {
+    Drop();
+    Connect();
+    for (const QString& step : walked) session_->command("CWD " + step.toUtf8());
+    session_->command("DELE " + name.toUtf8());
+  } catch (const EFtpError&) {
+  }
+  OnStatus = onStatus;
+  ConnectTimeoutMs = connectTimeout;
+  ResponseTimeoutMs = responseTimeout;
+}
+
+void TFtpClient::Disconnect() {
+  if (!session_) return;
+  Status(TFtpStatus::ftpDisconnecting, QStringLiteral("Disconnecting."));
+  try {
+    session_->command("QUIT", std::min(ResponseTimeoutMs, 2000L));
+  } catch (const EFtpError&) {
+    // Logged out either way once the connection is closed.
+  }
+  Drop();
+  Status(TFtpStatus::ftpDisconnected, QStringLiteral("Disconnected."));
+}
+
+QStringList FtpDirectorySteps(const QString& directory) {
+  QString d = directory;
+  const qsizetype backslash = d.indexOf(QLatin1Char('\\'));
+  const qsizetype slash = d.indexOf(QLatin1Char('/'));
+  const bool walk =
+      (backslash >= 0 && backslash < d.size() - 1) || (slash >= 0 && slash < d.size() - 1);
+  if (!walk) return d.isEmpty() ? QStringList() : QStringList{d};
+
+  d.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  QStringList steps;
+  bool first = true;
+  for (qsizetype at = d.indexOf(QLatin1Char('/')); at >= 0 && at < d.size() - 1;
+       at = d.indexOf(QLatin1Char('/'))) {
+    const QString name = d.left(at);
+    // A leading "/" starts at the root; an empty name elsewhere ("a//b") is no step.
+    if (!name.isEmpty())
+      steps << name;
+    else if (first)
+      steps << QStringLiteral("/");
+    first = false;
+    d = d.mid(at + 1);
+  }
+  if (!d.isEmpty()) steps << d;
+  return steps;
+}
+
+int FtpPortFromText(const QString& text) {
+  bool ok = false;
+  const int port = text.trimmed().toInt(&ok, 10);
+  return ok && port >= 1 && port <= 65535 ? port : 21;
+}
+
+void FtpUploadFile(TFtpClient& client, const FTPRec& site, const QString& localFile) {
+  client.Host = site.Host;
+  client.Username = site.UserName;
+  client.Password = site.Password;
+  client.Port = FtpPortFromText(site.Port);
+  client.Passive = site.Passive;
+  client.Connect();
+  for (const QString& step : FtpDirectorySteps(site.Directory)) client.ChangeDir(step);
+  client.Put(localFile, QFileInfo(localFile).fileName());
+  client.Disconnect();
+}

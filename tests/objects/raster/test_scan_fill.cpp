@@ -1,0 +1,201 @@
+// The own aliased rasteriser against QPainter's: text outlines, wide strokes, odd shapes and paths
+// off the device must set exactly the samples an aliased QPainter fill sets.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <cmath>
+#include <cstring>
+
+#include "objects/raster/scan_fill.h"
+#include "objects/text/text_geometry.h"
+#include "support/test_support.h"
+
+namespace {
+const QString kBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+const QString kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+
+// Draws as the renderer's passes do: aliased, on bytes, rows flipped onto bottom-up memory.
+QImage QtMask(int w, int h, const std::function<void(QPainter&)>& draw) {
+  QImage img(w, h, QImage::Format_Alpha8);
+  img.fill(0);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setTransform(QTransform(1, 0, 0, -1, 0, h));
+  draw(p);
+  p.end();
+  return img;
+}
+
+struct TOwnMask {
+  std::vector<std::uint8_t> bits;
+  TByteMask mask;
+  TMaskBounds written;
+  TOwnMask(int w, int h) : bits(std::size_t(w) * std::size_t(h), 0), mask{bits.data(), w, w, h} {}
+};
+
+// Compares bytes (any non-zero counts as set), reporting the first differing sample.
+void ExpectSameMask(const QImage& want, const TOwnMask& got, const std::string& what) {
+  int diffs = 0, fx = -1, fy = -1;
+  for (int y = 0; y < want.height(); ++y)
+    for (int x = 0; x < want.width(); ++x) {
+      const bool a = want.constScanLine(y)[x] != 0;
+      const bool b = got.bits[std::size_t(y) * std::size_t(got.mask.stride) + std::size_t(x)] != 0;
+      if (a != b && diffs++ == 0) fx = x, fy = y;
+    }
+  EXPECT_EQ(diffs, 0) << what << ": first at " << fx << "," << fy;
+}
+
+void CheckFill(const QPainterPath& path, int w, int h, const std::string& what) {
+  const QImage want = QtMask(w, h, [&](QPainter& p) { p.fillPath(path, QBrush(Qt::white)); });
+  TOwnMask got(w, h);
+  TScanFill fill;
+  ASSERT_TRUE(
+      fill.Fill(path, QTransform(1, 0, 0, -1, 0, h), got.mask, 1, {0, 0, w, h}, &got.written))
+      << what;
+  ExpectSameMask(want, got, what);
+}
+
+void CheckStroke(const QPainterPath& path, int pen, int w, int h, const std::string& what) {
+  const QImage want = QtMask(w, h, [&](QPainter& p) {
+    p.strokePath(path, QPen(QBrush(Qt::white), pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  });
+  TOwnMask got(w, h);
+  TScanFill fill;
+  ASSERT_TRUE(fill.Fill(TScanFill::StrokeOutline(path, pen), QTransform(1, 0, 0, -1, 0, h),
+                        got.mask, 1, {0, 0, w, h}, &got.written))
+      << what;
+  ExpectSameMask(want, got, what);
+}
+
+TTextFont Font(const QString& file, int height, bool italic = false) {
+  TLogFont lf;
+  lf.faceName = file;
+  lf.height = height;
+  lf.italic = italic;
+  return TTextFont(lf);
+}
+}  // namespace
+
+TEST(ScanFill, TextOutlinesAtManySizesAndAnglesMatchQPainter) {
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  ASSERT_TRUE(testsupport::requireFile(kSerif, "fonts-dejavu-core"));
+  struct Case {
+    QString file, text;
+    int height, escapement, extra;
+    bool italic;
+  };
+  const Case cases[] = {
+      {kBold, "Quorvex banner text", 240, 0, 24, false},
+      {kBold, "gjpqy @&%", 96, 150, 8, false},
+      {kBold, "Sale -50%", 37, 900, 0, true},
+      {kSerif, "Oswald 0123456789", 160, -275, 16, false},
+      {kSerif, "MW iil", 13, 1800, 2, false},
+      {kSerif, "\u00c5\u00df\u00e9 \u03a9", 310, 2700, 0, true},
+  };
+  for (const Case& c : cases) {
+    const TTextFont font = Font(c.file, c.height, c.italic);
+    const QPainterPath path = font.TextPath(c.text, QPointF(37, 41), c.extra, c.escapement);
+    const QRectF box = path.controlPointRect();
+    const int w = int(box.right()) + 40, h = int(box.bottom()) + 40;
+    const std::string what = c.text.toStdString() + " " + std::to_string(c.height);
+    CheckFill(path, w, h, what);
+    for (int pen : {2, 9, 24, 57})
+      CheckStroke(path, pen, w, h, what + " pen " + std::to_string(pen));
+  }
+}
+
+TEST(ScanFill, PathsCutByTheDeviceAndBothFillRulesMatchQPainter) {
+  // Off every side, crossing corners, self-intersecting, odd-even and winding, tiny and huge.
+  QRandomGenerator rng(28);
+  for (int i = 0; i < 60; ++i) {
+    const int w = 20 + int(rng.bounded(300)), h = 20 + int(rng.bounded(200));
+    QPainterPath path;
+    path.setFillRule(i % 2 ? Qt::OddEvenFill : Qt::WindingFill);
+    const auto pt = [&] {
+      return QPointF(rng.bounded(w * 1.6) - w * 0.3, rng.bounded(h * 1.6) - h * 0.3);
+    };
+    for (int sub = 0; sub < 1 + i % 3; ++sub) {
+      path.moveTo(pt());
+      for (int k = 0; k < 3 + i % 5; ++k) {
+        if (k % 2)
+          path.cubicTo(pt(), pt(), pt());
+        else
+          path.lineTo(pt());
+      }
+      if (sub % 2) path.closeSubpath();
+    }
+    const std::string what = "random " + std::to_string(i);
+    CheckFill(path, w, h, what);
+    CheckStroke(path, 2 + i % 19, w, h, what);
+  }
+  QPainterPath far;
+  far.addEllipse(QRectF(-5000, -3000, 9000, 7000));
+  CheckFill(far, 120, 90, "ellipse round the device");
+  QPainterPath apart;
+  apart.addEllipse(QRectF(200, 10, 40, 40));
+  CheckFill(apart, 120, 90, "ellipse right of the device");
+  QPainterPath sliver;
+  sliver.addRect(QRectF(10.49, 3.2, 0.03, 60));
+  sliver.addRect(QRectF(3.2, 20.51, 80, 0.02));
+  CheckFill(sliver, 120, 90, "slivers at sample centres");
+}
+
+TEST(ScanFill, RefusesWhatItDoesNotReproduceAndKeepsToItsArea) {
+  QPainterPath path;
+  path.addEllipse(QRectF(5, 5, 50, 30));
+  TOwnMask got(64, 40);
+  TScanFill fill;
+  EXPECT_FALSE(fill.Fill(path, QTransform().rotate(30), got.mask, 1, {0, 0, 64, 40}, nullptr));
+  QPainterPath huge;
+  huge.addRect(QRectF(0, 0, 2e7, 10));
+  EXPECT_FALSE(fill.Fill(huge, QTransform(), got.mask, 1, {0, 0, 64, 40}, nullptr));
+  EXPECT_TRUE(std::all_of(got.bits.begin(), got.bits.end(), [](std::uint8_t b) { return !b; }));
+
+  // Only the given area is written, with the value asked for, and the bounds say where.
+  ASSERT_TRUE(fill.Fill(path, QTransform(), got.mask, 7, {10, 8, 30, 20}, &got.written));
+  EXPECT_EQ(got.written.left, 10);
+  EXPECT_EQ(got.written.top, 8);
+  EXPECT_EQ(got.written.right, 30);
+  EXPECT_EQ(got.written.bottom, 20);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const std::uint8_t v = got.bits[std::size_t(y * 64 + x)];
+      const bool inside = x >= 10 && x < 30 && y >= 8 && y < 20;
+      EXPECT_TRUE(v == 0 || (v == 7 && inside)) << x << "," << y;
+    }
+
+  // The two shortcuts QPainter takes for a stroke or a clip are recognised.
+  QPainterPath lines;
+  lines.moveTo(1, 1);
+  lines.lineTo(9, 9);
+  QPainterPath rect;
+  rect.addRect(QRectF(1, 2, 3, 4));
+  EXPECT_TRUE(TScanFill::PainterTakesShortcut(lines));
+  EXPECT_TRUE(TScanFill::PainterTakesShortcut(rect));
+  EXPECT_FALSE(TScanFill::PainterTakesShortcut(path));
+}
+
+TEST(ScanFill, FaceAreaMatchesAGradientDrawnThroughTheOutlineAsAClip) {
+  // The text face: an image drawn through the outline as a clip lands exactly on the fill's
+  // samples inside the image's rectangle (memory rows counted from the bottom).
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  const TTextFont font = Font(kBold, 200, true);
+  const QPainterPath path = font.TextPath("Face Wq", QPointF(-13, 21), 8, 40);
+  const int w = 700, h = 260;
+  const QRect r(30, 17, 500, 180);
+  const QImage want = QtMask(w, h, [&](QPainter& p) {
+    QImage g(r.size(), QImage::Format_ARGB32_Premultiplied);
+    g.fill(0xFFFFFFFFu);
+    p.setClipPath(path);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(r.topLeft(), g);
+  });
+  TOwnMask got(w, h);
+  TScanFill fill;
+  ASSERT_TRUE(fill.Fill(path, QTransform(1, 0, 0, -1, 0, h), got.mask, 2,
+                        {r.left(), h - (r.top() + r.height()), r.left() + r.width(), h - r.top()},
+                        &got.written));
+  ExpectSameMask(want, got, "face");
+}

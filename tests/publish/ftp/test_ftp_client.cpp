@@ -1,0 +1,902 @@
+// The FTP client against vsftpd and pyftpdlib on 127.0.0.1: the folder walk, passive and active
+// mode, log-in and folder failures, reconnecting, TLS offered and required with files of real
+// sizes, certificate checks, cut and refused uploads that leave the old file in place, and that
+// the password appears in no status or error text.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "editor/settings/ftp_sites.h"
+#include "publish/ftp/ftp_client.h"
+#include "publish/ftp/ftp_servers.h"
+#include "support/test_support.h"
+
+using ftptest::FtpServer;
+
+namespace {
+const QString kPassword = QStringLiteral("pw-Zq81x,secret");
+
+struct Recorder {
+  QStringList texts;
+  void attach(TFtpClient& client) {
+    client.OnStatus = [this](TFtpStatus, const QString& text) { texts << text; };
+  }
+};
+
+QString localFile(const QString& name, const QByteArray& data) {
+  const QString path = testsupport::scratchDir() + "/" + name;
+  ftptest::writeFile(path, data);
+  return path;
+}
+
+FTPRec site(const FtpServer& server, const QString& dir, bool passive,
+            const QString& user = QString(), const QString& password = QString()) {
+  FTPRec r;
+  r.Host = "127.0.0.1";
+  r.UserName = user;
+  r.Password = password;
+  r.Port = server.portText();
+  r.Directory = dir;
+  r.Passive = passive;
+  return r;
+}
+
+std::string what(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EFtpError& e) {
+    return e.what();
+  }
+  return {};
+}
+}  // namespace
+
+TEST(FtpDirectorySteps, WalksTheFolderTextAsTheSiteEditorStoresIt) {
+  const std::pair<QString, QStringList> cases[] = {
+      {"", {}},
+      {"www", {"www"}},
+      {"a/b", {"a", "b"}},
+      {"a\\b", {"a", "b"}},
+      {"a\\", {"a\\"}},  // only a final backslash: one change, backslash kept
+      {"a/", {"a/"}},
+      {"/", {"/"}},
+      {"/a/b", {"/", "a", "b"}},
+      {"\\a\\b", {"/", "a", "b"}},
+      {"a/b/", {"a", "b/"}},
+      {"a/b\\", {"a", "b/"}},  // a slash before the end walks; the backslash becomes one
+      {"a//b", {"a", "b"}},
+      {"public html/img", {"public html", "img"}},
+  };
+  for (const auto& [text, steps] : cases)
+    EXPECT_EQ(FtpDirectorySteps(text), steps) << text.toStdString();
+}
+
+TEST(FtpDirectorySteps, PortTextOtherThanAPortNumberIsTwentyOne) {
+  const std::pair<QString, int> cases[] = {{"21", 21},    {"2121", 2121}, {" 990 ", 990},
+                                           {"x", 21},     {"", 21},       {"0", 21},
+                                           {"70000", 21}, {"-5", 21},     {"12a", 21}};
+  for (const auto& [text, port] : cases)
+    EXPECT_EQ(FtpPortFromText(text), port) << text.toStdString();
+}
+
+// Each server, passive and active, each way of writing "a/b": the file lands in a/b.
+TEST(FtpUpload, FilesLandInTheWalkedFolderOnBothServersInBothModes) {
+  ftptest::Vsftpd vsftpd;
+  ftptest::PyFtpd pyftpd("banner", kPassword);
+  ASSERT_TRUE(pyftpd.running()) << pyftpd.why.toStdString();
+  std::vector<std::pair<const FtpServer*, QString>> servers = {{&pyftpd, "banner"}};
+  if (vsftpd.running())
+    servers.push_back({&vsftpd, QString()});
+  else
+    ADD_FAILURE() << vsftpd.why.toStdString();
+
+  int n = 0;
+  for (const auto& [server, user] : servers) {
+    server->makeFolder("a/b");
+    for (const bool passive : {true, false})
+      for (const QString& dir :
+           {QString("a/b"), QString("a\\b"), QString("a/b/"), QString("/a/b")}) {
+        const QString name = QStringLiteral("banner %1#.gif").arg(++n);
+        const QByteArray data = "GIF89a" + QByteArray::number(n);
+        TFtpClient client;
+        client.UseTls = false;  // these servers offer no TLS
+        Recorder rec;
+        rec.attach(client);
+        EXPECT_NO_THROW(FtpUploadFile(client, site(*server, dir, passive, user, kPassword),
+                                      localFile(name, data)))
+            << dir.toStdString() << (passive ? " passive" : " active");
+        EXPECT_EQ(ftptest::readFile(server->root() + "/a/b/" + name), data) << dir.toStdString();
+        EXPECT_FALSE(client.Connected());
+        for (const QString& t : rec.texts) EXPECT_FALSE(t.contains(kPassword)) << t.toStdString();
+        EXPECT_TRUE(rec.texts.contains("Changing to folder \"a\""))
+            << rec.texts.join('|').toStdString();
+        EXPECT_EQ(rec.texts.value(rec.texts.size() - 1), "Disconnected.");
+      }
+  }
+}
+
+TEST(FtpUpload, AnEmptyFolderStoresInTheLoginFolderAndAStoreReplaces) {
+  ftptest::PyFtpd pyftpd("banner", kPassword);
+  ASSERT_TRUE(pyftpd.running()) << pyftpd.why.toStdString();
+  TFtpClient client;
+  client.UseTls = false;  // these servers offer no TLS
+  Recorder rec;
+  rec.attach(client);
+  const FTPRec s = site(pyftpd, "", true, "banner", kPassword);
+  // A folder text refused half-way leaves no queued step behind for the next upload.
+  QDir().mkpath(pyftpd.root() + "/x");
+  EXPECT_THROW(FtpUploadFile(client, site(pyftpd, "x/a\nb", true, "banner", kPassword),
+                             localFile("top.gif", "0")),
+               EFtpError);
+  EXPECT_FALSE(client.Connected());
+  rec.texts.clear();
+  ASSERT_NO_THROW(FtpUploadFile(client, s, localFile("top.gif", "first")));
+  EXPECT_FALSE(QFile::exists(pyftpd.root() + "/x/top.gif"));
+  ASSERT_NO_THROW(FtpUploadFile(client, s, localFile("top.gif", "second, longer")));
+  EXPECT_EQ(ftptest::readFile(pyftpd.root() + "/top.gif"), "second, longer");
+  for (const QString& t : rec.texts) EXPECT_FALSE(t.startsWith("Changing")) << t.toStdString();
+}
+
+TEST(FtpUpload, AWrongPasswordFailsClearlyAndTheNextUploadLogsInAfresh) {
+  ftptest::PyFtpd pyftpd("banner", kPassword);
+  ASSERT_TRUE(pyftpd.running()) << pyftpd.why.toStdString();
+  const QString wrong = "wrong-Pass,77";
+  TFtpClient client;
+  client.UseTls = false;  // these servers offer no TLS
+  Recorder rec;
+  rec.attach(client);
+  const QString file = localFile("x.gif", "x");
+  const std::string error =
+      what([&] { FtpUploadFile(client, site(pyftpd, "", true, "banner", wrong), file); });
+  EXPECT_NE(error.find("refused the log-in"), std::string::npos) << error;
+  EXPECT_EQ(error.find(wrong.toStdString()), std::string::npos);
+  EXPECT_FALSE(client.Connected());
+  for (const QString& t : rec.texts) EXPECT_FALSE(t.contains(wrong));
+
+  EXPECT_NO_THROW(FtpUploadFile(client, site(pyftpd, "", true, "banner", kPassword), file));
+  EXPECT_TRUE(QFile::exists(pyftpd.root() + "/x.gif"));
+}
+
+TEST(FtpUpload, AMissingFolderFailsAndTheNextUploadStartsFromTheLoginFolder) {
+  ftptest::Vsftpd vsftpd;
+  ASSERT_TRUE(vsftpd.running()) << vsftpd.why.toStdString();
+  vsftpd.makeFolder("img");
+  TFtpClient client;
+  client.UseTls = false;  // these servers offer no TLS
+  const QString file = localFile("y.gif", "y");
+  const std::string error =
+      what([&] { FtpUploadFile(client, site(vsftpd, "img/nothere", true), file); });
+  EXPECT_NE(error.find("refused to change to the folder \"nothere\""), std::string::npos) << error;
+  EXPECT_FALSE(QFile::exists(vsftpd.root() + "/img/y.gif"));
+  EXPECT_FALSE(client.Connected());
+  // Not left in "img": the walk starts again where the log-in lands.
+  EXPECT_NO_THROW(FtpUploadFile(client, site(vsftpd, "img", true), file));
+  EXPECT_TRUE(QFile::exists(vsftpd.root() + "/img/y.gif"));
+}
+
+TEST(FtpUpload, NoServerAndBadInputGiveClearErrors) {
+  TFtpClient client;
+  client.UseTls = false;  // these servers offer no TLS
+  const QString file = localFile("z.gif", "z");
+  FTPRec s;
+  s.Host = "127.0.0.1";
+  s.Port = QString::number(ftptest::freePort());
+  EXPECT_NE(what([&] { FtpUploadFile(client, s, file); }).find("Could not connect"),
+            std::string::npos);
+  s.Host = "";
+  EXPECT_NE(what([&] { FtpUploadFile(client, s, file); }).find("not a valid host"),
+            std::string::npos);
+  s.Host = "127.0.0.1/evil";
+  EXPECT_NE(what([&] { FtpUploadFile(client, s, file); }).find("not a valid host"),
+            std::string::npos);
+  s.Host = "127.0.0.1";
+  s.Password = "a\r\nDELE x";
+  EXPECT_NE(what([&] { FtpUploadFile(client, s, file); }).find("line break"), std::string::npos);
+  s.Password.clear();
+  s.Directory = "a\r\nDELE x";
+  EXPECT_FALSE(what([&] { FtpUploadFile(client, s, file); }).empty());
+}
+
+QByteArray randomBytes(qsizetype size) {
+  QByteArray data(size, Qt::Uninitialized);
+  QRandomGenerator generator{quint32(size)};
+  for (char& c : data) c = char(generator.generate() & 0xff);
+  return data;
+}
+
+// What a folder holds, temporary files included.
+QStringList entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A server that accepts and never greets is given up after the connect time-out, with a clear
+// error, not after the reply time-out.
+TEST(FtpUpload, ASilentServerTimesOutWhileConnecting) {
+  ftptest::SilentServer silent;
+  ASSERT_GT(silent.port(), 0);
+  TFtpClient client;
+  client.UseTls = false;  // these servers offer no TLS
+  client.ConnectTimeoutMs = 300;
+  FTPRec s;
+  s.Host = "127.0.0.1";
+  s.Port = QString::number(silent.port());
+  const std::string error = what([&] { FtpUploadFile(client, s, localFile("s.gif", "s")); });
+  EXPECT_NE(error.find("did not answer in time"), std::string::npos) << error;
+  EXPECT_FALSE(client.Connected());
+}
+
+// Each server with TLS offered and required, passive and active: files of 0 B to 5 MB land
+// whole, over TLS on both connections, and no temporary file is left. vsftpd demands that the
+// data connection resume the control connection's TLS session; pyftpdlib drops a data
+// connection that starts TLS before the server has answered STOR.
+TEST(FtpUpload, TlsUploadsOfRealSizesSucceedOnBothServersInBothModes) {
+  using ftptest::Tls;
+  struct Server {
+    std::unique_ptr<FtpServer> server;
+    QString user, cert, name;
+  };
+  std::vector<Server> servers;
+  for (const Tls tls : {Tls::Offered, Tls::Required}) {
+    const QString level = tls == Tls::Offered ? " offering TLS" : " requiring TLS";
+    auto vsftpd = std::make_unique<ftptest::Vsftpd>(tls);
+    const QString vsCert = vsftpd->certFile;
+    servers.push_back({std::move(vsftpd), QString(), vsCert, "vsftpd" + level});
+    ftptest::PyFtpdOptions options;
+    options.tls = tls;
+    auto pyftpd = std::make_unique<ftptest::PyFtpd>("banner", kPassword, options);
+    const QString pyCert = pyftpd->certFile;
+    servers.push_back({std::move(pyftpd), "banner", pyCert, "pyftpdlib" + level});
+  }
+  const QByteArray small = randomBytes(300 * 1000), large = randomBytes(3 * 1000 * 1000),
+                   largest = randomBytes(5 * 1024 * 1024);
+  for (const Server& s : servers) {
+    ASSERT_TRUE(s.server->running()) << s.name.toStdString() << ": " << s.server->why.toStdString();
+    s.server->makeFolder("pub");
+    for (const bool passive : {true, false}) {
+      std::vector<QByteArray> files = {QByteArray(), small, small, small, large};
+      if (passive) files.push_back(largest);
+      int n = 0;
+      for (const QByteArray& data : files) {
+        const QString where = QStringLiteral("%1, %2, %3 bytes, upload %4")
+                                  .arg(s.name, passive ? "passive" : "active")
+                                  .arg(data.size())
+                                  .arg(++n);
+        TFtpClient client;
+        client.CaFile = s.cert;
+        Recorder rec;
+        rec.attach(client);
+        qint64 sent = -1, total = -1;
+        client.OnProgress = [&](qint64 done, qint64 of) { sent = done, total = of; };
+        const QString name = "banner.gif";
+        EXPECT_EQ(what([&] {
+                    FtpUploadFile(client, site(*s.server, "pub", passive, s.user, kPassword),
+                                  localFile(name, data));
+                  }),
+                  "")
+            << where.toStdString();
+        EXPECT_EQ(sent, data.size()) << where.toStdString();
+        EXPECT_EQ(total, data.size()) << where.toStdString();
+        EXPECT_TRUE(client.UsedTls()) << where.toStdString();
+        EXPECT_TRUE(client.DataProtected()) << where.toStdString();
+        EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/" + name) == data)
+            << where.toStdString();
+        EXPECT_EQ(entries(s.server->root() + "/pub"), QStringList{name}) << where.toStdString();
+        EXPECT_FALSE(rec.texts.join('|').contains("unencrypted")) << where.toStdString();
+      }
+    }
+  }
+}
+
+// A certificate that cannot be verified names the reason; the upload goes in plain FTP only
+// when asked for. A server that offers TLS but does not protect the data gets the file only
+// when that is allowed, and the status says so.
+TEST(FtpUpload, AnUnverifiedCertificateIsNamedAndPlainFtpIsOnlyOnRequest) {
+  ftptest::PyFtpdOptions options;
+  options.tls = ftptest::Tls::Offered;
+  ftptest::PyFtpd pyftpd("banner", kPassword, options);
+  ASSERT_TRUE(pyftpd.running()) << pyftpd.why.toStdString();
+  const QString file = localFile("tls.gif", randomBytes(300 * 1000));
+  for (const bool passive : {true, false}) {
+    TFtpClient client;
+    std::string message;
+    QString reason;
+    try {
+      FtpUploadFile(client, site(pyftpd, "", passive, "banner", kPassword), file);
+    } catch (const EFtpCertificateError& e) {
+      message = e.what();
+      reason = e.Reason;
+    } catch (const EFtpError& e) {
+      ADD_FAILURE() << "not a certificate error: " << e.what();
+    }
+    EXPECT_NE(reason.indexOf("self"), -1) << reason.toStdString();  // self-signed
+    EXPECT_NE(message.find(reason.toStdString()), std::string::npos) << message;
+    EXPECT_NE(message.find("certificate"), std::string::npos) << message;
+    EXPECT_EQ(entries(pyftpd.root()), QStringList());
+
+    Recorder rec;
+    rec.attach(client);
+    client.UseTls = false;
+    EXPECT_EQ(
+        what([&] { FtpUploadFile(client, site(pyftpd, "", passive, "banner", kPassword), file); }),
+        "");
+    EXPECT_FALSE(client.UsedTls());
+    EXPECT_TRUE(rec.texts.join('|').contains("the password and the file go unencrypted"))
+        << rec.texts.join('|').toStdString();
+    EXPECT_EQ(ftptest::readFile(pyftpd.root() + "/tls.gif"), ftptest::readFile(file));
+    QFile::remove(pyftpd.root() + "/tls.gif");
+  }
+
+  options.refuseProtection = true;
+  ftptest::PyFtpd clearData("banner", kPassword, options);
+  ASSERT_TRUE(clearData.running()) << clearData.why.toStdString();
+  TFtpClient client;
+  client.CaFile = clearData.certFile;
+  Recorder rec;
+  rec.attach(client);
+  EXPECT_THROW(FtpUploadFile(client, site(clearData, "", false, "banner", kPassword), file),
+               EFtpNotEncrypted);
+  EXPECT_EQ(entries(clearData.root()), QStringList());
+  client.AllowUnencryptedData = true;
+  EXPECT_EQ(
+      what([&] { FtpUploadFile(client, site(clearData, "", false, "banner", kPassword), file); }),
+      "");
+  EXPECT_TRUE(client.UsedTls());
+  EXPECT_FALSE(client.DataProtected());
+  EXPECT_TRUE(rec.texts.join('|').contains("the file goes unencrypted"))
+      << rec.texts.join('|').toStdString();
+  EXPECT_EQ(ftptest::readFile(clearData.root() + "/tls.gif"), ftptest::readFile(file));
+}
+
+// A data connection cut half-way and a full disk (552), in both modes, plain and over TLS: the
+// error says what happened, the old file keeps its place untouched, a file that was not there
+// before is still not there, and no temporary file is left behind.
+TEST(FtpUpload, ACutOrRefusedUploadLeavesTheOldFileAndNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    ftptest::PyFtpdOptions options;
+    const char* says;
+  };
+  std::vector<Case> cases;
+  for (const ftptest::Tls tls : {ftptest::Tls::None, ftptest::Tls::Offered}) {
+    ftptest::PyFtpdOptions cut, full;
+    cut.tls = full.tls = tls;
+    cut.cutAfter = 100 * 1000;
+    full.fullAfter = 100 * 1000;
+    cases.push_back({"cut", cut, ""});
+    cases.push_back({"disk full", full, "Disk quota exceeded"});
+  }
+  const QString file = localFile("banner.gif", randomBytes(3 * 1000 * 1000));
+  const QString fresh = localFile("new.gif", randomBytes(300 * 1000));
+  for (const Case& c : cases) {
+    ftptest::PyFtpd server("banner", kPassword, c.options);
+    ASSERT_TRUE(server.running()) << c.name << ": " << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    for (const bool passive : {true, false}) {
+      const std::string where = std::string(c.name) + (passive ? ", passive" : ", active") +
+                                (c.options.tls != ftptest::Tls::None ? ", TLS" : "");
+      TFtpClient client;
+      client.UseTls = c.options.tls != ftptest::Tls::None;
+      client.CaFile = server.certFile;
+      const FTPRec s = site(server, "", passive, "banner", kPassword);
+      const std::string error = what([&] { FtpUploadFile(client, s, file); });
+      EXPECT_NE(error, "") << where;
+      EXPECT_NE(error.find(c.says), std::string::npos) << where << ": " << error;
+      EXPECT_EQ(error.find(kPassword.toStdString()), std::string::npos);
+      EXPECT_FALSE(client.Connected()) << where;
+      EXPECT_NE(what([&] { FtpUploadFile(client, s, fresh); }), "") << where;
+      // The clean-up may finish on the server just after the client has let go.
+      for (QDeadlineTimer deadline(5000);
+           entries(server.root()).size() > 1 && !deadline.hasExpired();)
+        QThread::msleep(10);
+      EXPECT_EQ(entries(server.root()), QStringList{"banner.gif"}) << where;
+      EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner") << where;
+    }
+  }
+}
+
+// Real servers that refuse renames: a pyftpdlib user without the rename permission, and one
+// that answers every RNTO with 553. The file replaces the old one whole, straight under its
+// name, checked by its size; vsftpd, which renames, keeps the temporary-name way.
+TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
+  ftptest::PyFtpdOptions noPermission, refusing, tls;
+  noPermission.perm = "elradmwMT";  // no "f": no rename
+  refusing.refuseRename = true;
+  tls.tls = ftptest::Tls::Offered;
+  tls.perm = noPermission.perm;
+  struct Server {
+    std::unique_ptr<FtpServer> server;
+    QString user, cert, name, way;
+  };
+  std::vector<Server> servers;
+  for (const auto& [options, name] : {std::pair{noPermission, "pyftpdlib, no rename permission"},
+                                      std::pair{refusing, "pyftpdlib, RNTO refused"},
+                                      std::pair{tls, "pyftpdlib over TLS, no rename permission"}}) {
+    auto server = std::make_unique<ftptest::PyFtpd>("banner", kPassword, options);
+    const QString cert = server->certFile;
+    servers.push_back({std::move(server), "banner", cert, name, "straight under its name"});
+  }
+  servers.push_back({std::make_unique<ftptest::Vsftpd>(), QString(), QString(), "vsftpd", ""});
+  for (const Server& s : servers) {
+    ASSERT_TRUE(s.server->running()) << s.name.toStdString() << ": " << s.server->why.toStdString();
+    s.server->makeFolder("pub");
+    int n = 0;
+    // Each second upload replaces the first one's file.
+    for (const bool passive : {true, true, false, false}) {
+      const std::string where = s.name.toStdString() + (passive ? ", passive" : ", active") +
+                                ", upload " + std::to_string(++n);
+      const QByteArray data = randomBytes(300 * 1000 + n);
+      TFtpClient client;
+      client.UseTls = !s.cert.isEmpty();
+      client.CaFile = s.cert;
+      Recorder rec;
+      rec.attach(client);
+      EXPECT_EQ(what([&] {
+                  FtpUploadFile(client, site(*s.server, "pub", passive, s.user, kPassword),
+                                localFile("banner.gif", data));
+                }),
+                "")
+          << where;
+      EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/banner.gif") == data) << where;
+      EXPECT_EQ(entries(s.server->root() + "/pub"), QStringList{"banner.gif"}) << where;
+      const QStringList ways = rec.texts.filter("rename");
+      if (s.way.isEmpty())
+        EXPECT_TRUE(ways.isEmpty()) << where << ": " << ways.join('|').toStdString();
+      else
+        EXPECT_TRUE(ways.join('|').contains(s.way))
+            << where << ": " << rec.texts.join('|').toStdString();
+    }
+  }
+}
+
+// Nothing of the protocol, least of all the "PASS" line, reaches the process's error output.
+TEST(FtpUpload, TheProtocolTraceNeverReachesTheErrorOutput) {
+  ftptest::PyFtpd pyftpd("banner", kPassword);
+  ASSERT_TRUE(pyftpd.running()) << pyftpd.why.toStdString();
+  const QString capture = testsupport::scratchDir() + "/stderr.txt";
+  const int saved = ::dup(2);
+  FILE* out = std::fopen(capture.toLocal8Bit().constData(), "w");
+  ASSERT_NE(out, nullptr);
+  ::dup2(::fileno(out), 2);
+  {
+    TFtpClient client;
+    client.UseTls = false;  // these servers offer no TLS
+    FtpUploadFile(client, site(pyftpd, "", true, "banner", kPassword), localFile("t.gif", "t"));
+    try {
+      FtpUploadFile(client, site(pyftpd, "", true, "banner", "Other,Pw1"), localFile("u.gif", "u"));
+    } catch (const EFtpError&) {
+    }
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::fclose(out);
+  const QByteArray text = ftptest::readFile(capture);
+  EXPECT_FALSE(text.contains("PASS")) << text.toStdString();
+  EXPECT_FALSE(text.contains(kPassword.toUtf8()));
+  EXPECT_FALSE(text.contains("Other,Pw1"));
+  EXPECT_TRUE(QFile::exists(pyftpd.root() + "/t.gif"));
+}
+
+// --- Against the hostile server of tests/support, which logs every command it receives.
+
+namespace {
+using ftptest::HostileFtpd;
+const QString kHostileUser = QStringLiteral("banner");
+const QString kHostilePassword = QStringLiteral("Hostile-Pw,93");
+
+FTPRec hostileSite(const HostileFtpd& server, bool passive) {
+  FTPRec r;
+  r.Host = "127.0.0.1";
+  r.UserName = kHostileUser;
+  r.Password = kHostilePassword;
+  r.Port = server.portText();
+  r.Passive = passive;
+  return r;
+}
+
+// Runs one upload; the error text, empty when it worked.
+struct Outcome {
+  std::string error;
+  bool notEncrypted = false, passwordToo = false;
+  qint64 ms = 0;
+  QStringList statuses, notices;
+};
+Outcome upload(TFtpClient& client, const FTPRec& s, const QString& file) {
+  Outcome o;
+  client.OnStatus = [&](TFtpStatus status, const QString& text) {
+    o.statuses << text;
+    if (status == TFtpStatus::ftpNotice) o.notices << text;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  try {
+    FtpUploadFile(client, s, file);
+  } catch (const EFtpNotEncrypted& e) {
+    o.error = e.what();
+    o.notEncrypted = true;
+    o.passwordToo = e.PasswordToo;
+  } catch (const EFtpError& e) {
+    o.error = e.what();
+  }
+  o.ms = clock.elapsed();
+  client.OnStatus = nullptr;
+  return o;
+}
+
+bool anyContains(const QStringList& lines, const QString& text) {
+  for (const QString& l : lines)
+    if (l.contains(text)) return true;
+  return false;
+}
+}  // namespace
+
+// A refused AUTH TLS ends the connection there: no user name, no password, until the caller
+// allows plain FTP for one upload; then the password goes and the status says so.
+TEST(FtpHostile, ARefusedAuthTlsSendsNothingMoreUntilPlainFtpIsAllowed) {
+  HostileFtpd server({{"tls", true}, {"auth", "refuse"}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  const QString file = localFile("plain.gif", randomBytes(20000));
+  TFtpClient client;
+  client.CaFile = server.certFile();
+  const Outcome refused = upload(client, hostileSite(server, true), file);
+  EXPECT_TRUE(refused.notEncrypted) << refused.error;
+  EXPECT_TRUE(refused.passwordToo);
+  EXPECT_NE(refused.error.find("does not offer encryption"), std::string::npos) << refused.error;
+  EXPECT_NE(refused.error.find("500 AUTH not understood"), std::string::npos) << refused.error;
+  EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS");
+  EXPECT_EQ(server.receivedInClear(), "AUTH TLS\r\n");
+  EXPECT_FALSE(client.Connected());
+
+  client.UseTls = false;
+  const Outcome plain = upload(client, hostileSite(server, true), file);
+  EXPECT_EQ(plain.error, "");
+  EXPECT_TRUE(server.received("PASS " + kHostilePassword));
+  EXPECT_TRUE(server.receivedInClear().contains(("PASS " + kHostilePassword).toUtf8()));
+  EXPECT_EQ(ftptest::readFile(server.root() + "/plain.gif"), ftptest::readFile(file));
+  ASSERT_EQ(plain.notices.size(), 1) << plain.statuses.join('|').toStdString();
+  EXPECT_TRUE(plain.notices[0].contains("password and the file"));
+  EXPECT_TRUE(plain.notices[0].contains("unencrypted"));
+}
+
+// Replies in clear behind the 234 that consents to AUTH TLS are someone else's words (here
+// forged ones that would refuse PROT P to get the file unencrypted): the upload stops with an
+// error, not a question, and nothing follows the AUTH.
+TEST(FtpHostile, RepliesInClearBehindTheConsentToEncryptionAreRefused) {
+  HostileFtpd server({{"tls", true}, {"auth", "inject"}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  TFtpClient client;
+  client.CaFile = server.certFile();
+  const Outcome o = upload(client, hostileSite(server, true), localFile("forged.gif", "f"));
+  EXPECT_NE(o.error.find("more unencrypted text behind its agreement"), std::string::npos)
+      << o.error;
+  EXPECT_FALSE(o.notEncrypted) << o.error;
+  EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS");
+  EXPECT_FALSE(client.Connected());
+}
+
+// A refused PBSZ or PROT P: the question comes before any data connection, so the file never
+// goes out unencrypted unasked; allowed, the file goes and the status says it went unencrypted.
+TEST(FtpHostile, ARefusedDataProtectionStopsBeforeAnyDataConnection) {
+  for (const char* refused : {"pbsz", "prot"}) {
+    HostileFtpd server({{"tls", true}, {refused, "refuse"}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    const QString file = localFile("clear.gif", randomBytes(20000));
+    for (const bool passive : {true, false}) {
+      const std::string where = std::string(refused) + (passive ? ", passive" : ", active");
+      TFtpClient client;
+      client.CaFile = server.certFile();
+      const qsizetype before = server.commands().size();
+      const Outcome stopped = upload(client, hostileSite(server, passive), file);
+      EXPECT_TRUE(stopped.notEncrypted) << where << ": " << stopped.error;
+      EXPECT_FALSE(stopped.passwordToo) << where;
+      EXPECT_NE(stopped.error.find("does not encrypt the data connection"), std::string::npos)
+          << stopped.error;
+      const QStringList sent = server.commands().mid(before);
+      for (const char* data : {"EPSV", "PASV", "EPRT", "PORT", "STOR"})
+        EXPECT_FALSE(anyContains(sent, data)) << where << ": " << sent.join('|').toStdString();
+      if (std::string(refused) == "pbsz") {
+        EXPECT_FALSE(anyContains(sent, "PROT")) << where;
+      }
+      // The password went, but only after the control connection was encrypted.
+      EXPECT_LT(sent.indexOf("# control connection encrypted"),
+                sent.indexOf("PASS " + kHostilePassword));
+      EXPECT_TRUE(server.receivedInClear().endsWith("AUTH TLS\r\n")) << where;
+
+      client.AllowUnencryptedData = true;
+      const Outcome allowed = upload(client, hostileSite(server, passive), file);
+      EXPECT_EQ(allowed.error, "") << where;
+      EXPECT_TRUE(client.UsedTls()) << where;
+      EXPECT_FALSE(client.DataProtected()) << where;
+      EXPECT_EQ(ftptest::readFile(server.root() + "/clear.gif"), ftptest::readFile(file));
+      EXPECT_TRUE(anyContains(allowed.notices, "the file goes unencrypted"))
+          << allowed.statuses.join('|').toStdString();
+      // Allowed, the file went in clear; the log-in never did.
+      EXPECT_TRUE(server.receivedInClear().contains(ftptest::readFile(file))) << where;
+      EXPECT_FALSE(server.receivedInClear().contains(kHostilePassword.toUtf8())) << where;
+    }
+  }
+}
+
+// Transfers that did not deliver the whole file: a server that answers 226 early and closes,
+// one that resets the data connection and stays silent, one that keeps only part of the file.
+// Each fails within seconds, nothing is renamed, the old file stays and no temporary is left.
+TEST(FtpHostile, ACutTransferNeverCountsAsSent) {
+  struct Case {
+    const char* name;
+    QJsonObject options;
+    const char* says;
+  };
+  const qint64 size = 300 * 1024, cut = 100 * 1000;
+  // A large receive buffer lets the client's writes finish before the server misbehaves.
+  const int buffer = 4 << 20;
+  std::vector<Case> cases;
+  for (const bool tls : {false, true}) {
+    cases.push_back({"early 226",
+                     {{"tls", tls}, {"data", "early226"}, {"cut", cut}, {"rcvbuf", buffer}},
+                     "did not arrive whole"});
+    // Without SIZE only the reset itself tells that the file was cut.
+    cases.push_back(
+        {"early 226, no SIZE",
+         {{"tls", tls}, {"data", "early226"}, {"cut", cut}, {"rcvbuf", buffer}, {"size", "none"}},
+         "reset"});
+    cases.push_back({"reset, then silence",
+                     {{"tls", tls}, {"data", "reset"}, {"cut", cut}, {"rcvbuf", buffer}},
+                     "reset"});
+    cases.push_back({"part kept",
+                     {{"tls", tls}, {"data", "short"}, {"cut", cut}},
+                     "holds 100000 of the 307200 bytes"});
+  }
+  const QString file = localFile("banner.gif", randomBytes(size));
+  for (const Case& c : cases) {
+    HostileFtpd server(c.options);
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    for (const bool passive : {true, false}) {
+      const std::string where = std::string(c.name) + (passive ? ", passive" : ", active") +
+                                (c.options["tls"].toBool() ? ", TLS" : "");
+      TFtpClient client;
+      client.UseTls = c.options["tls"].toBool();
+      client.CaFile = server.certFile();
+      client.ResponseTimeoutMs = 20000;
+      const qsizetype before = server.commands().size();
+      const Outcome o = upload(client, hostileSite(server, passive), file);
+      EXPECT_NE(o.error, "") << where;
+      EXPECT_NE(o.error.find(c.says), std::string::npos) << where << ": " << o.error;
+      EXPECT_LT(o.ms, 8000) << where << ": " << o.error;
+      EXPECT_FALSE(anyContains(server.commands().mid(before), "RNFR")) << where;
+      for (QDeadlineTimer deadline(5000);
+           entries(server.root()).size() > 1 && !deadline.hasExpired();)
+        QThread::msleep(10);
+      EXPECT_EQ(entries(server.root()), QStringList{"banner.gif"}) << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == "the old banner") << where;
+    }
+  }
+}
+
+// Renames refused onto an existing name, or at all: the file still lands whole under its name,
+// and the status says which way it went. A server without SIZE still gets its upload.
+TEST(FtpHostile, ServersThatRefuseRenamesStillGetTheFile) {
+  struct Case {
+    const char* name;
+    QJsonObject options;
+    // In a notice when an old file is replaced, and when the name is new; empty: the
+    // ordinary rename, no notice.
+    const char *replacing, *fresh;
+  };
+  const Case cases[] = {
+      {"RNTO onto an existing name refused", {{"rnto", "existing"}}, "deleted first", ""},
+      {"RNTO refused", {{"rnto", "refuse"}}, "straight under its name", "straight under its name"},
+      {"RNFR refused", {{"rnfr", "refuse"}}, "straight under its name", "straight under its name"},
+      {"no SIZE", {{"size", "none"}}, "", ""},
+  };
+  const QString file = localFile("banner.gif", randomBytes(200 * 1000));
+  for (const Case& c : cases) {
+    HostileFtpd server(c.options);
+    ASSERT_TRUE(server.running());
+    for (const bool old : {true, false}) {
+      const std::string where = std::string(c.name) + (old ? ", replacing" : ", new");
+      QFile::remove(server.root() + "/banner.gif");
+      if (old) ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+      TFtpClient client;
+      client.UseTls = false;
+      const Outcome o = upload(client, hostileSite(server, true), file);
+      EXPECT_EQ(o.error, "") << where;
+      EXPECT_EQ(entries(server.root()), QStringList{"banner.gif"}) << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+          << where;
+      const QString way = old ? c.replacing : c.fresh;
+      const QStringList ways = o.notices.filter("rename");
+      if (way.isEmpty())
+        EXPECT_TRUE(ways.isEmpty()) << where << ": " << ways.join('|').toStdString();
+      else
+        EXPECT_TRUE(anyContains(ways, way)) << where << ": " << o.statuses.join('|').toStdString();
+    }
+  }
+}
+
+// A server that refuses renames gets the file straight under its name, and that is checked as
+// the temporary file is: cut (by its SIZE, or by a reset), it fails the upload and is deleted,
+// so no cut file is left under the name.
+TEST(FtpHostile, AFileSentStraightUnderItsNameIsCheckedAndACutOneDeleted) {
+  struct Case {
+    const char* name;
+    QJsonObject options;
+    const char* says;
+  };
+  // Only the STOR under the real name misbehaves: the temporary file goes whole.
+  const Case cases[] = {
+      {"RNTO refused, part kept",
+       {{"rnto", "refuse"}, {"data", "short"}, {"cut", 100000}, {"dataName", "banner.gif"}},
+       "holds 100000 of the 200000 bytes"},
+      {"RNFR refused, reset",
+       {{"rnfr", "refuse"},
+        {"data", "reset"},
+        {"cut", 100000},
+        {"rcvbuf", 4 << 20},
+        {"dataName", "banner.gif"}},
+       "reset"},
+  };
+  const QString file = localFile("banner.gif", randomBytes(200 * 1000));
+  for (const Case& c : cases) {
+    HostileFtpd server(c.options);
+    ASSERT_TRUE(server.running());
+    for (const bool old : {true, false}) {
+      const std::string where = std::string(c.name) + (old ? ", replacing" : ", new");
+      if (old) ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+      TFtpClient client;
+      client.UseTls = false;
+      client.ResponseTimeoutMs = 20000;
+      const qsizetype before = server.commands().size();
+      const Outcome o = upload(client, hostileSite(server, true), file);
+      EXPECT_NE(o.error.find(c.says), std::string::npos) << where << ": " << o.error;
+      EXPECT_NE(o.error.find("straight under its name"), std::string::npos) << o.error;
+      EXPECT_LT(o.ms, 8000) << where;
+      const QStringList sent = server.commands().mid(before);
+      ASSERT_TRUE(sent.contains("STOR banner.gif")) << where;
+      EXPECT_LT(sent.indexOf("STOR banner.gif"), sent.lastIndexOf("DELE banner.gif"))
+          << where << ": " << sent.join('|').toStdString();
+      for (QDeadlineTimer deadline(5000);
+           !entries(server.root()).isEmpty() && !deadline.hasExpired();)
+        QThread::msleep(10);
+      EXPECT_EQ(entries(server.root()), QStringList()) << where;
+    }
+  }
+}
+
+// Active mode: a data connection from another address is refused and fails the upload at once;
+// so does an accept that fails for lack of file descriptors, instead of spinning to the deadline.
+TEST(FtpHostile, ActiveModeFailsAtOnceOnAForeignConnectionOrAFailingAccept) {
+  HostileFtpd foreign({{"active", "foreign"}});
+  ASSERT_TRUE(foreign.running());
+  const QString file = localFile("active.gif", randomBytes(50000));
+  TFtpClient client;
+  client.UseTls = false;
+  client.ResponseTimeoutMs = 20000;
+  const Outcome refused = upload(client, hostileSite(foreign, false), file);
+  EXPECT_NE(refused.error.find("127.0.0.2"), std::string::npos) << refused.error;
+  EXPECT_LT(refused.ms, 5000) << refused.error;
+  EXPECT_FALSE(QFile::exists(foreign.root() + "/active.gif"));
+
+  HostileFtpd late({{"activeDelayMs", 1500}});
+  ASSERT_TRUE(late.running());
+  Outcome failed;
+  std::thread worker([&] { failed = upload(client, hostileSite(late, false), file); });
+  // Once STOR is in, every free descriptor is taken until the client has given up.
+  for (QDeadlineTimer deadline(10000); !late.received("STOR") && !deadline.hasExpired();)
+    QThread::msleep(5);
+  std::vector<int> taken;
+  for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+  worker.join();
+  for (const int fd : taken) ::close(fd);
+  EXPECT_NE(failed.error.find(std::strerror(EMFILE)), std::string::npos) << failed.error;
+  EXPECT_LT(failed.ms, 5000) << failed.error;
+}
+
+// Masking the password in what a server says masks it where it stands as a whole: a one-letter
+// password leaves the other words alone. A reply cut short for the message does not show the
+// start of a long password, and neither does an answer that is no FTP reply.
+TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
+  struct Case {
+    const char* pass;
+    QString password;
+    std::string shown;
+  };
+  const std::string refused = "Password \"****\" was not accepted for this account.";
+  const Case cases[] = {
+      {"refuse", "a", refused},
+      {"refuse", "secret", refused},
+      {"refuse", QString(400, 'k'), refused},
+      {"garbage", "secret", "no FTP reply: " + refused},
+  };
+  for (const Case& c : cases) {
+    HostileFtpd server({{"pass", c.pass}});
+    ASSERT_TRUE(server.running());
+    TFtpClient client;
+    client.UseTls = false;
+    FTPRec s = hostileSite(server, true);
+    s.Password = c.password;
+    const Outcome o = upload(client, s, localFile("m.gif", "m"));
+    EXPECT_NE(o.error.find(c.shown), std::string::npos) << o.error;
+    if (c.password.size() > 1) {
+      EXPECT_EQ(o.error.find(c.password.left(8).toStdString()), std::string::npos) << o.error;
+    }
+  }
+}
+
+// A cancel while the server deletes the old file to make way for a rename: the sent file still
+// takes its place, so the cancel never leaves neither the old file nor the new one.
+TEST(FtpHostile, ACancelWhileTheOldFileMakesWayStillPutsTheFileInPlace) {
+  HostileFtpd server({{"rnto", "existing"}, {"deleDelayMs", 1000}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(50000));
+  TFtpClient client;
+  client.UseTls = false;
+  Outcome o;
+  std::thread worker([&] { o = upload(client, hostileSite(server, true), file); });
+  for (QDeadlineTimer deadline(10000);
+       !server.commands().contains("DELE banner.gif") && !deadline.hasExpired();)
+    QThread::msleep(5);
+  client.Cancel();
+  worker.join();
+  for (QDeadlineTimer deadline(5000); entries(server.root()).size() > 1 && !deadline.hasExpired();)
+    QThread::msleep(10);
+  EXPECT_EQ(entries(server.root()).join('|').toStdString(), "banner.gif") << o.error;
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+      << o.error;
+}
+
+// The caller's port stays as set; a CA file that cannot be loaded is named.
+TEST(FtpHostile, PortIsLeftAsSetAndAnUnreadableCaFileIsNamed) {
+  TFtpClient client;
+  client.Host = "127.0.0.1";
+  client.Port = 70000;
+  EXPECT_THROW(client.Connect(), EFtpError);
+  EXPECT_EQ(client.Port, 70000);
+
+  HostileFtpd server({{"tls", true}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  client.CaFile = testsupport::scratchDir() + "/missing-ca.pem";
+  const Outcome o = upload(client, hostileSite(server, true), localFile("ca.gif", "ca"));
+  EXPECT_NE(o.error.find(client.CaFile.toStdString()), std::string::npos) << o.error;
+  EXPECT_FALSE(server.received("PASS"));
+}
+
+// Resets that leave the client writing into a dead connection: the control connection reset
+// at STOR (the clean-up's DELE then goes into it) and the data connection reset mid-file, over
+// TLS and plain. In a child process where SIGPIPE has its default action, none of them kills it.
+TEST(FtpHostileDeathTest, AResetDuringAWriteNeverRaisesSigpipe) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<std::unique_ptr<HostileFtpd>> servers;
+  for (const bool tls : {true, false}) {
+    servers.push_back(std::make_unique<HostileFtpd>(QJsonObject{{"tls", tls}, {"stor", "reset"}}));
+    servers.push_back(std::make_unique<HostileFtpd>(
+        QJsonObject{{"tls", tls}, {"data", "reset"}, {"cut", 100 * 1000}}));
+  }
+  for (const auto& server : servers) ASSERT_TRUE(server->running()) << server->why.toStdString();
+  const QString file = localFile("reset.gif", randomBytes(3 * 1000 * 1000));
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_DFL);
+        int failed = 0;
+        for (const auto& server : servers)
+          for (const bool passive : {true, false}) {
+            TFtpClient client;
+            client.UseTls = !server->certFile().isEmpty();
+            client.CaFile = server->certFile();
+            failed += !upload(client, hostileSite(*server, passive), file).error.empty();
+          }
+        std::_Exit(failed == 8 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,40 @@
+// Hexadecimal colour notation.
+#include "tools/color_convert.h"
+
+#include <algorithm>
+
+#include "platform/convert_error.h"
+
+namespace colorconvert {
+namespace {
+int hexPair(const QString& text, qsizetype from) {
+  const QString pair = text.mid(from, 2);
+  bool ok = !pair.isEmpty();
+  for (const QChar c : pair)
+    ok = ok && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+  if (!ok)
+    throw EConvertError(
+        QStringLiteral("'$%1' is not a valid integer value").arg(pair).toStdString());
+  return pair.toInt(nullptr, 16);
+}
+
+QString twoDigits(int v) {
+  return QStringLiteral("%1").arg(std::clamp(v, 0, 255), 2, 16, QLatin1Char('0')).toUpper();
+}
+}  // namespace
+
+TRgb HexToRgb(const QString& text) {
+  if (text.size() < 6) return {};
+  const qsizetype first = text.startsWith(u'#') ? 1 : 0;
+  return {hexPair(text, first), hexPair(text, first + 2), hexPair(text, first + 4)};
+}
+
+QString RgbToHex(int red, int green, int blue) {
+  return QStringLiteral("#") + twoDigits(red) + twoDigits(green) + twoDigits(blue);
+}
+
+QString ColorToHex(TColor color) {
+  const TColor c = ColorToRGB(color);
+  return RgbToHex(c.red(), c.green(), c.blue());
+}
+}  // namespace colorconvert
