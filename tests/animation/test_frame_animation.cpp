@@ -26,7 +26,7 @@
 #include "platform/text_file.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
-#include "support/address_sanitizer.h"
+#include "support/sanitizers.h"
 #include "tests/codecs/gif_oracle.h"
 
 // Under AddressSanitizer a memory limit makes its allocator stop the program instead of failing

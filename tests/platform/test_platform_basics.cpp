@@ -13,7 +13,7 @@
 #include "platform/named_mutex.h"
 #include "platform/prefault.h"
 #include "platform/prompt.h"
-#include "support/address_sanitizer.h"
+#include "support/sanitizers.h"
 #include "support/test_support.h"
 
 TEST(Color, RedIsTheLowByteAndSystemColoursResolve) {
