@@ -1,5 +1,5 @@
-// What the tests need to know of the sanitizers: whether AddressSanitizer is in, a way to take the
-// first faults of its shadow memory beforehand, and where UndefinedBehaviorSanitizer reports go.
+// What the tests need to know of the sanitizers: whether AddressSanitizer is in (QUORVEX_ASAN), a
+// way to take the first faults of its shadow memory beforehand, and where UBSan reports go.
 #pragma once
 
 #include <dlfcn.h>
@@ -21,12 +21,6 @@
 #endif
 
 namespace testsupport {
-#ifdef QUORVEX_ASAN
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-
 // Every access under the sanitizer reads the shadow of its address first, and the first read of
 // a shadow page is a fault of its own. Reading the shadow of [p, p + n) here takes those faults
 // now, so a count afterwards holds only the block's own. Nothing to do without the sanitizer.
