@@ -14,8 +14,7 @@
 #include "objects/pictures/image_control.h"
 #include "objects/shapes/smoot_shape3d.h"
 
-TCanvasInteraction::TCanvasInteraction(TForm1* form, QWidget* workArea)
-    : QObject(form), form_(form) {
+TCanvasInteraction::TCanvasInteraction(TForm1* form, QWidget* workArea) : form_(form) {
   // One application filter: the window sees keys before its controls, and the canvas objects'
   // mouse events arrive here whatever object kind a tab creates.
   qApp->installEventFilter(this);

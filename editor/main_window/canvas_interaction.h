@@ -13,7 +13,8 @@ class TForm1;
 class TCanvasInteraction : public QObject {
   Q_OBJECT
  public:
-  // Watches `workArea` for each new canvas, and each canvas for its new children.
+  // Watches `workArea` for each new canvas, and each canvas for its new children. It reads the
+  // window's members, so the window frees it before they go.
   TCanvasInteraction(TForm1* form, QWidget* workArea);
   ~TCanvasInteraction() override;
 

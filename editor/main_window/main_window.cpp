@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "editor/dialogs/about_box.h"
+#include "editor/main_window/canvas_interaction.h"
 #include "objects/art_panel.h"
 #include "objects/pictures/image_control.h"
 #include "platform/exception_text.h"
@@ -74,6 +75,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
   FormDestroy();
+  // Before any member goes: the filters read them on every event the children get.
+  interaction_.reset();
+  workAreaWatcher_.reset();
+  helpKeyFilter_.reset();
   // The tabs emit page changes while they are taken apart; this window no longer listens.
   suiPageControl1->disconnect(this);
   if (Form1 == this) Form1 = nullptr;

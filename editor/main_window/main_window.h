@@ -255,7 +255,7 @@ class TForm1 : public QMainWindow,
   void TabSheet10Enter();
   void TabSheet11Show();
   // The canvas mouse and key plumbing.
-  TCanvasInteraction* Interaction() const { return interaction_; }
+  TCanvasInteraction* Interaction() const { return interaction_.get(); }
   // The object a menu command acts on: PopupComponent when it is a banner object.
   QWidget* PopupObject() const;
   // A banner object of the four kinds (picture, transparent picture, text, shape).
@@ -747,7 +747,12 @@ class TForm1 : public QMainWindow,
   QTreeWidgetItem* SelectedFontItem() const;
   // One-pixel move of the selected object; the limits let it go just outside the canvas.
   void Nudge(int dx, int dy);
-  TCanvasInteraction* interaction_ = nullptr;
+  // The filters that read this window's members, held here rather than by Qt so that they go
+  // first in the destructor: QWidget's own destructor hides and frees the children they watch
+  // when this window's members are gone.
+  std::unique_ptr<TCanvasInteraction> interaction_;
+  std::unique_ptr<QObject> workAreaWatcher_;
+  std::unique_ptr<QObject> helpKeyFilter_;
   QString selectionAtDragStart_;
   // The save prompt shared by the close box and File > Exit; true when the window may go.
   bool ConfirmClose();

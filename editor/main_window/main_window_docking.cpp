@@ -26,10 +26,11 @@ QRect availableScreen(const QWidget* w) {
 }
 
 // Sees the work area's size, its new children (each new canvas) and the presses on its own
-// surface, and the canvas's size, for the window that owns them.
+// surface, and the canvas's size, for the window that owns them. The window holds it and frees it
+// before its own members go (see ~TForm1).
 class TWorkAreaWatcher : public QObject {
  public:
-  explicit TWorkAreaWatcher(TForm1* form) : QObject(form), form_(form) {
+  explicit TWorkAreaWatcher(TForm1* form) : form_(form) {
     form->Panel1->installEventFilter(this);
     if (form->Preview) form->Preview->installEventFilter(this);
   }
@@ -77,7 +78,7 @@ class TWorkAreaWatcher : public QObject {
 }  // namespace
 
 void TForm1::SetupDocking() {
-  new TWorkAreaWatcher(this);
+  workAreaWatcher_ = std::make_unique<TWorkAreaWatcher>(this);
   // The rulers' View menu carries the command too, for those who do not drag.
   auto* view = qobject_cast<QMenu*>(HeightRuler1 ? HeightRuler1->parent() : nullptr);
   UndockPreview1 = view ? view->addAction(QStringLiteral("Undock Preview"))

@@ -15,10 +15,11 @@
 #include "platform/shell.h"
 
 namespace {
-// Sees F1 before any window does, so every window gets help without a handler of its own.
+// Sees F1 before any window does, so every window gets help without a handler of its own. The
+// window holds it and frees it before its own members go (see ~TForm1).
 class THelpKeyFilter : public QObject {
  public:
-  explicit THelpKeyFilter(TForm1* form) : QObject(form), form_(form) {}
+  explicit THelpKeyFilter(TForm1* form) : form_(form) { qApp->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -48,7 +49,7 @@ QString publisherPage(const QString& page) {
 }  // namespace
 
 void TForm1::SetupHelp() {
-  qApp->installEventFilter(new THelpKeyFilter(this));
+  helpKeyFilter_ = std::make_unique<THelpKeyFilter>(this);
 
   // The Help menu: the topic of the active tab first, About last.
   auto add = [this](const char* name, const QString& caption, void (TForm1::*handler)()) {

@@ -132,7 +132,7 @@ void TForm1::BuildToolMenu() {
     if (page == suiTabSheet5) TabSheet10Enter();
     if (page == suiTabSheet8) TabSheet11Show();
   });
-  interaction_ = new TCanvasInteraction(this, Panel1);
+  interaction_ = std::make_unique<TCanvasInteraction>(this, Panel1);
 }
 
 bool TForm1::IsBannerObject(const QObject* o) const {

@@ -115,6 +115,9 @@ class AnimationWindows : public MainWindowFixture {
     return texts;
   }
 
+  // A save previews the page in the browser: a stand-in takes it, never the system's opener,
+  // whose failure to start a browser would be told whenever it came.
+  testsupport::RecordingToolOnPath opener{QStringLiteral("xdg-open")};
   std::unique_ptr<TfrmOneStepAnimation> oneStep;
   std::unique_ptr<TfrmAnimation> frames;
   std::unique_ptr<TfrmTransitionAnimation> slides;

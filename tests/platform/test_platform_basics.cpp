@@ -13,6 +13,7 @@
 #include "platform/named_mutex.h"
 #include "platform/prefault.h"
 #include "platform/prompt.h"
+#include "support/sanitizers.h"
 #include "support/test_support.h"
 
 TEST(Color, RedIsTheLowByteAndSystemColoursResolve) {
@@ -102,6 +103,7 @@ TEST(Prefault, MapsTheWholePagesOfABlockAndKeepsWhatItHolds) {
   auto* bytes = static_cast<std::uint8_t*>(p);
   const bool kernelHasIt = madvise(p, 4096, MADV_POPULATE_WRITE) == 0;
   PrefaultForWrite(bytes + 1, n - 1);  // the first page's rest is left to its own fault
+  testsupport::TouchSanitizerShadow(bytes, n);
   const long faults = minorFaults();
   for (std::size_t i = 4096; i < n; i += 4096) bytes[i] = 1;
   if (kernelHasIt) {
@@ -129,6 +131,7 @@ TEST(TransientBlock, SmallAndLargeBlocksHoldWhatIsWrittenAndMoveWithoutCopying) 
     if (n >= std::size_t(512) << 10) {
       EXPECT_EQ(std::uintptr_t(p) % (std::size_t(2) << 20), 0u);
     }
+    testsupport::TouchSanitizerShadow(p, n);
     const long faults = minorFaults();
     for (std::size_t i = 0; i < n; ++i) p[i] = std::uint8_t(i * 13 + 5);
     if (n >= std::size_t(600) << 10 && madvise(p, 4096, MADV_POPULATE_WRITE) == 0) {

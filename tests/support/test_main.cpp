@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "support/sanitizers.h"
 #include "support/test_support.h"
 
 int main(int argc, char** argv) {
+  testsupport::FollowUbsanLogPath();
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                   : qgetenv("QT_QPA_PLATFORM"));
   // Settings, key files and Documents go into a folder of this run, never the user's.

@@ -26,7 +26,15 @@
 #include "platform/text_file.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
+#include "support/sanitizers.h"
 #include "tests/codecs/gif_oracle.h"
+
+// Under AddressSanitizer a memory limit makes its allocator stop the program instead of failing
+// the allocation; here a failed allocation is what the out-of-memory test needs to see. Only this
+// program's allocations are affected: ASAN_OPTIONS from the environment still add to these.
+#ifdef QUORVEX_ASAN
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace {
 class FrameAnimationTest : public MainWindowFixture {

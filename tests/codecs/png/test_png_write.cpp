@@ -84,7 +84,9 @@ pngoracle::WriteSpec specFor(const Case& c, int interlace) {
     s.palette.push_back({png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * i)});
   const bool keyed16 = c.trans == Trans::Key && c.bitDepth == 16;
   s.sample = [=](int x, int y, int ch) {
-    const unsigned h = unsigned(x * 73856093 ^ y * 19349663 ^ (ch + 1) * 83492791) * 2654435761u;
+    const unsigned h =
+        (unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ unsigned(ch + 1) * 83492791u) *
+        2654435761u;
     if (c.colorType == PNG_COLOR_TYPE_PALETTE) return int(h >> 8) % paletteSize;
     if (keyed16) return int((h >> 24) * 257);  // one 16-bit value per high byte
     return int((h >> 8) & unsigned(max));
@@ -293,7 +295,8 @@ TEST(PngRead, LargePicturesDecodeLikeLibpngFromMemoryAndFromAFile) {
       s.colorType = colorType;
       s.interlace = interlace;
       s.sample = [](int x, int y, int ch) {
-        const unsigned h = unsigned(x * 73856093 ^ y * 19349663) * 2654435761u;
+        // Unsigned throughout: the products overflow an int.
+        const unsigned h = (unsigned(x) * 73856093u ^ unsigned(y) * 19349663u) * 2654435761u;
         return (x * (ch + 1) + y * 3 + ((x / 40 + y / 20) % 3 == 0 ? int(h >> 29) : 0)) & 255;
       };
       const QByteArray file = pngoracle::libpngWrite(s);

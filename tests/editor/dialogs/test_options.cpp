@@ -54,23 +54,24 @@ class OptionsTest : public EditingTest {
     QFile::remove(FtpSitesFile());
   }
   // Runs the command behind `trigger`; `act` works the dialog while it is open and tells whether
-  // it closes with OK. Returns the tab the dialog showed first.
-  QWidget* Run(const std::function<void()>& trigger,
-               const std::function<bool(TfrmOptionsV6&)>& act) {
-    QWidget* firstTab = nullptr;
+  // it closes with OK. Returns the name of the tab the dialog showed first: the dialog and its
+  // tabs are freed when it closes.
+  QString Run(const std::function<void()>& trigger,
+              const std::function<bool(TfrmOptionsV6&)>& act) {
+    QString firstTab;
     bool ran = false;
     QTimer::singleShot(0, [&] {
       auto* d = qobject_cast<TfrmOptionsV6*>(QApplication::activeModalWidget());
       if (!d) return;
       ran = true;
-      firstTab = d->suiPageControl1->currentWidget();
+      firstTab = d->suiPageControl1->currentWidget()->objectName();
       (act(*d) ? d->suiButton1 : d->suiButton2)->click();
     });
     trigger();
     EXPECT_TRUE(ran) << "the dialog did not open";
     return firstTab;
   }
-  QWidget* Run(const std::function<bool(TfrmOptionsV6&)>& act) {
+  QString Run(const std::function<bool(TfrmOptionsV6&)>& act) {
     return Run([&] { form->suiButton4->click(); }, act);
   }
 };
@@ -177,18 +178,18 @@ TEST_F(OptionsTest, LoweringTheUndoLimitKeepsTheNewestSteps) {
 
 TEST_F(OptionsTest, OpensOnDefaultsOrOnBackgroundForChangeBackground) {
   auto cancel = [](TfrmOptionsV6&) { return false; };
-  QWidget* tab = Run([&] { form->Options2->trigger(); },
-                     [&](TfrmOptionsV6& d) {
-                       EXPECT_EQ(d.windowTitle(), "Options");
-                       EXPECT_EQ(d.suiPageControl1->count(), 5);
-                       return false;
-                     });
-  EXPECT_EQ(tab->objectName(), "suiTabSheet1");
+  QString tab = Run([&] { form->Options2->trigger(); },
+                    [&](TfrmOptionsV6& d) {
+                      EXPECT_EQ(d.windowTitle(), "Options");
+                      EXPECT_EQ(d.suiPageControl1->count(), 5);
+                      return false;
+                    });
+  EXPECT_EQ(tab, "suiTabSheet1");
   tab = Run([&] { form->ChangeBackground1->trigger(); }, cancel);
-  EXPECT_EQ(tab->objectName(), "suiTabSheet3");
+  EXPECT_EQ(tab, "suiTabSheet3");
   EXPECT_FALSE(form->OptionsOnBackgroundTab);
   tab = Run(cancel);
-  EXPECT_EQ(tab->objectName(), "suiTabSheet1");
+  EXPECT_EQ(tab, "suiTabSheet1");
   EXPECT_EQ(form->mnuOptions->actions().value(0), form->Options2);
 
   // A right-click on the work area beside the canvas offers "Change Background".

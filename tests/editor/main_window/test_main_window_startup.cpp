@@ -1,12 +1,16 @@
 // The main window's start-up, first showing, closing prompt and document model.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <memory>
 
 #include "editor/dialogs/about_box.h"
 #include "editor/main_window/main_window.h"
@@ -241,6 +245,61 @@ TEST_F(MainWindowTest, CleanPreviewLeavesExactlyTheTwoBaseChildren) {
   EXPECT_EQ(form.CurrentSmallText, nullptr);
   EXPECT_EQ(canvas->Color(), clr::White);
   EXPECT_TRUE(form.TntEdit1->text().isEmpty());
+}
+
+namespace {
+// Sends the work area a press, F1 and Alt+Left the first time it is hidden while `armed`: when
+// the window is freed, events still reach its children after the window's own members are gone.
+class TeardownEvents : public QObject {
+ public:
+  bool armed = false;
+  int sent = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!armed || event->type() != QEvent::Hide) return false;
+    armed = false;
+    auto* area = static_cast<QWidget*>(watched);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), area->mapToGlobal(QPointF(3, 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &press);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(area, &f1);
+    QKeyEvent nudge(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+    QApplication::sendEvent(area, &nudge);
+    ++sent;
+    return false;
+  }
+};
+}  // namespace
+
+// Freed while shown, docked or floating: the filters that watch the work area, the canvas and
+// every key read the window's members, so they must be gone before the window stops being one
+// (the sanitizers report any read of it then). Had F1 still reached the window's help, the
+// program folder without help pages would have made it ask.
+TEST_F(MainWindowTest, FreedShownOrFloatingNoFilterActsOnTheDyingWindow) {
+  programFolder(true);
+  for (const bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "floating" : "docked");
+    testsupport::clearPrompts();
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    if (floating) form->UndockWorkArea();
+    QApplication::processEvents();
+    QPointer<QWidget> area = form->Panel1;
+    QPointer<QWidget> floatingWindow = form->PreviewDockForm.data();
+    ASSERT_EQ(floatingWindow.isNull(), !floating);
+    TeardownEvents events;
+    area->installEventFilter(&events);
+    events.armed = true;
+    form.reset();
+    EXPECT_EQ(events.sent, 1);
+    EXPECT_TRUE(area.isNull());
+    EXPECT_TRUE(floatingWindow.isNull());
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_TRUE(testsupport::prompts().empty())
+        << testsupport::prompts().front().text.toStdString();
+  }
 }
 
 TEST(AboutBox, CaptionAndVersion) {
