@@ -86,6 +86,23 @@ class FtpDialogs : public ::testing::Test {
   std::unique_ptr<TdlgFTPProperties> properties;
   std::unique_ptr<TdlgFTP> editor;
   std::unique_ptr<TdlgSelectFTPSites> upload;
+  // Lists one site on 127.0.0.1 at `port` with the test's log-in, and shows the window with a
+  // file of `size` bytes of `fill` to send; returns the file.
+  QString showUploadTo(const QString& port, bool passive, const QString& name, int size,
+                       char fill) {
+    FTPRec s = siteRec("127.0.0.1");
+    s.UserName = "banner";
+    s.Password = kPassword;
+    s.Port = port;
+    s.Passive = passive;
+    sites[0] = s;
+    upload->FillSiteList();
+    const QString file = testsupport::scratchDir() + "/" + name;
+    ftptest::writeFile(file, QByteArray(size, fill));
+    upload->SetUploadFile(file);
+    upload->show();
+    return file;
+  }
   // The upload runs off the window's thread; the window's events run meanwhile.
   void waitForUpload() {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !upload->Uploading(); }, 30000));
@@ -412,17 +429,7 @@ TEST_F(FtpDialogs, AnUnverifiedCertificateAsksWhetherToUploadUnencrypted) {
   options.tls = ftptest::Tls::Offered;
   ftptest::PyFtpd server("banner", kPassword, options);
   ASSERT_TRUE(server.running()) << server.why.toStdString();
-  FTPRec s = siteRec("127.0.0.1");
-  s.UserName = "banner";
-  s.Password = kPassword;
-  s.Port = server.portText();
-  s.Passive = true;
-  sites[0] = s;
-  upload->FillSiteList();
-  const QString file = testsupport::scratchDir() + "/plain.gif";
-  ftptest::writeFile(file, QByteArray(300 * 1000, 'p'));
-  upload->SetUploadFile(file);
-  upload->show();
+  const QString file = showUploadTo(server.portText(), true, "plain.gif", 300 * 1000, 'p');
 
   testsupport::clearPrompts();
   testsupport::queuedAnswers().push_back({mrNo, {}});
@@ -485,17 +492,7 @@ TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) 
     ftptest::HostileFtpd server(c.options);
     ASSERT_TRUE(server.running()) << server.why.toStdString();
     upload->IdFTP1.CaFile = server.certFile();
-    FTPRec s = siteRec("127.0.0.1");
-    s.UserName = "banner";
-    s.Password = kPassword;
-    s.Port = server.portText();
-    s.Passive = true;
-    sites[0] = s;
-    upload->FillSiteList();
-    const QString file = testsupport::scratchDir() + "/asked.gif";
-    ftptest::writeFile(file, QByteArray(100 * 1000, 'a'));
-    upload->SetUploadFile(file);
-    upload->show();
+    const QString file = showUploadTo(server.portText(), true, "asked.gif", 100 * 1000, 'a');
     const std::string where = c.reply;
 
     testsupport::clearPrompts();
@@ -640,17 +637,7 @@ TEST_F(FtpDialogs, TheEncryptionQuestionsAreAnsweredWithTheMessageBoxItself) {
     ftptest::HostileFtpd server({{"tls", true}, {c.refused, "refuse"}});
     ASSERT_TRUE(server.running()) << server.why.toStdString();
     upload->IdFTP1.CaFile = server.certFile();
-    FTPRec s = siteRec("127.0.0.1");
-    s.UserName = "banner";
-    s.Password = kPassword;
-    s.Port = server.portText();
-    s.Passive = true;
-    sites[0] = s;
-    upload->FillSiteList();
-    const QString file = testsupport::scratchDir() + "/boxed.gif";
-    ftptest::writeFile(file, QByteArray(50 * 1000, 'b'));
-    upload->SetUploadFile(file);
-    upload->show();
+    const QString file = showUploadTo(server.portText(), true, "boxed.gif", 50 * 1000, 'b');
     ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
 
     const TPress presses[] = {TPress::EscapeForNo, TPress::ClickYes, TPress::ClickNo,
@@ -708,17 +695,7 @@ TEST_F(FtpDialogs, TheWayTheFileWentStaysSaidInTheWindow) {
     ASSERT_TRUE(server.running()) << server.why.toStdString();
     ftptest::writeFile(server.root() + "/way.gif", "the old banner");
     upload->IdFTP1.CaFile = server.certFile();
-    FTPRec s = siteRec("127.0.0.1");
-    s.UserName = "banner";
-    s.Password = kPassword;
-    s.Port = server.portText();
-    s.Passive = false;
-    sites[0] = s;
-    upload->FillSiteList();
-    const QString file = testsupport::scratchDir() + "/way.gif";
-    ftptest::writeFile(file, QByteArray(80 * 1000, 'w'));
-    upload->SetUploadFile(file);
-    upload->show();
+    const QString file = showUploadTo(server.portText(), false, "way.gif", 80 * 1000, 'w');
     testsupport::clearPrompts();
     upload->suiButton1Click();
     waitForUpload();
