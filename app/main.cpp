@@ -6,6 +6,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  prompt::setAnswerer(WidgetPromptAnswerer);
+  // Tests that start the built program read its messages on stderr, each answered with its
+  // first button, as the prompt service does without an answerer.
+  if (!qEnvironmentVariableIsSet("QUORVEX_PROMPTS_ON_STDERR"))
+    prompt::setAnswerer(WidgetPromptAnswerer);
   return RunProgram(QApplication::arguments());
 }

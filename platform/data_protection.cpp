@@ -168,4 +168,11 @@ QString UnprotectOrLegacy(const QString& stored, const QString& keyFile) {
   return {};
 }
 
+QString RefusedPasswordNotice(const QString& service, const QString& whereToEnter) {
+  return QStringLiteral(
+             "A stored %1 password could not be read (it is damaged or was saved by another "
+             "user) and is left empty. Enter it again %2.")
+      .arg(service, whereToEnter);
+}
+
 }  // namespace dataprotection

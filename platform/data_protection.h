@@ -31,4 +31,8 @@ TUnprotected Unprotect(const QString& stored, const QString& keyFile = KeyFile()
 // (older files kept it in the clear), and empty when it is protected but does not open.
 QString UnprotectOrLegacy(const QString& stored, const QString& keyFile = KeyFile());
 
+// What the user is told when a stored password of `service` ("FTP") is Refused: that it is left
+// empty, and `whereToEnter` ("in the FTP site's properties") where to type it again.
+QString RefusedPasswordNotice(const QString& service, const QString& whereToEnter);
+
 }  // namespace dataprotection

@@ -1,11 +1,14 @@
 // TRegistry: named values under key paths, kept in one INI file in the user's config folder.
 // A key path such as "SOFTWARE\Quorvex 9" becomes the group path "SOFTWARE/Quorvex 9".
+// A file that cannot be taken as settings is never written over: a damaged one is kept aside
+// first, and one that cannot be read or moved leaves the values in memory only.
 #pragma once
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 #include <stdexcept>
 
@@ -28,15 +31,30 @@ class TRegistry {
   // The program's settings file: ConfigDirectory() + "settings.ini".
   static QString DefaultFile();
 
+  // How the file stood when the registry was made.
+  enum class TFileState {
+    Read,       // read as it was, or not there yet
+    KeptAside,  // damaged (or over 1 MiB): moved to KeptAs(); the registry started empty
+    Unusable,   // left where it is, unread: a folder, no read access, or damaged and not
+                // movable. The values live in memory, and CloseKey raises after a write.
+  };
+
   explicit TRegistry(const QString& file = DefaultFile());
   ~TRegistry();
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
+  const QString& FileName() const { return file_; }
+  TFileState FileState() const { return state_; }
+  // Where a damaged file was kept.
+  const QString& KeptAs() const { return keptAs_; }
+  // Why the file could not be read, in the user's words ("it is a folder, not a file").
+  const QString& Problem() const { return problem_; }
+
   bool KeyExists(const QString& key) const;
   // False when the key is missing and may not be made.
   bool OpenKey(const QString& key, bool canCreate);
-  // Writes what changed; raises when the file cannot be written.
+  // Writes what changed; raises when the file cannot be written, with a message for the user.
   void CloseKey();
 
   bool ValueExists(const QString& name) const;
@@ -58,11 +76,23 @@ class TRegistry {
   void WriteDate(const QString& name, TDateTime value);
 
  private:
+  // Sets state_ from what the file holds, keeping a damaged one aside.
+  void inspectFile();
+  void takeAsDamaged();
   QString path(const QString& name) const;
   void requireOpen() const;
+  // The values, from the file or, for an unusable one, from memory_.
+  QVariant value(const QString& key) const;
+  void setValue(const QString& key, const QVariant& value);
+  QStringList allKeys() const;
 
   QString file_;
   QString group_;
   bool open_ = false;
-  std::unique_ptr<QSettings> settings_;
+  TFileState state_ = TFileState::Read;
+  QString keptAs_;
+  QString problem_;
+  std::unique_ptr<QSettings> settings_;  // none for an unusable file
+  QVariantMap memory_;
+  bool unsaved_ = false;  // memory_ changed since the key was opened
 };

@@ -38,6 +38,14 @@ QString fromWindows1252(const char* bytes, qsizetype n) {
   return s;
 }
 
+// The byte of a character in Windows-1252, or -1 when the code page has none.
+int windows1252Byte(char16_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+  for (std::size_t k = 0; k < kHigh.size(); ++k)
+    if (kHigh[k] == u) return int(0x80 + k);
+  return -1;
+}
+
 QByteArray readWhole(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
@@ -59,17 +67,20 @@ QString FromWindows1252(const QByteArray& bytes) {
 QByteArray ToWindows1252(const QString& text) {
   QByteArray out(text.size(), Qt::Uninitialized);
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i].unicode();
-    char c = '?';
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      c = char(u);
-    } else {
-      for (std::size_t k = 0; k < kHigh.size(); ++k)
-        if (kHigh[k] == u) c = char(0x80 + k);
-    }
-    out[i] = c;
+    const int byte = windows1252Byte(text[i].unicode());
+    out[i] = byte < 0 ? '?' : char(byte);
   }
   return out;
+}
+
+QString FirstNotInWindows1252(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (windows1252Byte(text[i].unicode()) >= 0) continue;
+    const bool pair =
+        text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return text.mid(i, pair ? 2 : 1);
+  }
+  return {};
 }
 
 QString Decode(const QByteArray& bytes, Encoding* detected) {

@@ -89,6 +89,9 @@ QByteArray EncodeLines(const QStringList& lines);
 QString FromWindows1252(const QByteArray& bytes);
 // Characters outside the code page become "?".
 QByteArray ToWindows1252(const QString& text);
+// The first character of `text` that Windows-1252 cannot hold (both halves of a surrogate
+// pair), or empty when it holds them all.
+QString FirstNotInWindows1252(const QString& text);
 
 // Reads a whole file; raises ETextFileError when it cannot be opened or is too large.
 QStringList ReadLines(const QString& path, Encoding* detected = nullptr);

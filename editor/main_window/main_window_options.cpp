@@ -80,11 +80,7 @@ void TForm1::Button16Click() {
                           &TextureDirectory, &FrameDirectory})
     *folder = IncludeTrailingPathDelimiter(*folder);
   // A store that cannot be written is reported; the window still takes the new settings.
-  try {
-    SaveSettings();
-  } catch (const std::exception& e) {
-    prompt::ShowMessage(ExceptionText(e));
-  }
+  SaveSettings();
   try {
     SaveFtpSites();
   } catch (const std::exception& e) {

@@ -2,12 +2,16 @@
 #include "editor/settings/ftp_sites.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <stdexcept>
 
 #include "platform/checked_file.h"
+#include "platform/damaged_file.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
+#include "platform/text_file.h"
 
 namespace {
 // Longer lines are no site list of ours; reading stops there rather than filling memory.
@@ -21,6 +25,27 @@ QString takeField(QString& rest) {
   QString field = rest.left(comma);
   rest.remove(0, comma + 1);
   return field;
+}
+
+enum class TListFile { Missing, Unreadable, Read, Damaged };
+
+// The lines the reader takes (the first 50), without their line ends. A line too long for a
+// site, or a control character no text of ours holds, makes the file damaged.
+TListFile readSiteLines(const QString& file, QList<QByteArray>* lines, QString* error) {
+  if (!QFileInfo::exists(file)) return TListFile::Missing;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    *error = f.errorString();
+    return TListFile::Unreadable;
+  }
+  for (int i = 0; i < kFtpSiteCount && !f.atEnd(); ++i) {
+    QByteArray raw = f.readLine(kMaxLine);
+    if ((!raw.endsWith('\n') && !f.atEnd()) || !damagedfile::IsPlainText(raw))
+      return TListFile::Damaged;
+    while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
+    if (lines) lines->append(raw);
+  }
+  return TListFile::Read;
 }
 
 FTPRec parseLine(const QString& line, bool* refused) {
@@ -45,26 +70,43 @@ QString FtpFieldError(const QString& fieldName, const QString& value) {
   if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('\r')) ||
       value.contains(QLatin1Char('\n')))
     return QStringLiteral("The %1 may not contain a comma or a line break.").arg(fieldName);
+  const QString letter = textfile::FirstNotInWindows1252(value);
+  if (!letter.isEmpty())
+    return QStringLiteral(
+               "The %1 may not contain \"%2\": the FTP site list cannot store that letter.")
+        .arg(fieldName, letter);
   return {};
 }
 
 void LoadFtpSites(TFTPSites& sites, const QString& file) {
-  QFile f(file);
-  if (!f.exists()) return;
-  if (!f.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot open file " + file.toStdString());
+  QList<QByteArray> lines;
+  QString error;
+  const TListFile state = readSiteLines(file, &lines, &error);
+  if (state == TListFile::Missing) return;
+  if (state == TListFile::Unreadable)
+    throw std::runtime_error(QStringLiteral("The FTP site list \"%1\" cannot be read: %2")
+                                 .arg(file, error)
+                                 .toStdString());
   sites.fill(FTPRec{});
-  bool refused = false;
-  for (int i = 0; i < kFtpSiteCount && !f.atEnd(); ++i) {
-    QByteArray raw = f.readLine(kMaxLine);
-    if (!raw.endsWith('\n') && !f.atEnd()) break;  // an over-long line
-    while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
-    sites[size_t(i)] = parseLine(QString::fromLatin1(raw), &refused);
+  if (state == TListFile::Damaged) {
+    const QString kept = damagedfile::KeepAside(file);
+    prompt::ShowMessage(
+        kept.isEmpty()
+            ? QStringLiteral("The FTP site list \"%1\" could not be read, so the list of sites "
+                             "starts empty. The file could not be moved aside, so the sites "
+                             "cannot be saved until it is moved away.")
+                  .arg(file)
+            : QStringLiteral("The FTP site list could not be read, so the list of sites starts "
+                             "empty. The damaged file was kept as \"%1\".")
+                  .arg(kept));
+    return;
   }
+  bool refused = false;
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    sites[size_t(i)] = parseLine(textfile::FromWindows1252(lines[i]), &refused);
   if (refused)
-    prompt::ShowMessage(QStringLiteral(
-        "A stored FTP password could not be read (it is damaged or was saved by another user) "
-        "and is left empty. Enter it again in the FTP site's properties."));
+    prompt::ShowMessage(dataprotection::RefusedPasswordNotice(
+        QStringLiteral("FTP"), QStringLiteral("in the FTP site's properties")));
 }
 
 void SaveFtpSites(const TFTPSites& sites, const QString& file) {
@@ -80,8 +122,16 @@ void SaveFtpSites(const TFTPSites& sites, const QString& file) {
     }
     const QString line = r.Host + ',' + r.UserName + ',' + dataprotection::Protect(r.Password) +
                          ',' + r.Port + ',' + r.Directory + ',' + (r.Passive ? "TRUE" : "FALSE");
-    out += line.toLatin1() + "\r\n";
+    out += textfile::ToWindows1252(line) + "\r\n";
   }
+  // A damaged list is never written over: it goes aside first, or the sites are not saved.
+  QString error;
+  if (readSiteLines(file, nullptr, &error) == TListFile::Damaged &&
+      damagedfile::KeepAside(file).isEmpty())
+    throw std::runtime_error(QStringLiteral("The FTP site list \"%1\" is damaged and could not be "
+                                            "moved aside, so the sites were not saved.")
+                                 .arg(file)
+                                 .toStdString());
   try {
     checkedfile::Replace(file, out, 0600);
   } catch (const EFileWriteError& e) {

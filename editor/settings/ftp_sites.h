@@ -1,6 +1,6 @@
 // The stored FTP sites: FTPRec, the table of 50 and the site list file "ftpsites.txt"
-// (8-bit text, CR LF, one line "host,user,password,port,folder,TRUE|FALSE" per used entry,
-// the password in the protected form).
+// (Windows-1252 text, CR LF, one line "host,user,password,port,folder,TRUE|FALSE" per used
+// entry, the password in the protected form).
 #pragma once
 
 #include <QString>
@@ -23,14 +23,18 @@ using TFTPSites = std::array<FTPRec, kFtpSiteCount>;
 // ConfigDirectory() + "ftpsites.txt"
 QString FtpSitesFile();
 
-// Why a field may not be stored (it holds a comma or a line break), or empty when it may.
-// The site dialogs refuse such input before it reaches the table.
+// Why a field may not be stored (it holds a comma, a line break or a letter Windows-1252 has
+// not), or empty when it may. The site dialogs refuse such input before it reaches the table.
 QString FtpFieldError(const QString& fieldName, const QString& value);
 
 // Reads the file into `sites`: a missing file changes nothing; otherwise every entry is cleared
 // first and line i (below 50) fills entry i. A password that is protected but does not open is
 // no password (said once per reading); one stored in the clear by an older file is taken as it is.
+// A damaged file (a control character, a line too long for a site) is kept aside as
+// damagedfile::KeepAside says and the table stays empty, which is said. Raises
+// std::runtime_error when the file cannot be opened.
 void LoadFtpSites(TFTPSites& sites, const QString& file);
-// Writes every used entry through a temporary file (mode 0600) renamed over the old one.
-// Raises std::runtime_error when a field cannot be stored or the file cannot be written.
+// Writes every used entry through a temporary file (mode 0600) renamed over the old one; a
+// damaged file there is kept aside first. Raises std::runtime_error when a field cannot be
+// stored, or the file cannot be written or kept aside.
 void SaveFtpSites(const TFTPSites& sites, const QString& file);

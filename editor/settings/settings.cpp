@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/exception_text.h"
 #include "platform/folders.h"
+#include "platform/prompt.h"
 
 namespace {
 QString defaultProjectFolder() {
@@ -42,6 +44,32 @@ QString readString(const TRegistry& reg, const QString& name, const QString& mis
 TDateTime readDate(const TRegistry& reg, const QString& name, TDateTime missing) {
   return readOr(reg, name, missing, &TRegistry::ReadDate);
 }
+
+// Said once, at start-up, when the settings file could not be taken as it was.
+void tellUnreadFile(const TRegistry& reg) {
+  if (reg.FileState() == TRegistry::TFileState::KeptAside)
+    prompt::ShowMessage(QStringLiteral("The settings could not be read, so Quorvex starts with "
+                                       "the default settings. The damaged settings file was "
+                                       "kept as \"%1\".")
+                            .arg(reg.KeptAs()));
+  if (reg.FileState() == TRegistry::TFileState::Unusable)
+    prompt::ShowMessage(QStringLiteral("The settings could not be read from \"%1\" (%2), so "
+                                       "Quorvex starts with the default settings. They cannot "
+                                       "be saved there until that is put right.")
+                            .arg(reg.FileName(), reg.Problem()));
+}
+
+// Runs a write of the settings; a failure is told, and the program goes on as it was.
+template <typename Write>
+bool writeOrTell(Write write) {
+  try {
+    write();
+    return true;
+  } catch (const std::exception& e) {
+    prompt::ShowMessage(ExceptionText(e));
+    return false;
+  }
+}
 }  // namespace
 
 std::array<int*, 16> TForm1Settings::CustomColors() {
@@ -57,6 +85,7 @@ void TForm1Settings::LoadSettings() {
 }
 
 void TForm1Settings::LoadSettings(TRegistry& reg) {
+  tellUnreadFile(reg);
   const QString projectFolder = defaultProjectFolder();
   const QString images = contentFolder("images");
   const QString backgrounds = contentFolder("backgrounds");
@@ -161,12 +190,19 @@ void TForm1Settings::LoadSettings(TRegistry& reg) {
     reg.WriteString("Version", "7.00");
     reg.WriteString("MinorVersion", "7.0.0");
   }
-  reg.CloseKey();
+  try {
+    reg.CloseKey();
+  } catch (const std::exception& e) {
+    // That a file cannot be used has been told already.
+    if (reg.FileState() != TRegistry::TFileState::Unusable) prompt::ShowMessage(ExceptionText(e));
+  }
 }
 
-void TForm1Settings::SaveSettings() {
-  TRegistry reg;
-  SaveSettings(reg);
+bool TForm1Settings::SaveSettings() {
+  return writeOrTell([this] {
+    TRegistry reg;
+    SaveSettings(reg);
+  });
 }
 
 void TForm1Settings::SaveSettings(TRegistry& reg) {
@@ -216,8 +252,10 @@ void TForm1Settings::SaveSettings(TRegistry& reg) {
 }
 
 void TForm1Settings::UpdateLastDateChecked() {
-  TRegistry reg;
-  UpdateLastDateChecked(reg);
+  writeOrTell([this] {
+    TRegistry reg;
+    UpdateLastDateChecked(reg);
+  });
 }
 
 void TForm1Settings::UpdateLastDateChecked(TRegistry& reg) {

@@ -60,14 +60,17 @@ struct TForm1Settings {
   TFTPSites FTPSites;
 
   // Reads every value (writing the first-run values when the key is new); the registry file
-  // defaults to the program's settings file.
+  // defaults to the program's settings file. Never raises: a file that could not be read is
+  // told once and the defaults are taken, and a failed write is told.
   void LoadSettings();
   void LoadSettings(TRegistry& reg);
-  // Writes every value; raises ERegistryException when the store cannot be written.
-  void SaveSettings();
+  // Writes every value. The program's own writer tells the user when the store cannot be
+  // written and returns false; the one given a registry raises ERegistryException.
+  bool SaveSettings();
   void SaveSettings(TRegistry& reg);
   // Start-up's note of the update-check day: when today is past LastDateChecked +
-  // UpdateInterval days, today is written to the store; the field keeps its value.
+  // UpdateInterval days, today is written to the store; the field keeps its value. A failed
+  // write is told (given a registry: raised).
   void UpdateLastDateChecked();
   void UpdateLastDateChecked(TRegistry& reg);
 

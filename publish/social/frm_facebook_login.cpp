@@ -65,6 +65,9 @@ void Tfrmfacebook_login::FormShow() {
   const dataprotection::TUnprotected saved = dataprotection::Unprotect(Settings->FBPass);
   passwordedit->setText(saved.kind == dataprotection::TUnprotectKind::Opened ? saved.text
                                                                              : QString());
+  if (saved.kind == dataprotection::TUnprotectKind::Refused)
+    prompt::ShowMessage(dataprotection::RefusedPasswordNotice(
+        QStringLiteral("Facebook"), QStringLiteral("in the login window")));
 }
 
 void Tfrmfacebook_login::suiuploadbuttonClick() {

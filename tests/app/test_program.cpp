@@ -1,8 +1,12 @@
-// The program block: the order the windows are made in, and the built program started for real.
+// The program block: the order the windows are made in, and the built program started for real,
+// also over settings files it cannot read.
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <random>
 
 #include "app/program.h"
 #include "editor/compress/png_compress_dialog.h"
@@ -132,5 +136,63 @@ TEST(Program, RunScriptStartsOnADisplayAndUnderXvfbWithout) {
     // The build's own output shows, for the program alone.
     EXPECT_TRUE(out.contains("run: building the program")) << out.toStdString();
     EXPECT_FALSE(out.contains("test_")) << out.toStdString();
+  }
+}
+
+// Whatever the settings file holds, every start runs and ends normally. The user is told once,
+// in our words, that the settings could not be read; a damaged file is kept aside, so the next
+// start reads the new one in silence, while a folder stays and is told at every start.
+TEST(Program, StartsWithTheDefaultsWhenTheSettingsFileCannotBeRead) {
+  ASSERT_TRUE(QFile::exists(kBinary));
+  QByteArray random(4096, '\0');
+  std::mt19937 generator(52);
+  for (char& c : random) c = char(generator());
+  struct Case {
+    const char* name;
+    QByteArray bytes;  // none: a folder in the file's place
+  };
+  const Case cases[] = {
+      {"a line without '='", "[SOFTWARE]\nQuorvex%209\\BannerWidth=300\nhello\n"},
+      {"an unterminated section", "[SOFTWARE\nQuorvex%209\\BannerWidth=300\n"},
+      {"random bytes", random},
+      {"a folder", {}},
+      {"a 20 MB line", "[SOFTWARE]\n" + QByteArray(20 << 20, 'x') + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString config = testsupport::scratchDir();
+    const QString file = config + "/quorvex/settings.ini";
+    ASSERT_TRUE(QDir().mkpath(c.bytes.isEmpty() ? file : config + "/quorvex"));
+    if (!c.bytes.isEmpty()) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+    }
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE(start);
+      QProcessEnvironment env = programEnvironment(500);
+      env.insert("XDG_CONFIG_HOME", config);
+      env.insert("QUORVEX_PROMPTS_ON_STDERR", "1");
+      QProcess program;
+      program.setProcessEnvironment(env);
+      program.start(kBinary, {});
+      ASSERT_TRUE(program.waitForFinished(60000));
+      const QString err = QString::fromUtf8(program.readAllStandardError());
+      EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << err.toStdString();
+      EXPECT_EQ(program.exitCode(), 0) << err.toStdString();
+      const bool told = c.bytes.isEmpty() || start == 1;
+      EXPECT_EQ(err.count("The settings could not be read"), told ? 1 : 0) << err.toStdString();
+      EXPECT_EQ(err.count("starts with the default settings"), told ? 1 : 0) << err.toStdString();
+      EXPECT_FALSE(err.contains("terminate") || err.contains("Exception")) << err.toStdString();
+    }
+    if (c.bytes.isEmpty()) {
+      EXPECT_TRUE(QFileInfo(file).isDir());
+      continue;
+    }
+    QFile kept(file + ".damaged");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == c.bytes) << "the damaged file is kept as it was";
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    EXPECT_FALSE(QFile::exists(file + ".damaged-2")) << "the second start found nothing wrong";
   }
 }

@@ -1,8 +1,11 @@
-// Settings store: key paths as groups, value kinds, the date, and write failures.
+// Settings store: key paths as groups, value kinds, the date, write failures, and files that
+// cannot be taken as settings.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <random>
 
 #include "platform/registry.h"
 #include "support/test_support.h"
@@ -58,4 +61,93 @@ TEST(Registry, AnUnwritableFileRaisesOnClose) {
   ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", true));
   reg.WriteInteger("BannerWidth", 1);
   EXPECT_THROW(reg.CloseKey(), ERegistryException);
+}
+
+namespace {
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+QByteArray randomBytes(int size) {
+  std::mt19937 random(52);
+  QByteArray bytes(size, '\0');
+  for (char& c : bytes) c = char(random());
+  return bytes;
+}
+}  // namespace
+
+// Files reading would take for settings while dropping what they hold: each is kept aside
+// before anything writes, and the registry starts empty over a new file.
+TEST(Registry, DamagedFilesAreKeptAsideBeforeAnythingWrites) {
+  const std::pair<const char*, QByteArray> damaged[] = {
+      {"a line without '='", "[SOFTWARE]\nQuorvex%209\\BannerWidth=300\nhello\n"},
+      {"an unterminated section", "[SOFTWARE\nQuorvex%209\\BannerWidth=300\n"},
+      {"random bytes", randomBytes(4096)},
+      {"a 20 MB line", "[SOFTWARE]\nQuorvex%209\\BannerWidth=" + QByteArray(20 << 20, '7')},
+  };
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    const QString dir = testsupport::scratchDir();
+    const QString file = dir + "/settings.ini";
+    writeBytes(file, bytes);
+    writeBytes(file + ".damaged", "kept earlier");
+    {
+      TRegistry reg(file);
+      EXPECT_EQ(reg.FileState(), TRegistry::TFileState::KeptAside);
+      EXPECT_EQ(reg.KeptAs(), file + ".damaged-2") << "an earlier kept copy stays";
+      EXPECT_EQ(readBytes(reg.KeptAs()), bytes);
+      EXPECT_FALSE(reg.KeyExists("SOFTWARE\\Quorvex 9"));
+      ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", true));
+      reg.WriteInteger("BannerWidth", 468);
+      EXPECT_NO_THROW(reg.CloseKey());
+    }
+    EXPECT_EQ(readBytes(file + ".damaged"), "kept earlier");
+    TRegistry again(file);
+    EXPECT_EQ(again.FileState(), TRegistry::TFileState::Read);
+    ASSERT_TRUE(again.OpenKey("SOFTWARE\\Quorvex 9", false));
+    EXPECT_EQ(again.ReadInteger("BannerWidth"), 468);
+  }
+}
+
+TEST(Registry, HandWrittenCommentsAndBlankLinesAreNoDamage) {
+  const QString file = testsupport::scratchDir() + "/settings.ini";
+  writeBytes(file,
+             "; kept by hand\r\n\r\n# a note\r\n  [SOFTWARE]\r\nQuorvex%209\\Undo=30\r\n\t\r\n");
+  TRegistry reg(file);
+  EXPECT_EQ(reg.FileState(), TRegistry::TFileState::Read);
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", false));
+  EXPECT_EQ(reg.ReadInteger("Undo"), 30);
+}
+
+// A folder in the file's place is left alone: values live in memory, and a write is refused with
+// a message that says why, never over the folder.
+TEST(Registry, AFolderWhereTheFileShouldBeKeepsValuesInMemory) {
+  const QString file = testsupport::scratchDir() + "/settings.ini";
+  ASSERT_TRUE(QDir().mkpath(file + "/inside"));
+  TRegistry reg(file);
+  EXPECT_EQ(reg.FileState(), TRegistry::TFileState::Unusable);
+  EXPECT_TRUE(reg.Problem().contains("folder")) << reg.Problem().toStdString();
+  EXPECT_FALSE(reg.KeyExists("SOFTWARE\\Quorvex 9"));
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", true));
+  EXPECT_NO_THROW(reg.CloseKey()) << "nothing written, nothing to refuse";
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", true));
+  reg.WriteString("SaveDirectory", "/x/");
+  reg.WriteInteger("Undo", 25);
+  EXPECT_EQ(reg.ReadString("SaveDirectory"), "/x/");
+  EXPECT_EQ(reg.GetValueNames(), QStringList({"SaveDirectory", "Undo"}));
+  EXPECT_TRUE(reg.KeyExists("SOFTWARE\\Quorvex 9"));
+  try {
+    reg.CloseKey();
+    ADD_FAILURE() << "a write into a folder reported success";
+  } catch (const ERegistryException& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(file)) << e.what();
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("folder")) << e.what();
+  }
+  EXPECT_TRUE(QFileInfo(file + "/inside").isDir());
+  EXPECT_FALSE(QFile::exists(file + ".damaged"));
 }

@@ -28,6 +28,7 @@
 #include "editor/project/project_blocks.h"
 #include "editor/settings/data_module.h"
 #include "editor/settings/ftp_sites.h"
+#include "editor/settings/settings.h"
 #include "objects/art_panel.h"
 #include "objects/text/smooth_label.h"
 #include "platform/checked_file.h"
@@ -260,10 +261,17 @@ TEST_P(SaveFailure, EveryWriterRaisesWithTheFileNameAndKeepsTheOldFile) {
          sites[0].Password = "secret";
          SaveFtpSites(sites, f);
        }},
+      {"settings.ini",
+       [](const QString& f) {
+         TForm1Settings settings;
+         TRegistry reg(f);
+         settings.SaveSettings(reg);
+       }},
       {"raw.bin", [](const QString& f) { checkedfile::Replace(f, QByteArray(100000, 'n')); }},
   };
   std::map<QString, QByteArray> old;
-  for (const auto& w : writers) old[w.first] = "old " + w.first.toUtf8();
+  // Each old file a line the settings reader takes, so it is read rather than kept aside.
+  for (const auto& w : writers) old[w.first] = "old=" + w.first.toUtf8();
   FailingFolder folder(GetParam(), old);
   ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
   for (const auto& [name, write] : writers) {
@@ -320,3 +328,21 @@ INSTANTIATE_TEST_SUITE_P(Faults, SaveFailure,
                          });
 
 }  // namespace
+
+// A damaged settings file that cannot be moved aside is never written over: start-up says so
+// once and takes the defaults, and a later save is refused.
+TEST(SettingsInAReadOnlyFolder, ADamagedFileThatCannotBeMovedStaysAsItWas) {
+  testsupport::clearPrompts();
+  FailingFolder folder(Fault::NoWriteAccess, {{"settings.ini", "[SOFTWARE\ndamaged\n"}});
+  ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
+  TForm1Settings settings;
+  TRegistry reg(folder.file("settings.ini"));
+  settings.LoadSettings(reg);
+  EXPECT_EQ(settings.BannerWidth, 468);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  const QString told = testsupport::prompts()[0].text;
+  EXPECT_TRUE(told.contains("could not be moved aside")) << told.toStdString();
+  EXPECT_TRUE(told.contains("default settings")) << told.toStdString();
+  EXPECT_THROW(settings.SaveSettings(reg), ERegistryException);
+  folder.expectUntouched();
+}

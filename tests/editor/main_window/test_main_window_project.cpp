@@ -309,6 +309,24 @@ TEST_F(ProjectWindowTest, SaveUnderQvdOrAnUnknownExtensionWritesOnlyTheProject) 
   EXPECT_TRUE(form->ChangesMade);
 }
 
+// The settings written after a save (the recent files) fail to be stored: that is said, and the
+// save itself stands.
+TEST_F(ProjectWindowTest, ASettingsWriteThatFailsIsToldAndTheSaveStands) {
+  addText("x", 5);
+  // A folder takes the file's place.
+  QFile::remove(TRegistry::DefaultFile());
+  ASSERT_TRUE(QDir().mkpath(TRegistry::DefaultFile()));
+  answerFileDialog(dir + "only.qvd");
+  form->Button1Click();
+  QDir(TRegistry::DefaultFile()).removeRecursively();
+  EXPECT_TRUE(QFile::exists(dir + "only.qvd"));
+  EXPECT_FALSE(form->ChangesMade);
+  EXPECT_EQ(form->File1, dir + "only.qvd");
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_TRUE(testsupport::prompts()[0].text.startsWith("The settings could not be saved in"))
+      << testsupport::prompts()[0].text.toStdString();
+}
+
 TEST_F(ProjectWindowTest, ProjectWriteFailureKeepsTheOldFileAndTheRecentList) {
   form->SaveProject(dir + "keep.qvd", {}, nullptr, false, false);
   const QByteArray before = [&] {

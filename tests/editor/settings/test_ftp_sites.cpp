@@ -1,7 +1,9 @@
-// The FTP site list file: limits, odd lines, protected and legacy passwords, reloading.
+// The FTP site list file: limits, odd lines, protected and legacy passwords, reloading, damaged
+// files and the code page.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <random>
 
 #include "editor/settings/ftp_sites.h"
 #include "platform/data_protection.h"
@@ -142,4 +144,79 @@ TEST(FtpSites, MissingFileChangesNothingAndBadFieldsAreRefused) {
   sites[5].Directory = "/";
   sites[5].Password = "a,b";
   EXPECT_NO_THROW(SaveFtpSites(sites, path)) << "passwords are stored protected, commas and all";
+}
+
+// A list the reader cannot take is said, kept aside before any save writes, and read as no
+// sites; a later save keeps aside a damaged file that came back too.
+TEST(FtpSites, ADamagedListIsKeptAsideAndSaid) {
+  QByteArray random(4096, '\0');
+  std::mt19937 generator(54);
+  for (char& c : random) c = char(generator());
+  const std::pair<const char*, QByteArray> damaged[] = {
+      {"random bytes", random},
+      {"a NUL inside a line", QByteArray("a.com,u,p,21,/,FALSE\r\nb.com\0,u,p,21,/,FALSE\r\n", 45)},
+      {"a line too long for a site", "a.com,u,p,21,/" + QByteArray(100000, 'x') + ",FALSE\r\n"},
+  };
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    const QString path = writeFile(bytes);
+    testsupport::clearPrompts();
+    TFTPSites sites;
+    sites[7] = site("in.memory", "", "", "/", false);
+    LoadFtpSites(sites, path);
+    EXPECT_EQ(sites, TFTPSites{});
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    EXPECT_TRUE(testsupport::prompts()[0].text.contains(path + ".damaged"));
+    EXPECT_EQ(readFile(path + ".damaged"), bytes);
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Damaged again by the time the sites are saved: that copy goes aside too.
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly) && again.write(bytes) == bytes.size());
+    again.close();
+    sites[0] = site("new.example", "", "", "/", false);
+    SaveFtpSites(sites, path);
+    EXPECT_EQ(readFile(path + ".damaged-2"), bytes);
+    EXPECT_EQ(readFile(path + ".damaged"), bytes);
+    EXPECT_TRUE(readFile(path).startsWith("new.example,"));
+  }
+}
+
+// The file is Windows-1252: its letters round-trip byte for byte, files of earlier versions read
+// as they did (their Latin-1 letters are the same bytes), and a letter it has not is refused by
+// name before anything is written.
+TEST(FtpSites, LettersOfTheCodePageRoundTripAndOthersAreRefusedByName) {
+  TFTPSites sites;
+  sites[0] = site("ftp.example.com", "J\u00FCrgen", "p", "/\u20ACuro/\u0192oo\u2122", false);
+  const QString path = testsupport::scratchDir() + "/ftpsites.txt";
+  SaveFtpSites(sites, path);
+  EXPECT_TRUE(readFile(path).contains(",J\xFCrgen,"));
+  EXPECT_TRUE(readFile(path).contains(",/\x80uro/\x83oo\x99,"));
+  TFTPSites back;
+  LoadFtpSites(back, path);
+  EXPECT_EQ(back[0], sites[0]);
+
+  // An earlier version's file: Latin-1 letters and a tab read as before; the bytes 0x80-0x9F
+  // are the code page's letters now and go back as the same bytes.
+  const QByteArray older = "ftp.old.com,Ren\xE9\t,pw,21,/caf\xE9/\x80,FALSE\r\n";
+  LoadFtpSites(back, writeFile(older));
+  EXPECT_EQ(back[0].UserName, "Ren\u00E9\t");
+  EXPECT_EQ(back[0].Directory, "/caf\u00E9/\u20AC");
+  back[0].Password = "";
+  SaveFtpSites(back, path);
+  EXPECT_TRUE(readFile(path).contains(",/caf\xE9/\x80,"));
+
+  const std::pair<QString, QString> refused[] = {
+      {QString::fromUtf8("\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9/sub"),
+       QString::fromUtf8("\xE6\x96\x87")},
+      {QString::fromUtf8("/up/\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80")},
+  };
+  const QByteArray before = readFile(path);
+  for (const auto& [directory, letter] : refused) {
+    const QString error = FtpFieldError("directory", directory);
+    EXPECT_TRUE(error.contains("\"" + letter + "\"")) << error.toStdString();
+    sites[0].Directory = directory;
+    EXPECT_THROW(SaveFtpSites(sites, path), std::runtime_error);
+    EXPECT_EQ(readFile(path), before);
+  }
 }

@@ -221,3 +221,57 @@ TEST_F(Settings, TheDefaultStoreIsTheConfigFolder) {
   r.LoadSettings();
   EXPECT_EQ(r.BannerWidth, 300);
 }
+
+// A file that cannot be read is said once, in our words, and the defaults are taken; a damaged
+// one is kept aside and the next start reads the new file in silence. A folder stays, and every
+// later save says it failed without raising.
+TEST_F(Settings, AnUnreadableFileIsToldOnceAndTheDefaultsAreTaken) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;  // none: a folder in the file's place
+  };
+  const Case cases[] = {
+      {"a line without '='", "[SOFTWARE]\nQuorvex%209\\BannerWidth=300\nhello\n"},
+      {"a folder", {}},
+  };
+  // The program's own store, as start-up and the Save command use it.
+  file_ = TRegistry::DefaultFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bytes.isEmpty()) {
+      ASSERT_TRUE(QDir().mkpath(file_));
+    } else {
+      QFile f(file_);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.bytes);
+    }
+    testsupport::clearPrompts();
+    TForm1Settings s;
+    EXPECT_NO_THROW(s.LoadSettings());
+    EXPECT_EQ(s.BannerWidth, 468);
+    EXPECT_EQ(s.Version, "7.00") << "the first-run values";
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    const QString told = testsupport::prompts()[0].text;
+    EXPECT_TRUE(told.contains("default settings")) << told.toStdString();
+    testsupport::clearPrompts();
+    if (c.bytes.isEmpty()) {
+      EXPECT_TRUE(told.contains("folder")) << told.toStdString();
+      EXPECT_FALSE(s.SaveSettings());
+      ASSERT_EQ(testsupport::prompts().size(), 1u);
+      EXPECT_TRUE(testsupport::prompts()[0].text.contains("could not be saved"));
+      EXPECT_TRUE(QFileInfo(file_).isDir());
+      QDir(file_).removeRecursively();
+    } else {
+      EXPECT_TRUE(told.contains(file_ + ".damaged")) << told.toStdString();
+      QFile kept(file_ + ".damaged");
+      ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+      EXPECT_EQ(kept.readAll(), c.bytes);
+      EXPECT_EQ(stored("BannerWidth"), 468) << "the first-run values were written";
+      TForm1Settings second;
+      second.LoadSettings();
+      EXPECT_TRUE(testsupport::prompts().empty());
+      QFile::remove(file_);
+      kept.remove();
+    }
+  }
+}

@@ -145,10 +145,16 @@ TEST_F(FtpDialogs, AddFillsTheFirstFreeEntryAndAFullTableStoresNothing) {
 }
 
 TEST_F(FtpDialogs, PropertiesRefuseAnEmptyHostAndWhatTheListCannotStore) {
+  FTPRec emojiUser = siteRec("h");
+  emojiUser.UserName = QString::fromUtf8("me\xF0\x9F\x98\x80");
   const std::pair<FTPRec, QString> refused[] = {
       {siteRec(""), "host name"},
       {siteRec("a,b"), "comma"},
       {siteRec("h", "img\nDELE x"), "line break"},
+      // Letters the site list file has no byte for, named as typed.
+      {siteRec("h", QString::fromUtf8("\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9/sub")),
+       QString::fromUtf8("directory may not contain \"\xE6\x96\x87\"")},
+      {emojiUser, QString::fromUtf8("user name may not contain \"\xF0\x9F\x98\x80\"")},
   };
   for (const auto& [site, why] : refused) {
     testsupport::clearPrompts();
@@ -161,10 +167,10 @@ TEST_F(FtpDialogs, PropertiesRefuseAnEmptyHostAndWhatTheListCannotStore) {
     ASSERT_EQ(testsupport::prompts().size(), 1u);
     EXPECT_TRUE(testsupport::prompts()[0].text.contains(why)) << why.toStdString();
   }
-  FTPRec commaPassword = siteRec("ok.example");
+  FTPRec commaPassword = siteRec("ok.example", QString::fromUtf8("/\xE2\x82\xACuro/\xC3\x9C"));
   commaPassword.Password = "a,b";  // stored protected, where a comma is harmless
   properties->ShowSite(commaPassword);
-  EXPECT_EQ(properties->CheckValues(), "");
+  EXPECT_EQ(properties->CheckValues(), "") << "the code page holds \u20AC and \u00DC";
   EXPECT_EQ(properties->Edit1->echoMode(), QLineEdit::Password);
 }
 

@@ -93,6 +93,28 @@ TEST_F(FbWindows, LoginKeepsThePasswordOnlyProtected) {
   EXPECT_EQ(login_.passwordedit->text(), "");
 }
 
+// A password protected under another key (or damaged) is no password, and the window says so
+// each time it shows one, as the FTP site list does.
+TEST_F(FbWindows, AStoredPasswordThatDoesNotOpenIsToldWhenTheWindowShows) {
+  login_.Settings = &settings_;
+  settings_.FBUser = kEmail;
+  settings_.FBPass =
+      dataprotection::Protect("theirs", testsupport::scratchDir() + "/another-user.key");
+  login_.show();
+  EXPECT_EQ(login_.username->text(), kEmail);
+  EXPECT_EQ(login_.passwordedit->text(), "");
+  ASSERT_EQ(Asked().size(), 1);
+  EXPECT_TRUE(Asked()[0].contains("Facebook password could not be read"))
+      << Asked()[0].toStdString();
+  login_.hide();
+  testsupport::clearPrompts();
+  settings_.FBPass = dataprotection::Protect(kPassword);
+  login_.show();
+  EXPECT_EQ(login_.passwordedit->text(), kPassword);
+  EXPECT_TRUE(Asked().isEmpty());
+  login_.hide();
+}
+
 TEST_F(FbWindows, UploadWindowFiltersAlbumsAndRefusesAnimatedGifs) {
   Start();
   auto client = Client();
