@@ -36,20 +36,23 @@ LOG = 'printf "%s" "$(basename "$0")" >>"$STATE/calls"; printf "\\t%s" "$@" >>"$
       'echo >>"$STATE/calls"\n'
 
 STANDINS = {
-    # Installs fail until the lists were updated when $STATE/stale exists.
+    # Installs fail until the lists were updated when $STATE/stale exists; downloads fail
+    # when $STATE/offline does.
     "apt-get": r'''
 case "$1" in
   update) rm -f "$STATE/stale"; touch "$STATE/updated" ;;
   install) [ ! -e "$STATE/stale" ] || exit 100 ;;
   download)
+    [ ! -e "$STATE/offline" ] || { echo "E: Failed to fetch" >&2; exit 100; }
     shift
     for spec in "$@"; do
       name=${spec%%=*} version=${spec#*=}
       tree=$(mktemp -d)
       mkdir -p "$tree/DEBIAN" "$tree/usr/sbin" "$tree/usr/lib/proftpd"
       depends=$(sed -n "s/^$name\t//p" "$STATE/depends")
-      printf 'Package: %s\nVersion: %s\nArchitecture: all\nMaintainer: t <t@t>\nDescription: t\nDepends: %s\n' \
-        "$name" "$version" "$depends" >"$tree/DEBIAN/control"
+      printf 'Package: %s\nVersion: %s\nArchitecture: all\nMaintainer: t <t@t>\n' \
+        "$name" "$version" >"$tree/DEBIAN/control"
+      printf 'Description: t\nDepends: %s\n' "$depends" >>"$tree/DEBIAN/control"
       case $name in
         vsftpd) printf '#!/bin/sh\necho vsftpd %s\n' "$version" >"$tree/usr/sbin/vsftpd"
                 chmod 755 "$tree/usr/sbin/vsftpd" ;;
@@ -104,7 +107,8 @@ fi
     "ctest": r'''
 prev=""
 for a in "$@"; do
-  [ "$prev" = --output-junit ] && echo '<testsuite><testcase name="t" status="run"/></testsuite>' >"$a"
+  [ "$prev" = --output-junit ] &&
+    echo '<testsuite><testcase name="t" status="run"/></testsuite>' >"$a"
   prev=$a
 done
 echo "100% tests passed, 0 tests failed out of 1"
@@ -149,10 +153,10 @@ class SetupScripts(unittest.TestCase):
     def setVersions(self, versions):
         (self.state / "versions").write_text("".join(f"{p} {v}\n" for p, v in versions.items()))
 
-    def run_script(self, *args):
+    def run_script(self, *args, status=0):
         done = subprocess.run([str(self.repo / "scripts" / args[0]), *args[1:]], env=self.env,
                               capture_output=True, text=True, timeout=120)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(done.returncode, status, done.stdout + done.stderr)
         return done.stdout + done.stderr
 
     def calls(self, tool=None):
@@ -231,13 +235,21 @@ class SetupScripts(unittest.TestCase):
         self.assertEqual(self.run_script("test-servers"), "")
         self.assertEqual(downloads(), 1)
         self.setVersions({p: "1.3.8-1" for p in SERVERS} | {"vsftpd": "3.0.3-14"})
+        # A failed download says so and leaves the servers unpacked before as they were.
+        (self.state / "offline").touch()
+        output = self.run_script("test-servers", status=1)
+        self.assertIn("E: Failed to fetch", output)
+        self.assertIn("test-servers: could not download vsftpd proftpd-core proftpd-mod-crypto",
+                      output)
+        self.assertIn("3.0.3-13", vsftpd.read_text())
+        (self.state / "offline").unlink()
         self.run_script("test-servers")
-        self.assertEqual(downloads(), 2)
+        self.assertEqual(downloads(), 4)  # the failed one and its retry after an update
         self.assertIn("3.0.3-14", vsftpd.read_text())
         # A folder removed by hand is unpacked again, even at the same versions.
         shutil.rmtree(self.repo / ".test-servers/root")
         self.run_script("test-servers")
-        self.assertEqual(downloads(), 3)
+        self.assertEqual(downloads(), 5)
         self.assertTrue(vsftpd.is_file())
         # The libraries, there since the first run, are not asked for again.
         self.assertEqual(len(self.installed()), 1)
