@@ -22,6 +22,10 @@ QString testdataDir() { return QStringLiteral(QUORVEX_TESTDATA); }
 
 bool haveTestdata() { return QFileInfo(testdataDir()).isDir(); }
 
+QString testServerFile(const QString& path) {
+  return QString::fromUtf8(QUORVEX_SOURCE_DIR "/.test-servers/root/") + path;
+}
+
 QString outputDir() {
   const QString dir = QStringLiteral(QUORVEX_TEST_OUTPUT);
   QDir().mkpath(dir);

@@ -22,6 +22,9 @@ QString testdataDir();
 bool haveTestdata();
 inline constexpr const char* kNoTestdata =
     "the shared test data folder ../shared/testdata is not there";
+// A file of the FTP servers scripts/test-servers unpacks for the tests, by its path inside
+// the package (e.g. "usr/sbin/vsftpd").
+QString testServerFile(const QString& path);
 // A folder in the build tree where tests leave files for a reviewer to look at.
 QString outputDir();
 // A new empty folder for one test, removed when the process ends.

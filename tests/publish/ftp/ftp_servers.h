@@ -141,21 +141,27 @@ class FtpServer {
   int port_ = 0;
 };
 
-// vsftpd as root: anonymous log-ins (any password), uploads into folders below the root (made
-// with makeFolder), passive and active.
+// vsftpd changes root and user for each log-in, which only root may do. As any other user the
+// vsftpd tests skip with this reason (on scripts/allowed-skips); CI runs as root.
+inline constexpr const char* kVsftpdNeedsRoot =
+    "vsftpd changes root and user for each log-in, which needs root";
+
+// vsftpd as root, the one scripts/test-servers unpacks: anonymous log-ins (any password),
+// uploads into folders below the root (made with makeFolder), passive and active.
 class Vsftpd : public FtpServer {
  public:
   explicit Vsftpd(bool tls = false) : Vsftpd(tls ? Tls::Offered : Tls::None) {}
   // With TLS, vsftpd's default of demanding the control connection's TLS session on the data
   // connection stays on.
   explicit Vsftpd(Tls tls) {
-    const QString program = QStringLiteral("/usr/sbin/vsftpd");
+    const QString program = testsupport::testServerFile("usr/sbin/vsftpd");
     if (!QFileInfo(program).isExecutable()) {
-      why = "vsftpd is not installed (scripts/setup)";
+      why = program + " is missing: scripts/test-servers unpacks it (Debian package vsftpd)";
       return;
     }
     if (::geteuid() != 0) {
-      why = "vsftpd needs root";
+      needsRoot_ = true;
+      why = kVsftpdNeedsRoot;
       return;
     }
     const QString base = testsupport::scratchDir();
@@ -164,15 +170,20 @@ class Vsftpd : public FtpServer {
     QFile::setPermissions(base, QFileDevice::Permissions(0x7755));
     // vsftpd refuses an anonymous root it could write into; uploads go to folders below it.
     QFile::setPermissions(root_, QFileDevice::Permissions(0x7755));
+    // The package's set-up, which never ran, would have made the "ftp" user and
+    // /var/run/vsftpd/empty. Log-ins run as daemon instead, an unprivileged user whose home
+    // exists (vsftpd changes into it before the anonymous root; nobody's does not), and the
+    // secure chroot is an empty folder of the test that only root may write.
     const QString empty = base + "/empty";
     QDir().mkpath(empty);
+    QFile::setPermissions(empty, QFileDevice::Permissions(0x7755));
     const int port = freePort(), pasv = freePort();
     QString conf = QStringLiteral(
                        "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
                        "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
                        "anon_upload_enable=YES\nanon_other_write_enable=YES\n"
                        "no_anon_password=YES\nanon_root=%2\n"
-                       "ftp_username=ftp\nsecure_chroot_dir=%3\npasv_enable=YES\n"
+                       "ftp_username=daemon\nsecure_chroot_dir=%3\npasv_enable=YES\n"
                        "pasv_min_port=%4\npasv_max_port=%4\npasv_address=127.0.0.1\n"
                        "port_enable=YES\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
                        "xferlog_enable=YES\nvsftpd_log_file=%5\nanon_umask=022\n"
@@ -198,7 +209,12 @@ class Vsftpd : public FtpServer {
     writeFile(confFile, conf.toUtf8());
     startAndWait(program, {confFile}, port);
   }
+  // Not started because the test does not run as root: the test skips (kVsftpdNeedsRoot).
+  bool needsRoot() const { return needsRoot_; }
   QString certFile;
+
+ private:
+  bool needsRoot_ = false;
 };
 
 // What a pyftpdlib server does besides serving.

@@ -97,7 +97,7 @@ TEST(FtpUpload, FilesLandInTheWalkedFolderOnBothServersInBothModes) {
   std::vector<std::pair<const FtpServer*, QString>> servers = {{&pyftpd, "banner"}};
   if (vsftpd.running())
     servers.push_back({&vsftpd, QString()});
-  else
+  else if (!vsftpd.needsRoot())
     ADD_FAILURE() << vsftpd.why.toStdString();
 
   int n = 0;
@@ -123,6 +123,7 @@ TEST(FtpUpload, FilesLandInTheWalkedFolderOnBothServersInBothModes) {
         EXPECT_EQ(rec.texts.value(rec.texts.size() - 1), "Disconnected.");
       }
   }
+  if (vsftpd.needsRoot()) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
 }
 
 TEST(FtpUpload, AnEmptyFolderStoresInTheLoginFolderAndAStoreReplaces) {
@@ -169,6 +170,7 @@ TEST(FtpUpload, AWrongPasswordFailsClearlyAndTheNextUploadLogsInAfresh) {
 
 TEST(FtpUpload, AMissingFolderFailsAndTheNextUploadStartsFromTheLoginFolder) {
   ftptest::Vsftpd vsftpd;
+  if (vsftpd.needsRoot()) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
   ASSERT_TRUE(vsftpd.running()) << vsftpd.why.toStdString();
   vsftpd.makeFolder("img");
   TFtpClient client;
@@ -246,11 +248,14 @@ TEST(FtpUpload, TlsUploadsOfRealSizesSucceedOnBothServersInBothModes) {
     QString user, cert, name;
   };
   std::vector<Server> servers;
+  bool vsftpdNeedsRoot = false;
   for (const Tls tls : {Tls::Offered, Tls::Required}) {
     const QString level = tls == Tls::Offered ? " offering TLS" : " requiring TLS";
     auto vsftpd = std::make_unique<ftptest::Vsftpd>(tls);
     const QString vsCert = vsftpd->certFile;
-    servers.push_back({std::move(vsftpd), QString(), vsCert, "vsftpd" + level});
+    vsftpdNeedsRoot = vsftpd->needsRoot();
+    if (!vsftpdNeedsRoot)
+      servers.push_back({std::move(vsftpd), QString(), vsCert, "vsftpd" + level});
     ftptest::PyFtpdOptions options;
     options.tls = tls;
     auto pyftpd = std::make_unique<ftptest::PyFtpd>("banner", kPassword, options);
@@ -295,6 +300,7 @@ TEST(FtpUpload, TlsUploadsOfRealSizesSucceedOnBothServersInBothModes) {
       }
     }
   }
+  if (vsftpdNeedsRoot) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
 }
 
 // A certificate that cannot be verified names the reason; the upload goes in plain FTP only
@@ -425,7 +431,9 @@ TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
     const QString cert = server->certFile;
     servers.push_back({std::move(server), "banner", cert, name, "straight under its name"});
   }
-  servers.push_back({std::make_unique<ftptest::Vsftpd>(), QString(), QString(), "vsftpd", ""});
+  auto vsftpd = std::make_unique<ftptest::Vsftpd>();
+  const bool vsftpdNeedsRoot = vsftpd->needsRoot();
+  if (!vsftpdNeedsRoot) servers.push_back({std::move(vsftpd), QString(), QString(), "vsftpd", ""});
   for (const Server& s : servers) {
     ASSERT_TRUE(s.server->running()) << s.name.toStdString() << ": " << s.server->why.toStdString();
     s.server->makeFolder("pub");
@@ -456,6 +464,7 @@ TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
             << where << ": " << rec.texts.join('|').toStdString();
     }
   }
+  if (vsftpdNeedsRoot) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
 }
 
 // Nothing of the protocol, least of all the "PASS" line, reaches the process's error output.
