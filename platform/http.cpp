@@ -44,15 +44,49 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// What the header callback keeps of the answers of one request.
+struct HeaderState {
+  CURL* curl = nullptr;
+  QList<QPair<QByteArray, QByteArray>>* headers = nullptr;
+  long status = 0;
+  bool locationSeen = false;
+  // The plain-http address a secure one sent the request on to; the transfer stopped there.
+  QString refusedRedirect;
+};
+
+// libcurl follows the first Location of any 3xx answer, and its allowed protocols hold for the
+// whole chain, so a redirect from https to http is stopped here, before libcurl reaches it: the
+// request (a login form's password, say) would go out again in clear.
+bool downgrades(CURL* curl, const QByteArray& location, QString& target) {
+  char* current = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+    return false;
+  const QUrl from(QString::fromUtf8(current));
+  if (from.scheme() != QLatin1String("https")) return false;
+  const QUrl to = from.resolved(QUrl(QString::fromUtf8(location)));
+  if (to.scheme() == QLatin1String("https")) return false;
+  target = to.toString();
+  return true;
+}
+
 size_t writeHeader(char* data, size_t size, size_t count, void* user) {
-  auto* headers = static_cast<QList<QPair<QByteArray, QByteArray>>*>(user);
+  auto* state = static_cast<HeaderState*>(user);
   const size_t n = size * count;
   const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
   // A new status line starts the headers of the next answer (after a redirect).
   if (line.startsWith("HTTP/")) {
-    headers->clear();
+    state->headers->clear();
+    const QList<QByteArray> words = line.split(' ');
+    state->status = words.size() > 1 ? words[1].toLong() : 0;
+    state->locationSeen = false;
   } else if (const int colon = line.indexOf(':'); colon > 0) {
-    headers->append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    const QByteArray name = line.left(colon).trimmed(), value = line.mid(colon + 1).trimmed();
+    state->headers->append({name, value});
+    if (state->status >= 300 && state->status < 400 && !state->locationSeen &&
+        name.compare("Location", Qt::CaseInsensitive) == 0) {
+      state->locationSeen = true;
+      if (downgrades(state->curl, value, state->refusedRedirect)) return 0;
+    }
   }
   return n;
 }
@@ -381,7 +415,10 @@ THttpResponse THttpClient::perform(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
+  HeaderState headerState;
+  headerState.curl = curl;
+  headerState.headers = &response.headers;
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headerState);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallTimeoutSec_ > 0 ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallTimeoutSec_);
   Progress progress{cancel_, &progress_};
@@ -431,8 +468,17 @@ THttpResponse THttpClient::perform(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
 
-  const QString shown = shownAddress(request.url);
-  if (code == CURLE_ABORTED_BY_CALLBACK && cancel_ && cancel_->load()) {
+  // The address that failed: after a redirect, the one refused or not reached, not the first.
+  const QString shown = shownAddress(
+      response.effectiveUrl.isEmpty() || code == CURLE_TOO_MANY_REDIRECTS ? request.url
+                                                                          : response.effectiveUrl);
+  if (!headerState.refusedRedirect.isEmpty()) {
+    response.refusedRedirect = headerState.refusedRedirect;
+    response.error = QStringLiteral(
+                         "The request was not sent on to %1: that address is not encrypted, and "
+                         "the secure address %2 sent it there.")
+                         .arg(shownAddress(headerState.refusedRedirect), shown);
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && cancel_ && cancel_->load()) {
     response.cancelled = true;
     response.error = QStringLiteral("The transfer with %1 was cancelled.").arg(shown);
   } else if (sink.tooLarge) {

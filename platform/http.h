@@ -1,6 +1,6 @@
-// A blocking HTTP client over libcurl: one cookie jar per client, at most 20 redirects,
-// connect, stall and total time-outs, TLS peer verification on, a cancel flag and progress
-// reports for callers on a worker thread. A status of 400 or more is a failure.
+// A blocking HTTP client over libcurl: one cookie jar per client, at most 20 redirects and none
+// from https to plain http, connect, stall and total time-outs, TLS peer verification on, a cancel
+// flag and progress reports for callers on a worker thread. A status of 400 or more is a failure.
 #pragma once
 
 #include <QByteArray>
@@ -24,6 +24,9 @@ struct THttpResponse {
   bool notConnected = false;
   // Stopped through the cancel flag.
   bool cancelled = false;
+  // A secure address sent the request on to this address without encryption, and it was not
+  // followed. Redirects from https to plain http are never followed, also further down a chain.
+  QString refusedRedirect;
   QList<QPair<QByteArray, QByteArray>> headers;  // of the last answer, names as sent
 
   // The first header of that name (case-insensitive), or empty.

@@ -156,6 +156,7 @@ QString TfbClient::Post(const QString& address, const TfbForm& form) {
 
 int TfbClient::Login(const QString& email, const QString& password) {
   int result = 1;
+  LoginError.clear();
   auto loggedInPage = [&](bool orButton) {
     const THttpResponse r = HTTP->get(hosts_.web + QStringLiteral("/home.php"));
     if (!r.ok) return std::optional<QString>();
@@ -185,8 +186,10 @@ int TfbClient::Login(const QString& email, const QString& password) {
   const THttpResponse posted =
       HTTP->post(loginUrl, form.body(), "application/x-www-form-urlencoded");
   if (!posted.ok) {
+    LoginError = posted.error;
     const QByteArray location = posted.header("Location");
-    if (!location.isEmpty()) {
+    // A refused redirect to plain http is not taken by hand either.
+    if (!location.isEmpty() && posted.refusedRedirect.isEmpty()) {
       AddCookieHeaders();
       const QUrl base(posted.effectiveUrl.isEmpty() ? loginUrl : posted.effectiveUrl);
       HTTP->get(base.resolved(QUrl(QString::fromUtf8(location))).toString());
@@ -226,6 +229,7 @@ int TfbClient::Login(const QString& email, const QString& password) {
   }
   result = 0;
   LoggedIn = true;
+  LoginError.clear();
   UserId.remove('\'').remove('"');
   return result;
 }

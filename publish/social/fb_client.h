@@ -114,6 +114,9 @@ class TfbClient {
   QString UserId;
   QString Email;
   QString Password;
+  // Why the last login failed when its form could not be posted (a refused redirect, say);
+  // empty otherwise.
+  QString LoginError;
 
   // 0 logged in, 1 failed, 2 already logged in; never raises.
   int Login(const QString& email, const QString& password);

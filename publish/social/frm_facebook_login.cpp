@@ -78,7 +78,9 @@ void Tfrmfacebook_login::suiuploadbuttonClick() {
                     [&] { result = Client->Login(email, password); }))
     return;  // cancelled: the window stays for another try
   if (result == 1) {
-    prompt::ShowMessage(QStringLiteral("Login Fail"));
+    prompt::ShowMessage(Client->LoginError.isEmpty()
+                            ? QStringLiteral("Login Fail")
+                            : QStringLiteral("Login Fail\n\n") + Client->LoginError);
     reject();
     return;
   }

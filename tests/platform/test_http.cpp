@@ -13,6 +13,15 @@
 #include "support/test_support.h"
 
 namespace {
+// A self-signed certificate for 127.0.0.1 in `folder`: cert.pem and key.pem.
+void makeCertificate(const QString& folder) {
+  ASSERT_EQ(testsupport::run("openssl",
+                             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                              folder + "/key.pem", "-out", folder + "/cert.pem", "-days", "2",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}),
+            0);
+}
+
 class Http : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -190,10 +199,7 @@ TEST(HttpFailures, FailuresAreToldInOurWordsNamingTheAddress) {
   testsupport::LoopbackHttpServer server(folder);
   ASSERT_TRUE(server.running());
   const QString cert = folder + "/cert.pem", key = folder + "/key.pem";
-  ASSERT_EQ(testsupport::run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                         key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                                         "-addext", "subjectAltName=IP:127.0.0.1"}),
-            0);
+  makeCertificate(folder);
   testsupport::LoopbackHttpServer tls(folder, cert, key);
   ASSERT_TRUE(tls.running());
   testsupport::SilentListener closed(false);
@@ -201,8 +207,14 @@ TEST(HttpFailures, FailuresAreToldInOurWordsNamingTheAddress) {
 
   struct Case {
     QString url, says, caFile;
+    QString named = {};  // the address the message names, when not `url`
   };
+  const QString ftp = "ftp://127.0.0.1/banner.gif", file = "file:///etc/passwd";
   const Case cases[] = {
+      // Redirects refused at the second address name that address.
+      {server.url("/_goto/302?" + ftp), "not a web address", {}, ftp},
+      {server.url("/_goto/301?" + file), "not a web address", {}, file},
+      {server.url("/_goto/307?" + tls.url("/page.html")), "certificate", {}, tls.url("/page.html")},
       {server.url("/_redirect/21"), "too many times", {}},
       {server.url("/_close"), "closed the connection without answering", {}},
       {server.url("/_cut"), "cut off", {}},
@@ -222,7 +234,10 @@ TEST(HttpFailures, FailuresAreToldInOurWordsNamingTheAddress) {
     const THttpResponse r = client.get(c.url);
     EXPECT_FALSE(r.ok) << c.url.toStdString();
     EXPECT_TRUE(r.error.contains(c.says)) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains(c.url)) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(c.named.isEmpty() ? c.url : c.named)) << r.error.toStdString();
+    if (!c.named.isEmpty()) {
+      EXPECT_FALSE(r.error.contains(server.url("/_goto"))) << r.error.toStdString();
+    }
     for (const QString& text : libcurlTexts)
       EXPECT_FALSE(r.error.contains(text, Qt::CaseInsensitive))
           << r.error.toStdString() << " holds libcurl's \"" << text.toStdString() << "\"";
@@ -231,4 +246,53 @@ TEST(HttpFailures, FailuresAreToldInOurWordsNamingTheAddress) {
   THttpClient trusting;
   trusting.setCaFile(cert);
   EXPECT_TRUE(trusting.get(tls.url("/_status/204")).ok);
+}
+
+// A secure address that sends the request on to a plain one, at once or further down the chain:
+// whatever the status and the method, nothing goes there in clear, and the message names the
+// refused address. A plain address may still send a request on to a secure one.
+TEST(HttpRedirects, NothingFollowsARedirectFromHttpsToPlainHttp) {
+  const QString folder = testsupport::scratchDir();
+  makeCertificate(folder);
+  const QString cert = folder + "/cert.pem";
+  testsupport::LoopbackHttpServer plain(folder), sink(folder),
+      tls(folder, cert, folder + "/key.pem");
+  ASSERT_TRUE(plain.running() && sink.running() && tls.running());
+  const QString target = sink.url("/_record");
+
+  QStringList starts;
+  for (int status : {301, 302, 303, 307, 308})
+    starts << tls.url(QString("/_goto/%1?").arg(status) + target);
+  starts << tls.url("/_goto/307?" + target.toUpper().replace("/_RECORD", "/_record"))
+         << plain.url("/_goto/302?" + tls.url("/_goto/307?" + target))
+         << tls.url("/_goto/301?" + tls.url("/_goto/308?" + target));
+  for (const QString& start : starts) {
+    for (bool post : {false, true}) {
+      THttpClient client;
+      client.setCaFile(cert);
+      const THttpResponse r =
+          post ? client.postForm(start, {{"email", "a@b.c"}, {"pass", "Secret1"}})
+               : client.get(start);
+      EXPECT_FALSE(r.ok) << start.toStdString();
+      EXPECT_TRUE(r.error.contains(target)) << r.error.toStdString();
+      EXPECT_TRUE(r.error.contains("not encrypted")) << r.error.toStdString();
+      // Not a broken connection, which callers answer by sending the request again.
+      EXPECT_FALSE(r.connectionFailed);
+      EXPECT_EQ(r.header("Location").toLower(), target.toLower().toUtf8());
+    }
+  }
+  EXPECT_EQ(sink.requests().join('\n').toStdString(), "") << "reached the plain address";
+
+  THttpClient client;
+  client.setCaFile(cert);
+  const THttpResponse up =
+      client.postForm(plain.url("/_goto/307?" + tls.url("/_echo")), {{"pass", "Secret1"}});
+  EXPECT_TRUE(up.ok) << up.error.toStdString();
+  EXPECT_EQ(up.body, "POST\n\napplication/x-www-form-urlencoded\npass=Secret1");
+  EXPECT_EQ(up.effectiveUrl, tls.url("/_echo"));
+  // A relative address stays on the secure server; 302 turns a post into a get without a body,
+  // as libcurl does.
+  const THttpResponse along = client.postForm(tls.url("/_goto/302?/_echo"), {{"pass", "Secret1"}});
+  EXPECT_TRUE(along.ok) << along.error.toStdString();
+  EXPECT_EQ(along.body, "GET\n\napplication/x-www-form-urlencoded\n");
 }

@@ -19,6 +19,11 @@ class H(http.server.SimpleHTTPRequestHandler):
         super().__init__(*a, directory=folder, **k)
     def log_message(self, *a):
         pass
+    def record(self):
+        n = int(self.headers.get('Content-Length') or 0)
+        self.body = self.rfile.read(n) if n else b''
+        with open(os.path.join(folder, '_requests-%d.log' % s.server_address[1]), 'ab') as f:
+            f.write(self.command.encode() + b' ' + self.path.encode() + b' ' + self.body + b'\n')
     def answer(self, code, body, headers=()):
         self.send_response(code)
         for k, v in headers:
@@ -35,6 +40,9 @@ class H(http.server.SimpleHTTPRequestHandler):
             if n == 0: self.answer(200, b'done')
             else: self.answer(302, b'', [('Location', '/_redirect/%d' % (n - 1))])
             return True
+        if p.startswith('/_goto/'):
+            code, _, target = p[7:].partition('?')
+            self.answer(int(code), b'moved', [('Location', target)]); return True
         if p.startswith('/_setcookie/'):
             self.answer(200, b'set', [('Set-Cookie', 'q=%s; Path=/' % p[12:])]); return True
         if p == '/_slow':
@@ -50,15 +58,16 @@ class H(http.server.SimpleHTTPRequestHandler):
             self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
             self.request.close(); return True
         if p == '/_echo':
-            n = int(self.headers.get('Content-Length') or 0)
-            body = self.rfile.read(n) if n else b''
+            body = self.body
             out = (self.command + '\n' + (self.headers.get('Cookie') or '') + '\n' +
                    (self.headers.get('Content-Type') or '') + '\n').encode() + body
             self.answer(200, out); return True
         return False
     def do_GET(self):
+        self.record()
         if not self.special(): super().do_GET()
     def do_POST(self):
+        self.record()
         if not self.special(): self.answer(404, b'')
 class S(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
@@ -109,12 +118,18 @@ QString PythonLoopbackServer::url(const QString& path) const {
 }
 
 LoopbackHttpServer::LoopbackHttpServer(const QString& folder)
-    : PythonLoopbackServer(kScript, {folder}) {}
+    : PythonLoopbackServer(kScript, {folder}), folder_(folder) {}
 
 LoopbackHttpServer::LoopbackHttpServer(const QString& folder, const QString& certFile,
                                        const QString& keyFile)
-    : PythonLoopbackServer(kScript, {folder, certFile, keyFile}) {
+    : PythonLoopbackServer(kScript, {folder, certFile, keyFile}), folder_(folder) {
   scheme_ = QStringLiteral("https");
+}
+
+QStringList LoopbackHttpServer::requests() const {
+  QFile log(QStringLiteral("%1/_requests-%2.log").arg(folder_).arg(port()));
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 namespace {
 const char* kSilentScript = R"PY(

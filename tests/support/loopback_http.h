@@ -1,7 +1,8 @@
 // Small servers on 127.0.0.1 for tests, run by python3 in their own processes.
-// It serves the files of a folder and a few test paths:
+// It serves the files of a folder and a few test paths, and notes every request it gets:
 //   /_status/N      answers status N
 //   /_redirect/N    redirects N times, then answers "done"
+//   /_goto/N?U      answers status N with the Location U (all that follows the "?")
 //   /_setcookie/V   sets the cookie "q=V"
 //   /_echo          answers with the method, the Cookie and Content-Type headers and the body
 //   /_slow          answers after 30 s
@@ -50,6 +51,11 @@ class LoopbackHttpServer : public PythonLoopbackServer {
   explicit LoopbackHttpServer(const QString& folder);
   // Over TLS with this certificate and key.
   LoopbackHttpServer(const QString& folder, const QString& certFile, const QString& keyFile);
+  // Every request so far, one line each: method, path with query, body.
+  QStringList requests() const;
+
+ private:
+  QString folder_;
 };
 
 // An HTTP server on 127.0.0.1 (python3) that reads every request whole, body included, and then

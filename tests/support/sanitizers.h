@@ -1,8 +1,10 @@
 // What the tests need to know of the sanitizers: whether AddressSanitizer is in (QUORVEX_ASAN), a
-// way to take the first faults of its shadow memory beforehand, and where UBSan reports go.
+// way to take the first faults of its shadow memory beforehand, the heap in use whichever
+// allocator runs, and where UBSan reports go.
 #pragma once
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -18,6 +20,8 @@
 
 #ifdef QUORVEX_ASAN
 #include <sanitizer/asan_interface.h>
+// The allocator's interface; gcc ships the runtime's function without its header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace testsupport {
@@ -30,6 +34,17 @@ inline void TouchSanitizerShadow(const void* p, std::size_t n) {
 #else
   (void)p;
   (void)n;
+#endif
+}
+
+// Bytes the program holds on the heap. AddressSanitizer's allocator stands in for malloc's, whose
+// statistics then see nothing, so it is asked itself.
+inline std::size_t HeapInUse() {
+#ifdef QUORVEX_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 #endif
 }
 

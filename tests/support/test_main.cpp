@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "platform/widgets/steady_icons.h"
 #include "support/sanitizers.h"
 #include "support/test_support.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(home.path() + "/config");
   QDir().mkpath(home.path() + "/Documents");
   QApplication app(argc, argv);
+  UseSharedStandardIcons();
   QApplication::setApplicationName(QStringLiteral("Quorvex"));
   ::testing::InitGoogleTest(&argc, argv);
   testsupport::installRecordingPrompt();

@@ -21,6 +21,8 @@ ap.add_argument('--after-login', default='nav')     # nav | env | logoutbutton
 ap.add_argument('--drop', default='')               # path whose first answer is cut short
 ap.add_argument('--fail-upload', type=int, default=0)  # the n-th upload answers 500
 ap.add_argument('--refuse-upload', type=int, default=0)  # the n-th upload lacks the success text
+ap.add_argument('--login-redirect', type=int, default=0)  # the secure login form answers this
+                                                          # status, sending it on to the plain host
 args = ap.parse_args()
 scheme = 'https' if args.cert else 'http'
 lock = threading.Lock()
@@ -116,7 +118,10 @@ class H(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(n) if n else b''
         self.record(body)
         route = self.path.split('?')[0]
-        if route == '/login.php':
+        if route == '/login.php' and args.login_redirect and scheme == 'https':
+            plain = 'http://%s:%s/login.php' % (args.bind, state('port-http-' + args.bind)[-1])
+            self.answer(args.login_redirect, b'moved', [('Location', plain)])
+        elif route == '/login.php':
             fields = dict(urllib.parse.parse_qsl(body.decode()))
             if fields.get('email') == args.email and fields.get('pass') == args.password:
                 self.answer(200, b'welcome', [('Set-Cookie', 'sess=ok; Path=/'),
@@ -147,5 +152,7 @@ if args.cert:
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(args.cert, args.key)
     s.socket = ctx.wrap_socket(s.socket, server_side=True)
+if scheme == 'http':
+    state('port-http-' + args.bind, str(s.server_address[1]))
 print(s.server_address[1], flush=True)
 s.serve_forever()

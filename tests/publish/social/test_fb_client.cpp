@@ -74,6 +74,29 @@ TEST_F(FbService, UserIdFromTheScriptAndTheLogoutButtonRule) {
   EXPECT_EQ(client->Login(kEmail, kPassword), 1);  // only "log out" counts after the form
 }
 
+// The secure login form sends the request on to the plain web host: neither the password nor
+// a request for the refused address goes there, and the login says why it failed.
+TEST_F(FbService, NoLoginFollowsARedirectToPlainHttp) {
+  for (const char* status : {"301", "302", "307", "308"}) {
+    SCOPED_TRACE(status);
+    ClearLog();
+    Start({"--login-redirect", status});
+    auto client = Client();
+    EXPECT_EQ(client->Login(kEmail, kPassword), 1);
+    EXPECT_FALSE(client->LoggedIn);
+    const QString refused = hosts_.web + "/login.php";
+    EXPECT_TRUE(client->LoginError.contains(refused)) << client->LoginError.toStdString();
+    for (const Logged& l : Log()) {
+      EXPECT_FALSE(l.scheme == "http" && l.path.startsWith("/login.php"))
+          << l.method.toStdString() << " " << l.body.toStdString();
+    }
+    EXPECT_EQ(Requests("POST", "/login.php").size(), 1);  // the secure one
+    web_.reset();
+    tls_.reset();
+    upload_.reset();
+  }
+}
+
 // libcurl treats 127.0.0.1 itself as a secure context, so the web host sits on 127.0.0.3 here.
 TEST_F(FbService, CookiesStayWithTheirHostAndScheme) {
   Start({}, "127.0.0.3");

@@ -209,6 +209,18 @@ TEST_F(FbWindows, BannerWindowRefusesAlbumsAndTagsTheChosenPerson) {
   EXPECT_TRUE(tags[0].body.contains("_*100042_*Ann%2520Lee=val_*"));
 }
 
+// A login refused for a redirect to plain http says so beneath "Login Fail", naming the address.
+TEST_F(FbWindows, ALoginSentOnToPlainHttpSaysWhyItFailed) {
+  Start({"--login-redirect", "307"});
+  auto client = Client();
+  LogIn(*client, true);
+  EXPECT_EQ(login_.result(), QDialog::Rejected);
+  ASSERT_EQ(Asked().size(), 1);
+  EXPECT_TRUE(Asked()[0].startsWith("Login Fail\n\n")) << Asked()[0].toStdString();
+  EXPECT_TRUE(Asked()[0].contains(hosts_.web + "/login.php")) << Asked()[0].toStdString();
+  EXPECT_TRUE(settings_.FBUser.isEmpty());
+}
+
 // A service that takes each request and never answers: the login and the album list run off the
 // window's thread, the work window says what it waits for, and Cancel ends each at once and
 // quietly (no "Login Fail"); the login window stays for another try.
