@@ -21,6 +21,7 @@
 #include "animation/save_option_groups.h"
 #include "codecs/gif/gif_image.h"
 #include "editor/hooks/publish_windows.h"
+#include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "platform/convert_error.h"
 #include "platform/exception_text.h"
@@ -80,6 +81,7 @@ QImage MaskColor(const QImage& image, TColor color) {
 
 TfrmAnimation::TfrmAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("frmAnimation"));
+  help::SetHelpContext(this, 32);
   setWindowTitle(kCaption);
   setStyleSheet(QStringLiteral("TfrmAnimation { background: #ECF5FF; }"));
   setAttribute(Qt::WA_StyledBackground);
