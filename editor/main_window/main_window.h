@@ -58,6 +58,7 @@ class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QListWidgetItem;
+enum TModalResult : int;
 class QPoint;
 class QRadioButton;
 class QSlider;
@@ -157,8 +158,9 @@ class TForm1 : public QMainWindow,
   void CleanPreview();
   void CenterPreview();
 
-  // Save command (the Save tab's "Save" button and File > Save); the closing prompt runs it.
-  virtual void Button1Click();
+  // Save command (the Save tab's "Save" button and File > Save); the save prompt runs it. False
+  // when nothing was saved: the dialog cancelled or the writing failed (and told).
+  virtual bool Button1Click();
 
   // Start-up and document steps, each in the source of the part it belongs to.
   void CreateUndoManager();
@@ -708,8 +710,11 @@ class TForm1 : public QMainWindow,
   QAction* CreateBannerRotator1 = nullptr;
 
  private:
-  // New with its save prompt; false when the user cancelled.
+  // New with its save prompt; false when the user cancelled or the save they asked for did not
+  // happen, and the design stays.
   bool NewCommand(QObject* Sender);
+  // "Changes have not been saved. Do you want to save your changes?" with Yes, No and Cancel.
+  TModalResult AskToSaveChanges();
   // Open and the recent files: read, then one snapshot and no unsaved changes.
   void OpenProjectFile(QObject* Sender, const QString& path);
   void ApplyProjectHeader(const QvdProject& project, bool fileMode);

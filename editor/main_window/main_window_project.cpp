@@ -447,12 +447,17 @@ void TForm1::ApplyDocumentLayout() {
 
 // ---- New, Open, recent files --------------------------------------------------------------
 
+TModalResult TForm1::AskToSaveChanges() {
+  return prompt::MessageBox(QStringLiteral("Quorvex"), kChangesPrompt, mbYesNoCancel,
+                            TMsgDlgType::mtConfirmation);
+}
+
 bool TForm1::NewCommand(QObject*) {
   if (ChangesMade) {
-    const TModalResult answer = prompt::MessageBox(QStringLiteral("Quorvex"), kChangesPrompt,
-                                                   mbYesNoCancel, TMsgDlgType::mtConfirmation);
+    const TModalResult answer = AskToSaveChanges();
     if (answer == mrCancel || answer == mrNone) return false;
-    if (answer == mrYes) Button1Click();
+    // Going on after a save that did not happen would throw away what the user asked to keep.
+    if (answer == mrYes && !Button1Click()) return false;
   }
   NewInProgress = true;
   NewDocument();
