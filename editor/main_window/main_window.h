@@ -470,6 +470,9 @@ class TForm1 : public QMainWindow,
   void Panel1ConstrainedResize();
   // The floating window's size, kept within the work area's minimum and the screen.
   void SetFloatingWorkAreaSize(int width, int height);
+  // The docked main window sized to the banner: its first size, or the least that holds the
+  // canvas when that is larger.
+  void FitDockedWindowToCanvas();
   // A drag of the work area's surface, also driven by tests: dropped outside the main window the
   // work area floats there, dropped on the main window it docks.
   void WorkAreaDragPress(const QPoint& global);

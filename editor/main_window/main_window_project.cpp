@@ -412,6 +412,7 @@ void TForm1::ApplyProjectHeader(const QvdProject& p, bool fileMode) {
   const bool sizeChanged = h.height != Preview->height() || h.width != Preview->width();
   if (sizeChanged) {
     Preview->resize(std::clamp(h.width, 1, 32767), std::clamp(h.height, 1, 32767));
+    FitDockedWindowToCanvas();
     CenterPreview();
   }
   DataModule1->ColorDialog1.Color = h.backgroundColor;
@@ -471,6 +472,7 @@ void TForm1::Button17Click(QObject* Sender) { NewCommand(Sender); }
 
 void TForm1::NewDocumentTabDefaults() {
   Preview->resize(std::max(1, BannerWidth), std::max(1, BannerHeight));
+  FitDockedWindowToCanvas();
   CenterPreview();
   // The Size tab shows the new banner's size (a changed default applies from here on).
   suiSpinEdit1->setValueSilently(Preview->width());
