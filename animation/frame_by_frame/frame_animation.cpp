@@ -146,6 +146,7 @@ TfrmAnimation::TfrmAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
     p->setTextFormat(Qt::PlainText);
     help->addWidget(p);
   }
+  help->addStretch();  // the paragraphs read top down, not spread over a tall panel
   suiPanel4->SetFolded(true);
   resize(740, 530);
 

@@ -197,6 +197,7 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
     p->setTextFormat(Qt::PlainText);
     help->addWidget(p);
   }
+  help->addStretch();  // the paragraphs read top down, not spread over a tall panel
   suiPanel1->SetFolded(true);
   resize(590, 500);
 
