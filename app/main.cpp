@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  prompt::setAnswerer(WidgetPromptAnswerer);
+  prompt::setAnswerer(FocusFollowingPromptAnswerer());
   return RunProgram(QApplication::arguments());
 }
