@@ -237,9 +237,9 @@ void TfrmAnimation::AddSavedBanner(const QString& file) {
 }
 
 void TfrmAnimation::Button1Click() {
-  const std::optional<QString> chosen =
-      animlist::ChooseGif(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this);
-  if (chosen) AddImage(*chosen);
+  for (const QString& path :
+       animlist::ChooseGifs(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this))
+    AddImage(path);
 }
 
 // ---- rows -----------------------------------------------------------------------------------

@@ -176,9 +176,9 @@ void TfrmTransitionAnimation::suiCheckBox2Click() {
 // ---- the list -------------------------------------------------------------------------------
 
 void TfrmTransitionAnimation::Button1Click() {
-  const std::optional<QString> path =
-      animlist::ChooseGif(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this);
-  if (path) AddFile(*path);
+  for (const QString& path :
+       animlist::ChooseGifs(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this))
+    AddFile(path);
 }
 
 void TfrmTransitionAnimation::AddFile(const QString& path) {
