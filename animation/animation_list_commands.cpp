@@ -33,7 +33,12 @@ std::optional<TAnimationList::TAdded> AddOrTell(const QString& path, Add add) {
   try {
     return add();
   } catch (const std::exception& e) {
-    Tell(e, path);
+    // Named, as Add Image may add several files at once.
+    prompt::MessageDlg(IsOutOfMemory(e)
+                           ? ReadFailureText(e, path)
+                           : QStringLiteral("The file %1 cannot be added to the list: %2")
+                                 .arg(QDir::toNativeSeparators(path), ExceptionText(e)),
+                       TMsgDlgType::mtError, mbOK);
     return std::nullopt;
   }
 }
@@ -55,12 +60,16 @@ std::optional<TAnimationList::TAdded> ImportGifOrTell(TAnimationGrid& grid, cons
   return AddOrTell(path, [&] { return grid.ImportAnimatedGif(path); });
 }
 
-std::optional<QString> ChooseGif(TFileDialog& dialog, const QString& saveDirectory,
-                                 QWidget* parent) {
+QStringList ChooseGifs(TFileDialog& dialog, const QString& saveDirectory, QWidget* parent) {
   if (dialog.InitialDir.isEmpty()) dialog.InitialDir = saveDirectory;
-  if (!dialog.Execute(parent)) return std::nullopt;
+  // Only Add Image takes several: the same dialog looks for one missing picture of a list.
+  const unsigned options = dialog.Options;
+  dialog.Options |= ofAllowMultiSelect;
+  const bool chosen = dialog.Execute(parent);
+  dialog.Options = options;
+  if (!chosen) return {};
   dialog.InitialDir = QFileInfo(dialog.FileName).absolutePath();
-  return dialog.FileName;
+  return dialog.Files;
 }
 
 bool ClearWithQuestion(TAnimationGrid& grid) {

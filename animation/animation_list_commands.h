@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -30,9 +31,9 @@ std::optional<TAnimationList::TAdded> AddFileOrTell(TAnimationGrid& grid, const 
 std::optional<TAnimationList::TAdded> ImportGifOrTell(TAnimationGrid& grid, const QString& path);
 
 // The GIF open dialog of Add Image: the folder `saveDirectory` the first time, afterwards the
-// folder of the last file chosen. The chosen path, nothing on Cancel.
-std::optional<QString> ChooseGif(TFileDialog& dialog, const QString& saveDirectory,
-                                 QWidget* parent);
+// folder of the last file chosen. The chosen paths in the order chosen (several may be picked
+// at once), none on Cancel.
+QStringList ChooseGifs(TFileDialog& dialog, const QString& saveDirectory, QWidget* parent);
 
 // New/Clear: with rows, "Clear All Images" asks first; Yes empties the list. The name the last
 // save chose is forgotten either way. True when the list is empty afterwards.

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
   // Tests that start the built program read its messages on stderr, each answered with its
   // first button, as the prompt service does without an answerer.
   if (!qEnvironmentVariableIsSet("QUORVEX_PROMPTS_ON_STDERR"))
-    prompt::setAnswerer(WidgetPromptAnswerer);
+    prompt::setAnswerer(FocusFollowingPromptAnswerer());
   return RunProgram(QApplication::arguments());
 }

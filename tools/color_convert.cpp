@@ -24,7 +24,12 @@ QString twoDigits(int v) {
 }  // namespace
 
 TRgb HexToRgb(const QString& text) {
-  if (text.size() < 6) return {};
+  // Read as black, a short text would look like a colour that was understood.
+  if (text.size() < 6)
+    throw EConvertError(QStringLiteral("\"%1\" is too short for a colour. Type six hexadecimal "
+                                       "digits (0-9 and A-F), such as #FF8000.")
+                            .arg(text)
+                            .toStdString());
   const qsizetype first = text.startsWith(u'#') ? 1 : 0;
   return {hexPair(text, first), hexPair(text, first + 2), hexPair(text, first + 4)};
 }

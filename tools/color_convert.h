@@ -14,9 +14,9 @@ struct TRgb {
   constexpr bool operator==(const TRgb&) const = default;
 };
 
-// Fewer than six characters give black. Otherwise the three pairs after an optional leading
-// "#"; a pair cut short by the end of the text is read as far as it goes. Raises EConvertError
-// for a pair that is not hexadecimal.
+// The three pairs after an optional leading "#"; a pair cut short by the end of the text is read
+// as far as it goes. Raises EConvertError, saying why, for fewer than six characters and for a
+// pair that is not hexadecimal.
 TRgb HexToRgb(const QString& text);
 // Each channel kept within 0..255.
 QString RgbToHex(int red, int green, int blue);

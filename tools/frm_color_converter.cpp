@@ -7,7 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/exception_text.h"
 #include "platform/widgets/fold_panel.h"
@@ -28,7 +29,13 @@ TSpinField* channel(const char* name, bool readOnly) {
   return spin;
 }
 
-int channelValue(const TSpinField* f) { return std::clamp(f->Value(), 0, 255); }
+// The channel as typed; none when the text is no whole number from 0 to 255.
+std::optional<int> channelValue(const TSpinField* f) {
+  bool ok = false;
+  const int value = f->Text().trimmed().toInt(&ok);
+  if (!ok || value < 0 || value > 255) return std::nullopt;
+  return value;
+}
 }  // namespace
 
 TfrmColorConverter::TfrmColorConverter(QWidget* parent) : QDialog(parent) {
@@ -116,7 +123,22 @@ void TfrmColorConverter::hextorgb() {
 }
 
 void TfrmColorConverter::suiButton2Click() {
-  const int r = channelValue(R1), g = channelValue(G1), b = channelValue(B1);
+  int rgb[3] = {};
+  const std::pair<TSpinField*, QString> channels[] = {
+      {R1, QStringLiteral("Red")}, {G1, QStringLiteral("Green")}, {B1, QStringLiteral("Blue")}};
+  for (int i = 0; i < 3; ++i) {
+    const auto& [field, name] = channels[i];
+    const std::optional<int> value = channelValue(field);
+    if (!value) {
+      // The result shown stays the one of the last values that could be converted.
+      prompt::MessageDlg(name + QStringLiteral(" must be a number from 0 to 255."),
+                         TMsgDlgType::mtError, mbOK);
+      field->Edit()->setFocus();
+      return;
+    }
+    rgb[i] = *value;
+  }
+  const auto [r, g, b] = rgb;
   suiEdit2->setText(colorconvert::RgbToHex(r, g, b));
   Panel1->SetColor(TColor::fromRGB(r, g, b));
 }

@@ -33,9 +33,9 @@ class TfrmColorConverter : public QDialog {
   TSwatch* Panel1 = nullptr;
   QPushButton* suiButton3 = nullptr;
 
-  // HEX to RGB; a pair that is not hexadecimal is reported and the values stay.
+  // HEX to RGB; a text that is no colour is reported and the values stay.
   void hextorgb();
-  // RGB to HEX.
+  // RGB to HEX; a channel outside 0..255 is reported and the result stays.
   void suiButton2Click();
   TModalResult ShowModal();
 };

@@ -13,6 +13,7 @@
 
 #include "codecs/picture.h"
 #include "editor/document/picture_writer.h"
+#include "editor/main_window/help.h"
 #include "platform/exception_text.h"
 #include "platform/widgets/fold_panel.h"
 #include "platform/widgets/slider_scale.h"
@@ -43,6 +44,7 @@ const char* kNoMemory = "Not enough memory for the picture.";
 
 TfrmImageEdit::TfrmImageEdit(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmImageEdit"));
+  help::SetHelpContext(this, 75);
   setWindowTitle(QStringLiteral("Image Edit"));
   resize(720, 480);
   auto* layout = new QHBoxLayout(this);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "codecs/picture.h"
+#include "editor/main_window/help.h"
 #include "platform/exception_text.h"
 #include "platform/widgets/fold_panel.h"
 #include "platform/widgets/spin_field.h"
@@ -39,6 +40,7 @@ class TSlicePreview : public QWidget {
 
 TfrmSliceImage::TfrmSliceImage(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmSliceImage"));
+  help::SetHelpContext(this, 81);
   setWindowTitle(QStringLiteral("Slice Image"));
   auto* layout = new QVBoxLayout(this);
   suiPanel1 = new TFoldPanel(QStringLiteral("Slice Image Instructions"), this);

@@ -21,6 +21,7 @@
 #include "animation/save_option_groups.h"
 #include "codecs/gif/gif_image.h"
 #include "editor/hooks/publish_windows.h"
+#include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "platform/convert_error.h"
 #include "platform/exception_text.h"
@@ -80,6 +81,7 @@ QImage MaskColor(const QImage& image, TColor color) {
 
 TfrmAnimation::TfrmAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("frmAnimation"));
+  help::SetHelpContext(this, 32);
   setWindowTitle(kCaption);
   setStyleSheet(QStringLiteral("TfrmAnimation { background: #ECF5FF; }"));
   setAttribute(Qt::WA_StyledBackground);
@@ -144,6 +146,7 @@ TfrmAnimation::TfrmAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
     p->setTextFormat(Qt::PlainText);
     help->addWidget(p);
   }
+  help->addStretch();  // the paragraphs read top down, not spread over a tall panel
   suiPanel4->SetFolded(true);
   resize(740, 530);
 
@@ -234,9 +237,9 @@ void TfrmAnimation::AddSavedBanner(const QString& file) {
 }
 
 void TfrmAnimation::Button1Click() {
-  const std::optional<QString> chosen =
-      animlist::ChooseGif(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this);
-  if (chosen) AddImage(*chosen);
+  for (const QString& path :
+       animlist::ChooseGifs(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this))
+    AddImage(path);
 }
 
 // ---- rows -----------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "animation/transitions/one_step_transitions.h"
 #include "animation/transitions/transition_preview.h"
 #include "codecs/gif/gif_image.h"
+#include "editor/main_window/help.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
 #include "objects/gradient_fill.h"
@@ -70,6 +71,7 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
       random_(std::make_unique<ownanim::TOwnRandom>()),
       textCache_(std::make_shared<TTextRenderCache>(TTextRenderCache::ForRebuiltTexts())) {
   setObjectName(QStringLiteral("frmOneStepAnimation"));
+  help::SetHelpContext(this, 31);
   setWindowTitle(kCaption);
   setStyleSheet(QStringLiteral("TfrmOneStepAnimation { background: #ECF5FF; }"));
   setAttribute(Qt::WA_StyledBackground);
@@ -195,6 +197,7 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
     p->setTextFormat(Qt::PlainText);
     help->addWidget(p);
   }
+  help->addStretch();  // the paragraphs read top down, not spread over a tall panel
   suiPanel1->SetFolded(true);
   resize(590, 500);
 

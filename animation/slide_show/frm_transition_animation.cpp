@@ -19,6 +19,7 @@
 #include "animation/save_option_groups.h"
 #include "animation/slide_show/slide_show.h"
 #include "editor/hooks/publish_windows.h"
+#include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
@@ -50,6 +51,7 @@ constexpr int kKeptColumns[] = {TAnimationGrid::kNumberColumn, TAnimationGrid::k
 
 TfrmTransitionAnimation::TfrmTransitionAnimation(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("frmTransitionAnimation"));
+  help::SetHelpContext(this, 77);
   setWindowTitle(kCaption);
   setStyleSheet(QStringLiteral("TfrmTransitionAnimation { background: #ECF5FF; }"));
   setAttribute(Qt::WA_StyledBackground);
@@ -174,9 +176,9 @@ void TfrmTransitionAnimation::suiCheckBox2Click() {
 // ---- the list -------------------------------------------------------------------------------
 
 void TfrmTransitionAnimation::Button1Click() {
-  const std::optional<QString> path =
-      animlist::ChooseGif(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this);
-  if (path) AddFile(*path);
+  for (const QString& path :
+       animlist::ChooseGifs(OpenPictureDialog1, Form1 ? Form1->SaveDirectory : QString(), this))
+    AddFile(path);
 }
 
 void TfrmTransitionAnimation::AddFile(const QString& path) {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editor/main_window/help.h"
 #include "platform/registry.h"
 #include "platform/widgets/directory_edit.h"
 #include "platform/widgets/fold_panel.h"
@@ -55,6 +56,7 @@ int spinValue(const TSpinField* s) { return std::clamp(s->Value(), s->MinValue()
 
 TfrmOptionsV6::TfrmOptionsV6(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmOptionsV6"));
+  help::SetHelpContext(this, 66);
   setWindowTitle(QStringLiteral("Options"));
   suiPageControl1 = named(new QTabWidget, "suiPageControl1");
   suiTabSheet1 = addSheet(suiPageControl1, "suiTabSheet1", QStringLiteral("Defaults"));

@@ -359,10 +359,7 @@ void TForm1::FormShow() {
 
 bool TForm1::ConfirmClose() {
   if (!ChangesMade) return true;
-  const TModalResult answer = prompt::MessageBox(
-      QStringLiteral("Quorvex"),
-      QStringLiteral("Changes have not been saved. Do you want to save your changes?"),
-      mbYesNoCancel, TMsgDlgType::mtConfirmation);
+  const TModalResult answer = AskToSaveChanges();
   if (answer == mrYes) {
     Button1Click();
     return false;

@@ -58,6 +58,7 @@ class QCheckBox;
 class QComboBox;
 class QKeyEvent;
 class QListWidgetItem;
+enum TModalResult : int;
 class QPoint;
 class QRadioButton;
 class QSlider;
@@ -157,8 +158,9 @@ class TForm1 : public QMainWindow,
   void CleanPreview();
   void CenterPreview();
 
-  // Save command (the Save tab's "Save" button and File > Save); the closing prompt runs it.
-  virtual void Button1Click();
+  // Save command (the Save tab's "Save" button and File > Save); the save prompt runs it. False
+  // when nothing was saved: the dialog cancelled or the writing failed (and told).
+  virtual bool Button1Click();
 
   // Start-up and document steps, each in the source of the part it belongs to.
   void CreateUndoManager();
@@ -468,6 +470,9 @@ class TForm1 : public QMainWindow,
   void Panel1ConstrainedResize();
   // The floating window's size, kept within the work area's minimum and the screen.
   void SetFloatingWorkAreaSize(int width, int height);
+  // The docked main window sized to the banner: its first size, or the least that holds the
+  // canvas when that is larger.
+  void FitDockedWindowToCanvas();
   // A drag of the work area's surface, also driven by tests: dropped outside the main window the
   // work area floats there, dropped on the main window it docks.
   void WorkAreaDragPress(const QPoint& global);
@@ -708,8 +713,11 @@ class TForm1 : public QMainWindow,
   QAction* CreateBannerRotator1 = nullptr;
 
  private:
-  // New with its save prompt; false when the user cancelled.
+  // New with its save prompt; false when the user cancelled or the save they asked for did not
+  // happen, and the design stays.
   bool NewCommand(QObject* Sender);
+  // "Changes have not been saved. Do you want to save your changes?" with Yes, No and Cancel.
+  TModalResult AskToSaveChanges();
   // Open and the recent files: read, then one snapshot and no unsaved changes.
   void OpenProjectFile(QObject* Sender, const QString& path);
   void ApplyProjectHeader(const QvdProject& project, bool fileMode);

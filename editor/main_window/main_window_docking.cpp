@@ -151,7 +151,6 @@ void TForm1::FormDockDrop() {
   if (!PreviewFloating()) return;
   TVaskToolDockForm* form = PreviewDockForm;
   PreviewDockForm = nullptr;
-  const int floatingHeight = Panel1->height();
   form->ReleaseClient();
   Panel1->setParent(suiForm1);
   Panel1->move(0, suiPageControl1->height());
@@ -159,11 +158,9 @@ void TForm1::FormDockDrop() {
   form->hide();
   form->deleteLater();
 
-  const QRect screen = availableScreen(this);
-  // Never shorter than the window first was: the docked work area has a least height of its own.
-  resize(StartFormWidth,
-         std::min(std::max(height() + floatingHeight + 35, StartFormHeight), screen.height()));
-  Panel1ConstrainedResize();
+  // Back to the size the banner gives it, not grown by the floating window's height: that
+  // window had its own room around the canvas.
+  FitDockedWindowToCanvas();
   LayoutWindow();
   Panel1Resize();
   UndockPreview1->setChecked(false);
@@ -190,6 +187,12 @@ void TForm1::Panel1ConstrainedResize() {
   Panel1->setMinimumSize(0, 0);
   const int overWorkArea = height() - suiForm1->height() + suiPageControl1->height() + 4;
   setMinimumSize(QSize(least.width(), least.height() + overWorkArea).boundedTo(screen.size()));
+}
+
+void TForm1::FitDockedWindowToCanvas() {
+  if (PreviewFloating()) return;
+  Panel1ConstrainedResize();  // the least size follows the canvas
+  resize(minimumSize().expandedTo(QSize(StartFormWidth, StartFormHeight)));
 }
 
 void TForm1::SetFloatingWorkAreaSize(int width, int height) {

@@ -412,6 +412,7 @@ void TForm1::ApplyProjectHeader(const QvdProject& p, bool fileMode) {
   const bool sizeChanged = h.height != Preview->height() || h.width != Preview->width();
   if (sizeChanged) {
     Preview->resize(std::clamp(h.width, 1, 32767), std::clamp(h.height, 1, 32767));
+    FitDockedWindowToCanvas();
     CenterPreview();
   }
   DataModule1->ColorDialog1.Color = h.backgroundColor;
@@ -447,12 +448,17 @@ void TForm1::ApplyDocumentLayout() {
 
 // ---- New, Open, recent files --------------------------------------------------------------
 
+TModalResult TForm1::AskToSaveChanges() {
+  return prompt::MessageBox(QStringLiteral("Quorvex"), kChangesPrompt, mbYesNoCancel,
+                            TMsgDlgType::mtConfirmation);
+}
+
 bool TForm1::NewCommand(QObject*) {
   if (ChangesMade) {
-    const TModalResult answer = prompt::MessageBox(QStringLiteral("Quorvex"), kChangesPrompt,
-                                                   mbYesNoCancel, TMsgDlgType::mtConfirmation);
+    const TModalResult answer = AskToSaveChanges();
     if (answer == mrCancel || answer == mrNone) return false;
-    if (answer == mrYes) Button1Click();
+    // Going on after a save that did not happen would throw away what the user asked to keep.
+    if (answer == mrYes && !Button1Click()) return false;
   }
   NewInProgress = true;
   NewDocument();
@@ -466,6 +472,7 @@ void TForm1::Button17Click(QObject* Sender) { NewCommand(Sender); }
 
 void TForm1::NewDocumentTabDefaults() {
   Preview->resize(std::max(1, BannerWidth), std::max(1, BannerHeight));
+  FitDockedWindowToCanvas();
   CenterPreview();
   // The Size tab shows the new banner's size (a changed default applies from here on).
   suiSpinEdit1->setValueSilently(Preview->width());

@@ -50,7 +50,7 @@ void TForm1::SaveBmpBanner() {
   bmp::Save32(RenderBannerBitmap(), DataModule1->SaveDialog1.FileName);
 }
 
-void TForm1::Button1Click() {
+bool TForm1::Button1Click() {
   TFileDialog& dialog = DataModule1->SaveDialog1;
   if (dialog.InitialDir.isEmpty()) dialog.InitialDir = SaveDirectory;
   int filter = saverouting::DefaultFilterIndex(SaveFilterIndex, FileFormat);
@@ -59,7 +59,7 @@ void TForm1::Button1Click() {
   else
     dialog.FileName = FilterFileName(TntEdit1->text().toLower());
   dialog.FilterIndex = filter;
-  if (!dialog.Execute(this)) return;
+  if (!dialog.Execute(this)) return false;
 
   SaveFilterIndex = dialog.FilterIndex;
   const QString file = dialog.FileName;
@@ -87,7 +87,7 @@ void TForm1::Button1Click() {
   } catch (const std::exception& e) {
     // The steps not reached (project file, flags) do not run.
     prompt::ShowMessage(ExceptionText(e));
-    return;
+    return false;
   }
   ChangesMade = false;
   Send2->setEnabled(true);
@@ -96,4 +96,5 @@ void TForm1::Button1Click() {
     UploadAfterSave();
     if (suiCheckBox2->isChecked()) LMDShapeButton54Click();
   }
+  return true;
 }

@@ -114,22 +114,15 @@ void TForm1::RadioGroup9Click() {
 }
 
 namespace {
-// Grows the main window so the canvas fits in the work area, within the screen; a floating work
-// area's window follows the canvas instead.
+// The main window follows the canvas (it grows for a large banner and comes back to its size for
+// a small one); a floating work area's window follows the canvas instead.
 void fitWindow(TForm1& f, bool width) {
-  if (f.PreviewFloating()) {
-    if (width)
-      f.SetFloatingWorkAreaSize(f.Preview->width() + 117, f.Panel1->height());
-    else
-      f.SetFloatingWorkAreaSize(f.Panel1->width(), std::max(f.Preview->height() + 30, 108));
-    return;
-  }
-  const QSize screen = screenSize();
-  const int wantW = std::min(f.Preview->width() + 80, screen.width() + 100);
-  const int wantH =
-      std::min(f.height() + f.Preview->height() + 15 - f.Panel1->height(), screen.height());
-  if (f.Panel1->width() < f.Preview->width() + 50 || f.Panel1->height() < f.Preview->height() + 15)
-    f.resize(std::max(f.width(), wantW), std::max(f.height(), wantH));
+  if (!f.PreviewFloating())
+    f.FitDockedWindowToCanvas();
+  else if (width)
+    f.SetFloatingWorkAreaSize(f.Preview->width() + 117, f.Panel1->height());
+  else
+    f.SetFloatingWorkAreaSize(f.Panel1->width(), std::max(f.Preview->height() + 30, 108));
 }
 }  // namespace
 

@@ -95,7 +95,10 @@ bool TFileDialog::Execute(QWidget* parent) {
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   const bool mustExist = kind == Kind::Open && (Options & ofFileMustExist);
-  dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (kind == Kind::Open && (Options & ofAllowMultiSelect))
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+  else
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (kind == Kind::Save && !(Options & ofOverwritePrompt))
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   const QStringList filters = NameFilters();
@@ -127,7 +130,8 @@ bool TFileDialog::Execute(QWidget* parent) {
   if (!InitialDir.isEmpty()) dialog.setDirectory(InitialDir);
   if (!FileName.isEmpty()) dialog.selectFile(FileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  FileName = dialog.selectedFiles().constFirst();
+  Files = dialog.selectedFiles();
+  FileName = Files.constFirst();
   FilterIndex = std::max(1, chosenIndex());
   return true;
 }

@@ -22,6 +22,7 @@ enum TOpenOption : unsigned {
   ofOverwritePrompt = 1u << 0,
   ofPathMustExist = 1u << 1,
   ofFileMustExist = 1u << 2,
+  ofAllowMultiSelect = 1u << 3,  // open several existing files at once (Files)
 };
 
 // An open or save dialog. `Filter` pairs descriptions and patterns with "|" as the program
@@ -33,6 +34,7 @@ struct TFileDialog {
   QString Filter;
   QString DefaultExt;
   QString FileName;
+  QStringList Files;  // every file chosen, FileName first
   QString InitialDir;
   int FilterIndex = 1;
   unsigned Options = 0;
@@ -41,7 +43,7 @@ struct TFileDialog {
   QStringList NameFilters() const;
   // The patterns of filter entry `index` (from 1), e.g. {"*.gif"}; empty when out of range.
   QStringList Patterns(int index) const;
-  // Opens the dialog; on OK sets FileName and FilterIndex and answers true.
+  // Opens the dialog; on OK sets FileName, Files and FilterIndex and answers true.
   bool Execute(QWidget* parent = nullptr);
 };
 

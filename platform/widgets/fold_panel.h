@@ -1,5 +1,6 @@
 // TFoldPanel: a panel with a caption bar that folds to the bar and unfolds on a click
-// (the tabs' instruction panels and the "Tool Menu" panel).
+// (the tabs' instruction panels and the "Tool Menu" panel). Unfolded it is never shorter than
+// its text needs, and a window it would reach out of grows to hold it.
 #pragma once
 
 #include <QFrame>
@@ -19,7 +20,7 @@ class TFoldPanel : public QFrame {
   QWidget* Content() const { return content_; }
   bool Folded() const { return folded_; }
   void SetFolded(bool folded);
-  // The unfolded height.
+  // The unfolded height as designed; content laid out taller than that gets its own height.
   int UnfoldedHeight() const { return unfoldedHeight_; }
   void SetUnfoldedHeight(int height);
   void SetCaptionColor(TColor color);
@@ -28,14 +29,28 @@ class TFoldPanel : public QFrame {
  signals:
   void Pushed();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   int CaptionHeight() const;
+  // The unfolded height at the panel's width: as designed, or what the content's layout needs,
+  // but no more than keeps a growing window on its screen.
+  int UnfoldedHeightNow();
+  // Placed by position in a window without a layout: such a window grows by what the unfolded
+  // panel lacks below it. A laid-out window grows by its layout. Either gives the height it grew
+  // by back when the panel folds.
+  bool PlacedInWindow() const;
+  void GrowWindow();
+  void GiveBackWindowHeight();
 
   QToolButton* bar_;
   QWidget* content_;
   bool folded_ = false;
   bool foldable_ = true;
   int unfoldedHeight_ = 265;
+  bool heightFixed_ = false;  // by a fold or an unfolded height, not by its geometry
+  int windowGrownBy_ = 0;
 };
 
 // The skin's window colour $FFF5EC on a widget's background.

@@ -1,19 +1,50 @@
-// Answers prompts with QMessageBox and QInputDialog over the active window.
+// Answers prompts with QMessageBox and QInputDialog over the window they belong to.
 #include "platform/widgets/window_prompt.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <memory>
 
-PromptAnswer WidgetPromptAnswerer(const PromptRequest& request) {
+namespace {
+// Gives `owner` the keyboard back, at the control that had it, when the box is answered: without
+// a window manager handing the input focus back (or with one that hands it elsewhere) the next
+// key would go nowhere.
+class TFocusReturn {
+ public:
+  explicit TFocusReturn(QWidget* owner) : owner_(owner) {
+    if (QWidget* focus = owner ? owner->focusWidget() : nullptr) focus_ = focus;
+  }
+  ~TFocusReturn() {
+    if (!owner_ || !owner_->isVisible()) return;
+    owner_->activateWindow();
+    if (focus_ && focus_->isVisible() && focus_->isEnabled())
+      focus_->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  TFocusReturn(const TFocusReturn&) = delete;
+  TFocusReturn& operator=(const TFocusReturn&) = delete;
+
+ private:
+  QPointer<QWidget> owner_;
+  QPointer<QWidget> focus_;
+};
+
+QWidget* activeOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return QApplication::activeModalWidget();
+}
+
+PromptAnswer answerOver(QWidget* owner, const PromptRequest& request) {
+  const TFocusReturn focusReturn(owner);
   if (request.kind == PromptRequest::Kind::Input) {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), request.caption,
-                                               request.text, QLineEdit::Normal, request.value, &ok);
+    const QString text = QInputDialog::getText(owner, request.caption, request.text,
+                                               QLineEdit::Normal, request.value, &ok);
     return {ok ? mrOk : mrCancel, text};
   }
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(owner);
   box.setWindowTitle(request.caption);
   box.setTextFormat(Qt::PlainText);
   box.setText(request.text);
@@ -59,4 +90,22 @@ PromptAnswer WidgetPromptAnswerer(const PromptRequest& request) {
   for (const Map& m : kMap)
     if (pressed == m.button) return {m.result, {}};
   return {(request.buttons & mbCancel) ? mrCancel : mrOk, {}};
+}
+}  // namespace
+
+PromptAnswer WidgetPromptAnswerer(const PromptRequest& request) {
+  return answerOver(activeOwner(), request);
+}
+
+PromptAnswerer FocusFollowingPromptAnswerer() {
+  // The modeless window that had the input focus last; modal ones are found while they are open.
+  auto lastFocused = std::make_shared<QPointer<QWidget>>();
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [lastFocused](QWidget*, QWidget* now) {
+    if (now && now->window()->windowModality() == Qt::NonModal) *lastFocused = now->window();
+  });
+  return [lastFocused](const PromptRequest& request) {
+    QWidget* owner = activeOwner();
+    if (!owner && *lastFocused && (*lastFocused)->isVisible()) owner = *lastFocused;
+    return answerOver(owner, request);
+  };
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
@@ -49,6 +50,7 @@ void TURLLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 TfrmImageShack::TfrmImageShack(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmImageShack"));
+  help::SetHelpContext(this, 81);
   setWindowTitle(QStringLiteral("ImageShack Upload"));
   setModal(false);
   // Left open, it must not keep the program running once the main window closes.

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
+#include "editor/main_window/help.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
@@ -56,6 +57,7 @@ TfrmFacebookBanner::TfrmFacebookBanner(QWidget* parent)
       Instructions(new TFoldPanel(QStringLiteral("Facebook Banner Upload Instructions"), this)) {
   setWindowTitle(QStringLiteral("Facebook Banner Upload"));
   setObjectName(QStringLiteral("frmFacebookBanner"));
+  help::SetHelpContext(this, 81);
   listAlbum->setObjectName(QStringLiteral("listAlbum"));
   listTag->setObjectName(QStringLiteral("listTag"));
   listTag->setSortingEnabled(true);

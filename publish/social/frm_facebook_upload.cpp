@@ -12,6 +12,7 @@
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
+#include "editor/main_window/help.h"
 #include "platform/prompt.h"
 #include "platform/widgets/fold_panel.h"
 #include "publish/social/fb_client.h"
@@ -47,6 +48,7 @@ TfrmFacebookUpload::TfrmFacebookUpload(QWidget* parent)
       Instructions(new TFoldPanel(QStringLiteral("Facebook Upload Instructions"), this)) {
   setWindowTitle(QStringLiteral("Facebook Upload"));
   setObjectName(QStringLiteral("frmFacebookUpload"));
+  help::SetHelpContext(this, 81);
   listAlbum->setObjectName(QStringLiteral("listAlbum"));
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setAlignment(Qt::AlignCenter);

@@ -2,7 +2,6 @@
 #include "publish/web_code/dlg_banner_rotator.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,7 +24,6 @@
 TdlgBannerRotator* dlgBannerRotator = nullptr;
 
 namespace {
-constexpr int kHelpTopic = 40;
 // Banners are small; a larger answer is no banner.
 constexpr qint64 kMaxBannerBytes = qint64(8) << 20;
 
@@ -45,6 +43,7 @@ QSpinBox* spin(QWidget* parent, const char* name, const QString& label, int min,
 
 TdlgBannerRotator::TdlgBannerRotator(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgBannerRotator"));
+  help::SetHelpContext(this, 40);
   setWindowTitle(QStringLiteral("Create Banner Ad Rotator"));
   resize(1000, 640);
   suiRadioGroup2 = new TRadioGroup(
@@ -81,7 +80,6 @@ TdlgBannerRotator::TdlgBannerRotator(QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < 30; ++i) {
     *edits[i] = new QLineEdit(this);
     (*edits[i])->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-    (*edits[i])->installEventFilter(this);
   }
   // Address, link and alt text of each row, by their names.
   const int names[10][3] = {{2, 3, 12},  {4, 5, 13},   {6, 7, 14},   {8, 9, 15},   {10, 11, 16},
@@ -136,26 +134,6 @@ void TdlgBannerRotator::FormShow() {
 void TdlgBannerRotator::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
-}
-
-void TdlgBannerRotator::FormKeyDown(QKeyEvent* event) {
-  if (event->key() != Qt::Key_F1) return;
-  bool callHelp = true;
-  help::ShowHelpTopic(help::HELP_CONTEXT, kHelpTopic, callHelp);
-  event->accept();
-}
-
-void TdlgBannerRotator::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1) return FormKeyDown(event);
-  QDialog::keyPressEvent(event);
-}
-
-bool TdlgBannerRotator::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-    FormKeyDown(static_cast<QKeyEvent*>(event));
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 int TdlgBannerRotator::CountBanners() const {

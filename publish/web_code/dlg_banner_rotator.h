@@ -10,7 +10,6 @@
 
 #include "publish/web_code/banner_rotator.h"
 
-class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -77,11 +76,8 @@ class TdlgBannerRotator : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FormKeyDown(QKeyEvent* event);
   void Download(const QString& address, const QString& name);
   std::vector<TRotatorBanner> CountedBanners() const;
   struct PendingCheck {

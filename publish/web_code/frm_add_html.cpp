@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include "codecs/picture.h"
+#include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
@@ -31,6 +32,7 @@ using webcode::PlacedButton;
 
 TfrmAddHTMLCode::TfrmAddHTMLCode(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAddHTMLCode"));
+  help::SetHelpContext(this, 35);
   setWindowTitle(QStringLiteral("Link Image to Website/WebPage (Create HTML Code)"));
   resize(850, 470);
   suiEdit1 = labelledEdit(this, "suiEdit1",

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include "codecs/picture.h"
+#include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
@@ -43,6 +44,7 @@ QLabel* preview(QWidget* parent, const char* name, int top) {
 
 TfrmMouseOver::TfrmMouseOver(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmMouseOver"));
+  help::SetHelpContext(this, 34);
   setWindowTitle(QStringLiteral("Create Mouse-Over Code"));
   resize(830, 616);
   suiEdit1 = labelledEdit(this, "suiEdit1", QStringLiteral("Button Web Page Link"), 10);

@@ -1,11 +1,15 @@
 // Escape on a real X server, as a user presses it: the one-step, frame-by-frame, slide-show,
 // colour-picker and image-host windows, each opened by its main-window command, take the keys
-// (the key goes where the input focus is) and Escape closes them. The test starts itself again
-// under Xvfb; no window manager hands out the focus there, the program must take it.
+// (the key goes where the input focus is) and Escape closes them, also right after a message box
+// was answered. The tests start themselves again under Xvfb; no window manager hands out the
+// focus there, the program must take it.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -17,7 +21,10 @@
 #include "animation/slide_show/frm_transition_animation.h"
 #include "app/program.h"
 #include "editor/main_window/main_window.h"
+#include "editor/settings/data_module.h"
 #include "platform/folders.h"
+#include "platform/prompt.h"
+#include "platform/widgets/window_prompt.h"
 #include "publish/image_host/frm_imageshack.h"
 #include "support/test_support.h"
 #include "tools/frm_color_picker.h"
@@ -76,11 +83,52 @@ void EscapeUnderX11() {
   DestroyProgramWindows();
 }
 
-TEST(EscapeOnX11, ClosesEveryWindowItsCommandOpened) {
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    EscapeUnderX11();
-    return;
-  }
+// The one-step window's box asked right after its save dialog closed (a name of blanks), when no
+// window has the input focus yet, and answered with the real message boxes: the window has the
+// keys again, and the first Escape closes it.
+void EscapeAfterAMessageBoxUnderX11() {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  const PromptAnswerer recording = prompt::setAnswerer(FocusFollowingPromptAnswerer());
+  CreateProgramWindows();
+  Form1->show();
+  Form1->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+  Form1->LMDShapeButton55->click();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frmOneStepAnimation));
+  // Save, a name of blanks typed into its dialog, and the window's box that says it is no name,
+  // answered with Return.
+  bool named = false, answered = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !named) {
+      named = true;
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      name->setText("   ");
+      QMetaObject::invokeMethod(
+          name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
+    } else if (qobject_cast<QMessageBox*>(modal) && !answered) {
+      answered = true;
+      QTest::keyClick(modal, Qt::Key_Return);
+    } else if (modal && answered) {
+      QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);  // nothing else may ask
+    }
+  });
+  user.start(20);
+  QTest::mouseClick(frmOneStepAnimation->LMDShapeButton1, Qt::LeftButton);
+  ASSERT_TRUE(answered);
+  // The time a window manager would take to hand out the focus.
+  (void)QTest::qWaitFor([] { return QApplication::activeWindow() == frmOneStepAnimation; }, 2000);
+  EXPECT_EQ(QApplication::activeWindow(), frmOneStepAnimation);
+  PressEscapeWhereTheFocusIs();
+  QApplication::processEvents();
+  EXPECT_FALSE(frmOneStepAnimation->isVisible());
+  DestroyProgramWindows();
+  prompt::setAnswerer(recording);
+}
+
+// Runs the tests of `filter` again in a copy of this program under Xvfb.
+void RunUnderXvfb(const QString& filter) {
   ASSERT_TRUE(testsupport::requireTool("xvfb-run"));
   QProcess run;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -88,10 +136,22 @@ TEST(EscapeOnX11, ClosesEveryWindowItsCommandOpened) {
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::MergedChannels);
   run.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24",
-                         QCoreApplication::applicationFilePath(), "--gtest_filter=EscapeOnX11.*"});
+                         QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
   ASSERT_TRUE(run.waitForFinished(120000));
   const QString out = QString::fromUtf8(run.readAll());
   EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+TEST(EscapeOnX11, ClosesEveryWindowItsCommandOpened) {
+  if (OnX11()) return EscapeUnderX11();
+  RunUnderXvfb("EscapeOnX11.ClosesEveryWindowItsCommandOpened");
+}
+
+TEST(EscapeOnX11, ClosesTheOneStepWindowRightAfterAMessageBox) {
+  if (OnX11()) return EscapeAfterAMessageBoxUnderX11();
+  RunUnderXvfb("EscapeOnX11.ClosesTheOneStepWindowRightAfterAMessageBox");
 }
 }  // namespace

@@ -257,6 +257,73 @@ TEST(WindowLayout, InstructionPanelsUnfoldToTheirText) {
   DestroyProgramWindows();
 }
 
+// The instructions of every other window unfold, by a click on their bar, to their whole text
+// inside the window (which grows where it must) and fold back to the window's size.
+TEST(WindowLayout, WindowInstructionPanelsUnfoldWholeInTheirWindow) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  CreateProgramWindows();
+  // clang-format off
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"one_step", frmOneStepAnimation},
+      {"frame_by_frame", frmAnimation},
+      {"color_picker", frmColorPicker},
+      {"color_converter", frmColorConverter},
+      {"character_map", frmCharacterMap},
+      {"slice_image", frmSliceImage},
+      {"image_host", frmImageShack},
+      {"ftp_upload", dlgSelectFTPSites},
+      {"fb_upload", frmFacebookUpload},
+      {"fb_banner", frmFacebookBanner},
+      {"banner_rotator", dlgBannerRotator},
+      {"power_preview", dlgPowerPreview},
+      {"add_html", frmAddHTMLCode},
+      {"mouse_over", frmMouseOver},
+  };
+  // clang-format on
+  for (const auto& [name, w] : windows) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QApplication::processEvents();
+    auto* panel = w->findChild<TFoldPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* bar = panel->findChild<QToolButton*>();
+    ASSERT_NE(bar, nullptr);
+    const auto clickBar = [bar] {
+      QTest::mouseClick(bar, Qt::LeftButton);
+      QApplication::processEvents();
+    };
+    if (!panel->Folded()) clickBar();  // the colour picker shows its instructions unfolded
+    ASSERT_TRUE(panel->Folded());
+    const QSize folded = w->size();
+    clickBar();
+    ASSERT_FALSE(panel->Folded());
+    const QList<QLabel*> texts = panel->Content()->findChildren<QLabel*>();
+    ASSERT_FALSE(texts.isEmpty());
+    for (QLabel* text : texts) {
+      const std::string id = text->text().left(40).toStdString();
+      EXPECT_TRUE(text->isVisible()) << id;
+      const QRect inWindow(text->mapTo(w, QPoint(0, 0)), text->size());
+      EXPECT_TRUE(w->rect().contains(inWindow)) << id << " reaches out of the window";
+      EXPECT_TRUE(panel->rect().contains(QRect(text->mapTo(panel, QPoint(0, 0)), text->size())))
+          << id << " reaches out of its panel";
+      if (text->wordWrap())
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << id << " is cut";
+      else
+        EXPECT_GE(text->width(), text->sizeHint().width()) << id << " is cut";
+      // Nothing of the window lies over the text.
+      EXPECT_TRUE(panel->isAncestorOf(w->childAt(inWindow.center()))) << id;
+    }
+    w->grab().save(testsupport::outputDir() + "/window_" + QString::fromLatin1(name) +
+                   "_instructions.png");
+    clickBar();
+    EXPECT_TRUE(panel->Folded());
+    EXPECT_EQ(w->size(), folded);
+    w->hide();
+  }
+  DestroyProgramWindows();
+}
+
 TEST(WindowLayout, BackgroundAnimationNamesShowWhole) {
   SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
   CreateProgramWindows();

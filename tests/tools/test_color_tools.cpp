@@ -31,16 +31,15 @@ TEST(ColorConvert, HexToRgbFollowsTheNotationRules) {
     const char* text;
     TRgb rgb;
   } cases[] = {
-      {"#ff8000", {255, 128, 0}}, {"ff8000", {255, 128, 0}},
-      {"#FF8000", {255, 128, 0}}, {"#12345", {18, 52, 5}},
-      {"#1234", {0, 0, 0}},       {"", {0, 0, 0}},
-      {"#", {0, 0, 0}},           {"123456789", {0x12, 0x34, 0x56}},
+      {"#ff8000", {255, 128, 0}}, {"ff8000", {255, 128, 0}},         {"#FF8000", {255, 128, 0}},
+      {"#12345", {18, 52, 5}},    {"123456789", {0x12, 0x34, 0x56}},
   };
   for (const auto& c : cases) EXPECT_EQ(colorconvert::HexToRgb(c.text), c.rgb) << c.text;
 }
 
-TEST(ColorConvert, APairThatIsNotHexRaises) {
-  for (const char* bad : {"#gg0000", "zz8000", "#ff80 0", "#ff-100"})
+TEST(ColorConvert, TextThatIsNoColourRaises) {
+  // A pair that is not hexadecimal, and a text too short to hold a colour.
+  for (const char* bad : {"#gg0000", "zz8000", "#ff80 0", "#ff-100", "#GZ12", "#1234", "", "#"})
     EXPECT_THROW(colorconvert::HexToRgb(bad), EConvertError) << bad;
 }
 
@@ -92,11 +91,26 @@ TEST_F(ColorTools, ConverterWindowConvertsBothWaysAndReportsABadPair) {
   EXPECT_EQ(converter->B->Value(), 0);
   EXPECT_EQ(converter->Panel2->Color(), TColor::fromRGB(255, 128, 0));
 
-  converter->suiEdit1->setText("#ffzz00");
-  converter->suiButton2->click();
-  ASSERT_EQ(testsupport::prompts().size(), 1u);
-  EXPECT_EQ(testsupport::prompts()[0].text, "'$zz' is not a valid integer value");
-  EXPECT_EQ(converter->R->Value(), 255) << "a refused text changes no value";
+  // A text that is no colour is refused with the reason, and every field stays as it was.
+  const struct {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"#ffzz00", "'$zz' is not a valid integer value"},
+      {"#GZ12",
+       "\"#GZ12\" is too short for a colour. Type six hexadecimal digits (0-9 and A-F), such as "
+       "#FF8000."},
+  };
+  for (const auto& r : refused) {
+    testsupport::clearPrompts();
+    converter->suiEdit1->setText(r.text);
+    converter->suiButton2->click();
+    ASSERT_EQ(testsupport::prompts().size(), 1u) << r.text;
+    EXPECT_EQ(testsupport::prompts()[0].text, r.message);
+    EXPECT_EQ(converter->R->Value(), 255) << r.text;
+    EXPECT_EQ(converter->G->Value(), 128) << r.text;
+    EXPECT_EQ(converter->Panel2->Color(), TColor::fromRGB(255, 128, 0)) << r.text;
+  }
 
   converter->R1->SetText("255");
   converter->G1->SetText("128");
@@ -104,6 +118,23 @@ TEST_F(ColorTools, ConverterWindowConvertsBothWaysAndReportsABadPair) {
   converter->suiButton3->click();
   EXPECT_EQ(converter->suiEdit2->text(), "#FF8000");
   EXPECT_EQ(converter->Panel1->Color(), TColor::fromRGB(255, 128, 0));
+
+  // A channel outside 0..255 (or no number) is named; the result stays that of 255, 128, 0.
+  const std::pair<TSpinField*, const char*> channels[] = {
+      {converter->R1, "Red"}, {converter->G1, "Green"}, {converter->B1, "Blue"}};
+  for (const auto& [field, name] : channels)
+    for (const char* typed : {"300", "-1", "", "x"}) {
+      testsupport::clearPrompts();
+      const QString before = field->Text();
+      field->SetText(typed);
+      converter->suiButton3->click();
+      ASSERT_EQ(testsupport::prompts().size(), 1u) << name << " " << typed;
+      EXPECT_EQ(testsupport::prompts()[0].text.toStdString(),
+                std::string(name) + " must be a number from 0 to 255.");
+      EXPECT_EQ(converter->suiEdit2->text(), "#FF8000") << name << " " << typed;
+      EXPECT_EQ(converter->Panel1->Color(), TColor::fromRGB(255, 128, 0));
+      field->SetText(before);
+    }
 }
 
 TEST_F(ColorTools, PickerSamplesOnlyWhileShownAndAltPFreezes) {

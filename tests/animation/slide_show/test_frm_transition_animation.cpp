@@ -186,6 +186,27 @@ TEST_F(SlideShowWindow, ThreePictureShowSavesDecodesAndReopensFromTheRecentFiles
   window->grab().save(testsupport::outputDir() + "/slide_show_three_rows.png");
 }
 
+// "Add Image" with several pictures picked at once adds each, in the order picked; a picture that
+// cannot be read among them is told and the others are still added.
+TEST_F(SlideShowWindow, AddImageAddsEveryPicturePicked) {
+  const QString folder = form->SaveDirectory;  // where the dialog opens
+  WriteGif(folder, "a.gif", Flat(80, 60, kBlue));
+  WriteGif(folder, "b.gif", Flat(80, 60, kYellow));
+  QFile broken(folder + "broken.gif");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("GIF89a");
+  broken.close();
+  WriteGif(folder, "c.gif", Flat(80, 60, kRed));
+  ThroughDialog([this] { window->Button1->click(); }, R"("b.gif" "a.gif" "broken.gif" "c.gif")");
+  EXPECT_EQ(otherModals, 0);
+  QStringList added;
+  for (const TAnimationRow& row : window->AdvStringGrid1->List().Rows())
+    added << QFileInfo(row.path).fileName();
+  EXPECT_EQ(added, QStringList({"b.gif", "a.gif", "c.gif"}));
+  ASSERT_EQ(testsupport::prompts().size(), 1u) << Messages().join('\n').toStdString();
+  EXPECT_TRUE(Messages()[0].contains("broken.gif")) << Messages()[0].toStdString();
+}
+
 TEST_F(SlideShowWindow, SaveNeedsTwoPicturesAndAskForNothingElse) {
   for (int rows = 0; rows < 2; ++rows) {
     SCOPED_TRACE(rows);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -134,11 +135,8 @@ TEST_F(Docking, UndockEditAndDockBack) {
   EXPECT_TRUE(form->findChildren<TVaskToolDockForm*>().isEmpty());
   EXPECT_EQ(form->Panel1->parentWidget(), form->suiForm1);
   EXPECT_EQ(form->Panel1->window(), form.get());
-  EXPECT_EQ(form->width(), form->StartFormWidth);
-  // Grown by the floating height + 35, never below its first height.
-  EXPECT_EQ(form->height(),
-            std::min(std::max(form->FormHeightOverCanvas + 20 + 140 + 35, form->StartFormHeight),
-                     screen.height()));
+  // Back to the size the banner gives it: 728 x 90 fits in the window's first size.
+  EXPECT_EQ(form->size(), QSize(form->StartFormWidth, form->StartFormHeight));
   EXPECT_EQ(form->Panel1->width(), form->suiForm1->width());
   EXPECT_EQ(form->Panel1->geometry().bottom(), form->suiForm1->rect().bottom());
   EXPECT_EQ(form->Preview->size(), QSize(728, 90));
@@ -148,6 +146,39 @@ TEST_F(Docking, UndockEditAndDockBack) {
   expectApart(form->suiForm1->rect(), {{"tabs", form->suiPageControl1->geometry()},
                                        {"tool menu", form->suiPanel11->geometry()},
                                        {"work area", form->Panel1->geometry()}});
+}
+
+// The main window follows the banner: a tall banner grows it, and a smaller preset, a New design
+// and docking the work area back each bring it back to its first size, or to what a tall banner
+// needs.
+TEST_F(Docking, TheMainWindowComesBackToItsSize) {
+  const QSize first(form->StartFormWidth, form->StartFormHeight);
+  ASSERT_EQ(form->size(), first);
+  const auto makeTall = [&] {
+    form->suiRadioGroup1->Button(7)->click();  // 300 x 250
+    ASSERT_EQ(form->Preview->size(), QSize(300, 250));
+    EXPECT_GT(form->height(), first.height());
+    EXPECT_GE(form->Panel1->height(), 250 + 50);
+  };
+  makeTall();
+  const QSize tall = form->size();
+  form->suiRadioGroup1->Button(0)->click();  // 468 x 60
+  EXPECT_EQ(form->size(), first);
+
+  makeTall();
+  testsupport::queuedAnswers().push_back({mrNo, {}});  // the unsaved design goes
+  form->suiButton2->click();                           // New
+  ASSERT_EQ(form->Preview->size(), QSize(468, 60));
+  EXPECT_EQ(form->size(), first);
+
+  form->UndockPreview1->trigger();
+  form->UndockPreview1->trigger();
+  EXPECT_EQ(form->size(), first);
+  makeTall();
+  form->UndockPreview1->trigger();
+  form->UndockPreview1->trigger();
+  EXPECT_EQ(form->size(), tall);
+  expectRulersAlongCanvas();
 }
 
 TEST_F(Docking, DraggingTheWorkAreaOutFloatsItAndBackDocksIt) {

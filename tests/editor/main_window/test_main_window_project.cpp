@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "editor/compress/jpeg_compress_dialog.h"
 #include "editor/main_window/main_window.h"
@@ -32,6 +33,8 @@
 namespace {
 const QString kRefused =
     QStringLiteral("Error loading QVD file.  Make sure it's a valid QVD file.");
+const QString kChangesPrompt =
+    QStringLiteral("Changes have not been saved. Do you want to save your changes?");
 
 class ProjectWindowTest : public ::testing::Test {
  protected:
@@ -97,6 +100,30 @@ class ProjectWindowTest : public ::testing::Test {
 
   QString dir;
   std::unique_ptr<TForm1> form;
+};
+
+// Answers the file dialogs that open while it lives, in turn: each with its file, or cancels it
+// for an empty one.
+class FileDialogAnswers {
+ public:
+  explicit FileDialogAnswers(const QStringList& files) : left_(files) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || left_.isEmpty() || dialog->property("answered").toBool()) return;
+      dialog->setProperty("answered", true);
+      const QString file = left_.takeFirst();
+      if (file.isEmpty())
+        dialog->reject();
+      else
+        testsupport::acceptFileDialog(dialog, file);
+    });
+    timer_.start(10);
+  }
+  bool allAnswered() const { return left_.isEmpty(); }
+
+ private:
+  QStringList left_;
+  QTimer timer_;
 };
 }  // namespace
 
@@ -217,6 +244,63 @@ TEST_F(ProjectWindowTest, NewAsksAboutUnsavedChanges) {
   testsupport::queuedAnswers().push_back({mrCancel, {}});
   EXPECT_FALSE(form->LoadProject(form.get(), dir + "other.qvd", nullptr, false));
   EXPECT_TRUE(form->ChangesMade);
+}
+
+// "Yes" to the save prompt and then no save: the Save dialog cancelled, or a save whose project
+// file cannot be written (a folder holds its name). New, Open, a recent file and closing then end
+// as "Cancel" does, and the design stays with its changes. A save that happens lets them go on.
+TEST_F(ProjectWindowTest, YesWithoutASaveKeepsTheDesign) {
+  const QString other = dir + "other.qvd";
+  form->SaveProject(other, {}, nullptr, false, false);  // an empty design, now a recent file
+  ASSERT_EQ(form->File1, other);
+  QDir().mkpath(form->QvdDirectory + "refused.QVD");
+  form->show();  // the first showing clears the changes flag: before the design is drawn
+  const auto drawDraft = [&] {
+    form->ChangesMade = false;
+    form->Button17Click();  // nothing unsaved: no question
+    addText("draft", 5);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    QStringList dialogsFirst;
+  } commands[] = {
+      {"New", [&] { form->suiButton2->click(); }, {}},
+      {"Open", [&] { form->suiButton3->click(); }, {other}},
+      {"recent file", [&] { form->menufile[0]->trigger(); }, {}},
+      {"close", [&] { form->close(); }, {}},
+  };
+  for (const auto& command : commands)
+    for (const QString& saveAs : {QString(), dir + "refused.tiff"}) {
+      SCOPED_TRACE(std::string(command.name) +
+                   (saveAs.isEmpty() ? ", dialog cancelled" : ", save failing"));
+      drawDraft();
+      testsupport::clearPrompts();
+      testsupport::queuedAnswers().push_back({mrYes, {}});
+      const FileDialogAnswers answers(command.dialogsFirst + QStringList{saveAs});
+      command.run();
+      EXPECT_TRUE(answers.allAnswered());
+      EXPECT_EQ(texts(), QStringList({"draft"}));
+      EXPECT_TRUE(form->ChangesMade);
+      EXPECT_TRUE(form->isVisible());
+      QStringList asked;
+      for (const PromptRequest& r : testsupport::prompts()) asked << r.text;
+      EXPECT_EQ(asked.value(0), kChangesPrompt);
+      // A failed save says so; a cancelled dialog was the user's own doing.
+      EXPECT_EQ(asked.size(), saveAs.isEmpty() ? 1 : 2) << asked.join('\n').toStdString();
+    }
+
+  drawDraft();
+  testsupport::clearPrompts();
+  testsupport::queuedAnswers().push_back({mrYes, {}});
+  const FileDialogAnswers answers({other, dir + "kept.qvd"});
+  form->suiButton3->click();
+  EXPECT_TRUE(answers.allAnswered());
+  EXPECT_TRUE(texts().isEmpty());
+  EXPECT_FALSE(form->ChangesMade);
+  ASSERT_TRUE(QFile::exists(dir + "kept.qvd"));
+  EXPECT_TRUE(textfile::ReadLines(dir + "kept.qvd").join('\n').contains("draft"));
+  form->hide();
 }
 
 TEST_F(ProjectWindowTest, CommandLineProjectThenOneUndoGivesTheEmptyDocument) {

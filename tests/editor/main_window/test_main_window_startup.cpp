@@ -47,9 +47,10 @@ QString programFolder(bool withFolders) {
 class CountingForm : public TForm1 {
  public:
   int saves = 0;
-  void Button1Click() override {
+  bool Button1Click() override {
     ++saves;
     ChangesMade = false;
+    return true;
   }
 };
 
