@@ -229,12 +229,7 @@ void TdlgPowerViewer::LayoutPage(int first, int last) {
     s.Label->setText(QString::number(first + k));
     if (main) {
       s.Canvas->resize(main->size());
-      s.Canvas->SetBorderWidth(main->BorderWidth());
-      s.Canvas->SetBevelWidth(main->BevelWidth());
-      s.Canvas->SetBevelInner(main->BevelInner());
-      s.Canvas->SetBevelOuter(main->BevelOuter());
-      s.Canvas->SetColorHighlight(main->ColorHighlight());
-      s.Canvas->SetColorShadow(main->ColorShadow());
+      s.Canvas->CopyBorder(*main);
     }
     const int w = std::max(s.Canvas->width() + 12, 440);
     const int h = s.Canvas->height() + 33;
