@@ -32,6 +32,7 @@
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
+#include "support/image_difference.h"
 #include "support/test_support.h"
 
 namespace {
@@ -43,23 +44,6 @@ const QStringList kFonts{"DejaVu Sans", "Liberation Serif", "Liberation Sans"};
 int highest(int k) { return k - 1; }
 
 bool anyByte255(TColor c) { return c.red() == 255 || c.green() == 255 || c.blue() == 255; }
-
-// Where two renders first differ, empty when they are alike.
-std::string difference(const QImage& a, const QImage& b) {
-  const QImage x = a.convertToFormat(QImage::Format_RGB32),
-               y = b.convertToFormat(QImage::Format_RGB32);
-  if (x.size() != y.size()) return "sizes differ";
-  for (int row = 0; row < x.height(); ++row)
-    for (int col = 0; col < x.width(); ++col)
-      if (x.pixel(col, row) != y.pixel(col, row))
-        return QString("(%1, %2): %3 against %4")
-            .arg(col)
-            .arg(row)
-            .arg(x.pixel(col, row), 8, 16)
-            .arg(y.pixel(col, row), 8, 16)
-            .toStdString();
-  return {};
-}
 }  // namespace
 
 TEST(PowerCombinations, DrawsStayInRangeAndTheTableHoldsTheWholeRequest) {
@@ -390,7 +374,7 @@ TEST_F(PowerViewerTest, APictureWithItsOwnTransparencyShowsOnEveryCanvas) {
   };
   run(TPowerBackground::NoChange);
   for (const auto& s : viewer->Slots)
-    EXPECT_EQ(difference(s.Canvas->RenderBanner(), banner), "")
+    EXPECT_EQ(testsupport::ImageDifference(s.Canvas->RenderBanner(), banner), "")
         << s.Canvas->objectName().toStdString();
   run(TPowerBackground::Colors);
   for (const auto& s : viewer->Slots) {

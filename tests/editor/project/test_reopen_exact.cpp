@@ -23,6 +23,7 @@
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/widgets/spin_field.h"
+#include "support/image_difference.h"
 #include "support/test_support.h"
 
 namespace {
@@ -241,14 +242,6 @@ TEST_F(ReopenedTextTest, NewResetsTheTextTabs) {
 }
 
 namespace {
-int DifferingPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return -1;
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
-}
-
 // The text object alone, as it paints itself on white.
 QImage TextAlone(TSmoothLabel3D& text) {
   QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
@@ -295,7 +288,7 @@ TEST_F(ReopenedTextTest, AnEditedTextDrawsAsAFreshOneAndAsReopened) {
   TSmoothLabel3D* fresh = form->CurrentText;
   ASSERT_NE(fresh, edited);
   EXPECT_EQ(fresh->CaptionW(), "Bevel");
-  EXPECT_EQ(DifferingPixels(TextAlone(*fresh), editedAlone), 0);
+  EXPECT_EQ(testsupport::ImageDifference(TextAlone(*fresh), editedAlone), "");
   form->suiButton7->click();  // Delete: the selected fresh text goes
   ASSERT_TRUE(IsDeleted(fresh));
 
@@ -304,6 +297,6 @@ TEST_F(ReopenedTextTest, AnEditedTextDrawsAsAFreshOneAndAsReopened) {
   form->ChangesMade = false;
   form->Button17Click();
   form->openfilefrommenuclick(nullptr, file);
-  EXPECT_EQ(DifferingPixels(render(), designed), 0);
+  EXPECT_EQ(testsupport::ImageDifference(render(), designed), "");
   EXPECT_TRUE(testsupport::prompts().empty());
 }
