@@ -342,9 +342,6 @@ TEST_F(PowerViewerTest, CopiesTextsShapesAndPlainPicturesButNoBlendedOnes) {
 // of the main window's Power Preview shows it as the banner does, over the banner's own
 // background and over varied colours.
 TEST_F(PowerViewerTest, APictureWithItsOwnTransparencyShowsOnEveryCanvas) {
-  auto preview = std::make_unique<TdlgPowerPreview>();
-  dlgPowerPreview = preview.get();
-  dlgPowerViewer = viewer.get();
   QImage logo(40, 30, QImage::Format_ARGB32);
   logo.fill(Qt::transparent);
   for (int y = 4; y < 26; ++y)
@@ -360,6 +357,9 @@ TEST_F(PowerViewerTest, APictureWithItsOwnTransparencyShowsOnEveryCanvas) {
   const QImage banner = form->Preview->RenderBanner();
   ASSERT_EQ(banner.pixel(160, 25), qRgb(240, 120, 20));
 
+  auto preview = std::make_unique<TdlgPowerPreview>();
+  dlgPowerPreview = preview.get();
+  dlgPowerViewer = viewer.get();
   // The options dialog answered: five variations of the background only, or of nothing.
   const auto run = [&](TPowerBackground background) {
     QTimer::singleShot(0, [&, background] {
@@ -370,7 +370,7 @@ TEST_F(PowerViewerTest, APictureWithItsOwnTransparencyShowsOnEveryCanvas) {
       dlgPowerPreview->suiButton1->click();
     });
     form->LMDShapeButton50->click();
-    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isVisible());
   };
   run(TPowerBackground::NoChange);
   for (const auto& s : viewer->Slots)
