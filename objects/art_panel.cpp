@@ -67,6 +67,15 @@ void TArtPanel::SetEdge(int index, const QImage& bitmap) {
   update();
 }
 
+void TArtPanel::CopyBorder(const TArtPanel& from) {
+  SetBorderWidth(from.BorderWidth());
+  SetBevelWidth(from.BevelWidth());
+  SetBevelInner(from.BevelInner());
+  SetBevelOuter(from.BevelOuter());
+  SetColorHighlight(from.ColorHighlight());
+  SetColorShadow(from.ColorShadow());
+}
+
 void TArtPanel::PaintSurface(QPainter& p) const {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);

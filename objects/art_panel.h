@@ -54,6 +54,9 @@ class TArtPanel : public QWidget {
   TColor ColorShadow() const { return colorShadow_; }
   void SetColorShadow(TColor value);
 
+  // Takes another canvas's border: border and bevel widths, both bevels and their two colours.
+  void CopyBorder(const TArtPanel& from);
+
   // Paints only the panel's own surface, client rectangle at the painter's origin.
   void PaintSurface(QPainter& painter) const;
   // The renders below allocate at most this many pixels; a larger canvas gives a null image.

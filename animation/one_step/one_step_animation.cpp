@@ -539,6 +539,9 @@ bool TfrmOneStepAnimation::RenderOwnAnimation(int type) {
   const TScopeExit idle([this] { SetBusy(false); });
   SuiSpinEdit3->setValue(0);
   Preview->resize(Form1->Preview->size());
+  // The frames show the banner's own border, as the other types' start picture does, and never
+  // the raised bevel a canvas panel starts with.
+  Preview->CopyBorder(*Form1->Preview);
   OutputGif = std::make_unique<TAnimatedGifSave>(0);
   CopyBackground();
   frameType_ = type;

@@ -170,7 +170,8 @@ bool TdlgPowerViewer::GenerateCombinations(TForm1& form, const TPowerOptions& op
   if (o.Background == TPowerBackground::Images) {
     pictures = PowerPictureFiles(
         PowerSizeFolder(form.BackgroundDirectory, form.Preview->width(), form.Preview->height()));
-    if (pictures.isEmpty()) return false;
+    // The first and the last picture are never drawn: without a third there is none to show.
+    if (pictures.size() < 3) return false;
   }
   form_ = &form;
   options_ = o;
@@ -203,8 +204,9 @@ bool TdlgPowerViewer::GenerateCombinations(TForm1& form, const TPowerOptions& op
     if (auto* text = qobject_cast<TSmoothLabel3D*>(w)) {
       CopyTextToAllCanvases(*text, FirstShown);
     } else if (auto* picture = qobject_cast<TNameImage*>(w)) {
-      // Pictures blended with what lies below them are left out, as are see-through ones.
-      if (!picture->Transparent()) CopyImage(*picture);
+      // Every plain picture, whatever its file holds; pictures blended with what lies below
+      // them (TNameTransImage) are left out.
+      CopyImage(*picture);
     } else if (auto* shape = qobject_cast<TSmootShape3D*>(w)) {
       if (w != form.BackgroundShape && w->objectName() != kBackgroundShapeName) CopyShape(*shape);
     }
@@ -229,12 +231,7 @@ void TdlgPowerViewer::LayoutPage(int first, int last) {
     s.Label->setText(QString::number(first + k));
     if (main) {
       s.Canvas->resize(main->size());
-      s.Canvas->SetBorderWidth(main->BorderWidth());
-      s.Canvas->SetBevelWidth(main->BevelWidth());
-      s.Canvas->SetBevelInner(main->BevelInner());
-      s.Canvas->SetBevelOuter(main->BevelOuter());
-      s.Canvas->SetColorHighlight(main->ColorHighlight());
-      s.Canvas->SetColorShadow(main->ColorShadow());
+      s.Canvas->CopyBorder(*main);
     }
     const int w = std::max(s.Canvas->width() + 12, 440);
     const int h = s.Canvas->height() + 33;
@@ -400,6 +397,7 @@ void TdlgPowerViewer::CopyImage(const TNameImage& p) {
     // The picture as the banner shows it (a chosen GIF frame, a pasted picture), not re-read.
     AssignPicture(c->Picture(), p.Picture());
     c->SetStretch(p.Stretch());
+    c->SetTransparent(p.Transparent());
     c->setGeometry(p.geometry());
     c->PictureChanged();
     c->show();

@@ -61,7 +61,8 @@ class TdlgPowerViewer : public QDialog {
   void SetFonts(const QStringList& fonts) { fonts_ = fonts; }
 
   // Draws the combinations for `form`'s banner and shows the first page. False, with nothing
-  // changed, when pictures are to vary and the size folder has none the viewer can show.
+  // changed, when pictures are to vary and the size folder has fewer than three the viewer can
+  // show (its first and last are never drawn).
   bool GenerateCombinations(TForm1& form, const TPowerOptions& options);
   const TPowerOptions& Options() const { return options_; }
 

@@ -43,7 +43,8 @@ std::vector<PowerCombination> DrawPowerCombinations(const TPowerOptions& options
         c.GradientStyle = draw(random, 9) + 1;
         break;
       case TPowerBackground::Images:
-        c.PictureIndex = draw(random, pictureCount);
+        // Neither the first nor the last picture of the list.
+        c.PictureIndex = pictureCount >= 3 ? draw(random, pictureCount - 2) + 1 : 0;
         break;
       case TPowerBackground::NoChange:
         break;

@@ -54,8 +54,8 @@ class TPowerRandom {
 TColor RandomPowerColor(const TRandomDraw& random);
 
 // One record per combination, numbered from 1 by the caller (record r is element r - 1). The
-// count is kept within 1..1000. Pictures are drawn from all `pictureCount`; fonts from all but
-// the last of `fonts`.
+// count is kept within 1..1000. Pictures are drawn from all of the `pictureCount` but the first
+// and the last (index 0 with fewer than three); fonts from all but the last of `fonts`.
 std::vector<PowerCombination> DrawPowerCombinations(const TPowerOptions& options, int pictureCount,
                                                     const QStringList& fonts,
                                                     const TRandomDraw& random);

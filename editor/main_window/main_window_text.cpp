@@ -476,6 +476,7 @@ void TForm1::ApplyTextProperties() {
   f.SetViewDirection(fieldValue(suiSpinEdit16));
   f.SetAlpha(texttab::PercentToAlpha(fieldValue(suiSpinEdit11)));
   f.SetAngle(fieldValue(suiSpinEdit14));
+  f.Circle().SetBeginAngle(fieldValue(suiSpinEdit14));
   f.Circle().SetRadius(suiTrackBar2->value());
   f.Circle().SetActive(suiCheckBox4->isChecked());
   f.Border().SetBorderStyle(suiRadioButton6->isChecked() ? TBorderStyle::sbsFlat

@@ -194,6 +194,9 @@ void ApplyTextBlock(TSmoothLabel3D& t, const QvdText& b, const QString& textureD
   }
   f3.SetAlpha(b.alpha);
   f3.SetAngle(b.angle);
+  // The file has no begin angle of its own: the Text tab sets a curved text's begin angle with
+  // the text angle, and so does the reader, or the circle would start at 0 degrees.
+  f3.Circle().SetBeginAngle(b.angle);
   f3.Circle().SetRadius(b.radius);
   f3.Circle().SetActive(b.circle);
   f3.Border().SetBorderStyle(b.borderFlat ? TBorderStyle::sbsFlat : TBorderStyle::sbs3D);

@@ -725,3 +725,67 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
   EXPECT_FALSE(text.contains("delay 0.01s")) << text.toStdString();
   window->hide();
 }
+
+// Typed on the Text tab, opened from the Animation menu, Fade In chosen and saved: every frame's
+// outer rings are the banner's own, with no border and with a border of the Background tab.
+TEST_F(OneStepTest, OwnAnimationFramesCarryTheBannersBorderAndNoOther) {
+  form->Crunch = false;
+  DataModule1->SaveDialog2.InitialDir = dir;
+  QTest::keyClicks(form->TntEdit1, "AAA");
+  ASSERT_NE(form->CurrentText, nullptr);
+  DataModule1->BorderColor1.Color = TColor::fromRGB(250, 200, 40);
+  DataModule1->BorderColor2.Color = TColor::fromRGB(20, 40, 160);
+  struct Case {
+    int border;  // the Background tab's border width
+    const char* file;
+  } cases[] = {{0, "plain.gif"}, {2, "bordered.gif"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    form->suiSpinEdit4->setValue(c.border);
+    const QImage banner = form->Preview->RenderBanner().convertToFormat(QImage::Format_RGB32);
+    form->OneStep1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QListWidget* list = window->suiListBox1;
+    const QList<QListWidgetItem*> fade =
+        list->findItems("Text Animation - Fade In", Qt::MatchExactly);
+    ASSERT_EQ(fade.size(), 1);
+    list->scrollToItem(fade[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(fade[0]).center());
+    ASSERT_EQ(list->currentRow(), 93);
+    testsupport::clearPrompts();
+    AnswerFileDialog(dir + c.file);
+    QTest::mouseClick(window->LMDShapeButton1, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::prompts().empty()) << testsupport::prompts()[0].text.toStdString();
+
+    const giforacle::Gif gif = giforacle::Decode(giforacle::ReadFile(dir + c.file));
+    ASSERT_TRUE(gif.ok);
+    const std::vector<QImage> frames = giforacle::Coalesce(gif);
+    ASSERT_EQ(int(frames.size()), window->FramesUsed);
+    const int w = banner.width(), h = banner.height();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const QImage frame = frames[i].convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(frame.size(), banner.size());
+      int wrong = 0;
+      QString first;
+      for (int ring = 0; ring < 3; ++ring)
+        for (int y = ring; y < h - ring; ++y)
+          for (int x = ring; x < w - ring; ++x) {
+            if (y != ring && y != h - 1 - ring && x != ring && x != w - 1 - ring) continue;
+            if (frame.pixel(x, y) == banner.pixel(x, y)) continue;
+            if (wrong++ == 0)
+              first = QString("(%1, %2) %3 where the banner has %4")
+                          .arg(x)
+                          .arg(y)
+                          .arg(frame.pixel(x, y), 0, 16)
+                          .arg(banner.pixel(x, y), 0, 16);
+          }
+      EXPECT_EQ(wrong, 0) << "frame " << i << ": " << first.toStdString();
+    }
+    // The bottom-right corner of the last frame, eight times as large, to look at.
+    frames.back()
+        .copy(w - 24, h - 16, 24, 16)
+        .scaled(192, 128)
+        .save(testsupport::outputDir() + QString("/one_step_own_edge_%1.png").arg(c.border));
+    window->hide();
+  }
+}

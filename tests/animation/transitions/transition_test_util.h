@@ -9,6 +9,7 @@
 
 #include "animation/transitions/transition_frame.h"
 #include "animation/transitions/transition_table.h"
+#include "support/image_difference.h"
 
 namespace transitiontest {
 
@@ -63,28 +64,12 @@ inline int CountColour(const QImage& image, QRgb c) {
   return n;
 }
 
-// Empty when the two pictures are equal, else how many pixels differ and the first one.
-inline std::string Diff(const QImage& a, const QImage& b) {
-  if (a.size() != b.size())
-    return QString("sizes %1x%2 and %3x%4")
-        .arg(a.width())
-        .arg(a.height())
-        .arg(b.width())
-        .arg(b.height())
-        .toStdString();
-  int n = 0;
-  QString first;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if ((a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u) && n++ == 0)
-        first = QString("first at %1,%2: %3 against %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16)
-                    .arg(b.pixel(x, y), 8, 16);
-  return n ? QString("%1 pixels differ, %2").arg(n).arg(first).toStdString() : "";
-}
-
 inline QImage Opaque(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+// Empty when the two pictures are equal (alpha left out), else how many pixels differ and the
+// first one.
+inline std::string Diff(const QImage& a, const QImage& b) {
+  return testsupport::ImageDifference(Opaque(a), Opaque(b));
+}
 
 }  // namespace transitiontest

@@ -2,15 +2,18 @@
 // time, the copies on the viewer's canvases and applying one to the banner with one undo step.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <deque>
+#include <tuple>
 
 #include "editor/dialogs/dlg_power_preview.h"
 #include "editor/dialogs/dlg_power_viewer.h"
@@ -29,6 +32,7 @@
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
+#include "support/image_difference.h"
 #include "support/test_support.h"
 
 namespace {
@@ -52,25 +56,32 @@ TEST(PowerCombinations, DrawsStayInRangeAndTheTableHoldsTheWholeRequest) {
       TPowerOptions o;
       o.Count = 1000;
       o.Background = b;
-      const auto table = DrawPowerCombinations(o, 3, kFonts, random);
+      const auto table = DrawPowerCombinations(o, 5, kFonts, random);
       ASSERT_EQ(table.size(), 1000u);
       for (const PowerCombination& c : table) {
         EXPECT_FALSE(anyByte255(c.BackColor) || anyByte255(c.EndColor) || anyByte255(c.TextColor));
         EXPECT_GE(c.GradientStyle, 1);
         EXPECT_LE(c.GradientStyle, 9);
-        EXPECT_GE(c.PictureIndex, 0);
-        EXPECT_LT(c.PictureIndex, 3);
+        if (b == TPowerBackground::Images) {
+          // Never the first or the last of the five pictures.
+          EXPECT_GE(c.PictureIndex, 1);
+          EXPECT_LE(c.PictureIndex, 3);
+        }
         EXPECT_NE(c.FontName, "Liberation Sans");  // the last font is never drawn
         EXPECT_TRUE(kFonts.contains(c.FontName));
       }
     }
   }
-  // From all pictures: the top draw reaches the last one, and a single picture is drawable.
+  // The lowest and the highest draw reach the second and the last-but-one picture.
   TPowerOptions images;
   images.Background = TPowerBackground::Images;
   images.Count = 1;
-  EXPECT_EQ(DrawPowerCombinations(images, 3, kFonts, highest)[0].PictureIndex, 2);
-  EXPECT_EQ(DrawPowerCombinations(images, 1, kFonts, highest)[0].PictureIndex, 0);
+  for (const auto& [count, low, high] : {std::tuple{3, 1, 1}, {4, 1, 2}, {9, 1, 7}}) {
+    EXPECT_EQ(DrawPowerCombinations(images, count, kFonts, [](int) { return 0; })[0].PictureIndex,
+              low)
+        << count;
+    EXPECT_EQ(DrawPowerCombinations(images, count, kFonts, highest)[0].PictureIndex, high) << count;
+  }
   // A typed count outside the dialog's range is kept within it.
   for (const auto& [asked, kept] : {std::pair{0, 1}, {-5, 1}, {1000, 1000}, {5000, 1000}}) {
     TPowerOptions o;
@@ -276,7 +287,7 @@ TEST_F(PowerViewerTest, ThreeCombinationsShowThreePanelsAndNoPaging) {
   EXPECT_EQ(viewer->width(), viewer->Slots[0].Panel->width() + 40);
 }
 
-TEST_F(PowerViewerTest, CopiesTextsShapesAndPlainPicturesButNoTransparentOnes) {
+TEST_F(PowerViewerTest, CopiesTextsShapesAndPlainPicturesButNoBlendedOnes) {
   addText("Sale", 5);
   auto* shape = new TSmootShape3D(form->Preview);
   shape->setObjectName("sss1");
@@ -310,18 +321,71 @@ TEST_F(PowerViewerTest, CopiesTextsShapesAndPlainPicturesButNoTransparentOnes) {
     QStringList names;
     for (QObject* o : s.Canvas->children())
       if (o != s.Picture && o != s.Fill) names << o->objectName();
-    EXPECT_EQ(names, (QStringList{"s1", "sss1", "iii1"}));
+    EXPECT_EQ(names, (QStringList{"s1", "sss1", "iii1", "iii2"}));
     const auto* copy = s.Canvas->findChild<TSmootShape3D*>("sss1");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Brush().Style(), brsGradient);
     EXPECT_EQ(copy->Brush().EndColor(), clr::Yellow);
     EXPECT_EQ(copy->geometry(), shape->geometry());
   }
-  // The plain picture shows on the copy where it shows on the banner.
+  // The plain pictures show on the copy where they show on the banner.
   const QImage shown = viewer->Slots[0].Canvas->RenderBanner();
   EXPECT_EQ(QColor(shown.pixel(215, 20)), QColor(Qt::blue));
+  const auto* seeThrough = viewer->Slots[0].Canvas->findChild<TNameImage*>("iii2");
+  ASSERT_NE(seeThrough, nullptr);
+  EXPECT_TRUE(seeThrough->Transparent());
   // The white canvas of the banner is the copies' background with nothing varied.
   EXPECT_EQ(viewer->Slots[2].Canvas->Color(), form->Preview->Color());
+}
+
+// A PNG with an alpha channel becomes a plain picture object when it is added; every variation
+// of the main window's Power Preview shows it as the banner does, over the banner's own
+// background and over varied colours.
+TEST_F(PowerViewerTest, APictureWithItsOwnTransparencyShowsOnEveryCanvas) {
+  QImage logo(40, 30, QImage::Format_ARGB32);
+  logo.fill(Qt::transparent);
+  for (int y = 4; y < 26; ++y)
+    for (int x = 4; x < 36; ++x)
+      logo.setPixel(x, y, x < 20 ? qRgba(240, 120, 20, 255) : qRgba(20, 160, 60, 128));
+  const QString file = testsupport::scratchDir() + "/logo.png";
+  ASSERT_TRUE(logo.save(file));
+  DataModule1->OpenPictureDialog1.FileName = file;
+  form->AddImageObject(false);  // the Images tab's Add Image
+  auto* picture = form->Preview->findChild<TNameImage*>();
+  ASSERT_NE(picture, nullptr);
+  picture->move(150, 15);
+  const QImage banner = form->Preview->RenderBanner();
+  ASSERT_EQ(banner.pixel(160, 25), qRgb(240, 120, 20));
+
+  auto preview = std::make_unique<TdlgPowerPreview>();
+  dlgPowerPreview = preview.get();
+  dlgPowerViewer = viewer.get();
+  // The options dialog answered: five variations of the background only, or of nothing.
+  const auto run = [&](TPowerBackground background) {
+    QTimer::singleShot(0, [&, background] {
+      dlgPowerPreview->suiBackground->SetItemIndex(int(background));
+      dlgPowerPreview->SuiSpinEdit1->SetText("5");
+      dlgPowerPreview->suiCheckBox1->setChecked(false);
+      dlgPowerPreview->suiCheckBox2->setChecked(false);
+      dlgPowerPreview->suiButton1->click();
+    });
+    form->LMDShapeButton50->click();
+    EXPECT_TRUE(viewer->isVisible());
+  };
+  run(TPowerBackground::NoChange);
+  for (const auto& s : viewer->Slots)
+    EXPECT_EQ(testsupport::ImageDifference(s.Canvas->RenderBanner(), banner), "")
+        << s.Canvas->objectName().toStdString();
+  run(TPowerBackground::Colors);
+  for (const auto& s : viewer->Slots) {
+    const QImage shown = s.Canvas->RenderBanner();
+    EXPECT_EQ(shown.pixel(160, 25), qRgb(240, 120, 20)) << s.Canvas->objectName().toStdString();
+    EXPECT_EQ(QColor(shown.pixel(151, 16)), toQColor(s.Canvas->Color()));  // see-through corner
+  }
+  viewer->grab().save(testsupport::outputDir() + "/power_viewer_picture.png");
+  viewer->hide();
+  dlgPowerPreview = nullptr;
+  dlgPowerViewer = nullptr;
 }
 
 TEST_F(PowerViewerTest, ApplyRecoloursMatchingTextsAndOneUndoTakesItBack) {
@@ -389,31 +453,43 @@ TEST_F(PowerViewerTest, GradientVariationShowsOnTheCanvasesAndApplies) {
 TEST_F(PowerViewerTest, PictureVariationDrawsFromTheSizeFolderAndApplies) {
   const QString folder =
       PowerSizeFolder(form->BackgroundDirectory, form->Preview->width(), form->Preview->height());
-  makePictures(folder, {"a.bmp", "b.bmp"});
-  // Always the last picture: one the folder's first-and-last rule would never draw.
+  makePictures(folder, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
+  // The real generator over a thousand variations shows only the middle two pictures.
+  ASSERT_TRUE(viewer->GenerateCombinations(*form, options(1000, TPowerBackground::Images)));
+  QSet<int> drawn;
+  for (const PowerCombination& c : viewer->Combinations) drawn << c.PictureIndex;
+  EXPECT_EQ(drawn, (QSet<int>{1, 2}));
+  const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+  for (const auto& s : viewer->Slots)
+    EXPECT_EQ(s.Canvas->RenderBanner().pixel(30, 30), colours[s.PictureTag]) << s.PictureTag;
+
+  // The highest draw: the last-but-one picture, c.bmp.
   viewer->SetRandom(highest);
   ASSERT_TRUE(viewer->GenerateCombinations(*form, options(5, TPowerBackground::Images)));
-  ASSERT_EQ(viewer->ThumbnailList1.size(), 2);
-  EXPECT_EQ(viewer->Slots[0].PictureTag, 1);
+  ASSERT_EQ(viewer->ThumbnailList1.size(), 4);
+  EXPECT_EQ(viewer->Slots[0].PictureTag, 2);
   EXPECT_EQ(viewer->Slots[0].Picture->Picture().Width(), 20);
   viewer->Slots[0].Button->click();
-  EXPECT_EQ(DataModule1->OpenBackgroundPictureDialog1.FileName, folder + "/b.bmp");
+  EXPECT_EQ(DataModule1->OpenBackgroundPictureDialog1.FileName, folder + "/c.bmp");
   EXPECT_EQ(form->Image2->objectName(), "Background");
   EXPECT_EQ(form->ProjectTabValues.BackgroundType, 1);
   EXPECT_FALSE(form->Loading);
-  EXPECT_EQ(QColor(form->Preview->RenderBanner().pixel(30, 30)), QColor(Qt::green));
+  EXPECT_EQ(QColor(form->Preview->RenderBanner().pixel(30, 30)), QColor(Qt::blue));
   // Closing the viewer only empties its picture list.
   viewer->close();
   EXPECT_TRUE(viewer->ThumbnailList1.isEmpty());
   EXPECT_EQ(viewer->CombinationCount, 5);
 }
 
-TEST_F(PowerViewerTest, AnEmptySizeFolderIsRefusedAndKeepsTheLastRun) {
+TEST_F(PowerViewerTest, ASizeFolderWithoutAMiddlePictureIsRefusedAndKeepsTheLastRun) {
   ASSERT_TRUE(viewer->GenerateCombinations(*form, options(4)));
   const QString folder =
       PowerSizeFolder(form->BackgroundDirectory, form->Preview->width(), form->Preview->height());
   QDir().mkpath(folder);
   makePictures(folder, {"only.png"});  // not among the pictures the viewer shows
+  EXPECT_FALSE(viewer->GenerateCombinations(*form, options(9, TPowerBackground::Images)));
+  // Two pictures are a first and a last, neither of which is drawn.
+  makePictures(folder, {"a.bmp", "b.bmp"});
   EXPECT_FALSE(viewer->GenerateCombinations(*form, options(9, TPowerBackground::Images)));
   EXPECT_EQ(viewer->CombinationCount, 4);
   EXPECT_EQ(viewer->Options().Background, TPowerBackground::Colors);

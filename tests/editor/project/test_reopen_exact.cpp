@@ -8,9 +8,14 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <functional>
 
+#include "editor/main_window/canvas_interaction.h"
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "objects/art_panel.h"
@@ -18,6 +23,7 @@
 #include "platform/folders.h"
 #include "platform/registry.h"
 #include "platform/widgets/spin_field.h"
+#include "support/image_difference.h"
 #include "support/test_support.h"
 
 namespace {
@@ -233,4 +239,64 @@ TEST_F(ReopenedTextTest, NewResetsTheTextTabs) {
   EXPECT_EQ(form->CurrentText->Font().Size(), form->FontSize);
   EXPECT_FALSE(form->CurrentText->Font().Style().strikeOut);
   EXPECT_FALSE(form->CurrentText->Font().Style().underline);
+}
+
+namespace {
+// The text object alone, as it paints itself on white.
+QImage TextAlone(TSmoothLabel3D& text) {
+  QImage image(text.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  text.PaintCanvasObject(painter, QImage());
+  return image;
+}
+}  // namespace
+
+// A text taken through a run of edits on the tabs and the canvas draws exactly as a text made
+// afresh with the final settings does, and as the design does once saved and opened again: its
+// render depends on its settings, not on how it came by them.
+TEST_F(ReopenedTextTest, AnEditedTextDrawsAsAFreshOneAndAsReopened) {
+  QTest::keyClicks(form->TntEdit1, "Glow");
+  TSmoothLabel3D* glow = form->CurrentText;
+  form->suiRadioButton11->setChecked(true);
+  form->suiSpinEdit17->setValue(6);
+
+  // Added beside it, renamed, given a 3D border, set on a turned circle, dragged next to it.
+  form->suiButton33->click();
+  TSmoothLabel3D* edited = form->CurrentText;
+  ASSERT_NE(edited, glow);
+  form->suiRadioButton1->setChecked(true);
+  form->TntEdit1->selectAll();
+  QTest::keyClicks(form->TntEdit1, "Bevel");
+  form->suiRadioButton7->setChecked(true);
+  form->suiSpinEdit13->setValue(3);
+  form->suiSpinEdit10->setValue(20);
+  form->suiCheckBox4->setChecked(true);
+  form->suiTrackBar2->setValue(60);
+  form->suiSpinEdit14->setValue(40);
+  TCanvasInteraction* drag = form->Interaction();
+  drag->Press(edited, edited->mapToGlobal(QPoint(2, 2)));
+  const QPoint beside = form->Preview->mapToGlobal(glow->geometry().topRight() + QPoint(-8, -30));
+  drag->Move(beside);
+  drag->Release(beside);
+  ASSERT_EQ(form->CurrentText, edited);
+  const QImage designed = render();
+  const QImage editedAlone = TextAlone(*edited);
+
+  // Add Text with the tabs showing the edited text: a fresh text of the same settings.
+  form->suiButton33->click();
+  TSmoothLabel3D* fresh = form->CurrentText;
+  ASSERT_NE(fresh, edited);
+  EXPECT_EQ(fresh->CaptionW(), "Bevel");
+  EXPECT_EQ(testsupport::ImageDifference(TextAlone(*fresh), editedAlone), "");
+  form->suiButton7->click();  // Delete: the selected fresh text goes
+  ASSERT_TRUE(IsDeleted(fresh));
+
+  const QString file = program + "/projects/edited.qvd";
+  form->SaveProject(file, {}, nullptr, false, false);
+  form->ChangesMade = false;
+  form->Button17Click();
+  form->openfilefrommenuclick(nullptr, file);
+  EXPECT_EQ(testsupport::ImageDifference(render(), designed), "");
+  EXPECT_TRUE(testsupport::prompts().empty());
 }
