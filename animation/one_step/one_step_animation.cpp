@@ -82,6 +82,9 @@ TfrmOneStepAnimation::TfrmOneStepAnimation(QWidget* parent)
   Preview = new TArtPanel(this);
   Preview->setObjectName(QStringLiteral("Preview"));
   Preview->setGeometry(10, 10, 468, 60);
+  // The frames show the banner without its border, and never the raised bevel a canvas panel
+  // starts with.
+  Preview->SetBevelOuter(bvNone);
   Preview->hide();
   Image2 = new TImage(Preview);
   Image2->setObjectName(QStringLiteral("Image2"));
@@ -539,9 +542,6 @@ bool TfrmOneStepAnimation::RenderOwnAnimation(int type) {
   const TScopeExit idle([this] { SetBusy(false); });
   SuiSpinEdit3->setValue(0);
   Preview->resize(Form1->Preview->size());
-  // The frames show the banner's own border, as the other types' start picture does, and never
-  // the raised bevel a canvas panel starts with.
-  Preview->CopyBorder(*Form1->Preview);
   OutputGif = std::make_unique<TAnimatedGifSave>(0);
   CopyBackground();
   frameType_ = type;

@@ -727,8 +727,9 @@ TEST_F(OneStepTest, AnEmptiedOrOutOfRangeFieldGetsItsValueBack) {
 }
 
 // Typed on the Text tab, opened from the Animation menu, Fade In chosen and saved: every frame's
-// outer rings are the banner's own, with no border and with a border of the Background tab.
-TEST_F(OneStepTest, OwnAnimationFramesCarryTheBannersBorderAndNoOther) {
+// outer rings are those of the banner drawn without a border: no line of the panel's own bevel,
+// and none of a border set on the Background tab, which the frames leave out.
+TEST_F(OneStepTest, OwnAnimationFramesShowTheBannerWithoutItsBorder) {
   form->Crunch = false;
   DataModule1->SaveDialog2.InitialDir = dir;
   QTest::keyClicks(form->TntEdit1, "AAA");
@@ -739,10 +740,11 @@ TEST_F(OneStepTest, OwnAnimationFramesCarryTheBannersBorderAndNoOther) {
     int border;  // the Background tab's border width
     const char* file;
   } cases[] = {{0, "plain.gif"}, {2, "bordered.gif"}};
+  form->suiSpinEdit4->setValue(0);
+  const QImage banner = form->Preview->RenderBanner().convertToFormat(QImage::Format_RGB32);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     form->suiSpinEdit4->setValue(c.border);
-    const QImage banner = form->Preview->RenderBanner().convertToFormat(QImage::Format_RGB32);
     form->OneStep1->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QListWidget* list = window->suiListBox1;
