@@ -1,6 +1,7 @@
 // The animation list windows at length: opening lists of 1,000, 10,000 and 100,000 rows from a
 // list file, a GIF of 10,000 frames opened frame by frame, closing a 10,000-row window and adding
-// 100 pictures one by one. Each case reports its peak resident memory above the start
+// 100 pictures one by one, and a list of rows of two heights shown afresh. Each case reports its
+// peak resident memory above the start
 // ("peak_MB").
 //   bench_animation_lists open ROWS [TIMES]  only the list of ROWS rows opened TIMES times (3),
 //                                            the median printed as bench/compare_builds.py reads it
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/animation_grid.h"
 #include "animation/frame_by_frame/frame_animation.h"
 #include "animation/slide_show/frm_transition_animation.h"
 #include "bench/alternating.h"
@@ -184,6 +186,33 @@ void AddOneByOne(benchmark::State& state) {
   }
 }
 BENCHMARK(AddOneByOne)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A shown frame-by-frame window's list of rows of two heights in turn (thumbnails 60 and 80
+// pixels high) shown afresh: rows of another height than most cost as little as the others.
+void ShowMixedHeights(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  QImage low(120, 60, QImage::Format_ARGB32), high(120, 80, QImage::Format_ARGB32);
+  low.fill(Qt::red);
+  high.fill(Qt::blue);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = ShownWindow();
+    TAnimationGrid& grid = *window->AdvStringGrid1;
+    for (int i = 0; i < rows; ++i) {
+      TAnimationRow row;
+      row.thumbnail = i % 2 ? high : low;
+      row.delay = QStringLiteral("10");
+      grid.List().Append(std::move(row));
+    }
+    state.ResumeTiming();
+    grid.Rebuild();
+    Settle(*window);
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(ShowMixedHeights)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The slide show's grid with its transition drop-downs, 10,000 rows from a list file.
 void OpenSlideList(benchmark::State& state) {
