@@ -464,8 +464,12 @@ bool keepDecoded(const QString& folder, const std::vector<std::pair<QString, QBy
     }
     if (png.HeaderPresent()) {
       const TChunkIHDR& h = png.Header();
-      for (const std::vector<std::uint8_t>* plane : {&h.Pixels(), &h.Alpha(), &h.KeyMask()})
-        decoded.append(reinterpret_cast<const char*>(plane->data()), qsizetype(plane->size()));
+      const auto append = [&](const auto& plane) {
+        decoded.append(reinterpret_cast<const char*>(plane.data()), qsizetype(plane.size()));
+      };
+      append(h.Pixels());
+      append(h.Alpha());
+      append(h.KeyMask());
       decoded.append(reinterpret_cast<const char*>(h.Palette().data()),
                      qsizetype(sizeof(QRgb) * h.Palette().size()));
     }

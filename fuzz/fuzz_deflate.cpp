@@ -31,8 +31,8 @@ bool readBack(QIODevice& in, std::vector<std::uint8_t>& pixels, std::vector<std:
   } catch (const EInvalidGraphic&) {
     return false;
   }
-  pixels = png.Header().Pixels();
-  alpha = png.Header().Alpha();
+  pixels.assign(png.Header().Pixels().begin(), png.Header().Pixels().end());
+  alpha.assign(png.Header().Alpha().begin(), png.Header().Alpha().end());
   return true;
 }
 }  // namespace
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The planes filled from the input, each copy changed in one byte; the bits past a row's last
   // pixel and the row's padding stay zero, as no file row holds them.
   TChunkIHDR& h = png.Header();
-  std::vector<std::uint8_t>& pixels = h.Pixels();
-  std::vector<std::uint8_t>& alpha = h.Alpha();
+  TPlaneBytes& pixels = h.Pixels();
+  TPlaneBytes& alpha = h.Alpha();
   std::size_t at = 0;
   auto next = [&] {
     const std::size_t copy = at / pieceSize % copies;

@@ -34,13 +34,6 @@ void PrefaultForWrite(void* p, std::size_t n) {
 #endif
 }
 
-void ReserveMapped(std::vector<std::uint8_t>& v, std::size_t n) {
-  if (v.capacity() >= n) return;
-  v = {};  // not copied into the new block
-  v.reserve(n);
-  PrefaultForWrite(v.data(), n);
-}
-
 TTransientBlock::TTransientBlock(std::size_t n) {
   if (n < kMapAtLeast) {
     heap_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);

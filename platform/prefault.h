@@ -1,10 +1,13 @@
-// Mapping the pages of a new large block in one call before it is first written, and blocks of
-// their own on huge pages for large buffers that live briefly.
+// Mapping the pages of a new large block in one call before it is first written, blocks of
+// their own on huge pages for large buffers that live briefly, and byte vectors that grow
+// without being filled, for planes that are written whole right after.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // A first write to a page the process has never used costs a fault, and on this kind of machine
@@ -13,9 +16,38 @@
 // whole right after: smaller blocks are left alone, as are kernels without the call.
 void PrefaultForWrite(void* p, std::size_t n);
 
+// An allocator whose vectors leave new elements unwritten when they grow without a value
+// (`resize(n)`); `resize(n, v)` and `assign` write as always. Filling a plane with zeros that
+// its reader then overwrites costs as much as a copy of it.
+template <class T>
+struct TUnwrittenAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnwrittenAllocator<U>;
+  };
+  TUnwrittenAllocator() = default;
+  template <class U>
+  TUnwrittenAllocator(const TUnwrittenAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TPlaneBytes = std::vector<std::uint8_t, TUnwrittenAllocator<std::uint8_t>>;
+
 // Room for at least `n` bytes, for a plane that is written whole right after; a new block is
 // prefaulted. Whatever the vector held is dropped when it needs a new block.
-void ReserveMapped(std::vector<std::uint8_t>& v, std::size_t n);
+template <class Allocator>
+void ReserveMapped(std::vector<std::uint8_t, Allocator>& v, std::size_t n) {
+  if (v.capacity() >= n) return;
+  v = {};  // not copied into the new block
+  v.reserve(n);
+  PrefaultForWrite(v.data(), n);
+}
 
 // A prefaulted block for a buffer that is written whole right after and dropped soon, such as
 // a file's data put together for one inflate. From a few hundred KiB on it is mapped apart from

@@ -274,7 +274,7 @@ TEST(IdatReadThreads, ReadingAtOnceAndAfterARefusalGivesTheSamePixels) {
   TPNGObject a, b;
   pngoracle::load(a, one);
   pngoracle::load(b, other);
-  const std::vector<std::uint8_t> wantA = a.Header().Pixels(), wantB = b.Header().Pixels();
+  const TPlaneBytes wantA = a.Header().Pixels(), wantB = b.Header().Pixels();
   std::vector<int> wrong(4, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
