@@ -24,15 +24,15 @@ using namespace fuzzpng;
 
 namespace {
 // The planes of a picture read back, or nothing when it is refused.
-bool readBack(QIODevice& in, std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& alpha) {
+bool readBack(QIODevice& in, TPlaneBytes& pixels, TPlaneBytes& alpha) {
   TPNGObject png;
   try {
     png.LoadFromStream(in);
   } catch (const EInvalidGraphic&) {
     return false;
   }
-  pixels.assign(png.Header().Pixels().begin(), png.Header().Pixels().end());
-  alpha.assign(png.Header().Alpha().begin(), png.Header().Alpha().end());
+  pixels = png.Header().Pixels();
+  alpha = png.Header().Alpha();
   return true;
 }
 }  // namespace
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TailedDevice device(out, 0), large(out, qint64(64) << 20);
   for (QIODevice* in : {static_cast<QIODevice*>(&memory), static_cast<QIODevice*>(&device),
                         static_cast<QIODevice*>(&large)}) {
-    std::vector<std::uint8_t> p, a;
+    TPlaneBytes p, a;
     if (!readBack(*in, p, a) || p != pixels || a != alpha) __builtin_trap();
   }
   return 0;

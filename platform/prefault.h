@@ -3,6 +3,7 @@
 // without being filled, for planes that are written whole right after.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,7 +38,26 @@ struct TUnwrittenAllocator : std::allocator<T> {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 };
-using TPlaneBytes = std::vector<std::uint8_t, TUnwrittenAllocator<std::uint8_t>>;
+
+// The bytes of a plane. A vector with that allocator copies byte by byte, so copies go through
+// std::copy, which moves whole blocks.
+class TPlaneBytes : public std::vector<std::uint8_t, TUnwrittenAllocator<std::uint8_t>> {
+  using Base = std::vector<std::uint8_t, TUnwrittenAllocator<std::uint8_t>>;
+
+ public:
+  using Base::Base;
+  TPlaneBytes(const TPlaneBytes& other) : Base() { *this = other; }
+  TPlaneBytes(TPlaneBytes&&) noexcept = default;
+  TPlaneBytes& operator=(const TPlaneBytes& other) {
+    if (this != &other) {
+      resize(other.size());
+      std::copy(other.begin(), other.end(), begin());
+    }
+    return *this;
+  }
+  TPlaneBytes& operator=(TPlaneBytes&&) noexcept = default;
+  ~TPlaneBytes() = default;
+};
 
 // Room for at least `n` bytes, for a plane that is written whole right after; a new block is
 // prefaulted. Whatever the vector held is dropped when it needs a new block.

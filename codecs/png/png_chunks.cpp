@@ -271,12 +271,11 @@ void TChunkIHDR::PrepareImageData(TPlanes planes) {
 void TChunkIHDR::SizePlanes(bool zeroed) {
   const std::size_t size = std::size_t(bytesPerRow_) * Height;
   const std::size_t alpha = HasAlpha() ? std::size_t(Width) * Height : 0;
+  pixels_.resize(size);
+  alpha_.resize(alpha);
   if (zeroed) {
-    pixels_.assign(size, 0);
-    alpha_.assign(alpha, 0);
-  } else {
-    pixels_.resize(size);
-    alpha_.resize(alpha);
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    std::fill(alpha_.begin(), alpha_.end(), 0);
   }
 }
 

@@ -478,7 +478,8 @@ void TPNGObject::AddAlphaChannel() {
     }
   }
   h.ColorType = h.ColorType == COLOR_GRAYSCALE ? COLOR_GRAYSCALEALPHA : COLOR_RGBALPHA;
-  h.Alpha().assign(std::size_t(w) * std::size_t(ht), 255);
+  h.Alpha().resize(std::size_t(w) * std::size_t(ht));
+  std::fill(h.Alpha().begin(), h.Alpha().end(), 255);
   if (!keyed.isNull()) {
     for (int y = 0; y < ht; ++y)
       for (int x = 0; x < w; ++x)
