@@ -34,6 +34,17 @@ void PrefaultForWrite(void* p, std::size_t n) {
 #endif
 }
 
+void AdviseHugePages(void* p, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  const std::uintptr_t from = (std::uintptr_t(p) + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t to = (std::uintptr_t(p) + n) & ~(kHugePage - 1);
+  if (p && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 TTransientBlock::TTransientBlock(std::size_t n) {
   if (n < kMapAtLeast) {
     heap_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);

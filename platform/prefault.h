@@ -17,6 +17,10 @@
 // whole right after: smaller blocks are left alone, as are kernels without the call.
 void PrefaultForWrite(void* p, std::size_t n);
 
+// Asks for huge pages in the whole huge pages inside [p, p + n), for a large block that is
+// written whole: a huge page comes in one fault where small ones come in hundreds.
+void AdviseHugePages(void* p, std::size_t n);
+
 // An allocator whose vectors leave new elements unwritten when they grow without a value
 // (`resize(n)`); `resize(n, v)` and `assign` write as always. Filling a plane with zeros that
 // its reader then overwrites costs as much as a copy of it.
@@ -66,6 +70,7 @@ void ReserveMapped(std::vector<std::uint8_t, Allocator>& v, std::size_t n) {
   if (v.capacity() >= n) return;
   v = {};  // not copied into the new block
   v.reserve(n);
+  AdviseHugePages(v.data(), n);
   PrefaultForWrite(v.data(), n);
 }
 
