@@ -293,8 +293,12 @@ void paethPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t*
   const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
   __m128i a = zero, c = zero;  // the pixel to the left and the one above that, 16 bits a byte
   for (std::size_t i = 0; i < n; i += D) {
-    const __m128i x = _mm_unpacklo_epi8(loadPixel<D>(src + i), zero);
-    const __m128i b = _mm_unpacklo_epi8(loadPixel<D>(prev + i), zero);
+    // Where the row goes on past the pixel a three-byte pixel is read as four bytes, the fourth
+    // (the next pixel's, not yet written) going through the lanes unused.
+    const bool more = i + 4 <= n;
+    const __m128i x = _mm_unpacklo_epi8(more ? loadPixel<4>(src + i) : loadPixel<D>(src + i), zero);
+    const __m128i b =
+        _mm_unpacklo_epi8(more ? loadPixel<4>(prev + i) : loadPixel<D>(prev + i), zero);
     const __m128i p = _mm_sub_epi16(b, c), pa = abs16(p);
     const __m128i xb = _mm_and_si128(_mm_add_epi16(x, b), low);
     const __m128i xc = _mm_and_si128(_mm_add_epi16(x, c), low);
