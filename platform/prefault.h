@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <utility>
 #include <vector>
 
 // A first write to a page the process has never used costs a fault, and on this kind of machine
@@ -22,8 +21,9 @@ void PrefaultForWrite(void* p, std::size_t n);
 void AdviseHugePages(void* p, std::size_t n);
 
 // An allocator whose vectors leave new elements unwritten when they grow without a value
-// (`resize(n)`); `resize(n, v)` and `assign` write as always. Filling a plane with zeros that
-// its reader then overwrites costs as much as a copy of it.
+// (`resize(n)`): filling a plane with zeros that its reader then overwrites costs as much as a
+// copy of it. Such a vector writes a value element by element (`resize(n, v)`, `assign`), so
+// planes are filled by std::fill, which writes whole blocks.
 template <class T>
 struct TUnwrittenAllocator : std::allocator<T> {
   template <class U>
@@ -36,10 +36,6 @@ struct TUnwrittenAllocator : std::allocator<T> {
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 };
 

@@ -227,10 +227,10 @@ void unfilterAt(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* 
   }
 }
 
-// Paeth for one- and two-byte pixels, where each byte waits for the one a pixel to its left:
-// what does not depend on that byte (the distance of the upper pair, b - c) is worked out for
-// the whole row first, so that the chain from byte to byte is a subtraction, two absolute
-// values, two choices and an addition.
+// Paeth for one- and two-byte pixels, where each byte waits for the one a pixel to its left.
+// The distances are taken from a - c and b - c, the second of which does not wait for it, so
+// that the chain from byte to byte is a subtraction, two absolute values, two choices and an
+// addition.
 template <std::size_t D>
 void paethNarrow(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev,
                  std::size_t n) {
@@ -864,13 +864,13 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
     }
     source.Finish();
   };
-  // The filtered rows inflated into the plane's own memory, `off` bytes in. Each row is
-  // unfiltered from there into a row buffer and put into the plane at its stride, never beyond
-  // the place of row y counted from the top (that far the rows are read, as the room before them,
-  // IdatInPlaceSize, makes up for plane rows longer than file rows). A row of the top half waits
-  // there; a row of the bottom half, whose place in the bottom-up plane is that of the top row
-  // waiting for its own, moves that row to its place first. Every byte of the planes is written
-  // here, so they were not filled before.
+  // The filtered rows inflated into the plane's own memory, `off` bytes in. Each row y is
+  // unfiltered from there into a row buffer and put into the plane at its stride, no further in
+  // than the end of the y-th row place: the rows read so far lay there, as the room before them
+  // (IdatInPlaceSize) makes up for plane rows longer than file rows. A row of the top half waits
+  // in that place; a row of the bottom half, whose place in the bottom-up plane is the one its
+  // mirror row waits in, first moves that row to the y-th place, its own. Every byte of the
+  // planes is written here, so they were not filled before.
   auto rowsInPlace = [&](std::uint8_t* plane, std::size_t off) {
     const std::size_t n = full - 1, stride = h.BytesPerRow();
     const std::size_t used = (std::size_t(h.PlaneBits()) * h.Width + 7) / 8;
