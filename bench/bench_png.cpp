@@ -486,7 +486,7 @@ bool keepDecoded(const QString& folder, const std::vector<std::pair<QString, QBy
 int timeOurs(const std::string& name) {
   std::vector<QByteArray> files;
   int batch = 50;
-  bool fresh = name.ends_with("-fresh");
+  const bool fresh = name.ends_with("-fresh");
   const std::string base = fresh ? name.substr(0, name.size() - 6) : name;
   if (base == "banner-rgba") {
     files = {libpngEncode(banner(true))};

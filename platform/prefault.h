@@ -60,7 +60,8 @@ class TPlaneBytes : public std::vector<std::uint8_t, TUnwrittenAllocator<std::ui
 };
 
 // Room for at least `n` bytes, for a plane that is written whole right after; a new block is
-// prefaulted. Whatever the vector held is dropped when it needs a new block.
+// asked for on huge pages where it is large enough, and prefaulted. Whatever the vector held is
+// dropped when it needs a new block.
 template <class Allocator>
 void ReserveMapped(std::vector<std::uint8_t, Allocator>& v, std::size_t n) {
   if (v.capacity() >= n) return;
