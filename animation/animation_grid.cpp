@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "animation/animation_grid_model.h"
@@ -126,7 +127,27 @@ int TAnimationGrid::RowHeight(int i) const {
 }
 
 void TAnimationGrid::FitRows(int first, int last) {
-  for (int i = first; i <= last; ++i) setRowHeight(i, RowHeight(i));
+  std::vector<int> heights;
+  heights.reserve(std::size_t(std::max(0, last - first + 1)));
+  for (int i = first; i <= last; ++i) heights.push_back(RowHeight(i));
+  QHeaderView* header = verticalHeader();
+  // A row given its own height makes the header place every row again, so that sizing each row
+  // of a long list would take the square of its length. The height most rows share is the
+  // default instead, set once; only the rows of another height get their own.
+  if (first == 0 && last >= model_->rowCount() - 1 && !heights.empty()) {
+    std::map<int, int> uses;
+    for (const int h : heights) ++uses[h];
+    const auto common = std::max_element(
+        uses.begin(), uses.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    header->setDefaultSectionSize(common->first);
+  }
+  // While the header does not draw, a row's own height costs it no placing of the others.
+  const bool updates = header->updatesEnabled();
+  header->setUpdatesEnabled(false);
+  for (int i = first; i <= last; ++i)
+    if (rowHeight(i) != heights[std::size_t(i - first)])
+      setRowHeight(i, heights[std::size_t(i - first)]);
+  header->setUpdatesEnabled(updates);
   // The numbers stay readable however long the list grows.
   const int numberWidth =
       fontMetrics().horizontalAdvance(QString::number(std::max(1, list_.Count()))) + 12;

@@ -1,17 +1,32 @@
-// The animation list windows at length: opening lists of 1,000 and 10,000 rows from a list file,
-// a GIF of 10,000 frames opened frame by frame, closing a 10,000-row window and adding 100
-// pictures one by one. Each case reports its peak resident memory above the start ("peak_MB").
+// The animation list windows at length: opening lists of 1,000, 10,000 and 100,000 rows from a
+// list file, a GIF of 10,000 frames opened frame by frame, closing a 10,000-row window and adding
+// 100 pictures one by one, and a list of rows of two heights shown afresh. Each case reports its
+// peak resident memory above the start
+// ("peak_MB").
+//   bench_animation_lists open ROWS [TIMES]  only the list of ROWS rows opened TIMES times (3),
+//                                            the median printed as bench/compare_builds.py reads it
+//   bench_animation_lists growth [TIMES]     10,000 and 100,000 rows opened in turn TIMES times
+//                                            (7), with the median ratio of their times
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "animation/animation_grid.h"
 #include "animation/frame_by_frame/frame_animation.h"
 #include "animation/slide_show/frm_transition_animation.h"
+#include "bench/alternating.h"
 #include "bench/process_memory.h"
 #include "editor/settings/data_module.h"
 #include "platform/prompt.h"
@@ -132,7 +147,8 @@ void OpenList(benchmark::State& state) {
   const QString list = MakeList(int(state.range(0)));
   MeasureOpen(state, int(state.range(0)), [&](TfrmAnimation& window) { window.LoadQVA(list); });
 }
-BENCHMARK(OpenList)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenList)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 void OpenGifOfFrames(benchmark::State& state) {
   const QString gif = MakeAnimation(10000);
@@ -170,6 +186,33 @@ void AddOneByOne(benchmark::State& state) {
   }
 }
 BENCHMARK(AddOneByOne)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A shown frame-by-frame window's list of rows of two heights in turn (thumbnails 60 and 80
+// pixels high) shown afresh: rows of another height than most cost as little as the others.
+void ShowMixedHeights(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  QImage low(120, 60, QImage::Format_ARGB32), high(120, 80, QImage::Format_ARGB32);
+  low.fill(Qt::red);
+  high.fill(Qt::blue);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = ShownWindow();
+    TAnimationGrid& grid = *window->AdvStringGrid1;
+    for (int i = 0; i < rows; ++i) {
+      TAnimationRow row;
+      row.thumbnail = i % 2 ? high : low;
+      row.delay = QStringLiteral("10");
+      grid.List().Append(std::move(row));
+    }
+    state.ResumeTiming();
+    grid.Rebuild();
+    Settle(*window);
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(ShowMixedHeights)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The slide show's grid with its transition drop-downs, 10,000 rows from a list file.
 void OpenSlideList(benchmark::State& state) {
@@ -209,6 +252,60 @@ void OpenSlideList(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(OpenSlideList)->Iterations(1)->Unit(benchmark::kMillisecond);
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// One list of `rows` rows opened `times` times, each into a freshly shown window.
+int TimeOpen(int rows, int times) {
+  const QString list = MakeList(rows);
+  std::vector<double> wall, cpu;
+  for (int i = 0; i < times; ++i) {
+    auto window = ShownWindow();
+    QElapsedTimer clock;
+    const double cpu0 = CpuMs();
+    clock.start();
+    window->LoadQVA(list);
+    Settle(*window);
+    wall.push_back(double(clock.nsecsElapsed()) * 1e-6);
+    cpu.push_back(CpuMs() - cpu0);
+    if (window->AdvStringGrid1->List().Count() != rows) {
+      std::fprintf(stderr, "rows missing\n");
+      return 1;
+    }
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("open %d rows: median %.1f ms wall, %.1f ms CPU over %d\n", rows,
+              wall[wall.size() / 2], cpu[cpu.size() / 2], times);
+  return 0;
+}
+
+// How the open grows with the list: ten times the rows against the rows, in turn.
+int CompareGrowth(int times) {
+  const QString small = MakeList(10000), large = MakeList(100000);
+  std::unique_ptr<TfrmAnimation> window;
+  auto side = [&](const char* name, const QString& list) {
+    bench::TSide s{name, [&window, list] {
+                     // The untimed warm-up runs without `before`.
+                     if (!window || !window->AdvStringGrid1->IsEmpty()) window = ShownWindow();
+                     window->LoadQVA(list);
+                     Settle(*window);
+                   }};
+    s.before = [&window] {
+      window.reset();
+      QApplication::processEvents();
+      window = ShownWindow();
+    };
+    return s;
+  };
+  bench::CompareAlternating("Open a list of 100,000 rows against one of 10,000",
+                            side("10000 rows", small), side("100000 rows", large), times, 1);
+  window.reset();
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,10 +316,17 @@ int main(int argc, char** argv) {
   DataModule1 = new TDataModule1;
   // Any question asked on the way is answered No.
   prompt::setAnswerer([](const PromptRequest&) { return PromptAnswer{mrNo, {}}; });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  int result = 0;
+  if (argc > 2 && std::strcmp(argv[1], "open") == 0) {
+    result = TimeOpen(std::atoi(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+  } else if (argc > 1 && std::strcmp(argv[1], "growth") == 0) {
+    result = CompareGrowth(argc > 2 ? std::max(1, std::atoi(argv[2])) : 7);
+  } else {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
   delete DataModule1;
   DataModule1 = nullptr;
-  return 0;
+  return result;
 }

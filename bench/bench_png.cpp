@@ -7,6 +7,12 @@
 // finds it. Our decode of a banner is also set beside libdeflate's inflate of the same data
 // alone, and our compression of the image data (libdeflate) beside zlib's compress2 on the same
 // filtered rows.
+//   bench_png --ours=CASE   only our decode of one case (banner-rgba, banner-rgb, suite,
+//                           suite-fresh, photo-hd, photo-hd-fresh), its median printed as
+//                           bench/compare_builds.py reads it
+//   bench_png --keep=FOLDER         our files of the encode figures' pictures, written there
+//   bench_png --keep-decoded=FOLDER what our reader makes of every suite file and the figures'
+//                                   pictures (planes, palette), for comparing two builds
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <malloc.h>
@@ -19,9 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -437,6 +445,93 @@ bool keepEncoded(const QString& folder, const std::vector<QByteArray>& suite,
   std::printf("kept %zu files in %s\n", pictures.size(), qPrintable(folder));
   return true;
 }
+
+// Each picture's pixel and alpha planes, key mask and palette as read, one file each.
+bool keepDecoded(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& extra) {
+  std::vector<std::pair<QString, QByteArray>> pictures = extra;
+  const QDir dir(QStringLiteral(QUORVEX_TESTDATA "/pngsuite"));
+  for (const QString& name : dir.entryList({"*.png"}, QDir::Files, QDir::Name)) {
+    QFile f(dir.filePath(name));
+    if (f.open(QIODevice::ReadOnly)) pictures.emplace_back(name, f.readAll());
+  }
+  for (const auto& [name, file] : pictures) {
+    QByteArray decoded;
+    TPNGObject png;
+    try {
+      pngoracle::load(png, file);
+    } catch (const std::exception& e) {
+      decoded = QByteArray("refused: ") + e.what();
+    }
+    if (png.HeaderPresent()) {
+      const TChunkIHDR& h = png.Header();
+      const auto append = [&](const auto& plane) {
+        decoded.append(reinterpret_cast<const char*>(plane.data()), qsizetype(plane.size()));
+      };
+      append(h.Pixels());
+      append(h.Alpha());
+      append(h.KeyMask());
+      decoded.append(reinterpret_cast<const char*>(h.Palette().data()),
+                     qsizetype(sizeof(QRgb) * h.Palette().size()));
+    }
+    QFile out(QDir(folder).filePath(name + ".planes"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(decoded) < 0) return false;
+  }
+  std::printf("kept %zu decoded pictures in %s\n", pictures.size(), qPrintable(folder));
+  return true;
+}
+
+// Our decode alone of one case, 15 turns of a batch of units, each unit every file of the case;
+// in fresh memory each file is decoded on a released heap, untimed. Prints the median time of a
+// unit.
+int timeOurs(const std::string& name) {
+  std::vector<QByteArray> files;
+  int batch = 50;
+  const bool fresh = name.ends_with("-fresh");
+  const std::string base = fresh ? name.substr(0, name.size() - 6) : name;
+  if (base == "banner-rgba") {
+    files = {libpngEncode(banner(true))};
+  } else if (base == "banner-rgb") {
+    files = {libpngEncode(banner(false))};
+  } else if (base == "suite") {
+    files = suiteFiles();
+    batch = fresh ? 2 : 20;
+  } else if (base == "photo-hd") {
+    files = {libpngEncode(GrainyPhoto(1920, 1080, QImage::Format_RGB32))};
+    batch = 2;
+  } else {
+    std::fprintf(stderr, "no such case: %s\n", name.c_str());
+    return 1;
+  }
+  auto clocks = [](double& wall, double& cpu) {
+    timespec w{}, c{};
+    clock_gettime(CLOCK_MONOTONIC, &w);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    wall = double(w.tv_sec) * 1e3 + double(w.tv_nsec) * 1e-6;
+    cpu = double(c.tv_sec) * 1e3 + double(c.tv_nsec) * 1e-6;
+  };
+  for (const QByteArray& f : files) oursDecode(f);  // warm
+  std::vector<double> walls, cpus;
+  for (int turn = 0; turn < 15; ++turn) {
+    double wall = 0, cpu = 0;
+    for (int i = 0; i < batch; ++i)
+      for (const QByteArray& f : files) {
+        if (fresh) releaseHeap();
+        double w0, c0, w1, c1;
+        clocks(w0, c0);
+        oursDecode(f);
+        clocks(w1, c1);
+        wall += w1 - w0;
+        cpu += c1 - c0;
+      }
+    walls.push_back(wall / batch);
+    cpus.push_back(cpu / batch);
+  }
+  std::sort(walls.begin(), walls.end());
+  std::sort(cpus.begin(), cpus.end());
+  std::printf("ours %s: median %.4f ms wall, %.4f ms CPU over 15 turns of %d\n", name.c_str(),
+              walls[7], cpus[7], batch);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -445,6 +540,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--compare=", 10) == 0) g_only = argv[i] + 10;
     if (std::strncmp(argv[i], "--keep=", 7) == 0) keep = QString::fromLocal8Bit(argv[i] + 7);
+    if (std::strncmp(argv[i], "--ours=", 7) == 0) return timeOurs(argv[i] + 7);
+    if (std::strncmp(argv[i], "--keep-decoded=", 15) == 0)
+      return keepDecoded(QString::fromLocal8Bit(argv[i] + 15),
+                         {{"banner-rgba.png", libpngEncode(banner(true))},
+                          {"banner-rgb.png", libpngEncode(banner(false))},
+                          {"photo-1920x1080.png",
+                           libpngEncode(GrainyPhoto(1920, 1080, QImage::Format_RGB32))}})
+                 ? 0
+                 : 1;
   }
   if (!keep.isEmpty())
     return keepEncoded(keep, suiteFiles(), libpngEncode(banner(true)), libpngEncode(banner(false)))

@@ -24,7 +24,7 @@ using namespace fuzzpng;
 
 namespace {
 // The planes of a picture read back, or nothing when it is refused.
-bool readBack(QIODevice& in, std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& alpha) {
+bool readBack(QIODevice& in, TPlaneBytes& pixels, TPlaneBytes& alpha) {
   TPNGObject png;
   try {
     png.LoadFromStream(in);
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The planes filled from the input, each copy changed in one byte; the bits past a row's last
   // pixel and the row's padding stay zero, as no file row holds them.
   TChunkIHDR& h = png.Header();
-  std::vector<std::uint8_t>& pixels = h.Pixels();
-  std::vector<std::uint8_t>& alpha = h.Alpha();
+  TPlaneBytes& pixels = h.Pixels();
+  TPlaneBytes& alpha = h.Alpha();
   std::size_t at = 0;
   auto next = [&] {
     const std::size_t copy = at / pieceSize % copies;
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TailedDevice device(out, 0), large(out, qint64(64) << 20);
   for (QIODevice* in : {static_cast<QIODevice*>(&memory), static_cast<QIODevice*>(&device),
                         static_cast<QIODevice*>(&large)}) {
-    std::vector<std::uint8_t> p, a;
+    TPlaneBytes p, a;
     if (!readBack(*in, p, a) || p != pixels || a != alpha) __builtin_trap();
   }
   return 0;

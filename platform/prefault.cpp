@@ -34,11 +34,16 @@ void PrefaultForWrite(void* p, std::size_t n) {
 #endif
 }
 
-void ReserveMapped(std::vector<std::uint8_t>& v, std::size_t n) {
-  if (v.capacity() >= n) return;
-  v = {};  // not copied into the new block
-  v.reserve(n);
-  PrefaultForWrite(v.data(), n);
+void AdviseHugePages(void* p, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  // Only a hint: with huge pages off, or none free, the pages come one by one as from the heap.
+  const std::uintptr_t from = (std::uintptr_t(p) + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t to = (std::uintptr_t(p) + n) & ~(kHugePage - 1);
+  if (p && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
 }
 
 TTransientBlock::TTransientBlock(std::size_t n) {
@@ -57,10 +62,7 @@ TTransientBlock::TTransientBlock(std::size_t n) {
   mapping_ = p;
   mapped_ = whole + kHugePage;
   data_ = reinterpret_cast<std::uint8_t*>((std::uintptr_t(p) + kHugePage - 1) & ~(kHugePage - 1));
-#ifdef MADV_HUGEPAGE
-  // Only a hint: with huge pages off, or none free, the pages come one by one as from the heap.
-  madvise(data_, whole, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(data_, whole);
   PrefaultForWrite(data_, n);
 }
 

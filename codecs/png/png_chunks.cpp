@@ -220,9 +220,9 @@ bool TChunkIHDR::LoadFromStream(QIODevice& stream, const ChunkName& name, std::u
   if (!depthOk) throw EPngInvalidIHDR();
   owner_->InterlaceMethod = InterlaceMethod;
   // Room for the image data to be inflated straight into the plane, so that reading touches no
-  // memory beyond what the picture keeps.
+  // memory beyond what the picture keeps. The image data reader sizes and fills the planes.
   ReserveMapped(pixels_, IdatInPlaceSize(*this));
-  PrepareImageData();
+  PrepareImageData(TPlanes::Unsized);
   return ok;
 }
 
@@ -250,16 +250,15 @@ void TChunkIHDR::BuildGreyPalette() {
   }
 }
 
-void TChunkIHDR::PrepareImageData() {
+void TChunkIHDR::PrepareImageData(TPlanes planes) {
   const int bits = PlaneBits();
   bytesPerRow_ = std::uint32_t(((std::uint64_t(bits) * Width + 31) / 32) * 4);
-  const std::size_t size = std::size_t(bytesPerRow_) * Height;
-  ReserveMapped(pixels_, size);
-  pixels_.assign(size, 0);
-  if (HasAlpha()) {
-    ReserveMapped(alpha_, std::size_t(Width) * Height);
-    alpha_.assign(std::size_t(Width) * Height, 0);
+  ReserveMapped(pixels_, std::size_t(bytesPerRow_) * Height);
+  if (HasAlpha()) ReserveMapped(alpha_, std::size_t(Width) * Height);
+  if (planes == TPlanes::Zeroed) {
+    SizePlanes(true);
   } else {
+    pixels_.clear();
     alpha_.clear();
   }
   keyMask_.clear();
@@ -267,6 +266,17 @@ void TChunkIHDR::PrepareImageData() {
     palette_ = halftonePalette();
   else if (bits <= 8)
     BuildGreyPalette();
+}
+
+void TChunkIHDR::SizePlanes(bool zeroed) {
+  const std::size_t size = std::size_t(bytesPerRow_) * Height;
+  const std::size_t alpha = HasAlpha() ? std::size_t(Width) * Height : 0;
+  pixels_.resize(size);
+  alpha_.resize(alpha);
+  if (zeroed) {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    std::fill(alpha_.begin(), alpha_.end(), 0);
+  }
 }
 
 void TChunkIHDR::FreeImageData() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefault.h"
+
 class TPNGObject;
 class TChunkIHDR;
 
@@ -107,11 +109,11 @@ class TChunkIHDR : public TChunk {
   const std::uint8_t* Scanline(std::uint32_t y) const {
     return pixels_.data() + std::size_t(Height - 1 - y) * bytesPerRow_;
   }
-  std::vector<std::uint8_t>& Pixels() { return pixels_; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  TPlaneBytes& Pixels() { return pixels_; }
+  const TPlaneBytes& Pixels() const { return pixels_; }
   // Empty unless the colour type has an alpha channel.
-  std::vector<std::uint8_t>& Alpha() { return alpha_; }
-  const std::vector<std::uint8_t>& Alpha() const { return alpha_; }
+  TPlaneBytes& Alpha() { return alpha_; }
+  const TPlaneBytes& Alpha() const { return alpha_; }
   bool HasAlpha() const { return ColorType == COLOR_GRAYSCALEALPHA || ColorType == COLOR_RGBALPHA; }
   // The palette of a palette plane (2^PlaneBits entries), also its colour table.
   std::array<QRgb, 256>& Palette() { return palette_; }
@@ -125,7 +127,14 @@ class TChunkIHDR : public TChunk {
   void BuildGreyPalette();
 
   // (Re)allocates the planes from the header fields, zero-filled.
-  void PrepareImageData();
+  void PrepareImageData() { PrepareImageData(TPlanes::Zeroed); }
+  // Unsized: the same, but the planes are left empty with room kept for them, for the image data
+  // reader, which sizes them by SizePlanes.
+  enum class TPlanes { Zeroed, Unsized };
+  void PrepareImageData(TPlanes planes);
+  // Sizes the planes for the header: zero-filled, or with their bytes left to the caller, which
+  // writes every one.
+  void SizePlanes(bool zeroed);
   void FreeImageData();
 
  protected:
@@ -133,8 +142,8 @@ class TChunkIHDR : public TChunk {
 
  private:
   std::uint32_t bytesPerRow_ = 0;
-  std::vector<std::uint8_t> pixels_;
-  std::vector<std::uint8_t> alpha_;
+  TPlaneBytes pixels_;
+  TPlaneBytes alpha_;
   std::vector<std::uint8_t> keyMask_;
   std::array<QRgb, 256> palette_{};
 };

@@ -5,6 +5,7 @@
 #include <zlib.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include <QBuffer>
@@ -196,32 +197,63 @@ inline std::uint8_t paethByte(int a, int b, int c) {
 }
 
 // The filters with the pixel distance known, so the inner loops keep whole pixels in registers.
+// Each reads the filtered row `src` and writes the row `out`, which may be the same memory: the
+// row is unfiltered where it lies or on its way to another place, without a copy first.
 template <std::size_t D>
-void unfilterAt(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
+void unfilterAt(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev, std::size_t n,
+                std::uint8_t type) {
   const std::size_t head = std::min(D, n);
   switch (type) {
     case 1:
-      for (std::size_t i = D; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - D]);
+      for (std::size_t i = 0; i < head; ++i) out[i] = src[i];
+      for (std::size_t i = D; i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - D]);
       break;
     case 2:
-      for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
+      for (std::size_t i = 0; i < n; ++i) out[i] = std::uint8_t(src[i] + prev[i]);
       break;
     case 3:
-      for (std::size_t i = 0; i < head; ++i) row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
+      for (std::size_t i = 0; i < head; ++i) out[i] = std::uint8_t(src[i] + (prev[i] >> 1));
       for (std::size_t i = D; i < n; ++i)
-        row[i] = std::uint8_t(row[i] + ((row[i - D] + prev[i]) >> 1));
+        out[i] = std::uint8_t(src[i] + ((out[i - D] + prev[i]) >> 1));
       break;
     case 4:
-      for (std::size_t i = 0; i < head; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
+      for (std::size_t i = 0; i < head; ++i) out[i] = std::uint8_t(src[i] + prev[i]);
       for (std::size_t i = D; i < n; ++i)
-        row[i] = std::uint8_t(row[i] + paethByte(row[i - D], prev[i], prev[i - D]));
+        out[i] = std::uint8_t(src[i] + paethByte(out[i - D], prev[i], prev[i - D]));
       break;
     default:
+      if (out != src) std::memcpy(out, src, n);
       break;
   }
 }
 
+// Paeth for one- and two-byte pixels, where each byte waits for the one a pixel to its left.
+// The distances are taken from a - c and b - c, the second of which does not wait for it, so
+// that the chain from byte to byte is a subtraction, two absolute values, two choices and an
+// addition.
+template <std::size_t D>
+void paethNarrow(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev,
+                 std::size_t n) {
+  for (std::size_t i = 0; i < std::min(D, n); ++i) out[i] = std::uint8_t(src[i] + prev[i]);
+  for (std::size_t i = D; i < n; ++i) {
+    const int a = out[i - D], b = prev[i], c = prev[i - D];
+    const int bc = b - c, ac = a - c;
+    const int pa = std::abs(bc), pb = std::abs(ac), pc = std::abs(ac + bc);
+    // The nearest of a, b, c to a + b - c, preferring a, then b.
+    const int nearer = pb < pa ? b : a;
+    const int pick = pc < std::min(pa, pb) ? c : nearer;
+    out[i] = std::uint8_t(src[i] + pick);
+  }
+}
+
 #ifdef __SSE2__
+// Whether the processor has SSSE3's byte shuffle, which puts the bytes of several pixels in
+// their new order in one step; the program is built for any x86-64, so it asks once.
+bool hasByteShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
 // Three- and four-byte pixels a whole pixel at a time in SSE2 registers, so that the chain
 // from one pixel to the next stays in registers. A three-byte pixel is put together in a
 // register from a two- and a one-byte load, so nothing beyond the row is touched and no load
@@ -256,12 +288,17 @@ inline __m128i abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setz
 // Paeth with the sums of the row byte and each neighbour made before the choice, in 16-bit lanes
 // throughout: only the steps that need the pixel to the left wait for it.
 template <std::size_t D>
-void paethPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+void paethPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev,
+                 std::size_t n) {
   const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
   __m128i a = zero, c = zero;  // the pixel to the left and the one above that, 16 bits a byte
   for (std::size_t i = 0; i < n; i += D) {
-    const __m128i x = _mm_unpacklo_epi8(loadPixel<D>(row + i), zero);
-    const __m128i b = _mm_unpacklo_epi8(loadPixel<D>(prev + i), zero);
+    // Where the row goes on past the pixel a three-byte pixel is read as four bytes, the fourth
+    // (the next pixel's, not yet written) going through the lanes unused.
+    const bool more = i + 4 <= n;
+    const __m128i x = _mm_unpacklo_epi8(more ? loadPixel<4>(src + i) : loadPixel<D>(src + i), zero);
+    const __m128i b =
+        _mm_unpacklo_epi8(more ? loadPixel<4>(prev + i) : loadPixel<D>(prev + i), zero);
     const __m128i p = _mm_sub_epi16(b, c), pa = abs16(p);
     const __m128i xb = _mm_and_si128(_mm_add_epi16(x, b), low);
     const __m128i xc = _mm_and_si128(_mm_add_epi16(x, c), low);
@@ -273,7 +310,7 @@ void paethPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
     const __m128i xbc = _mm_xor_si128(xb, _mm_and_si128(_mm_xor_si128(xb, xc), useC));
     const __m128i useBc = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
     a = _mm_xor_si128(xa, _mm_and_si128(_mm_xor_si128(xa, xbc), useBc));
-    storePixel<D>(row + i, _mm_packus_epi16(a, a));
+    storePixel<D>(out + i, _mm_packus_epi16(a, a));
     c = b;
   }
 }
@@ -282,11 +319,11 @@ void paethPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
 // four by two shifted adds, plus the last pixel so far in all four places, which grows by the
 // four's own last sum.
 template <std::size_t D>
-void subPixels(std::uint8_t* row, std::size_t n) {
+void subPixels(std::uint8_t* out, const std::uint8_t* src, std::size_t n) {
   __m128i last = _mm_setzero_si128();
   std::size_t i = 0;
   for (; i + 16 <= n; i += 4 * D) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     x = _mm_add_epi8(x, _mm_slli_si128(x, D));
     x = _mm_add_epi8(x, _mm_slli_si128(x, 2 * D));
     __m128i fourth;  // the fourth pixel's sum in all four places
@@ -300,55 +337,83 @@ void subPixels(std::uint8_t* row, std::size_t n) {
     x = _mm_add_epi8(x, last);
     last = _mm_add_epi8(last, fourth);
     if constexpr (D == 4) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
     } else {  // the twelve bytes of four pixels; the next four are still to be read
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i), x);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), x);
       const std::uint32_t rest = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
-      std::memcpy(row + i + 8, &rest, 4);
+      std::memcpy(out + i + 8, &rest, 4);
     }
   }
-  for (i = std::max(i, D); i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - D]);
+  for (std::size_t k = i; k < std::min(D, n); ++k) out[k] = src[k];
+  for (i = std::max(i, D); i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - D]);
+}
+
+// Sub of three-byte pixels as subPixels<3>, the fourth pixel's sum spread by one shuffle.
+__attribute__((target("ssse3"))) void subPixels3Shuffled(std::uint8_t* out, const std::uint8_t* src,
+                                                         std::size_t n) {
+  const __m128i fourths = _mm_setr_epi8(9, 10, 11, 9, 10, 11, 9, 10, 11, 9, 10, 11, 9, 10, 11, 9);
+  __m128i last = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 12) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+    const __m128i fourth = _mm_shuffle_epi8(x, fourths);
+    x = _mm_add_epi8(x, last);
+    last = _mm_add_epi8(last, fourth);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), x);
+    const std::uint32_t rest = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
+    std::memcpy(out + i + 8, &rest, 4);
+  }
+  for (std::size_t k = i; k < std::min<std::size_t>(3, n); ++k) out[k] = src[k];
+  for (i = std::max<std::size_t>(i, 3); i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - 3]);
 }
 
 template <std::size_t D>
-void unfilterPixels(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::uint8_t type) {
-  if (n % D != 0 || type == 2 || type < 1 || type > 4) return unfilterAt<D>(row, prev, n, type);
-  if (type == 1) return subPixels<D>(row, n);
-  if (type == 4) return paethPixels<D>(row, prev, n);
+void unfilterPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev,
+                    std::size_t n, std::uint8_t type) {
+  if (n % D != 0 || type == 2 || type < 1 || type > 4)
+    return unfilterAt<D>(out, src, prev, n, type);
+  if (type == 1 && D == 3 && hasByteShuffle()) return subPixels3Shuffled(out, src, n);
+  if (type == 1) return subPixels<D>(out, src, n);
+  if (type == 4) return paethPixels<D>(out, src, prev, n);
   const __m128i one = _mm_set1_epi8(1);
   __m128i a = _mm_setzero_si128();  // the pixel to the left
   for (std::size_t i = 0; i < n; i += D) {
     // floor((a + b) / 2): the rounded-up average less the odd bit
-    const __m128i x = loadPixel<D>(row + i), b = loadPixel<D>(prev + i);
+    const __m128i x = loadPixel<D>(src + i), b = loadPixel<D>(prev + i);
     const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
     a = _mm_add_epi8(x, avg);
-    storePixel<D>(row + i, a);
+    storePixel<D>(out + i, a);
   }
 }
 #endif
 
-void unfilter(std::uint8_t* row, const std::uint8_t* prev, std::size_t n, std::size_t dist,
-              std::uint8_t type) {
+// Undoes filter `type` of the n bytes at `src` into `out` (the same memory or another row).
+void unfilter(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev, std::size_t n,
+              std::size_t dist, std::uint8_t type) {
   switch (dist) {
     case 1:
-      return unfilterAt<1>(row, prev, n, type);
+      if (type == 4) return paethNarrow<1>(out, src, prev, n);
+      return unfilterAt<1>(out, src, prev, n, type);
     case 2:
-      return unfilterAt<2>(row, prev, n, type);
+      if (type == 4) return paethNarrow<2>(out, src, prev, n);
+      return unfilterAt<2>(out, src, prev, n, type);
 #ifdef __SSE2__
     case 3:
-      return unfilterPixels<3>(row, prev, n, type);
+      return unfilterPixels<3>(out, src, prev, n, type);
     case 4:
-      return unfilterPixels<4>(row, prev, n, type);
+      return unfilterPixels<4>(out, src, prev, n, type);
 #else
     case 3:
-      return unfilterAt<3>(row, prev, n, type);
+      return unfilterAt<3>(out, src, prev, n, type);
     case 4:
-      return unfilterAt<4>(row, prev, n, type);
+      return unfilterAt<4>(out, src, prev, n, type);
 #endif
     case 6:
-      return unfilterAt<6>(row, prev, n, type);
+      return unfilterAt<6>(out, src, prev, n, type);
     default:
-      return unfilterAt<8>(row, prev, n, type);
+      return unfilterAt<8>(out, src, prev, n, type);
   }
 }
 
@@ -368,6 +433,43 @@ unsigned getPacked(const std::uint8_t* row, std::uint32_t k, int bits) {
   return (row[k >> 1] >> ((k & 1) ? 0 : 4)) & 0xF;
 }
 
+#ifdef __SSE2__
+// Five red-green-blue pixels a shuffle, as swapRedBlue below; returns the pixels done.
+__attribute__((target("ssse3"))) std::uint32_t swapRedBlueShuffled(const std::uint8_t* from,
+                                                                   std::uint8_t* to,
+                                                                   std::uint32_t count) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  std::uint32_t k = 0;
+  for (; std::size_t(k) * 3 + 16 <= std::size_t(count) * 3; k += 5, from += 15, to += 15)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(to),
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), order));
+  return k;
+}
+
+// Four red-green-blue-alpha pixels a shuffle for the colours and one for the alphas, as
+// rgbaToBgr below; returns the pixels done.
+__attribute__((target("ssse3"))) std::uint32_t rgbaToBgrShuffled(const std::uint8_t* from,
+                                                                 std::uint8_t* to,
+                                                                 std::uint8_t* alpha,
+                                                                 std::uint32_t count) {
+  const __m128i colours = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m128i alphas =
+      _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  std::uint32_t k = 0;
+  for (; k + 4 <= count; k += 4, from += 16, to += 12, alpha += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i bgr = _mm_shuffle_epi8(v, colours);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bgr);
+    const std::uint32_t rest = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bgr, 8)));
+    std::memcpy(to + 8, &rest, 4);
+    const std::uint32_t a = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi8(v, alphas)));
+    std::memcpy(alpha, &a, 4);
+  }
+  return k;
+}
+#endif
+
 // Red-green-blue to blue-green-red, or back.
 void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count) {
   // A 32-bit word a pixel, byte-swapped, or five pixels in a 16-byte register; each store
@@ -375,6 +477,11 @@ void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count
   // nothing past either row is touched.
   std::uint32_t k = 0;
 #ifdef __SSE2__
+  if (hasByteShuffle()) {
+    k = swapRedBlueShuffled(from, to, count);
+    from += std::size_t(k) * 3;
+    to += std::size_t(k) * 3;
+  }
   // The middle byte of each pixel stays, the outer two trade places.
   const __m128i first = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
   const __m128i middle = _mm_slli_si128(first, 1), third = _mm_slli_si128(first, 2);
@@ -451,7 +558,9 @@ void readRow(const TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bo
         const std::uint32_t wide4 = step == 1 && count ? count - 1 : 0;
         std::uint32_t k = 0;
 #ifdef __SSE2__
-        if (step == 1) k = rgbaToBgr(raw, plane + std::size_t(start) * 3, alpha + start, count);
+        if (step == 1)
+          k = (hasByteShuffle() ? rgbaToBgrShuffled : rgbaToBgr)(
+              raw, plane + std::size_t(start) * 3, alpha + start, count);
 #endif
         for (; k < wide4; ++k) {
           std::uint32_t v;
@@ -629,9 +738,9 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
 }
 
 // Gives the whole pages of a plane's unused capacity back to the system: what the image data
-// took beyond the plane while it was read in place, a third of the plane for RGBA rows. The
-// vector writes any element before it reads it, so those bytes need not be kept.
-void releaseUnused(std::vector<std::uint8_t>& plane) {
+// took beyond the plane while it was read in place, a third of the plane for RGBA rows. Bytes a
+// plane grows by are written before they are read, so those need not be kept.
+void releaseUnused(TPlaneBytes& plane) {
   const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
   const std::uintptr_t from =
       (std::uintptr_t(plane.data() + plane.size()) + page - 1) & ~(page - 1);
@@ -726,7 +835,9 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
       markKeys(h, raw, key, h.KeyMask().data() + std::size_t(y) * h.Width, pass.colStart,
                pass.colStep, count);
   };
+  // Rows the data does not reach, and pixels no pass holds, stay black.
   auto readRows = [&](auto& source) {
+    h.SizePlanes(true);
     bool more = true;
     for (int p = 0; p < passTotal && more; ++p) {
       const Pass& pass = passes[p];
@@ -745,7 +856,7 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
                     0);
           more = false;
         }
-        unfilter(cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
+        unfilter(cur.data() + 1, cur.data() + 1, prev.data() + 1, rowBytes, dist, cur[0]);
         putRow(cur.data() + 1, h.Scanline(y), y, pass, count);
         if (!more) break;
         std::swap(cur, prev);
@@ -753,18 +864,23 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
     }
     source.Finish();
   };
-  // The filtered rows inflated into the plane's own memory, `off` bytes in. Each row is
-  // unfiltered beside it and put back at the plane's stride, top row first: never over a row
-  // still to be read, as the room before the rows (IdatInPlaceSize) makes up for plane rows
-  // longer than file rows. Then the rows are turned bottom row first.
+  // The filtered rows inflated into the plane's own memory, `off` bytes in. Each row y is
+  // unfiltered from there into a row buffer and put into the plane at its stride, no further in
+  // than the end of the y-th row place: the rows read so far lay there, as the room before them
+  // (IdatInPlaceSize) makes up for plane rows longer than file rows. A row of the top half waits
+  // in that place; a row of the bottom half, whose place in the bottom-up plane is the one its
+  // mirror row waits in, first moves that row to the y-th place, its own. Every byte of the
+  // planes is written here, so they were not filled before.
   auto rowsInPlace = [&](std::uint8_t* plane, std::size_t off) {
     const std::size_t n = full - 1, stride = h.BytesPerRow();
     const std::size_t used = (std::size_t(h.PlaneBits()) * h.Width + 7) / 8;
     const bool widened = h.BitDepth == 2;  // set sample by sample into a cleared row
     for (std::uint32_t y = 0; y < h.Height; ++y) {
-      std::memcpy(cur.data(), plane + off + std::size_t(y) * full, full);
-      unfilter(cur.data() + 1, prev.data() + 1, n, dist, cur[0]);
-      std::uint8_t* row = plane + std::size_t(y) * stride;
+      const std::uint8_t* filtered = plane + off + std::size_t(y) * full;
+      unfilter(cur.data() + 1, filtered + 1, prev.data() + 1, n, dist, filtered[0]);
+      const std::uint32_t mirror = h.Height - 1 - y;
+      std::uint8_t* row = plane + std::size_t(std::min(y, mirror)) * stride;
+      if (mirror < y) std::memcpy(plane + std::size_t(y) * stride, row, stride);
       if (widened)
         std::memset(row, 0, stride);
       else
@@ -772,20 +888,13 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
       putRow(cur.data() + 1, row, y, kWhole[0], h.Width);
       std::swap(cur, prev);
     }
-    std::vector<std::uint8_t> swap(stride);
-    for (std::uint32_t top = 0, bottom = h.Height - 1; top < bottom; ++top, --bottom) {
-      std::uint8_t* a = plane + std::size_t(top) * stride;
-      std::uint8_t* b = plane + std::size_t(bottom) * stride;
-      std::memcpy(swap.data(), a, stride);
-      std::memcpy(a, b, stride);
-      std::memcpy(b, swap.data(), stride);
-    }
   };
   if (IdatWholeSource::Suits(stream)) {
     IdatWholeSource source(stream, size, expected);
     if (source.Gathered()) {
       if (const std::size_t room = IdatInPlaceSize(h)) {
-        std::vector<std::uint8_t>& plane = h.Pixels();
+        h.SizePlanes(false);
+        TPlaneBytes& plane = h.Pixels();
         const std::size_t planeSize = plane.size();
         plane.resize(room);  // within what the header reserved
         if (source.InflateInto(plane.data() + room - expected)) {
@@ -795,7 +904,6 @@ bool TChunkIDAT::LoadFromStream(QIODevice& stream, const ChunkName&, std::uint32
           source.Finish();
           return true;
         }
-        plane.assign(planeSize, 0);  // the zeroed plane the streaming reader fills
       } else if (source.Inflate()) {
         readRows(source);
         return true;

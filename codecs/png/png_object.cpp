@@ -467,7 +467,7 @@ void TPNGObject::AddAlphaChannel() {
     // Grey with alpha needs 8 bits a sample: widen the plane.
     const int bits = h.PlaneBits();
     const int levels = (1 << bits) - 1;
-    std::vector<std::uint8_t> old = h.Pixels();
+    const TPlaneBytes old = h.Pixels();
     const std::uint32_t oldBpr = h.BytesPerRow();
     h.BitDepth = 8;
     h.PrepareImageData();
@@ -478,7 +478,8 @@ void TPNGObject::AddAlphaChannel() {
     }
   }
   h.ColorType = h.ColorType == COLOR_GRAYSCALE ? COLOR_GRAYSCALEALPHA : COLOR_RGBALPHA;
-  h.Alpha().assign(std::size_t(w) * std::size_t(ht), 255);
+  h.Alpha().resize(std::size_t(w) * std::size_t(ht));
+  std::fill(h.Alpha().begin(), h.Alpha().end(), 255);
   if (!keyed.isNull()) {
     for (int y = 0; y < ht; ++y)
       for (int x = 0; x < w; ++x)
@@ -559,7 +560,7 @@ void TPNGObject::Resize(int width, int height) {
   if (width < 1 || height < 1) throw EPNGInvalidNewSize();
   checkSize(width, height);
   TChunkIHDR& h = Header();
-  const std::vector<std::uint8_t> oldPixels = h.Pixels(), oldAlpha = h.Alpha();
+  const TPlaneBytes oldPixels = h.Pixels(), oldAlpha = h.Alpha();
   const auto palette = h.Palette();
   const std::uint32_t oldBpr = h.BytesPerRow(), oldW = h.Width, oldH = h.Height;
   h.Width = std::uint32_t(width);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QTest>
 
@@ -368,4 +369,60 @@ TEST(AnimationGrid, ALongListHasEditorsOnlyForTheRowsInViewAndTheyFollowTheKeybo
     EXPECT_EQ(grid.indexWidget(at), w);
   }
   grid.grab().save(testsupport::outputDir() + "/animation_grid_long_list.png");
+}
+
+// Rows of mixed heights: a frame 80 pixels high needs 86 (its margins), smaller ones take the
+// height of the three refresh radios, 70. Whichever height most rows share, every row keeps its
+// own through each way rows are shown, moved and removed, and the rows lie one after the other.
+TEST(AnimationGrid, EveryRowKeepsItsOwnHeightWhateverHeightMostRowsHave) {
+  TAnimationGrid grid(RefreshColumns(), {});
+  grid.resize(600, 330);
+  grid.show();
+  QImage low(120, 60, QImage::Format_ARGB32), high(120, 80, QImage::Format_ARGB32);
+  low.fill(Qt::red);
+  high.fill(Qt::blue);
+  const auto append = [&](int rows, int highEvery) {
+    for (int i = 0; i < rows; ++i) {
+      TAnimationRow row;
+      row.thumbnail = i % highEvery == 0 ? high : low;
+      row.delay = QString::number(grid.List().Count());
+      grid.List().Append(std::move(row));
+    }
+  };
+  const auto expectHeights = [&](const char* step) {
+    SCOPED_TRACE(step);
+    QApplication::processEvents();
+    int top = 0, wrong = 0;
+    for (int i = 0; i < grid.List().Count(); ++i) {
+      const int want = grid.List().Row(i).thumbnail.height() == 80 ? 86 : 70;
+      wrong += grid.rowHeight(i) != want || grid.verticalHeader()->sectionPosition(i) != top;
+      top += want;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(grid.verticalHeader()->length(), top);
+  };
+  append(300, 3);  // most rows low
+  grid.Rebuild();
+  expectHeights("shown afresh");
+  append(200, 1);  // now most rows high
+  grid.ShowAppended();
+  expectHeights("appended");
+  grid.Rebuild();
+  expectHeights("shown afresh, most rows high");
+  grid.SelectRow(1);  // a low row below a high one
+  ASSERT_TRUE(grid.MoveSelectedUp());
+  expectHeights("moved up");
+  ASSERT_TRUE(grid.MoveSelectedDown());
+  expectHeights("moved down");
+  grid.SelectRow(0);
+  grid.RemoveSelected();
+  expectHeights("removed");
+  grid.ClearAll();
+  EXPECT_EQ(grid.rowHeight(0), 24) << "the empty row";
+  append(1, 1);
+  grid.ShowAppended();
+  expectHeights("one row into the emptied list");
+  append(2, 2);
+  grid.ShowAppended();
+  expectHeights("two more");
 }
