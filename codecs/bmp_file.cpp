@@ -82,15 +82,6 @@ QImage readRgb32(QIODevice& device, const Header& h, QSize size) {
   return image;
 }
 
-bool opaque(const QImage& image) {
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(row[x]) != 255) return false;
-  }
-  return true;
-}
-
 void put16(QByteArray& out, quint16 v) {
   char b[2];
   qToLittleEndian(v, b);
@@ -108,16 +99,26 @@ QSize PeekSize(QIODevice& device) {
   return peekHeader(device, h) ? sizeOf(h) : QSize();
 }
 
+bool HasTransparency(const QImage& image) {
+  if (!image.hasAlphaChannel()) return false;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(row[x]) != 255) return true;
+  }
+  return false;
+}
+
 QImage Read(QIODevice& device) {
   Header h;
-  if (peekHeader(device, h) && h.infoSize >= kInfoHeader && h.bitCount == 32 &&
-      h.compression == kRgb) {
+  if (peekHeader(device, h)) {
     const QSize size = sizeOf(h);
-    if (!size.isValid()) invalid("bad size");
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
         qint64(size.width()) * size.height() > kMaxPicturePixels)
       throw EInvalidGraphic("Invalid image dimensions");
-    return readRgb32(device, h, size);
+    if (size.isValid() && h.infoSize >= kInfoHeader && h.bitCount == 32 && h.compression == kRgb)
+      return readRgb32(device, h, size);
   }
   QImageReader reader(&device, "bmp");
   QImage image = reader.read();
@@ -127,7 +128,7 @@ QImage Read(QIODevice& device) {
 
 QByteArray Encode32(const QImage& source) {
   const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-  const bool alpha = !opaque(image);
+  const bool alpha = HasTransparency(image);
   const quint32 w = quint32(image.width()), h = quint32(image.height());
   const quint32 pixelBytes = w * h * 4;
   const quint32 offset = kFileHeader + (alpha ? kV5Header : kInfoHeader);

@@ -12,9 +12,13 @@ namespace bmp {
 // the device holds no BMP header.
 QSize PeekSize(QIODevice& device);
 
-// Decodes a BMP. A 32-bit BI_RGB file whose fourth bytes are not all 0 carries alpha there (as
-// earlier versions of the program wrote it); everything else is Qt's. Raises EInvalidGraphic.
+// Decodes a BMP, refusing sizes over the program's picture limit first. A 32-bit BI_RGB file
+// whose fourth bytes are not all 0 carries alpha there (as earlier versions of the program wrote
+// it); everything else is Qt's. Raises EInvalidGraphic.
 QImage Read(QIODevice& device);
+
+// Some pixel is less than opaque: Encode32 then writes the form that declares alpha.
+bool HasTransparency(const QImage& image);
 
 // A 32-bit BMP, rows bottom-up. An opaque picture gets the plain form (40-byte header, BI_RGB, a
 // fourth byte of 255); one with transparency a BITMAPV5HEADER with BI_BITFIELDS and an alpha

@@ -88,35 +88,18 @@ void TPicture::SaveToFile(const QString& fileName) const {
   if (graphic_) graphic_->SaveToFile(fileName);
 }
 
-namespace {
-bool tooLarge(QSize size) {
-  return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-         qint64(size.width()) * size.height() > kMaxPicturePixels;
-}
-
-bool hasTransparency(const QImage& image) {
-  if (!image.hasAlphaChannel()) return false;
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x)
-      if (qAlpha(row[x]) != 255) return true;
-  }
-  return false;
-}
-}  // namespace
-
 void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
   // A BMP by its own header: Qt knows no size for rows stored top-down, and drops the alpha of
   // 32-bit files as the program wrote them.
-  if (const QSize size = bmp::PeekSize(stream); size.isValid()) {
-    if (tooLarge(size)) throw EInvalidGraphic("Invalid image dimensions");
+  if (bmp::PeekSize(stream).isValid()) {
     image_ = bmp::Read(stream);
     return;
   }
   QImageReader reader(&stream);
   const QSize size = reader.size();
-  if (size.isValid() && tooLarge(size)) throw EInvalidGraphic("Invalid image dimensions");
+  if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+                         qint64(size.width()) * size.height() > kMaxPicturePixels))
+    throw EInvalidGraphic("Invalid image dimensions");
   QImage image = reader.read();
   if (image.isNull())
     throw EInvalidGraphic(
@@ -127,7 +110,7 @@ void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
 void TBitmapGraphic::SaveToStream(QIODevice& stream) const {
   // Qt writes 24 bits and loses alpha: a picture with transparency goes through the program's
   // own 32-bit writer, which declares it.
-  if (hasTransparency(image_)) {
+  if (bmp::HasTransparency(image_)) {
     const QByteArray bytes = bmp::Encode32(image_);
     if (stream.write(bytes) != bytes.size())
       throw EInvalidGraphic(stream.errorString().toStdString());

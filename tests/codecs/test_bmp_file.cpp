@@ -104,8 +104,9 @@ TEST(BmpFiles, OtherProgramsAndEarlierVersionsReadAsImageMagickReadsThem) {
 
     TPicture picture;
     EXPECT_NO_THROW(picture.LoadFromFile(file));
-    if (picture.Graphic())
+    if (picture.Graphic()) {
       EXPECT_EQ(rgbaOf(picture.Graphic()->ToImage()), expected) << "picture registry";
+    }
 
     TIEImage view;
     EXPECT_TRUE(view.LoadFromFile(file)) << "image view";
