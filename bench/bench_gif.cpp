@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <cmath>
@@ -169,6 +170,17 @@ void DecodeOurs(const Input& in) {
   benchmark::DoNotOptimize(gif.Frames()[0]->PixelData().data());
 }
 
+// As the program reads a file: through a device.
+void DecodeOursFromDevice(const Input& in) {
+  QBuffer device;
+  device.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(in.file.data()),
+                                         qsizetype(in.file.size())));
+  device.open(QIODevice::ReadOnly);
+  TGIFImage gif;
+  gif.LoadFromStream(device);
+  benchmark::DoNotOptimize(gif.Frames()[0]->PixelData().data());
+}
+
 void DecodeGiflib(const Input& in) {
   struct Src {
     const std::vector<std::uint8_t>* d;
@@ -233,6 +245,9 @@ int main(int argc, char** argv) {
   for (const std::string in : kInputs) {
     benchmark::RegisterBenchmark(("DecodeOurs/" + in).c_str(), Throughput<void (*)(const Input&)>,
                                  in, DecodeOurs)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("DecodeOursFromDevice/" + in).c_str(),
+                                 Throughput<void (*)(const Input&)>, in, DecodeOursFromDevice)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("DecodeGiflib/" + in).c_str(), Throughput<void (*)(const Input&)>,
                                  in, DecodeGiflib)

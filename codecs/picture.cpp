@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <mutex>
 
+#include "codecs/bmp_file.h"
 #include "codecs/picture_formats.h"
 #include "platform/checked_file.h"
 
@@ -88,6 +89,12 @@ void TPicture::SaveToFile(const QString& fileName) const {
 }
 
 void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
+  // A BMP by its own header: Qt knows no size for rows stored top-down, and drops the alpha of
+  // 32-bit files as the program wrote them.
+  if (bmp::PeekSize(stream).isValid()) {
+    image_ = bmp::Read(stream);
+    return;
+  }
   QImageReader reader(&stream);
   const QSize size = reader.size();
   if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
@@ -101,6 +108,14 @@ void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
 }
 
 void TBitmapGraphic::SaveToStream(QIODevice& stream) const {
+  // Qt writes 24 bits and loses alpha: a picture with transparency goes through the program's
+  // own 32-bit writer, which declares it.
+  if (bmp::HasTransparency(image_)) {
+    const QByteArray bytes = bmp::Encode32(image_);
+    if (stream.write(bytes) != bytes.size())
+      throw EInvalidGraphic(stream.errorString().toStdString());
+    return;
+  }
   QImageWriter writer(&stream, "bmp");
   if (!writer.write(image_)) throw EInvalidGraphic(writer.errorString().toStdString());
 }

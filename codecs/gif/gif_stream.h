@@ -6,40 +6,55 @@
 #include <QIODevice>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-// Reads from a buffer taken from the device's current position to its end. The reader
-// loops of the codec depend on telling "no more bytes" (ReadByte() < 0) from a 0 byte.
+// Reads a GIF byte by byte or in pieces. The reader loops of the codec depend on telling
+// "no more bytes" (ReadByte() < 0) from a 0 byte. A device is read in bounded pieces as the
+// codec asks for bytes, so memory follows what the picture needs, not the file's length.
 class TGIFReadStream {
  public:
-  // Buffers the rest of `device` (sequential devices are read to their end).
+  // Reads `device` from its current position on. A sequential device (a pipe) is kept whole
+  // from there as it arrives, since it cannot go back.
   explicit TGIFReadStream(QIODevice& device);
   // Reads from bytes the caller keeps alive.
-  TGIFReadStream(const std::uint8_t* data, qint64 size) : data_(data), size_(size) {}
+  TGIFReadStream(const std::uint8_t* data, qint64 size) : data_(data), end_(size), size_(size) {}
+  TGIFReadStream(const TGIFReadStream&) = delete;
+  TGIFReadStream& operator=(const TGIFReadStream&) = delete;
 
   // The next byte, or -1 at the end of the data.
-  int ReadByte() { return pos_ < size_ ? data_[pos_++] : -1; }
+  int ReadByte() { return pos_ < end_ ? data_[pos_++] : ReadByteSlow(); }
   // Reads up to n bytes; returns how many arrived.
   qint64 Read(void* buffer, qint64 n);
   // Raises "Premature end of data" when fewer than n bytes arrive (those that did are consumed).
   void ReadExactly(void* buffer, qint64 n);
   // Skips up to n bytes; returns how many were skipped.
   qint64 Skip(qint64 n);
-  bool AtEnd() const { return pos_ >= size_; }
-  qint64 Position() const { return pos_; }
-  void Seek(qint64 pos) { pos_ = pos < 0 ? 0 : (pos > size_ ? size_ : pos); }
+  qint64 Position() const { return base_ + pos_; }
+  void Seek(qint64 pos);
   // Steps back one byte (after a look-ahead ReadByte that returned a byte).
   void StepBack() {
-    if (pos_ > 0) --pos_;
+    if (pos_ > 0)
+      --pos_;
+    else
+      Seek(Position() - 1);
   }
-  qint64 Size() const { return size_; }
-  qint64 Remaining() const { return size_ - pos_; }
-  const std::uint8_t* Current() const { return data_ + pos_; }
+  // The length of the data: of the file, or of what a pipe delivered so far.
+  qint64 Size() const { return device_ && sequential_ ? base_ + end_ : size_; }
 
  private:
-  QByteArray owned_;
+  int ReadByteSlow() { return Fill() ? data_[pos_++] : -1; }
+  // Makes at least one byte past the position readable; false at the end of the data.
+  bool Fill();
+  bool FillSequential();
+
+  QIODevice* device_ = nullptr;
+  bool sequential_ = false;
+  qint64 origin_ = 0;  // the device's position where the stream starts
+  std::vector<std::uint8_t> window_;
   const std::uint8_t* data_ = nullptr;
+  qint64 base_ = 0;           // stream position of data_[0]
+  qint64 pos_ = 0, end_ = 0;  // within data_
   qint64 size_ = 0;
-  qint64 pos_ = 0;
 };
 
 // Collects the bytes of a GIF being written; the image hands them to the device at once,

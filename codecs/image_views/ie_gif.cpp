@@ -245,7 +245,6 @@ void GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* in
       prev = single;
       continue;
     }
-    if (freeCode >= 4096) break;  // only a clear code may follow a full table
     int firstIndex;
     if (code < freeCode) {
       firstIndex = firstOf[code];
@@ -257,11 +256,15 @@ void GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* in
     } else {
       break;
     }
-    prefix[freeCode] = std::uint16_t(prev);
-    suffix[freeCode] = std::uint16_t(firstIndex);
-    firstOf[freeCode] = firstOf[prev];
-    ++freeCode;
-    if (freeCode == (1 << codeWidth) && codeWidth < 12) ++codeWidth;
+    // A full table stays as it is until the encoder sends a clear code: GIF89a lets it go on
+    // with 12-bit codes from the table it has (a deferred clear).
+    if (freeCode < 4096) {
+      prefix[freeCode] = std::uint16_t(prev);
+      suffix[freeCode] = std::uint16_t(firstIndex);
+      firstOf[freeCode] = firstOf[prev];
+      ++freeCode;
+      if (freeCode == (1 << codeWidth) && codeWidth < 12) ++codeWidth;
+    }
     prev = code;
   }
 }

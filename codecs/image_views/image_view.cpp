@@ -4,11 +4,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/bmp_file.h"
 #include "codecs/image_views/ie_gif.h"
 #include "codecs/image_views/ie_jpeg.h"
 #include "codecs/image_views/ie_png.h"
@@ -180,10 +180,13 @@ bool TIEImage::LoadFromStream(QIODevice& stream, const QString& extension) {
   } else if (fmt == "jpeg") {
     ReadJpegStream(stream, nullptr, loaded, params, Progress);
   } else if (fmt == "bmp") {
-    QImageReader reader(&stream, "bmp");
-    const QSize size = reader.size();
+    const QSize size = bmp::PeekSize(stream);
     if (!size.isValid() || !IESizeAllowed(size.width(), size.height())) return false;
-    loaded.FromQImage(reader.read());
+    try {
+      loaded.FromQImage(bmp::Read(stream));
+    } catch (const EInvalidGraphic&) {
+      return false;
+    }
     if (loaded.HasAlpha() && loaded.AlphaFullyOpaque()) loaded.RemoveAlpha();
   } else {
     return false;

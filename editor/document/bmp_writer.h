@@ -2,13 +2,13 @@
 // whatever a general image library would pick.
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include "codecs/bmp_file.h"
+
 namespace bmp {
-// BITMAPFILEHEADER + 40-byte BITMAPINFOHEADER, BI_RGB, bottom-up rows of B, G, R, A.
-QByteArray Encode32(const QImage& image);
-// Written through a temporary file renamed over the target; raises ETextFileError on failure.
+// bmp::Encode32 written through a temporary file renamed over the target; raises ETextFileError
+// on failure.
 void Save32(const QImage& image, const QString& path);
 }  // namespace bmp

@@ -76,9 +76,10 @@ void installRecordingPrompt() {
 
 QString toolPath(const QString& program) {
   // ImageMagick by its package's path: another `convert` earlier on PATH (a wrapper) would
-  // answer for it.
+  // answer for it. Python likewise: only Debian's own has the Debian modules (python3-pil).
   static const std::map<QString, QString> fixed = {{"convert", "/usr/bin/convert"},
-                                                   {"identify", "/usr/bin/identify"}};
+                                                   {"identify", "/usr/bin/identify"},
+                                                   {"python3", "/usr/bin/python3"}};
   const auto it = fixed.find(program);
   return it == fixed.end() ? program : it->second;
 }
@@ -111,7 +112,8 @@ QString packageOf(const QString& program) {
       {"gifsicle", "gifsicle"},   {"gif2rgb", "giflib-tools"},
       {"pngcheck", "pngcheck"},   {"xvfb-run", "xvfb"},
       {"xauth", "xauth"},         {"xclip", "xclip"},
-      {"iconv", "libc-bin"},      {"file", "file"}};
+      {"iconv", "libc-bin"},      {"file", "file"},
+      {"python3", "python3"}};
   const auto it = packages.find(program);
   return it == packages.end() ? QString() : it->second;
 }

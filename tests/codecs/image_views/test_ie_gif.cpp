@@ -88,6 +88,82 @@ bool readGif(const QByteArray& bytes, TIEBitmap& image, TIOParams& params) {
   return ReadGifStream(buf, image, params, false, false, progress) && !progress.Aborting;
 }
 
+// A small exact GIF writer of our own in Python, so the code stream is one no encoder of the
+// program made: it can leave out the first clear code, clear every N codes, or go on with a
+// full table (a deferred clear) for N codes (-1: to the end) before it clears. Prints how many
+// codes it sent with the table full.
+constexpr const char* kLzwWriter = R"PY(
+import sys, struct
+
+def encode(pixels, min_size, initial_clear, clear_every, defer_for):
+    clear = 1 << min_size
+    bits = acc = 0
+    out = bytearray()
+    width = min_size + 1
+    dnext, dfirst = clear + 2, True  # what the decoder knows
+    table, nxt, since_clear, full_codes = {}, clear + 2, 0, 0
+    def put(code):
+        nonlocal acc, bits, width, dnext, dfirst
+        acc |= code << bits
+        bits += width
+        while bits >= 8:
+            out.append(acc & 255); acc >>= 8; bits -= 8
+        if code == clear:
+            width, dnext, dfirst = min_size + 1, clear + 2, True
+        elif dfirst:
+            dfirst = False
+        elif dnext < 4096:
+            dnext += 1
+            if dnext == 1 << width and width < 12:
+                width += 1
+    def reset():
+        nonlocal table, nxt, since_clear
+        put(clear); table, nxt, since_clear = {}, clear + 2, 0
+    if initial_clear:
+        reset()
+    prefix = pixels[0]
+    for p in pixels[1:]:
+        if (prefix, p) in table:
+            prefix = table[(prefix, p)]
+            continue
+        put(prefix)
+        since_clear += 1
+        if nxt == 4096:
+            full_codes += 1
+        else:
+            table[(prefix, p)] = nxt; nxt += 1
+        prefix = p
+        if clear_every and since_clear >= clear_every:
+            reset()
+        elif nxt == 4096 and defer_for >= 0 and full_codes >= defer_for:
+            reset()
+    put(prefix)
+    put(clear + 1)
+    if bits:
+        out.append(acc & 255)
+    return bytes(out), full_codes
+
+path, w, h, colour_bits, initial_clear, clear_every, defer_for = sys.argv[1:8]
+w, h, colour_bits = int(w), int(h), int(colour_bits)
+n = 1 << colour_bits
+state, pixels = 12345, []
+for i in range(w * h):
+    state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+    # Runs as well as noise, so strings of every length are made.
+    pixels.append((state >> 16) % n if (state >> 8) % 3 else (i // 7) % n)
+min_size = max(2, colour_bits)
+data, full_codes = encode(pixels, min_size, initial_clear == '1', int(clear_every), int(defer_for))
+f = bytearray(b'GIF89a' + struct.pack('<HHBBB', w, h, 0x80 | 0x70 | (colour_bits - 1), 0, 0))
+for i in range(n):
+    f += bytes([(i * 37) & 255, (i * 91 + 17) & 255, (255 - i * 13) & 255])
+f += b',' + struct.pack('<HHHHB', 0, 0, w, h, 0) + bytes([min_size])
+for i in range(0, len(data), 255):
+    f += bytes([len(data[i:i + 255])]) + data[i:i + 255]
+f += b'\x00;'
+open(path, 'wb').write(f)
+print(full_codes)
+)PY";
+
 TIERGB colourNo(int i) {
   return TIERGB::FromRGB((i * 53) & 0xFF, (i * 101) & 0xFF, (i * 7) & 0xFF);
 }
@@ -342,5 +418,50 @@ TEST(IEGif, BrokenFilesFailAndKeepTheView) {
     buf.open(QIODevice::ReadOnly);
     EXPECT_FALSE(view.LoadFromStream(buf, "gif")) << c.name;
     EXPECT_EQ(ietest::rgbaOf(view.Bitmap), ietest::rgbaOf(img)) << c.name;
+  }
+}
+
+TEST(IEGif, CodeStreamsOfOtherEncodersDecodeLikeGiflib) {
+  ASSERT_TRUE(testsupport::requireTool("python3"));
+  const QString dir = testsupport::scratchDir();
+  const QString writer = dir + "/lzw_writer.py";
+  ietest::writeAll(writer, kLzwWriter);
+  const struct {
+    const char* name;
+    int width, height, colourBits;
+    bool initialClear;
+    int clearEvery, deferFor;
+    bool fullTable;  // codes are sent while the table is full
+  } cases[] = {
+      {"deferred clear to the end", 200, 160, 8, true, 0, -1, true},
+      {"deferred clear, then a clear", 200, 160, 8, true, 0, 500, true},
+      {"clear when the table fills, none at the start", 200, 160, 8, false, 0, 0, false},
+      {"clear every 300 codes", 200, 160, 8, true, 300, 0, false},
+      {"2 colours, deferred clear", 400, 300, 1, true, 0, -1, true},
+      {"2 colours, no clear at all", 60, 40, 1, false, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = dir + "/stream.gif";
+    QByteArray printed;
+    ASSERT_EQ(testsupport::run("python3",
+                               {writer, file, QString::number(c.width), QString::number(c.height),
+                                QString::number(c.colourBits), c.initialClear ? "1" : "0",
+                                QString::number(c.clearEvery), QString::number(c.deferFor)},
+                               &printed),
+              0);
+    EXPECT_EQ(printed.trimmed().toInt() > 0, c.fullTable);
+    const QByteArray bytes = ietest::readAll(file);
+    const Decoded ref = giflibDecode(bytes);
+    ASSERT_TRUE(ref.ok);
+    TIEBitmap img;
+    TIOParams params;
+    params.IsNativePixelFormat = true;
+    ASSERT_TRUE(readGif(bytes, img, params));
+    ASSERT_EQ(img.Format(), TIEPixelFormat::Pal8);
+    ASSERT_EQ(img.Width() * img.Height(), int(ref.indices.size()));
+    int wrong = 0;
+    for (int i = 0; i < int(ref.indices.size()); ++i) wrong += img.Scanline(0)[i] != ref.indices[i];
+    EXPECT_EQ(wrong, 0) << "of " << ref.indices.size() << " pixels";
   }
 }

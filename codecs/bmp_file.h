@@ -1,0 +1,27 @@
+// BMP files beside Qt's codec: the size from the header (Qt reports none for rows stored
+// top-down), 32-bit files whose fourth byte holds alpha, and the program's 32-bit writer.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+#include <QSize>
+
+namespace bmp {
+// The picture size in the BMP header at the device's position, nothing consumed; invalid when
+// the device holds no BMP header.
+QSize PeekSize(QIODevice& device);
+
+// Decodes a BMP, refusing sizes over the program's picture limit first. A 32-bit BI_RGB file
+// whose fourth bytes are not all 0 carries alpha there (as earlier versions of the program wrote
+// it); everything else is Qt's. Raises EInvalidGraphic.
+QImage Read(QIODevice& device);
+
+// Some pixel is less than opaque: Encode32 then writes the form that declares alpha.
+bool HasTransparency(const QImage& image);
+
+// A 32-bit BMP, rows bottom-up. An opaque picture gets the plain form (40-byte header, BI_RGB, a
+// fourth byte of 255); one with transparency a BITMAPV5HEADER with BI_BITFIELDS and an alpha
+// mask, which every reader takes as alpha.
+QByteArray Encode32(const QImage& image);
+}  // namespace bmp
