@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <csignal>
@@ -458,6 +459,65 @@ TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
   }
 }
 
+// Servers that refuse renames take the file over a second data connection, and vsftpd and
+// ProFTPD refuse any data connection that does not resume the control connection's TLS session
+// (ProFTPD over TLS 1.3, where the session comes after the handshake). Each upload replaces the
+// last one's file whole, passive and active. Controls: TLS 1.2 only, reuse not demanded,
+// pyftpdlib.
+TEST(FtpUpload, EveryDataConnectionResumesTheControlConnectionsTlsSession) {
+  using ftptest::Tls;
+  ftptest::VsftpdOptions noRenames, noReuse;
+  noRenames.deniedCommands = noReuse.deniedCommands = "RNFR,RNTO";
+  noReuse.requireSslReuse = false;
+  ftptest::ProftpdOptions tls12, proftpdNoReuse;
+  tls12.protocols = "TLSv1.2";
+  proftpdNoReuse.sessionReuseRequired = false;
+  ftptest::PyFtpdOptions pyNoRenames;
+  pyNoRenames.tls = Tls::Required;
+  pyNoRenames.perm = "elradmwMT";  // no "f": no rename
+  struct Server {
+    std::unique_ptr<FtpServer> server;
+    QString cert, user, name;
+  };
+  std::vector<Server> servers;
+  const auto add = [&](auto server, const QString& user, const QString& name) {
+    const QString cert = server->certFile;
+    servers.push_back({std::move(server), cert, user, name});
+  };
+  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, noRenames), "", "vsftpd");
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword), "banner", "ProFTPD");
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, tls12), "banner", "ProFTPD, TLS 1.2");
+  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, noReuse), "", "vsftpd, no reuse demanded");
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, proftpdNoReuse), "banner",
+      "ProFTPD, no reuse demanded");
+  add(std::make_unique<ftptest::PyFtpd>("banner", kPassword, pyNoRenames), "banner", "pyftpdlib");
+  for (const Server& s : servers) {
+    ASSERT_TRUE(s.server->running()) << s.name.toStdString() << ": " << s.server->why.toStdString();
+    s.server->makeFolder("pub");
+    int n = 0;
+    for (const bool passive : {true, true, false, false}) {
+      const std::string where = s.name.toStdString() + (passive ? ", passive" : ", active") +
+                                ", upload " + std::to_string(++n);
+      const QByteArray data = randomBytes(300 * 1000 + n);
+      TFtpClient client;
+      client.CaFile = s.cert;
+      Recorder rec;
+      rec.attach(client);
+      EXPECT_EQ(what([&] {
+                  FtpUploadFile(client, site(*s.server, "pub", passive, s.user, kPassword),
+                                localFile("banner.gif", data));
+                }),
+                "")
+          << where;
+      EXPECT_TRUE(client.DataProtected()) << where;
+      EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/banner.gif") == data) << where;
+      EXPECT_EQ(entries(s.server->root() + "/pub"), QStringList{"banner.gif"}) << where;
+      EXPECT_TRUE(rec.texts.join('|').contains("straight under its name"))
+          << where << ": " << rec.texts.join('|').toStdString();
+    }
+  }
+}
+
 // Nothing of the protocol, least of all the "PASS" line, reaches the process's error output.
 TEST(FtpUpload, TheProtocolTraceNeverReachesTheErrorOutput) {
   ftptest::PyFtpd pyftpd("banner", kPassword);
@@ -537,6 +597,22 @@ bool anyContains(const QStringList& lines, const QString& text) {
   for (const QString& l : lines)
     if (l.contains(text)) return true;
   return false;
+}
+
+// The temporary name a message says the sent file stands under, or "".
+QString temporaryNamedIn(const std::string& message) {
+  const QString text = QString::fromStdString(message), lead = "under the name \"";
+  const qsizetype at = text.indexOf(lead);
+  if (at < 0) return {};
+  const qsizetype from = at + lead.size();
+  return text.mid(from, text.indexOf('"', from) - from);
+}
+
+// Waits until the folder holds just `names`, as a clean-up in the background leaves it.
+bool holdsInTime(const QString& folder, const QStringList& names, int ms = 10000) {
+  for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(20))
+    if (entries(folder) == names) return true;
+  return entries(folder) == names;
 }
 }  // namespace
 
@@ -726,7 +802,8 @@ TEST(FtpHostile, ServersThatRefuseRenamesStillGetTheFile) {
 
 // A server that refuses renames gets the file straight under its name, and that is checked as
 // the temporary file is: cut (by its SIZE, or by a reset), it fails the upload and is deleted,
-// so no cut file is left under the name.
+// so no cut file is left under the name; the whole copy sent first stays under its temporary
+// name, which the message names, so the site is never left without the file.
 TEST(FtpHostile, AFileSentStraightUnderItsNameIsCheckedAndACutOneDeleted) {
   struct Case {
     const char* name;
@@ -765,10 +842,12 @@ TEST(FtpHostile, AFileSentStraightUnderItsNameIsCheckedAndACutOneDeleted) {
       ASSERT_TRUE(sent.contains("STOR banner.gif")) << where;
       EXPECT_LT(sent.indexOf("STOR banner.gif"), sent.lastIndexOf("DELE banner.gif"))
           << where << ": " << sent.join('|').toStdString();
-      for (QDeadlineTimer deadline(5000);
-           !entries(server.root()).isEmpty() && !deadline.hasExpired();)
-        QThread::msleep(10);
-      EXPECT_EQ(entries(server.root()), QStringList()) << where;
+      const QString kept = temporaryNamedIn(o.error);
+      EXPECT_TRUE(kept.startsWith("banner.upload-")) << o.error;
+      EXPECT_EQ(entries(server.root()).join('|'), kept) << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file))
+          << where;
+      QFile::remove(server.root() + "/" + kept);
     }
   }
 }
@@ -802,10 +881,11 @@ TEST(FtpHostile, ActiveModeFailsAtOnceOnAForeignConnectionOrAFailingAccept) {
   EXPECT_LT(failed.ms, 5000) << failed.error;
 }
 
-// Masking the password in what a server says masks it where it stands as a whole: a one-letter
-// password leaves the other words alone. A reply cut short for the message does not show the
-// start of a long password, and neither does an answer that is no FTP reply.
-TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
+// Masking the password in what a server says masks it wherever it stands, inside a longer word
+// too; only a password of one or two characters, whose letters are in every other word, is
+// masked only where it stands whole. A reply cut short for the message does not show the start
+// of a long password, and neither does an answer that is no FTP reply.
+TEST(FtpHostile, ThePasswordIsMaskedWhereverItStands) {
   struct Case {
     const char* pass;
     QString password;
@@ -817,6 +897,9 @@ TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
       {"refuse", "secret", refused},
       {"refuse", QString(400, 'k'), refused},
       {"garbage", "secret", "no FTP reply: " + refused},
+      {"embedded", "Secret1", "Login incorrect for pw-****x."},
+      {"embedded", "ab1", "Login incorrect for pw-****x."},
+      {"embedded", "ab", "Login incorrect for pw-abx."},
   };
   for (const Case& c : cases) {
     HostileFtpd server({{"pass", c.pass}});
@@ -827,7 +910,7 @@ TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
     s.Password = c.password;
     const Outcome o = upload(client, s, localFile("m.gif", "m"));
     EXPECT_NE(o.error.find(c.shown), std::string::npos) << o.error;
-    if (c.password.size() > 1) {
+    if (c.password.size() > 2) {
       EXPECT_EQ(o.error.find(c.password.left(8).toStdString()), std::string::npos) << o.error;
     }
   }
@@ -854,6 +937,328 @@ TEST(FtpHostile, ACancelWhileTheOldFileMakesWayStillPutsTheFileInPlace) {
   EXPECT_EQ(entries(server.root()).join('|').toStdString(), "banner.gif") << o.error;
   EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
       << o.error;
+}
+
+namespace {
+QJsonObject fault(const char* verb, const QJsonValue& nth, const char* action, int ms = 0) {
+  QJsonObject f{{"verb", verb}, {"action", action}, {"ms", ms}};
+  if (!nth.isNull()) f["nth"] = nth;
+  return f;
+}
+
+// An upload on a thread of its own, cancelled once the server has logged `line` `times` times.
+struct CancelledUpload {
+  Outcome outcome;
+  qint64 cancelToEndMs = -1;  // from the cancel to the upload's end
+};
+CancelledUpload cancelWhen(TFtpClient& client, const HostileFtpd& server, const FTPRec& s,
+                           const QString& file, const QString& line, int times = 1) {
+  CancelledUpload c;
+  std::thread worker([&] { c.outcome = upload(client, s, file); });
+  for (QDeadlineTimer deadline(20000);
+       server.commands().count(line) < times && !deadline.hasExpired();)
+    QThread::msleep(5);
+  QElapsedTimer clock;
+  clock.start();
+  client.Cancel();
+  worker.join();
+  c.cancelToEndMs = clock.elapsed();
+  return c;
+}
+}  // namespace
+
+// Once the old file is deleted to make way, the sent file is never thrown away: a second rename
+// that loses the connection or is never answered is tried once more on a new connection, and
+// when that fails too the file stays whole under its temporary name, and the message says that
+// the old file was deleted and names the temporary one.
+TEST(FtpHostile, OnceTheOldFileIsGoneTheSentFileIsNeverThrownAway) {
+  struct Case {
+    const char* name;
+    QJsonObject fault;
+    bool retryWorks;
+  };
+  const Case cases[] = {
+      {"second RNFR: connection closed", fault("RNFR", 2, "close"), true},
+      {"second RNTO never answered", fault("RNTO", 2, "silent"), true},
+      {"second RNFR and the new connection's: closed", fault("RNFR", QJsonArray{2, 3}, "close"),
+       false},
+      {"second RNTO and the new connection's: never answered",
+       fault("RNTO", QJsonArray{2, 3}, "silent"), false},
+  };
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  for (const Case& c : cases)
+    for (const bool tls : {false, true}) {
+      const std::string where = std::string(c.name) + (tls ? ", TLS" : "");
+      HostileFtpd server({{"tls", tls}, {"rnto", "existing"}, {"faults", QJsonArray{c.fault}}});
+      ASSERT_TRUE(server.running()) << server.why.toStdString();
+      ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+      TFtpClient client;
+      client.UseTls = tls;
+      client.CaFile = server.certFile();
+      client.ResponseTimeoutMs = 2000;  // the steps that put the file in place get no more
+      const Outcome o = upload(client, hostileSite(server, true), file);
+      EXPECT_LT(o.ms, 15000) << where;
+      if (c.retryWorks) {
+        EXPECT_EQ(o.error, "") << where;
+        EXPECT_EQ(entries(server.root()).join('|'), "banner.gif") << where;
+        EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+            << where;
+        EXPECT_TRUE(anyContains(o.notices, "deleted first")) << where;
+        EXPECT_EQ(server.commands().count("USER " + kHostileUser), 2) << where;
+        continue;
+      }
+      EXPECT_NE(o.error.find("The old \"banner.gif\" on the server was deleted"), std::string::npos)
+          << where << ": " << o.error;
+      const QString kept = temporaryNamedIn(o.error);
+      EXPECT_TRUE(kept.startsWith("banner.upload-")) << where << ": " << o.error;
+      EXPECT_TRUE(holdsInTime(server.root(), {kept}, 2000))
+          << where << ": " << entries(server.root()).join('|').toStdString();
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file))
+          << where;
+    }
+}
+
+// Every data connection resumes a TLS session of its log-in, also where the server takes each
+// TLS 1.3 session once only, as vsftpd and ProFTPD do: a server that refuses renames gets the
+// file over a second data connection, passive and active. TLS 1.2, where one session serves
+// them all, is the control.
+TEST(FtpHostile, EveryDataConnectionResumesATlsSessionOfItsLogIn) {
+  const std::pair<const char*, QJsonObject> cases[] = {
+      {"sessions taken once", {{"tls", true}, {"reuse", "single"}, {"rnfr", "refuse"}}},
+      {"TLS 1.2", {{"tls", true}, {"tlsMax", "1.2"}, {"reuse", "required"}, {"rnfr", "refuse"}}},
+  };
+  const QString file = localFile("banner.gif", randomBytes(200 * 1000));
+  for (const auto& [name, options] : cases) {
+    HostileFtpd server(options);
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    for (const bool passive : {true, true, false, false}) {
+      const std::string where = std::string(name) + (passive ? ", passive" : ", active");
+      TFtpClient client;
+      client.CaFile = server.certFile();
+      const Outcome o = upload(client, hostileSite(server, passive), file);
+      EXPECT_EQ(o.error, "") << where;
+      EXPECT_TRUE(anyContains(o.notices, "straight under its name")) << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+          << where;
+      EXPECT_EQ(entries(server.root()).join('|'), "banner.gif") << where;
+    }
+    EXPECT_FALSE(server.received("# data connection refused")) << name;
+  }
+}
+
+// A data connection that fails before any byte of ours went leaves the real name alone: what
+// stands there (here the old banner) is not ours to delete. The whole copy sent first stays
+// under its temporary name, and the message says both.
+TEST(FtpHostile, ADataConnectionThatFailsBeforeAnyByteLeavesTheNameAlone) {
+  HostileFtpd server(
+      {{"tls", true}, {"rnfr", "refuse"}, {"data", "refuse"}, {"dataName", "banner.gif"}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(100 * 1000));
+  for (const bool passive : {true, false}) {
+    TFtpClient client;
+    client.CaFile = server.certFile();
+    const Outcome o = upload(client, hostileSite(server, passive), file);
+    EXPECT_NE(o.error.find("None of it reached the server"), std::string::npos) << o.error;
+    EXPECT_FALSE(server.received("DELE banner.gif")) << server.commands().join('|').toStdString();
+    EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner");
+    const QString kept = temporaryNamedIn(o.error);
+    EXPECT_EQ(entries(server.root()), QStringList({"banner.gif", kept})) << o.error;
+    EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
+    QFile::remove(server.root() + "/" + kept);
+  }
+}
+
+// A cancel during the straight STOR to a server without renames: the message says what the
+// site holds. What arrived in place of the old file is deleted through a log-in of its own, and
+// the whole copy sent first stays under its temporary name.
+TEST(FtpHostile, ACancelDuringTheStraightStoreSaysWhatTheSiteHolds) {
+  HostileFtpd server({{"rnfr", "refuse"},
+                      {"data", "slow"},
+                      {"cut", 100000},
+                      {"dataName", "banner.gif"},
+                      {"rcvbuf", 65536}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(3 * 1000 * 1000));
+  TFtpClient client;
+  client.UseTls = false;
+  const CancelledUpload c =
+      cancelWhen(client, server, hostileSite(server, true), file, "# data: slowing down");
+  const std::string& error = c.outcome.error;
+  EXPECT_LT(c.cancelToEndMs, 1000);
+  EXPECT_NE(error.find("cancelled while \"banner.gif\" was being sent straight"), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("What arrived of it in place of the old file is being deleted"),
+            std::string::npos)
+      << error;
+  const QString kept = temporaryNamedIn(error);
+  ASSERT_TRUE(kept.startsWith("banner.upload-")) << error;
+  EXPECT_TRUE(holdsInTime(server.root(), {kept})) << entries(server.root()).join('|').toStdString();
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
+}
+
+// A server that answers 250 to RNTO without renaming: the real name's SIZE shows the old file,
+// and the upload fails saying so; the old file and the sent one under its temporary name stay.
+TEST(FtpHostile, ARenameAnsweredButNotDoneFailsTheUpload) {
+  HostileFtpd server({{"rnto", "fake"}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner.");
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  TFtpClient client;
+  client.UseTls = false;
+  const Outcome o = upload(client, hostileSite(server, true), file);
+  EXPECT_NE(o.error.find("\"banner.gif\" holds 15 bytes, not the 307200 that were sent"),
+            std::string::npos)
+      << o.error;
+  const QString kept = temporaryNamedIn(o.error);
+  EXPECT_EQ(entries(server.root()), QStringList({"banner.gif", kept})) << o.error;
+  EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner.");
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
+}
+
+// Replies stay in step: a 1xx to a command that has none in RFC 959 ("150 renaming", then
+// "250 renamed") is read as preliminary and the final reply awaited, so no later command reads
+// an earlier one's reply (a DELE would then delete the new file).
+TEST(FtpHostile, PreliminaryRepliesToOtherCommandsKeepTheRepliesInStep) {
+  const std::pair<const char*, QJsonArray> cases[] = {
+      {"RNTO", {"RNTO"}},
+      {"every command but STOR",
+       {"AUTH", "USER", "PASS", "PBSZ", "PROT", "TYPE", "CWD", "EPSV", "EPRT", "SIZE", "RNFR",
+        "RNTO", "DELE", "QUIT"}},
+  };
+  const QString file = localFile("banner.gif", randomBytes(100 * 1000));
+  for (const auto& [name, verbs] : cases) {
+    HostileFtpd server({{"tls", true}, {"preliminary", verbs}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    for (const bool passive : {true, false}) {
+      const std::string where = std::string(name) + (passive ? ", passive" : ", active");
+      TFtpClient client;
+      client.CaFile = server.certFile();
+      FTPRec s = hostileSite(server, passive);
+      s.Directory = "www";
+      const Outcome o = upload(client, s, file);
+      EXPECT_EQ(o.error, "") << where;
+      EXPECT_TRUE(o.notices.isEmpty()) << where << ": " << o.notices.join('|').toStdString();
+      EXPECT_EQ(entries(server.root()).join('|'), "banner.gif") << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+          << where;
+      EXPECT_FALSE(server.received("DELE")) << where;
+    }
+  }
+}
+
+// Once the old file is deleted, the steps that put the sent file in place get seconds of their
+// own, not the reply time-out, and a cancel meanwhile ends the upload within a second of their
+// end (or time-out), saying what the site holds.
+TEST(FtpHostile, ACancelWhileTheFileIsPutInPlaceEndsSoonSayingWhatTheSiteHolds) {
+  struct Case {
+    const char* name;
+    QJsonArray faults;
+    const char *cancelAt, *says;
+    int times;
+    bool oldStays, temporaryStays;
+    qint64 maxMs;  // from the cancel
+  };
+  const Case cases[] = {
+      {"each step answered after 2 s",
+       {fault("DELE", {}, "delay", 2000), fault("RNTO", 2, "delay", 2000)},
+       "DELE banner.gif",
+       "the sent file was renamed into its place",
+       1,
+       false,
+       false,
+       5500},
+      {"the DELE never answered",
+       {fault("DELE", {}, "silent")},
+       "DELE banner.gif",
+       "may have been deleted",
+       1,
+       true,
+       true,
+       6500},
+      {"the second RNTO never answered",
+       {fault("RNTO", 2, "silent")},
+       "RNTO banner.gif",
+       "was deleted",
+       2,
+       false,
+       true,
+       6500},
+  };
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  for (const Case& c : cases) {
+    HostileFtpd server({{"rnto", "existing"}, {"faults", c.faults}});
+    ASSERT_TRUE(server.running());
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    TFtpClient client;
+    client.UseTls = false;
+    client.ResponseTimeoutMs = 20000;
+    const CancelledUpload u =
+        cancelWhen(client, server, hostileSite(server, true), file, c.cancelAt, c.times);
+    const std::string& error = u.outcome.error;
+    EXPECT_LT(u.cancelToEndMs, c.maxMs) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    QStringList holds;
+    if (c.oldStays) holds << "banner.gif";
+    if (c.temporaryStays) {
+      const QString kept = temporaryNamedIn(error);
+      EXPECT_TRUE(kept.startsWith("banner.upload-")) << c.name << ": " << error;
+      holds << kept;
+    } else {
+      holds << "banner.gif";
+    }
+    EXPECT_TRUE(holdsInTime(server.root(), holds, 2000))
+        << c.name << ": " << entries(server.root()).join('|').toStdString();
+    if (!c.oldStays) {
+      const QString name = c.temporaryStays ? holds.last() : "banner.gif";
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + name) == ftptest::readFile(file))
+          << c.name;
+    }
+  }
+}
+
+// A cancel while a stalled server holds back its answer to the STOR: the upload ends at once,
+// and the temporary file is deleted in the background through a log-in of its own.
+TEST(FtpHostile, ACancelOnAStalledServerDeletesTheTemporaryFileThroughANewLogIn) {
+  HostileFtpd server({{"faults", QJsonArray{fault("STOR", 1, "silentAfterData")}}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  TFtpClient client;
+  client.UseTls = false;
+  const CancelledUpload c =
+      cancelWhen(client, server, hostileSite(server, true), file, "# data: 307200 bytes");
+  EXPECT_LT(c.cancelToEndMs, 1000);
+  EXPECT_EQ(c.outcome.error, "The upload was cancelled.");
+  EXPECT_TRUE(holdsInTime(server.root(), {"banner.gif"}))
+      << entries(server.root()).join('|').toStdString();
+  EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner");
+  EXPECT_EQ(server.commands().count("USER " + kHostileUser), 2);
+}
+
+// Active mode: a server that answers STOR with 150 and then closes the control connection, or
+// refuses the data connection after all, ends the wait for it at once.
+TEST(FtpHostile, ActiveModeStopsWaitingOnTheServersWordOrItsClose) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"closeAfter150", "the server closed it"},
+      {"refuseAfter150", "did not open the data connection: 425"},
+  };
+  const QString file = localFile("active.gif", randomBytes(50000));
+  for (const auto& [action, says] : cases)
+    for (const bool tls : {false, true}) {
+      const std::string where = std::string(action) + (tls ? ", TLS" : "");
+      HostileFtpd server({{"tls", tls}, {"faults", QJsonArray{fault("STOR", {}, action)}}});
+      ASSERT_TRUE(server.running()) << server.why.toStdString();
+      TFtpClient client;
+      client.UseTls = tls;
+      client.CaFile = server.certFile();
+      client.ResponseTimeoutMs = 20000;
+      const Outcome o = upload(client, hostileSite(server, false), file);
+      EXPECT_NE(o.error.find(says), std::string::npos) << where << ": " << o.error;
+      EXPECT_LT(o.ms, 3000) << where;
+    }
 }
 
 // The caller's port stays as set; a CA file that cannot be loaded is named.
