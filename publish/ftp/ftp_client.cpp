@@ -1145,6 +1145,12 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
     throw EFtpError(
         QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
   }
+  // A cancelled upload's clean-up may still delete under these names: it ends first.
+  for (const std::shared_ptr<Cleanup>& c : cleanups_)
+    if (!c->wait(cancelled_)) {
+      Drop();
+      throw EFtpCancelled();
+    }
   Connect();
   Placing p{file, localFile, temporaryName(remoteName), remoteName};
   Status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(remoteName));

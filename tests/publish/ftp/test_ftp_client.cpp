@@ -60,6 +60,15 @@ std::string what(const std::function<void()>& f) {
   }
   return {};
 }
+
+// The temporary name a message says the sent file stands under, or "".
+QString temporaryNamedIn(const std::string& message) {
+  const QString text = QString::fromStdString(message), lead = "under the name \"";
+  const qsizetype at = text.indexOf(lead);
+  if (at < 0) return {};
+  const qsizetype from = at + lead.size();
+  return text.mid(from, text.indexOf('"', from) - from);
+}
 }  // namespace
 
 TEST(FtpDirectorySteps, WalksTheFolderTextAsTheSiteEditorStoresIt) {
@@ -219,6 +228,8 @@ QByteArray randomBytes(qsizetype size) {
 QStringList entries(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
+// The same, as one text for a message: "a.gif|b.gif".
+std::string listed(const QString& folder) { return entries(folder).join('|').toStdString(); }
 
 // A server that accepts and never greets is given up after the connect time-out, with a clear
 // error, not after the reply time-out.
@@ -511,10 +522,49 @@ TEST(FtpUpload, EveryDataConnectionResumesTheControlConnectionsTlsSession) {
           << where;
       EXPECT_TRUE(client.DataProtected()) << where;
       EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/banner.gif") == data) << where;
-      EXPECT_EQ(entries(s.server->root() + "/pub"), QStringList{"banner.gif"}) << where;
+      EXPECT_EQ(listed(s.server->root() + "/pub"), "banner.gif") << where;
       EXPECT_TRUE(rec.texts.join('|').contains("straight under its name"))
           << where << ": " << rec.texts.join('|').toStdString();
     }
+  }
+}
+
+// vsftpd set up for anonymous uploads as it is by default (no deletes, renames or overwrites)
+// and demanding session reuse: a new name gets the file whole over the second data connection,
+// and the notice names the copy under the temporary name, which the server will not delete. An
+// existing name is refused by the server, which keeps the old file, and the message says where
+// the sent file stands.
+TEST(FtpUpload, VsftpdAnonymousUploadsWithoutRenameRightsSayWhatTheSiteHolds) {
+  ftptest::VsftpdOptions options;
+  options.anonOtherWrite = false;
+  ftptest::Vsftpd vsftpd(ftptest::Tls::Required, options);
+  ASSERT_TRUE(vsftpd.running()) << vsftpd.why.toStdString();
+  vsftpd.makeFolder("pub");
+  for (const bool passive : {true, false}) {
+    const QString name = passive ? "passive.gif" : "active.gif";
+    const QString pub = vsftpd.root() + "/pub/";
+    const QByteArray first = randomBytes(300 * 1000), second = randomBytes(300 * 1000 + 1);
+    TFtpClient client;
+    client.CaFile = vsftpd.certFile;
+    Recorder rec;
+    rec.attach(client);
+    EXPECT_EQ(
+        what([&] { FtpUploadFile(client, site(vsftpd, "pub", passive), localFile(name, first)); }),
+        "");
+    EXPECT_TRUE(ftptest::readFile(pub + name) == first) << name.toStdString();
+    const QString notices = rec.texts.join('|');
+    EXPECT_TRUE(notices.contains("straight under its name")) << notices.toStdString();
+    const QString copy = temporaryNamedIn(notices.toStdString());
+    EXPECT_TRUE(notices.contains("could not be deleted")) << notices.toStdString();
+    EXPECT_TRUE(ftptest::readFile(pub + copy) == first) << copy.toStdString();
+
+    const std::string refused =
+        what([&] { FtpUploadFile(client, site(vsftpd, "pub", passive), localFile(name, second)); });
+    EXPECT_NE(refused.find("Could not create file"), std::string::npos) << refused;
+    EXPECT_TRUE(ftptest::readFile(pub + name) == first) << refused;
+    const QString kept = temporaryNamedIn(refused);
+    EXPECT_TRUE(kept.startsWith(name.chopped(4) + ".upload-")) << refused;
+    EXPECT_TRUE(ftptest::readFile(pub + kept) == second) << refused;
   }
 }
 
@@ -597,15 +647,6 @@ bool anyContains(const QStringList& lines, const QString& text) {
   for (const QString& l : lines)
     if (l.contains(text)) return true;
   return false;
-}
-
-// The temporary name a message says the sent file stands under, or "".
-QString temporaryNamedIn(const std::string& message) {
-  const QString text = QString::fromStdString(message), lead = "under the name \"";
-  const qsizetype at = text.indexOf(lead);
-  if (at < 0) return {};
-  const qsizetype from = at + lead.size();
-  return text.mid(from, text.indexOf('"', from) - from);
 }
 
 // Waits until the folder holds just `names`, as a clean-up in the background leaves it.
@@ -844,7 +885,7 @@ TEST(FtpHostile, AFileSentStraightUnderItsNameIsCheckedAndACutOneDeleted) {
           << where << ": " << sent.join('|').toStdString();
       const QString kept = temporaryNamedIn(o.error);
       EXPECT_TRUE(kept.startsWith("banner.upload-")) << o.error;
-      EXPECT_EQ(entries(server.root()).join('|'), kept) << where;
+      EXPECT_EQ(listed(server.root()), kept.toStdString()) << where;
       EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file))
           << where;
       QFile::remove(server.root() + "/" + kept);
@@ -934,7 +975,7 @@ TEST(FtpHostile, ACancelWhileTheOldFileMakesWayStillPutsTheFileInPlace) {
   worker.join();
   for (QDeadlineTimer deadline(5000); entries(server.root()).size() > 1 && !deadline.hasExpired();)
     QThread::msleep(10);
-  EXPECT_EQ(entries(server.root()).join('|').toStdString(), "banner.gif") << o.error;
+  EXPECT_EQ(listed(server.root()), "banner.gif") << o.error;
   EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
       << o.error;
 }
@@ -1000,7 +1041,7 @@ TEST(FtpHostile, OnceTheOldFileIsGoneTheSentFileIsNeverThrownAway) {
       EXPECT_LT(o.ms, 15000) << where;
       if (c.retryWorks) {
         EXPECT_EQ(o.error, "") << where;
-        EXPECT_EQ(entries(server.root()).join('|'), "banner.gif") << where;
+        EXPECT_EQ(listed(server.root()), "banner.gif") << where;
         EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
             << where;
         EXPECT_TRUE(anyContains(o.notices, "deleted first")) << where;
@@ -1012,7 +1053,7 @@ TEST(FtpHostile, OnceTheOldFileIsGoneTheSentFileIsNeverThrownAway) {
       const QString kept = temporaryNamedIn(o.error);
       EXPECT_TRUE(kept.startsWith("banner.upload-")) << where << ": " << o.error;
       EXPECT_TRUE(holdsInTime(server.root(), {kept}, 2000))
-          << where << ": " << entries(server.root()).join('|').toStdString();
+          << where << ": " << listed(server.root());
       EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file))
           << where;
     }
@@ -1040,7 +1081,7 @@ TEST(FtpHostile, EveryDataConnectionResumesATlsSessionOfItsLogIn) {
       EXPECT_TRUE(anyContains(o.notices, "straight under its name")) << where;
       EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
           << where;
-      EXPECT_EQ(entries(server.root()).join('|'), "banner.gif") << where;
+      EXPECT_EQ(listed(server.root()), "banner.gif") << where;
     }
     EXPECT_FALSE(server.received("# data connection refused")) << name;
   }
@@ -1063,7 +1104,7 @@ TEST(FtpHostile, ADataConnectionThatFailsBeforeAnyByteLeavesTheNameAlone) {
     EXPECT_FALSE(server.received("DELE banner.gif")) << server.commands().join('|').toStdString();
     EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner");
     const QString kept = temporaryNamedIn(o.error);
-    EXPECT_EQ(entries(server.root()), QStringList({"banner.gif", kept})) << o.error;
+    EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << o.error;
     EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
     QFile::remove(server.root() + "/" + kept);
   }
@@ -1094,7 +1135,7 @@ TEST(FtpHostile, ACancelDuringTheStraightStoreSaysWhatTheSiteHolds) {
       << error;
   const QString kept = temporaryNamedIn(error);
   ASSERT_TRUE(kept.startsWith("banner.upload-")) << error;
-  EXPECT_TRUE(holdsInTime(server.root(), {kept})) << entries(server.root()).join('|').toStdString();
+  EXPECT_TRUE(holdsInTime(server.root(), {kept})) << listed(server.root());
   EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
 }
 
@@ -1112,7 +1153,7 @@ TEST(FtpHostile, ARenameAnsweredButNotDoneFailsTheUpload) {
             std::string::npos)
       << o.error;
   const QString kept = temporaryNamedIn(o.error);
-  EXPECT_EQ(entries(server.root()), QStringList({"banner.gif", kept})) << o.error;
+  EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << o.error;
   EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner.");
   EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
 }
@@ -1141,7 +1182,7 @@ TEST(FtpHostile, PreliminaryRepliesToOtherCommandsKeepTheRepliesInStep) {
       const Outcome o = upload(client, s, file);
       EXPECT_EQ(o.error, "") << where;
       EXPECT_TRUE(o.notices.isEmpty()) << where << ": " << o.notices.join('|').toStdString();
-      EXPECT_EQ(entries(server.root()).join('|'), "banner.gif") << where;
+      EXPECT_EQ(listed(server.root()), "banner.gif") << where;
       EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
           << where;
       EXPECT_FALSE(server.received("DELE")) << where;
@@ -1209,8 +1250,7 @@ TEST(FtpHostile, ACancelWhileTheFileIsPutInPlaceEndsSoonSayingWhatTheSiteHolds) 
     } else {
       holds << "banner.gif";
     }
-    EXPECT_TRUE(holdsInTime(server.root(), holds, 2000))
-        << c.name << ": " << entries(server.root()).join('|').toStdString();
+    EXPECT_TRUE(holdsInTime(server.root(), holds, 2000)) << c.name << ": " << listed(server.root());
     if (!c.oldStays) {
       const QString name = c.temporaryStays ? holds.last() : "banner.gif";
       EXPECT_TRUE(ftptest::readFile(server.root() + "/" + name) == ftptest::readFile(file))
@@ -1232,8 +1272,7 @@ TEST(FtpHostile, ACancelOnAStalledServerDeletesTheTemporaryFileThroughANewLogIn)
       cancelWhen(client, server, hostileSite(server, true), file, "# data: 307200 bytes");
   EXPECT_LT(c.cancelToEndMs, 1000);
   EXPECT_EQ(c.outcome.error, "The upload was cancelled.");
-  EXPECT_TRUE(holdsInTime(server.root(), {"banner.gif"}))
-      << entries(server.root()).join('|').toStdString();
+  EXPECT_TRUE(holdsInTime(server.root(), {"banner.gif"})) << listed(server.root());
   EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner");
   EXPECT_EQ(server.commands().count("USER " + kHostileUser), 2);
 }

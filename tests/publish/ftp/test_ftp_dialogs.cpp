@@ -776,11 +776,11 @@ TEST_F(FtpDialogs, ClosingTheWindowDuringAStalledStepGivesItsThreadBackAtOnce) {
   const QString said = testsupport::prompts()[0].text;
   EXPECT_TRUE(said.contains("The old \"stall.gif\" on the server was deleted"))
       << said.toStdString();
-  EXPECT_EQ(upload->Label7->text(), said);
+  EXPECT_EQ(upload->Label7->text().toStdString(), said.toStdString());
   const qsizetype at = said.indexOf("under the name \"") + 16;
   const QString kept = said.mid(at, said.indexOf('"', at) - at);
   EXPECT_TRUE(kept.startsWith("stall.upload-")) << said.toStdString();
-  EXPECT_EQ(QDir(server.root()).entryList(QDir::Files), QStringList{kept});
+  EXPECT_EQ(QDir(server.root()).entryList(QDir::Files).join('|').toStdString(), kept.toStdString());
   EXPECT_EQ(ftptest::readFile(server.root() + "/" + kept), ftptest::readFile(file));
 }
 
@@ -823,7 +823,7 @@ TEST_F(FtpDialogs, AFailureLeavesItsOwnWordsInTheStatusLine) {
   ASSERT_EQ(testsupport::prompts().size(), 1u);
   EXPECT_EQ(testsupport::prompts()[0].type, TMsgDlgType::mtError);
   EXPECT_TRUE(testsupport::prompts()[0].text.contains("did not arrive whole"));
-  EXPECT_EQ(upload->Label7->text(), testsupport::prompts()[0].text);
+  EXPECT_EQ(upload->Label7->text().toStdString(), testsupport::prompts()[0].text.toStdString());
   EXPECT_FALSE(upload->Label7->text().startsWith("Sending"))
       << upload->Label7->text().toStdString();
   QApplication::processEvents();
