@@ -416,28 +416,50 @@ TEST(FtpUpload, ACutOrRefusedUploadLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
-// Real servers that refuse renames: a pyftpdlib user without the rename permission, and one
-// that answers every RNTO with 553. The file replaces the old one whole, straight under its
-// name, checked by its size; vsftpd, which renames, keeps the temporary-name way.
+// Real servers that refuse renames: a pyftpdlib user without the rename permission, one that
+// answers every RNTO with 553, and over TLS vsftpd and ProFTPD with renames denied, which also
+// refuse any data connection that does not resume a TLS session of its log-in (ProFTPD over
+// TLS 1.3, whose sessions come after the handshake and are taken once each). The file takes a
+// second data connection and replaces the old one whole, straight under its name, checked by
+// its size, passive and active. Controls: TLS 1.2 only, reuse not demanded; vsftpd, which
+// renames, keeps the temporary-name way.
 TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
+  using ftptest::Tls;
   ftptest::PyFtpdOptions noPermission, refusing, tls;
   noPermission.perm = "elradmwMT";  // no "f": no rename
   refusing.refuseRename = true;
-  tls.tls = ftptest::Tls::Offered;
+  tls.tls = Tls::Offered;
   tls.perm = noPermission.perm;
+  ftptest::VsftpdOptions vsNoRenames, vsNoReuse;
+  vsNoRenames.deniedCommands = vsNoReuse.deniedCommands = "RNFR,RNTO";
+  vsNoReuse.requireSslReuse = false;
+  ftptest::ProftpdOptions tls12, proNoReuse;
+  tls12.protocols = "TLSv1.2";
+  proNoReuse.sessionReuseRequired = false;
   struct Server {
     std::unique_ptr<FtpServer> server;
     QString user, cert, name, way;
   };
   std::vector<Server> servers;
+  const QString straight = "straight under its name";
+  const auto add = [&](auto server, const QString& user, const QString& name, const QString& way) {
+    const QString cert = server->certFile;
+    servers.push_back({std::move(server), user, cert, name, way});
+  };
   for (const auto& [options, name] : {std::pair{noPermission, "pyftpdlib, no rename permission"},
                                       std::pair{refusing, "pyftpdlib, RNTO refused"},
-                                      std::pair{tls, "pyftpdlib over TLS, no rename permission"}}) {
-    auto server = std::make_unique<ftptest::PyFtpd>("banner", kPassword, options);
-    const QString cert = server->certFile;
-    servers.push_back({std::move(server), "banner", cert, name, "straight under its name"});
-  }
-  servers.push_back({std::make_unique<ftptest::Vsftpd>(), QString(), QString(), "vsftpd", ""});
+                                      std::pair{tls, "pyftpdlib over TLS, no rename permission"}})
+    add(std::make_unique<ftptest::PyFtpd>("banner", kPassword, options), "banner", name, straight);
+  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, vsNoRenames), "", "vsftpd over TLS",
+      straight);
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword), "banner", "ProFTPD", straight);
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, tls12), "banner", "ProFTPD, TLS 1.2",
+      straight);
+  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, vsNoReuse), "",
+      "vsftpd over TLS, no reuse demanded", straight);
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, proNoReuse), "banner",
+      "ProFTPD, no reuse demanded", straight);
+  add(std::make_unique<ftptest::Vsftpd>(), "", "vsftpd", "");
   for (const Server& s : servers) {
     ASSERT_TRUE(s.server->running()) << s.name.toStdString() << ": " << s.server->why.toStdString();
     s.server->makeFolder("pub");
@@ -458,73 +480,15 @@ TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
                 }),
                 "")
           << where;
+      EXPECT_EQ(client.DataProtected(), client.UseTls) << where;
       EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/banner.gif") == data) << where;
-      EXPECT_EQ(entries(s.server->root() + "/pub"), QStringList{"banner.gif"}) << where;
+      EXPECT_EQ(listed(s.server->root() + "/pub"), "banner.gif") << where;
       const QStringList ways = rec.texts.filter("rename");
       if (s.way.isEmpty())
         EXPECT_TRUE(ways.isEmpty()) << where << ": " << ways.join('|').toStdString();
       else
         EXPECT_TRUE(ways.join('|').contains(s.way))
             << where << ": " << rec.texts.join('|').toStdString();
-    }
-  }
-}
-
-// Servers that refuse renames take the file over a second data connection, and vsftpd and
-// ProFTPD refuse any data connection that does not resume the control connection's TLS session
-// (ProFTPD over TLS 1.3, where the session comes after the handshake). Each upload replaces the
-// last one's file whole, passive and active. Controls: TLS 1.2 only, reuse not demanded,
-// pyftpdlib.
-TEST(FtpUpload, EveryDataConnectionResumesTheControlConnectionsTlsSession) {
-  using ftptest::Tls;
-  ftptest::VsftpdOptions noRenames, noReuse;
-  noRenames.deniedCommands = noReuse.deniedCommands = "RNFR,RNTO";
-  noReuse.requireSslReuse = false;
-  ftptest::ProftpdOptions tls12, proftpdNoReuse;
-  tls12.protocols = "TLSv1.2";
-  proftpdNoReuse.sessionReuseRequired = false;
-  ftptest::PyFtpdOptions pyNoRenames;
-  pyNoRenames.tls = Tls::Required;
-  pyNoRenames.perm = "elradmwMT";  // no "f": no rename
-  struct Server {
-    std::unique_ptr<FtpServer> server;
-    QString cert, user, name;
-  };
-  std::vector<Server> servers;
-  const auto add = [&](auto server, const QString& user, const QString& name) {
-    const QString cert = server->certFile;
-    servers.push_back({std::move(server), cert, user, name});
-  };
-  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, noRenames), "", "vsftpd");
-  add(std::make_unique<ftptest::Proftpd>("banner", kPassword), "banner", "ProFTPD");
-  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, tls12), "banner", "ProFTPD, TLS 1.2");
-  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, noReuse), "", "vsftpd, no reuse demanded");
-  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, proftpdNoReuse), "banner",
-      "ProFTPD, no reuse demanded");
-  add(std::make_unique<ftptest::PyFtpd>("banner", kPassword, pyNoRenames), "banner", "pyftpdlib");
-  for (const Server& s : servers) {
-    ASSERT_TRUE(s.server->running()) << s.name.toStdString() << ": " << s.server->why.toStdString();
-    s.server->makeFolder("pub");
-    int n = 0;
-    for (const bool passive : {true, true, false, false}) {
-      const std::string where = s.name.toStdString() + (passive ? ", passive" : ", active") +
-                                ", upload " + std::to_string(++n);
-      const QByteArray data = randomBytes(300 * 1000 + n);
-      TFtpClient client;
-      client.CaFile = s.cert;
-      Recorder rec;
-      rec.attach(client);
-      EXPECT_EQ(what([&] {
-                  FtpUploadFile(client, site(*s.server, "pub", passive, s.user, kPassword),
-                                localFile("banner.gif", data));
-                }),
-                "")
-          << where;
-      EXPECT_TRUE(client.DataProtected()) << where;
-      EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/banner.gif") == data) << where;
-      EXPECT_EQ(listed(s.server->root() + "/pub"), "banner.gif") << where;
-      EXPECT_TRUE(rec.texts.join('|').contains("straight under its name"))
-          << where << ": " << rec.texts.join('|').toStdString();
     }
   }
 }
