@@ -1146,11 +1146,15 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
         QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
   }
   // A cancelled upload's clean-up may still delete under these names: it ends first.
-  for (const std::shared_ptr<Cleanup>& c : cleanups_)
+  for (const std::shared_ptr<Cleanup>& c : cleanups_) {
+    if (!c->finished())
+      Status(TFtpStatus::ftpStatusText,
+             QStringLiteral("Waiting for the clean-up of the last upload to end."));
     if (!c->wait(cancelled_)) {
       Drop();
       throw EFtpCancelled();
     }
+  }
   Connect();
   Placing p{file, localFile, temporaryName(remoteName), remoteName};
   Status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(remoteName));
@@ -1377,6 +1381,8 @@ void TFtpClient::CheckPlaced(const Placing& p, long replyMs, bool honourCancel) 
 // under the temporary name stays until this one is whole: it may be the only one left.
 void TFtpClient::SendStraight(Placing& p) {
   const QString where = session_->where;
+  const QString untouched = QStringLiteral(
+      " None of it reached the server: what stands under that name was left as it was.");
   Stored how;
   try {
     Store(p.file, p.localFile, p.remoteName, p.remoteName, how);
@@ -1393,9 +1399,7 @@ void TFtpClient::SendStraight(Placing& p) {
       text += QStringLiteral(" The old file on the server was deleted.") + p.standsWhole();
     } else {
       DeleteInBackground(p.temporary);
-      text += QStringLiteral(
-          " None of it reached the server: what stands under that name was "
-          "left as it was.");
+      text += untouched;
     }
     throw EFtpCancelled(text.toStdString());
   } catch (const EFtpError& e) {
@@ -1403,20 +1407,14 @@ void TFtpClient::SendStraight(Placing& p) {
     if (how.reached) {
       // Once the data connection was up, the name holds whatever arrived: a cut file does not
       // stay in its place.
-      const TRemoved removed = Remove(p.remoteName);
-      text +=
-          QStringLiteral(
-              " The server does not rename files, so it was sent straight under "
-              "its name in place of the old file; what arrived of it %1.")
-              .arg(removed == TRemoved::Deleted        ? QStringLiteral("was deleted")
-                   : removed == TRemoved::InBackground ? QStringLiteral("is being deleted")
-                                                       : QStringLiteral("could not be deleted"));
+      text += QStringLiteral(
+                  " The server does not rename files, so it was sent straight under "
+                  "its name in place of the old file; what arrived of it %1.")
+                  .arg(RemovedText(Remove(p.remoteName)));
     } else if (p.oldDeleted) {
       text += QStringLiteral(" The old file on the server was deleted.");
     } else if (how.taken) {
-      text += QStringLiteral(
-          " None of it reached the server: what stands under that name was "
-          "left as it was.");
+      text += untouched;
     }
     throw EFtpError((text + p.standsWhole()).toStdString());
   }
@@ -1425,10 +1423,23 @@ void TFtpClient::SendStraight(Placing& p) {
                     "under its name.")
                     .arg(where, p.remoteName);
   // In place and whole: the copy has done its part.
-  if (Remove(p.temporary) != TRemoved::Deleted)
-    way += QStringLiteral(" The copy sent first under the name \"%1\" could not be deleted.")
-               .arg(p.temporary);
+  const TRemoved copy = Remove(p.temporary);
+  if (copy != TRemoved::Deleted)
+    way += QStringLiteral(" The copy sent first under the name \"%1\" %2.")
+               .arg(p.temporary, RemovedText(copy));
   Status(TFtpStatus::ftpNotice, way);
+}
+
+QString TFtpClient::RemovedText(TRemoved removed) {
+  switch (removed) {
+    case TRemoved::Deleted:
+      return QStringLiteral("was deleted");
+    case TRemoved::InBackground:
+      return QStringLiteral("is being deleted");
+    case TRemoved::NotDeleted:
+      break;
+  }
+  return QStringLiteral("could not be deleted");
 }
 
 TFtpClient::TRemoved TFtpClient::Remove(const QString& name) {

@@ -124,11 +124,11 @@ class TFtpClient {
   bool DataProtected() const { return dataProtected_; }
 
   struct Session;
+
+ private:
   struct Cleanup;
   struct Placing;
   struct Stored;
-
- private:
   void Drop();
   void Status(TFtpStatus status, const QString& text);
   // Connects and logs in with these time-outs.
@@ -148,6 +148,8 @@ class TFtpClient {
   // waited for unless the upload was cancelled.
   enum class TRemoved { Deleted, NotDeleted, InBackground };
   TRemoved Remove(const QString& name);
+  // "was deleted", "is being deleted", "could not be deleted".
+  static QString RemovedText(TRemoved removed);
   // Starts deleting `name` through a log-in of its own, bounded, on a thread of its own.
   std::shared_ptr<Cleanup> DeleteInBackground(const QString& name);
 

@@ -1,7 +1,9 @@
-// The FTP client against vsftpd and pyftpdlib on 127.0.0.1: the folder walk, passive and active
-// mode, log-in and folder failures, reconnecting, TLS offered and required with files of real
-// sizes, certificate checks, cut and refused uploads that leave the old file in place, and that
-// the password appears in no status or error text.
+// The FTP client against vsftpd, ProFTPD, pyftpdlib and a hostile server on 127.0.0.1: the
+// folder walk, passive and active mode, log-in and folder failures, reconnecting, TLS offered
+// and required with files of real sizes and session reuse on every data connection, certificate
+// checks, cut and refused uploads that leave the old file in place, refused and stalled renames
+// that never lose the sent file, cancels that end soon and say what the site holds, and that the
+// password appears in no status or error text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -1224,9 +1227,11 @@ TEST(FtpHostile, ACancelWhileTheFileIsPutInPlaceEndsSoonSayingWhatTheSiteHolds) 
 }
 
 // A cancel while a stalled server holds back its answer to the STOR: the upload ends at once,
-// and the temporary file is deleted in the background through a log-in of its own.
+// and the temporary file is deleted in the background through a log-in of its own (here a slow
+// one). The next upload with the same client waits for that clean-up before it sends a file.
 TEST(FtpHostile, ACancelOnAStalledServerDeletesTheTemporaryFileThroughANewLogIn) {
-  HostileFtpd server({{"faults", QJsonArray{fault("STOR", 1, "silentAfterData")}}});
+  HostileFtpd server({{"faults", QJsonArray{fault("STOR", 1, "silentAfterData"),
+                                            fault("PASS", 2, "delay", 3000)}}});
   ASSERT_TRUE(server.running());
   ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
   const QString file = localFile("banner.gif", randomBytes(300 * 1024));
@@ -1236,9 +1241,17 @@ TEST(FtpHostile, ACancelOnAStalledServerDeletesTheTemporaryFileThroughANewLogIn)
       cancelWhen(client, server, hostileSite(server, true), file, "# data: 307200 bytes");
   EXPECT_LT(c.cancelToEndMs, 1000);
   EXPECT_EQ(c.outcome.error, "The upload was cancelled.");
-  EXPECT_TRUE(holdsInTime(server.root(), {"banner.gif"})) << listed(server.root());
-  EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner");
-  EXPECT_EQ(server.commands().count("USER " + kHostileUser), 2);
+
+  client.ResetCancel();
+  EXPECT_EQ(upload(client, hostileSite(server, true), file).error, "");
+  const QStringList sent = server.commands();
+  const qsizetype cleanedUp = sent.indexOf(QRegularExpression("DELE banner\\.upload-.*"));
+  ASSERT_GE(cleanedUp, 0) << sent.join('|').toStdString();
+  EXPECT_LT(cleanedUp, sent.lastIndexOf(QRegularExpression("STOR .*")))
+      << sent.join('|').toStdString();
+  EXPECT_EQ(sent.count("USER " + kHostileUser), 3);
+  EXPECT_EQ(listed(server.root()), "banner.gif");
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file));
 }
 
 // Active mode: a server that answers STOR with 150 and then closes the control connection, or
