@@ -23,8 +23,8 @@
 #                    connection; "reset": after `cut` bytes reset it and answer nothing;
 #                    "short": read everything, keep `cut` bytes; "refuse": close the data
 #                    connection at once, before any TLS handshake, and answer 425, writing
-#                    nothing; "slow": after `cut`
-#                    bytes read 1 KB each 100 ms, keeping what arrives
+#                    nothing; "slow": after `cut` bytes read 1 KB each 100 ms, keeping what
+#                    arrives
 #   cut              bytes, for the data modes above
 #   dataName         the data modes apply only to a STOR of this name; others go whole
 #   rcvbuf           receive buffer of the data connection, so a client's send can finish

@@ -225,9 +225,10 @@ struct ProftpdOptions {
   bool sessionReuseRequired = true;
 };
 
-// ProFTPD from the unpacked package, as root (it serves as "nobody"), with a configuration and
-// user file of its own and TLS required on both connections: one user with a password whose
-// home is the root, overwrites and deletes allowed.
+// ProFTPD from the unpacked package, as root, with a configuration and user file of its own and
+// TLS required on both connections: one user with a password (uid 65534) whose home is the
+// root, overwrites and deletes allowed. No "User" line: a daemon that changes its user loses the
+// signal that ends it with the test process.
 class Proftpd : public FtpServer {
  public:
   Proftpd(const QString& user, const QString& password, const ProftpdOptions& o = {}) {
@@ -268,7 +269,7 @@ class Proftpd : public FtpServer {
     QString conf = QStringLiteral(
                        "ServerName \"test\"\nServerType standalone\nDefaultServer on\n"
                        "Port %1\nDefaultAddress 127.0.0.1\nSocketBindTight on\nUseIPv6 off\n"
-                       "User nobody\nGroup nogroup\nWtmpLog off\nUseReverseDNS off\n"
+                       "WtmpLog off\nUseReverseDNS off\n"
                        "ScoreboardFile %2/scoreboard\nPidFile %2/proftpd.pid\nDelayTable none\n"
                        "SystemLog %2/system.log\nTransferLog none\n"
                        "AuthOrder mod_auth_file.c\nAuthUserFile %3\nAuthGroupFile %4\n"
