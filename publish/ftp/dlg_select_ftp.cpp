@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <condition_variable>
+#include <mutex>
 
 #include "codecs/picture.h"
 #include "editor/main_window/main_window.h"
@@ -24,6 +26,9 @@ TdlgSelectFTPSites* dlgSelectFTPSites = nullptr;
 namespace {
 constexpr int kPictureWidth = 240;
 constexpr int kPictureHeight = 120;
+// How long the window, when it goes, waits for a cancelled upload before leaving it to end on
+// its own.
+constexpr int kLetGoMs = 500;
 
 const QString kInstructions = QStringLiteral(
     "Choose the FTP site to send the picture to, or add one with \"Add/Modify/Delete FTP "
@@ -34,7 +39,45 @@ const QString kInstructions = QStringLiteral(
     "replaced.");
 }  // namespace
 
-TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
+// The window an upload thread reports to, cleared when the window goes: a thread that outlives
+// the window reports to nobody. Also tells when the thread is done.
+class TdlgSelectFTPSites::TLink {
+ public:
+  explicit TLink(QObject* window) : window_(window) {}
+  // Runs `f` on the window's thread while the window is there.
+  void Post(std::function<void()> f) {
+    std::lock_guard lock(mutex_);
+    if (window_) QMetaObject::invokeMethod(window_, std::move(f), Qt::QueuedConnection);
+  }
+  void Detach() {
+    std::lock_guard lock(mutex_);
+    window_ = nullptr;
+  }
+  void Started() {
+    std::lock_guard lock(mutex_);
+    done_ = false;
+  }
+  void Done() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+  }
+  bool WaitDone(int ms) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  QObject* window_;
+  bool done_ = true;
+};
+
+TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent)
+    : QDialog(parent), link_(std::make_shared<TLink>(this)) {
   setObjectName(QStringLiteral("dlgSelectFTPSites"));
   setWindowTitle(QStringLiteral("Select FTP Site"));
   const auto named = [](QWidget* w, const char* name) {
@@ -127,33 +170,37 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent) : QDialog(parent) {
   connect(CancelButton, &QPushButton::clicked, this, &TdlgSelectFTPSites::CancelButtonClick);
   // The client runs on the worker thread: what it reports reaches the status line through the
   // window's event queue, so the window repaints and no step waits for it.
-  IdFTP1.OnStatus = [this](TFtpStatus status, const QString& message) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, status, message] {
-          if (status == TFtpStatus::ftpNotice)
-            AddNotice(message);
-          else
-            Label7->setText(message);
-        },
-        Qt::QueuedConnection);
+  IdFTP1->OnStatus = [this, link = link_](TFtpStatus status, const QString& message) {
+    link->Post([this, status, message] {
+      if (status == TFtpStatus::ftpNotice)
+        AddNotice(message);
+      else
+        Label7->setText(message);
+    });
   };
-  IdFTP1.OnProgress = [this](qint64 sent, qint64 total) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, sent, total] {
-          const QLocale c = QLocale::c();
-          Label7->setText(
-              QStringLiteral("Sending \"%1\": %2 of %3 bytes")
-                  .arg(QFileInfo(UploadFile).fileName(), c.toString(sent), c.toString(total)));
-        },
-        Qt::QueuedConnection);
+  IdFTP1->OnProgress = [this, link = link_](qint64 sent, qint64 total) {
+    link->Post([this, sent, total] {
+      const QLocale c = QLocale::c();
+      Label7->setText(
+          QStringLiteral("Sending \"%1\": %2 of %3 bytes")
+              .arg(QFileInfo(UploadFile).fileName(), c.toString(sent), c.toString(total)));
+    });
   };
   resize(820, 460);
   FormCreate();
 }
 
-TdlgSelectFTPSites::~TdlgSelectFTPSites() { StopUpload(); }
+TdlgSelectFTPSites::~TdlgSelectFTPSites() {
+  link_->Detach();
+  if (!worker_.joinable()) return;
+  IdFTP1->Cancel();
+  // A cancelled upload ends within a second, except while a file is being put in place: that
+  // runs to its end in the background, with its own share of the client.
+  if (link_->WaitDone(kLetGoMs))
+    worker_.join();
+  else
+    worker_.detach();
+}
 
 void TdlgSelectFTPSites::FormCreate() {
   SetSkinColor(this);
@@ -233,13 +280,16 @@ void TdlgSelectFTPSites::AddNotice(const QString& text) {
 void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file,
                                      TUnencrypted allowed) {
   SetBusy(true);
-  IdFTP1.ResetCancel();
-  IdFTP1.UseTls = allowed != TUnencrypted::PasswordAndFile;
-  IdFTP1.AllowUnencryptedData = allowed == TUnencrypted::File;
-  worker_ = std::thread([this, site, file] {
+  IdFTP1->ResetCancel();
+  IdFTP1->UseTls = allowed != TUnencrypted::PasswordAndFile;
+  IdFTP1->AllowUnencryptedData = allowed == TUnencrypted::File;
+  link_->Started();
+  // The thread holds its own shares of the client and the link: `this` is only used on the
+  // window's thread, through the link, while the window is there.
+  worker_ = std::thread([this, client = IdFTP1, link = link_, site, file] {
     TUploadResult result;
     try {
-      FtpUploadFile(IdFTP1, site, file);
+      FtpUploadFile(*client, site, file);
     } catch (const EFtpCertificateError& e) {
       // Plain FTP is what such a site always worked with.
       result.error = ExceptionText(e);
@@ -255,9 +305,8 @@ void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file,
     } catch (const std::exception& e) {
       result.error = ExceptionText(e);
     }
-    QMetaObject::invokeMethod(
-        this, [this, site, file, result] { UploadFinished(site, file, result); },
-        Qt::QueuedConnection);
+    link->Post([this, site, file, result] { UploadFinished(site, file, result); });
+    link->Done();
   });
 }
 
@@ -266,13 +315,21 @@ void TdlgSelectFTPSites::UploadFinished(const FTPRec& site, const QString& file,
   if (worker_.joinable()) worker_.join();
   SetBusy(false);
   if (result.error.isEmpty()) return;
+  // The failure's own words replace the last step's ("Sending ...: 307,200 of 307,200 bytes").
+  Label7->setText(result.error);
   if (result.cancelled) {
-    Label7->setText(result.error);
+    // Closed meanwhile: where the cancel left the site changed, a box says so.
+    if (!isVisible() && result.error != QString::fromUtf8(EFtpCancelled().what()))
+      prompt::MessageDlg(result.error, TMsgDlgType::mtWarning, mbOK);
+    return;
+  }
+  if (result.ask && !isVisible()) {
+    // Closed meanwhile: no question after the window went.
+    Label7->setText(QStringLiteral("The upload was cancelled."));
     return;
   }
   if (result.ask) {
     // The user decides, for this upload only; the next one tries full encryption again.
-    Label7->setText(result.error);
     const QString what = result.allow == TUnencrypted::File
                              ? QStringLiteral(
                                    "\r\n\r\nUpload without encrypting the file this time? The "
@@ -300,14 +357,8 @@ void TdlgSelectFTPSites::SetBusy(bool busy) {
 
 void TdlgSelectFTPSites::CancelButtonClick() {
   if (!Uploading()) return;
-  IdFTP1.Cancel();
+  IdFTP1->Cancel();
   Label7->setText(QStringLiteral("Cancelling..."));
-}
-
-void TdlgSelectFTPSites::StopUpload() {
-  if (!worker_.joinable()) return;
-  IdFTP1.Cancel();
-  worker_.join();
 }
 
 void TdlgSelectFTPSites::reject() {
@@ -320,8 +371,15 @@ void TdlgSelectFTPSites::reject() {
 }
 
 void TdlgSelectFTPSites::closeEvent(QCloseEvent* event) {
-  StopUpload();
-  QDialog::closeEvent(event);
+  if (!Uploading()) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  // The upload is cancelled and ends in the background; the window goes at once (the dialog's
+  // own close would ask reject(), which keeps the window during an upload).
+  CancelButtonClick();
+  QDialog::reject();
+  event->accept();
 }
 
 void TdlgSelectFTPSites::suiButton2Click() {

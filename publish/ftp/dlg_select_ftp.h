@@ -1,11 +1,13 @@
 // TdlgSelectFTPSites ("Select FTP Site"): lists the stored FTP sites, shows the chosen site's
 // settings and the picture to send, and uploads it with its FTP client off the window's thread,
 // with progress and a Cancel. Whatever would go unencrypted is a question first, and stays said
-// in the window after the upload.
+// in the window after the upload. Closing the window cancels the upload, which ends on its own
+// thread without holding the window up.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -53,9 +55,9 @@ class TdlgSelectFTPSites : public QDialog {
   // The site table: Form1's when not set.
   TFTPSites* FTPSites = nullptr;
   TFTPSites& Sites();
-  // The client the uploads go through, on a thread of their own; a failed upload drops its
-  // connection, so the next one logs in afresh.
-  TFtpClient IdFTP1;
+  // The client the uploads go through, on a thread of their own that shares it and may outlive
+  // the window; a failed upload drops its connection, so the next one logs in afresh.
+  std::shared_ptr<TFtpClient> IdFTP1 = std::make_shared<TFtpClient>();
   TFileDialog OpenPictureDialog1;
 
   // UploadFile, the "Filename: " label and the picture.
@@ -73,7 +75,8 @@ class TdlgSelectFTPSites : public QDialog {
   void suiButton3Click();  // "Add/Modify/Delete FTP Sites"
   void CancelButtonClick();
   TModalResult ShowModal();
-  // Escape and closing: during an upload they cancel it and the dialog stays.
+  // Escape during an upload cancels it and the dialog stays; closing the window cancels it and
+  // the window goes at once, the upload ending in the background.
   void reject() override;
   // Whether an upload is running.
   bool Uploading() const { return worker_.joinable(); }
@@ -101,10 +104,11 @@ class TdlgSelectFTPSites : public QDialog {
   void UploadFinished(const FTPRec& site, const QString& file, const TUploadResult& result);
   void AddNotice(const QString& text);
   void SetBusy(bool busy);
-  void StopUpload();
 
+  class TLink;
   std::vector<int> lineSites_;
   TFTPSites ownSites_;
+  std::shared_ptr<TLink> link_;
   std::thread worker_;
 };
 

@@ -2,8 +2,9 @@
 //
 // The data connection is set up by hand because the order matters to real servers: its TLS
 // handshake starts only once the server has answered STOR (some servers drop a data connection
-// that speaks before the command), it resumes the control connection's TLS session (servers
-// demand this so that nobody else can take over the data connection), and it is closed with a
+// that speaks before the command), it resumes a TLS session the server gave this log-in
+// (servers demand this so that nobody else can take over the data connection, and over TLS 1.3
+// take each session only once), and it is closed with a
 // TLS close and by reading until the server closes, so the kernel never resets it while the
 // server still reads the end of the file. A file counts as sent only when the peer took every
 // byte, the server confirmed it and, where it offers SIZE, holds all of it.
@@ -47,7 +48,17 @@ constexpr qsizetype kMaxReplyLine = 8192;
 constexpr int kMaxReplyLines = 200;
 constexpr qint64 kChunk = 64 * 1024;
 constexpr long kCleanupMs = 5000;
-constexpr long kCancelCleanupMs = 600;
+// A clean-up through a log-in of its own gives up after this long in all.
+constexpr long kCleanupTotalMs = 20000;
+// Each step once the old file may be gone (deleting it, renaming the sent one into its place,
+// logging in again for that): a stalled server must not hold the sent file, or a cancel, for
+// the full reply time-out.
+constexpr long kPlacingMs = 5000;
+// Passwords this short are masked only where they stand as a word of their own: inside other
+// words their letters are everyday text, and masking them there garbles every message.
+constexpr qsizetype kShortPassword = 2;
+// Replies of 1xx before the final one, at most.
+constexpr int kMaxPreliminaryReplies = 10;
 // After a reset data connection the server's reply, if any, says why; it comes at once.
 constexpr long kReplyAfterResetMs = 2000;
 
@@ -141,18 +152,20 @@ const BIO_METHOD* noSignalSocket() {
   return method;
 }
 
-// Masks the password where it stands whole in a server's text, not inside a longer word: a
-// short password must not blank out every word that holds its letters.
+// Masks the password wherever it stands in a server's text, inside longer words too ("pw-
+// Secret1x"); only a password of one or two characters is masked where it stands whole alone,
+// so that it does not blank out every word that holds its letters.
 QString maskedPassword(QString text, const QString& password) {
   if (password.isEmpty()) return text;
   const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
   const QString mask = QStringLiteral("****");
   for (qsizetype at = text.indexOf(password); at >= 0;) {
     const qsizetype end = at + password.size();
-    const bool whole =
-        (at == 0 || !wordChar(text[at - 1])) && (end == text.size() || !wordChar(text[end]));
-    if (whole) text.replace(at, password.size(), mask);
-    at = text.indexOf(password, at + (whole ? mask.size() : 1));
+    const bool masked =
+        password.size() > kShortPassword ||
+        ((at == 0 || !wordChar(text[at - 1])) && (end == text.size() || !wordChar(text[end])));
+    if (masked) text.replace(at, password.size(), mask);
+    at = text.indexOf(password, at + (masked ? mask.size() : 1));
   }
   return text;
 }
@@ -199,14 +212,48 @@ struct TSslCtx {
   }
 };
 
-struct TSessionRef {
-  SSL_SESSION* session = nullptr;
-  TSessionRef() = default;
-  TSessionRef(const TSessionRef&) = delete;
-  TSessionRef& operator=(const TSessionRef&) = delete;
-  ~TSessionRef() {
-    if (session) SSL_SESSION_free(session);
+// The TLS sessions a server gave this log-in, for data connections to resume. Over TLS 1.3
+// they arrive after the handshake, on the control connection and on each data connection, and
+// servers may take each one only once; over TLS 1.2 the control connection's one session
+// serves every data connection.
+class TSessionPool {
+ public:
+  TSessionPool() = default;
+  TSessionPool(const TSessionPool&) = delete;
+  TSessionPool& operator=(const TSessionPool&) = delete;
+  ~TSessionPool() {
+    for (const Entry& e : entries_) SSL_SESSION_free(e.session);
   }
+  // Takes over `session`.
+  void add(SSL_SESSION* session, bool fromControl) {
+    // A server that hands out sessions without end gets the oldest dropped.
+    if (entries_.size() >= kMaxSessions) {
+      SSL_SESSION_free(entries_.front().session);
+      entries_.erase(entries_.begin());
+    }
+    entries_.push_back({session, fromControl, false});
+  }
+  // The session to resume next (the pool keeps it): one not resumed yet, the control
+  // connection's first, newest first; else the control connection's newest once more.
+  SSL_SESSION* take() {
+    for (const bool control : {true, false})
+      for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
+        if (e->fromControl == control && !e->used) {
+          e->used = true;
+          return e->session;
+        }
+    for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
+      if (e->fromControl) return e->session;
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kMaxSessions = 16;
+  struct Entry {
+    SSL_SESSION* session;
+    bool fromControl, used;
+  };
+  std::vector<Entry> entries_;
 };
 
 struct TReply {
@@ -323,16 +370,27 @@ struct TFtpClient::Session {
   int port = 21;
   TChannel control;
   TSslCtx tls;
+  TSessionPool sessions;
   TAddress peer, local;
   QByteArray pending;  // received on the control connection, not yet read as reply lines
+  long replyMs = 60000;
+  // False while a command's final reply is still to come (or never came): another command on
+  // this connection would read the wrong reply.
+  bool inStep = true;
 
   // --- waiting and plain I/O
+
+  // Milliseconds left until `deadline`, or until the client gives up altogether.
+  long long msLeft(Deadline deadline) const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::min(deadline, client.giveUpBy_) - Clock::now())
+        .count();
+  }
 
   void await(int fd, short events, Deadline deadline, bool honourCancel = true) {
     for (;;) {
       if (honourCancel && client.cancelled_) throw EFtpCancelled();
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const long long left = msLeft(deadline);
       if (left <= 0) throw ETimedOut(timedOut().toStdString());
       pollfd p{fd, events, 0};
       const int rc = ::poll(&p, 1, int(std::min<long long>(left, kPollSliceMs)));
@@ -499,11 +557,31 @@ struct TFtpClient::Session {
     return r;
   }
 
+  // Sends a command and reads its final reply. Only the transfer commands answer 1xx before it
+  // (RFC 959); any other command's 1xx is read as preliminary and the final reply awaited, or
+  // every later reply would be one command behind.
   TReply command(const QByteArray& text, long timeoutMs = -1, bool honourCancel = true) {
-    const Deadline deadline = after(timeoutMs < 0 ? client.ResponseTimeoutMs : timeoutMs);
+    const Deadline deadline = after(timeoutMs < 0 ? replyMs : timeoutMs);
     const QByteArray line = text + "\r\n";
+    inStep = false;
     send(control, line.constData(), size_t(line.size()), deadline, honourCancel);
-    return reply(deadline, honourCancel);
+    TReply r = reply(deadline, honourCancel);
+    const QByteArray verb = text.left(text.indexOf(' ')).toUpper();
+    static const QByteArrayList transfers = {"STOR", "STOU", "APPE", "RETR",
+                                             "LIST", "NLST", "REIN"};
+    if (transfers.contains(verb)) {
+      inStep = !r.preliminary();  // the final reply is the caller's to read
+      return r;
+    }
+    for (int n = 0; r.preliminary(); ++n) {
+      if (n == kMaxPreliminaryReplies)
+        throw EFtpError(QStringLiteral("The server %1 answered %2 with preliminary replies only.")
+                            .arg(where, QString::fromLatin1(verb))
+                            .toStdString());
+      r = reply(deadline, honourCancel);
+    }
+    inStep = true;
+    return r;
   }
 
   // --- TLS
@@ -515,8 +593,11 @@ struct TFtpClient::Session {
     SSL_CTX_set_options(tls.ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_verify(tls.ctx, SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_default_verify_paths(tls.ctx);
-    // Data connections resume the control connection's session.
-    SSL_CTX_set_session_cache_mode(tls.ctx, SSL_SESS_CACHE_CLIENT);
+    // Every session the server hands out is kept for the data connections to resume.
+    SSL_CTX_set_session_cache_mode(tls.ctx,
+                                   SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+    SSL_CTX_set_app_data(tls.ctx, this);
+    SSL_CTX_sess_set_new_cb(tls.ctx, &Session::keepSession);
     if (!client.CaFile.isEmpty() &&
         SSL_CTX_load_verify_locations(tls.ctx, QFile::encodeName(client.CaFile).constData(),
                                       nullptr) != 1) {
@@ -525,6 +606,20 @@ struct TFtpClient::Session {
                           .arg(client.CaFile)
                           .toStdString());
     }
+  }
+
+  static int keepSession(SSL* ssl, SSL_SESSION* session) {
+    auto* self = static_cast<Session*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (!self) return 0;
+    self->sessions.add(session, ssl == self->control.ssl);
+    return 1;  // the pool has it now
+  }
+
+  // The session the next data connection resumes: servers demand it, so that nobody else can
+  // take the data connection over.
+  SSL_SESSION* sessionToResume() {
+    SSL_SESSION* kept = sessions.take();
+    return kept ? kept : SSL_get_session(control.ssl);
   }
 
   void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline) {
@@ -698,11 +793,45 @@ struct TFtpClient::Session {
                           .toStdString());
   }
 
+  // Waits for the listener's connection. The server's word on the control connection meanwhile
+  // ends the wait: a reply refusing the data connection, or its closing the connection.
+  void awaitConnectionWatchingControl(int listenerFd, Deadline deadline) {
+    for (;;) {
+      if (client.cancelled_) throw EFtpCancelled();
+      const long long left = msLeft(deadline);
+      if (left <= 0) throw ETimedOut(timedOut().toStdString());
+      pollfd p[2] = {{listenerFd, POLLIN, 0}, {control.fd, POLLIN, 0}};
+      const int rc = ::poll(p, 2, int(std::min<long long>(left, kPollSliceMs)));
+      if (rc < 0 && errno != EINTR) throw EFtpError(lost(errnoText(errno)).toStdString());
+      if (rc <= 0) continue;
+      if (p[0].revents) return;
+      if (p[1].revents) readControlWhileWaiting();
+    }
+  }
+
+  void readControlWhileWaiting() {
+    char buffer[4096];
+    size_t n = 0;
+    try {
+      n = receive(control, buffer, sizeof buffer, Clock::now());
+    } catch (const ETimedOut&) {
+      return;  // nothing to read yet, or only TLS records without text (session tickets)
+    }
+    if (n == 0) throw EFtpError(lost(QStringLiteral("the server closed it")).toStdString());
+    pending.append(buffer, qsizetype(n));
+    if (!pending.contains('\n')) return;
+    const TReply r = reply(after(kReplyAfterResetMs));
+    inStep = true;
+    throw EFtpError(QStringLiteral("The server %1 did not open the data connection: %2")
+                        .arg(where, r.shown())
+                        .toStdString());
+  }
+
   // Active mode: only the server itself may bring the data connection. Anyone else's is
   // refused and ends the upload, and so does an accept that keeps failing.
   void acceptData(TChannel& listener, TChannel& data, Deadline deadline) {
     for (;;) {
-      await(listener.fd, POLLIN, deadline);
+      awaitConnectionWatchingControl(listener.fd, deadline);
       TAddress from;
       from.length = sizeof from.address;
       const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&from.address),
@@ -772,17 +901,74 @@ struct TFtpClient::Session {
   }
 
   // The size the server reports for a file, or -1 when it offers no SIZE.
-  qint64 remoteSize(const QString& name) {
-    const TReply r = command("SIZE " + name.toUtf8());
+  qint64 remoteSize(const QString& name, long timeoutMs = -1, bool honourCancel = true) {
+    const TReply r = command("SIZE " + name.toUtf8(), timeoutMs, honourCancel);
     bool ok = false;
     const qint64 size = r.code == 213 ? r.text.section(QLatin1Char(' '), 0, 0).toLongLong(&ok) : -1;
     return ok ? size : -1;
+  }
+
+  // RNFR and RNTO, to their end or time-out whatever a cancel says; the refusing reply in
+  // `refusal`.
+  bool rename(const QString& from, const QString& to, long timeoutMs, TReply* refusal) {
+    *refusal = command("RNFR " + from.toUtf8(), timeoutMs, false);
+    if (refusal->code != 350) return false;
+    *refusal = command("RNTO " + to.toUtf8(), timeoutMs, false);
+    return refusal->positive();
+  }
+};
+
+// How far one STOR got.
+struct TFtpClient::Stored {
+  bool refused = false;  // answered with a refusal: nothing was made under the name
+  bool taken = false;    // accepted: from then on the name may hold part of the file
+  bool reached = false;  // the data connection was up: the server may have written under it
+  qint64 sent = 0;
+};
+
+// A file whose copy under its temporary name arrived whole, on its way into place.
+struct TFtpClient::Placing {
+  QFile& file;
+  QString localFile, temporary, remoteName;
+  qint64 size = 0;
+  bool oldDeleted = false;  // the old file under the real name was deleted to make way
+  QString standsWhole() const {
+    return QStringLiteral(" The sent file stands whole on the server under the name \"%1\".")
+        .arg(temporary);
+  }
+};
+
+// A deletion through a log-in of its own on a thread of its own: after a cancel, or when the
+// upload's connection is lost or out of step. The twin client has the upload's settings and
+// short time-outs, and gives up after kCleanupTotalMs in all.
+struct TFtpClient::Cleanup {
+  std::unique_ptr<TFtpClient> twin;
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false, deleted = false;
+  // Waits for the end, but not past a cancel; true when it ended.
+  bool wait(const std::atomic<bool>& cancelled) {
+    std::unique_lock lock(mutex);
+    while (!done) {
+      if (cancelled) return false;
+      ended.wait_for(lock, std::chrono::milliseconds(kPollSliceMs));
+    }
+    return true;
+  }
+  bool finished() {
+    std::lock_guard lock(mutex);
+    return done;
   }
 };
 
 TFtpClient::TFtpClient() = default;
 
-TFtpClient::~TFtpClient() { Drop(); }
+TFtpClient::~TFtpClient() {
+  Drop();
+  // Each is bounded by its own time-outs.
+  for (const auto& c : cleanups_) c->thread.join();
+}
 
 bool TFtpClient::Connected() const { return session_ != nullptr; }
 
@@ -795,7 +981,9 @@ void TFtpClient::Drop() {
   walked_.clear();
 }
 
-void TFtpClient::Connect() {
+void TFtpClient::Connect() { Open(ConnectTimeoutMs, ResponseTimeoutMs); }
+
+void TFtpClient::Open(long connectMs, long replyMs) {
   if (session_) return;
   for (const QString* field : {&Host, &Username, &Password})
     if (holdsLineBreak(*field))
@@ -813,10 +1001,11 @@ void TFtpClient::Connect() {
   session_ = std::make_unique<Session>(*this);
   session_->where = QStringLiteral("%1:%2").arg(Host).arg(port);
   session_->port = port;
+  session_->replyMs = replyMs;
   session_->host = url.host(QUrl::FullyEncoded).toLatin1();
   if (session_->host.startsWith('[')) session_->host = session_->host.mid(1).chopped(1);
   try {
-    LogIn();
+    LogIn(connectMs);
   } catch (...) {
     Drop();
     throw;
@@ -824,9 +1013,9 @@ void TFtpClient::Connect() {
   Status(TFtpStatus::ftpConnected, QStringLiteral("Connected."));
 }
 
-void TFtpClient::LogIn() {
+void TFtpClient::LogIn(long connectMs) {
   Session& s = *session_;
-  const Deadline connectBy = after(ConnectTimeoutMs);
+  const Deadline connectBy = after(connectMs);
   bool timedOut = false;
   QString why;
   const std::vector<TAddress> addresses =
@@ -878,7 +1067,7 @@ void TFtpClient::LogIn() {
                                      "sent.")
                           .arg(s.where)
                           .toStdString());
-    s.startTls(s.control, nullptr, after(ConnectTimeoutMs));
+    s.startTls(s.control, nullptr, after(connectMs));
     usedTls_ = true;
   } else {
     Status(TFtpStatus::ftpNotice,
@@ -956,40 +1145,64 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
     throw EFtpError(
         QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
   }
+  // A cancelled upload's clean-up may still delete under these names: it ends first.
+  for (const std::shared_ptr<Cleanup>& c : cleanups_) {
+    if (!c->finished())
+      Status(TFtpStatus::ftpStatusText,
+             QStringLiteral("Waiting for the clean-up of the last upload to end."));
+    if (!c->wait(cancelled_)) {
+      Drop();
+      throw EFtpCancelled();
+    }
+  }
   Connect();
-  const QString temporary = temporaryName(remoteName);
+  Placing p{file, localFile, temporaryName(remoteName), remoteName};
   Status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(remoteName));
+  Stored how;
   try {
-    Store(file, localFile, temporary, remoteName);
-    PlaceFile(file, localFile, temporary, remoteName);
+    Store(file, localFile, p.temporary, remoteName, how);
+  } catch (const EFtpCancelled&) {
+    if (!how.refused) DeleteInBackground(p.temporary);
+    Drop();
+    throw;
+  } catch (const EFtpError&) {
+    // Not whole: it goes.
+    if (!how.refused) Remove(p.temporary);
+    Drop();
+    throw;
+  }
+  // Whole from here on: the copy is deleted only once the file is in place, or when a cancel
+  // calls the upload off before the old file was touched.
+  p.size = how.sent;
+  try {
+    PlaceFile(p);
   } catch (...) {
-    RemoveQuietly(temporary);
     Drop();
     throw;
   }
 }
 
 void TFtpClient::Store(QFile& file, const QString& localFile, const QString& storeName,
-                       const QString& remoteName, bool* taken) {
+                       const QString& remoteName, Stored& how) {
   Session& s = *session_;
   if (!file.seek(0)) throw EReadFailed(localFile);
   TChannel data, listener;
   s.openData(data, listener, Passive);
   TReply r = s.command("STOR " + storeName.toUtf8());
-  if (!r.preliminary())
+  if (!r.preliminary()) {
+    how.refused = true;
     throw EFtpError(QStringLiteral("The server %1 refused the file \"%2\": %3")
                         .arg(s.where, remoteName, r.text)
                         .toStdString());
-  if (taken) *taken = true;
-  if (!Passive) s.acceptData(listener, data, after(ResponseTimeoutMs));
-  if (dataProtected_) {
-    TSessionRef resume;
-    resume.session = SSL_get1_session(s.control.ssl);
-    s.startTls(data, resume.session, after(ConnectTimeoutMs));
   }
+  how.taken = true;
+  s.inStep = false;  // until the final reply
+  if (!Passive) s.acceptData(listener, data, after(ResponseTimeoutMs));
+  if (dataProtected_) s.startTls(data, s.sessionToResume(), after(ConnectTimeoutMs));
+  how.reached = true;
 
-  qint64 sent = 0;
-  const TDataEnd end = s.sendFile(file, localFile, data, &sent);
+  const TDataEnd end = s.sendFile(file, localFile, data, &how.sent);
+  const qint64 sent = how.sent;
 
   // After a reset the server's reply, when it sends one at once, says why.
   TReply last;
@@ -997,6 +1210,7 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
   try {
     last = s.reply(after(end == TDataEnd::Whole ? ResponseTimeoutMs
                                                 : std::min(ResponseTimeoutMs, kReplyAfterResetMs)));
+    s.inStep = true;
   } catch (const EFtpCancelled&) {
     throw;
   } catch (const EFtpError&) {
@@ -1030,86 +1244,262 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
                         .toStdString());
 }
 
-void TFtpClient::PlaceFile(QFile& file, const QString& localFile, const QString& temporary,
-                           const QString& remoteName) {
+void TFtpClient::PlaceFile(Placing& p) {
   Session& s = *session_;
-  const QByteArray from = temporary.toUtf8(), to = remoteName.toUtf8();
-  // Once the old file may be gone, the sent one is renamed into its place before a cancel is
-  // heeded: a cancel there would delete the sent file too and leave neither.
-  const auto rename = [&] {
-    const TReply r = s.command("RNFR " + from, -1, false);
-    return r.code == 350 && s.command("RNTO " + to, -1, false).positive();
-  };
-  bool oldDeleted = false;
-  if (s.command("RNFR " + from).code == 350) {
-    // Complete: only now does the file take the place of the old one.
-    if (s.command("RNTO " + to).positive()) {
-      Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(remoteName));
-      return;
-    }
-    // Some hosts refuse a rename onto an existing name: the old file goes first.
-    oldDeleted = s.command("DELE " + to, -1, false).positive();
-    if (oldDeleted && rename()) {
-      Status(TFtpStatus::ftpNotice,
-             QStringLiteral("The server %1 does not rename onto an existing file: the old \"%2\" "
-                            "was deleted first, then the sent file renamed into its place.")
-                 .arg(s.where, remoteName));
-      return;
-    }
-  }
-  // No renames at all: the file goes straight under its name, as plain FTP clients send it.
-  s.command("DELE " + from);
-  bool taken = false;
+  enum class TFirst { Renamed, RntoRefused, RnfrRefused } first = TFirst::RnfrRefused;
   try {
-    Store(file, localFile, remoteName, remoteName, &taken);
+    if (s.command("RNFR " + p.temporary.toUtf8()).code == 350)
+      // Complete: only now does the file take the place of the old one.
+      first = s.command("RNTO " + p.remoteName.toUtf8()).positive() ? TFirst::Renamed
+                                                                    : TFirst::RntoRefused;
   } catch (const EFtpCancelled&) {
-    if (taken) RemoveQuietly(remoteName);
+    // The old file was not touched: the upload is called off, and its copy goes too.
+    DeleteInBackground(p.temporary);
     throw;
   } catch (const EFtpError& e) {
-    // Once the server took the STOR, the name holds whatever arrived: a cut file does not
-    // stay in its place.
-    if (taken) RemoveQuietly(remoteName);
-    if (!taken && !oldDeleted) throw;
-    throw EFtpError(
-        std::string(e.what()) +
-        (taken ? " The server does not rename files, so it was sent straight under its name in "
-                 "place of the old file; what arrived of it was deleted."
-               : " The old file on the server was deleted."));
+    throw EFtpError(std::string(e.what()) + " The sent file may still stand whole on the server " +
+                    QStringLiteral("under the name \"%1\".").arg(p.temporary).toStdString());
   }
-  Status(TFtpStatus::ftpNotice, QStringLiteral("The server %1 does not rename files: \"%2\" was "
-                                               "sent straight under its name.")
-                                    .arg(s.where, remoteName));
+  if (first == TFirst::Renamed) {
+    CheckPlaced(p, ResponseTimeoutMs, true);
+    Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(p.remoteName));
+    return;
+  }
+  if (first == TFirst::RntoRefused && MakeWay(p)) return;
+  SendStraight(p);
 }
 
-// Removes a half-sent temporary file; on a lost control connection through a fresh log-in.
-// Failures are not reported: the upload's own error is.
-void TFtpClient::RemoveQuietly(const QString& name) {
-  const bool cancelled = cancelled_;
-  const long budget = cancelled ? kCancelCleanupMs : kCleanupMs;
+// Some hosts refuse a rename onto an existing name: the old file goes first. From then on each
+// step runs to its end or its short time-out before a cancel is heeded (a cancel in between
+// would leave neither file), a failed rename is tried once more on a new connection, and the
+// sent file is never deleted. False: the server keeps the old file or refuses the rename
+// outright; the file goes straight under its name.
+bool TFtpClient::MakeWay(Placing& p) {
+  const long ms = std::min(ResponseTimeoutMs, kPlacingMs);
+  bool placed = false, maybeDeleted = false;
+  QString why;
   try {
-    if (session_) {
-      session_->command("DELE " + name.toUtf8(), budget, false);
-      return;
-    }
-  } catch (const EFtpError&) {
+    if (!session_->command("DELE " + p.remoteName.toUtf8(), ms, false).positive()) return false;
+    p.oldDeleted = true;
+    TReply refusal;
+    placed = session_->rename(p.temporary, p.remoteName, ms, &refusal);
+    if (!placed && !cancelled_) return false;
+    if (!placed) why = QStringLiteral("The server refused the rename: %1").arg(refusal.shown());
+  } catch (const EFtpError& e) {
+    // Lost, or not answered in time: the connection is out of step, and without an answer to
+    // the DELE the old file may be gone or not.
+    maybeDeleted = !p.oldDeleted;
+    why = QString::fromStdString(e.what());
+    if (!cancelled_) placed = RenameAfresh(p, maybeDeleted, &why);
   }
-  if (cancelled) return;
+  if (!placed) {
+    const QString text = QStringLiteral(
+                             "The old \"%1\" on the server %2 to make way for the sent file, which "
+                             "could not be renamed into its place: it stands whole under the name "
+                             "\"%3\". %4")
+                             .arg(p.remoteName,
+                                  p.oldDeleted ? QStringLiteral("was deleted")
+                                               : QStringLiteral("may have been deleted"),
+                                  p.temporary, why);
+    if (cancelled_) throw EFtpCancelled(("The upload was cancelled. " + text).toStdString());
+    throw EFtpError(text.toStdString());
+  }
+  if (!cancelled_) CheckPlaced(p, ms, false);
+  Status(TFtpStatus::ftpNotice,
+         QStringLiteral("The server %1 does not rename onto an existing file: the old \"%2\" "
+                        "was deleted first, then the sent file renamed into its place.")
+             .arg(session_->where, p.remoteName));
+  if (cancelled_)
+    throw EFtpCancelled(QStringLiteral("The upload could no longer be cancelled once the old "
+                                       "\"%1\" had been deleted: the sent file was renamed into "
+                                       "its place.")
+                            .arg(p.remoteName)
+                            .toStdString());
+  return true;
+}
+
+// The rename once more, on a new connection with short time-outs: the DELE again first where
+// the old file may still be there, and a temporary file no longer there may be a rename done
+// but not answered, which the real name's size tells.
+bool TFtpClient::RenameAfresh(Placing& p, bool maybeDeleted, QString* why) {
   const QStringList walked = walked_;
-  const long connectTimeout = ConnectTimeoutMs, responseTimeout = ResponseTimeoutMs;
-  const auto onStatus = std::move(OnStatus);
-  OnStatus = nullptr;
-  ConnectTimeoutMs = std::min(ConnectTimeoutMs, kCleanupMs);
-  ResponseTimeoutMs = std::min(ResponseTimeoutMs, kCleanupMs);
+  const long ms = std::min(ResponseTimeoutMs, kPlacingMs);
+  Drop();
+  Status(TFtpStatus::ftpStatusText,
+         QStringLiteral("Connecting again to put \"%1\" in place.").arg(p.remoteName));
   try {
+    Open(std::min(ConnectTimeoutMs, kPlacingMs), ms);
+    for (const QString& step : walked) ChangeDir(step);
+    Session& s = *session_;
+    TReply r = s.command("RNFR " + p.temporary.toUtf8(), ms, false);
+    if (r.code != 350) {
+      if (s.remoteSize(p.remoteName, ms, false) == p.size) return true;
+    } else {
+      r = s.command("RNTO " + p.remoteName.toUtf8(), ms, false);
+      if (r.positive()) return true;
+      if (maybeDeleted && s.command("DELE " + p.remoteName.toUtf8(), ms, false).positive()) {
+        p.oldDeleted = true;
+        if (s.rename(p.temporary, p.remoteName, ms, &r)) return true;
+      }
+    }
+    *why = QStringLiteral("The server %1 refused the rename: %2").arg(s.where, r.shown());
+  } catch (const EFtpError& e) {
+    *why = QString::fromStdString(e.what());
     Drop();
-    Connect();
-    for (const QString& step : walked) session_->command("CWD " + step.toUtf8());
-    session_->command("DELE " + name.toUtf8());
-  } catch (const EFtpError&) {
   }
-  OnStatus = onStatus;
-  ConnectTimeoutMs = connectTimeout;
-  ResponseTimeoutMs = responseTimeout;
+  return false;
+}
+
+// After a rename the real name must hold all of the file, where the server offers SIZE: a
+// server may answer 250 and rename nothing.
+void TFtpClient::CheckPlaced(const Placing& p, long replyMs, bool honourCancel) {
+  qint64 held = -1;
+  try {
+    held = session_->remoteSize(p.remoteName, replyMs, honourCancel);
+  } catch (const EFtpCancelled&) {
+    throw EFtpCancelled(QStringLiteral("The upload was cancelled after \"%1\" had been renamed "
+                                       "into its place, before its size on the server was "
+                                       "checked.")
+                            .arg(p.remoteName)
+                            .toStdString());
+  } catch (const EFtpError&) {
+    return;  // the rename was answered; a lost SIZE says nothing against it
+  }
+  if (held >= 0 && held != p.size)
+    throw EFtpError(QStringLiteral("The server %1 answered that the sent file was renamed to "
+                                   "\"%2\", but \"%2\" holds %3 bytes, not the %4 that were "
+                                   "sent: the file did not take its place.")
+                        .arg(session_->where, p.remoteName)
+                        .arg(held)
+                        .arg(p.size)
+                        .toStdString() +
+                    " The sent file may still stand whole on the server " +
+                    QStringLiteral("under the name \"%1\".").arg(p.temporary).toStdString());
+}
+
+// No renames: the file goes straight under its name, as plain FTP clients send it. The copy
+// under the temporary name stays until this one is whole: it may be the only one left.
+void TFtpClient::SendStraight(Placing& p) {
+  const QString where = session_->where;
+  const QString untouched = QStringLiteral(
+      " None of it reached the server: what stands under that name was left as it was.");
+  Stored how;
+  try {
+    Store(p.file, p.localFile, p.remoteName, p.remoteName, how);
+  } catch (const EFtpCancelled&) {
+    QString text = QStringLiteral(
+                       "The upload was cancelled while \"%1\" was being sent "
+                       "straight under its name, as the server does not rename files.")
+                       .arg(p.remoteName);
+    if (how.reached) {
+      DeleteInBackground(p.remoteName);
+      text += QStringLiteral(" What arrived of it in place of the old file is being deleted.") +
+              p.standsWhole();
+    } else if (p.oldDeleted) {
+      text += QStringLiteral(" The old file on the server was deleted.") + p.standsWhole();
+    } else {
+      DeleteInBackground(p.temporary);
+      text += untouched;
+    }
+    throw EFtpCancelled(text.toStdString());
+  } catch (const EFtpError& e) {
+    QString text = QString::fromStdString(e.what());
+    if (how.reached) {
+      // Once the data connection was up, the name holds whatever arrived: a cut file does not
+      // stay in its place.
+      text += QStringLiteral(
+                  " The server does not rename files, so it was sent straight under "
+                  "its name in place of the old file; what arrived of it %1.")
+                  .arg(RemovedText(Remove(p.remoteName)));
+    } else if (p.oldDeleted) {
+      text += QStringLiteral(" The old file on the server was deleted.");
+    } else if (how.taken) {
+      text += untouched;
+    }
+    throw EFtpError((text + p.standsWhole()).toStdString());
+  }
+  QString way = QStringLiteral(
+                    "The server %1 does not rename files: \"%2\" was sent straight "
+                    "under its name.")
+                    .arg(where, p.remoteName);
+  // In place and whole: the copy has done its part.
+  const TRemoved copy = Remove(p.temporary);
+  if (copy != TRemoved::Deleted)
+    way += QStringLiteral(" The copy sent first under the name \"%1\" %2.")
+               .arg(p.temporary, RemovedText(copy));
+  Status(TFtpStatus::ftpNotice, way);
+}
+
+QString TFtpClient::RemovedText(TRemoved removed) {
+  switch (removed) {
+    case TRemoved::Deleted:
+      return QStringLiteral("was deleted");
+    case TRemoved::InBackground:
+      return QStringLiteral("is being deleted");
+    case TRemoved::NotDeleted:
+      break;
+  }
+  return QStringLiteral("could not be deleted");
+}
+
+TFtpClient::TRemoved TFtpClient::Remove(const QString& name) {
+  if (session_ && session_->inStep && !cancelled_) {
+    try {
+      return session_->command("DELE " + name.toUtf8(), std::min(ResponseTimeoutMs, kCleanupMs))
+                     .positive()
+                 ? TRemoved::Deleted
+                 : TRemoved::NotDeleted;
+    } catch (const EFtpError&) {
+      // Lost, stalled or cancelled: through a log-in of its own.
+    }
+  }
+  const std::shared_ptr<Cleanup> cleanup = DeleteInBackground(name);
+  if (!cleanup->wait(cancelled_)) return TRemoved::InBackground;
+  return cleanup->deleted ? TRemoved::Deleted : TRemoved::NotDeleted;
+}
+
+std::shared_ptr<TFtpClient::Cleanup> TFtpClient::DeleteInBackground(const QString& name) {
+  std::erase_if(cleanups_, [](const std::shared_ptr<Cleanup>& c) {
+    if (!c->finished()) return false;
+    c->thread.join();
+    return true;
+  });
+  auto cleanup = std::make_shared<Cleanup>();
+  cleanup->twin = std::make_unique<TFtpClient>();
+  TFtpClient& twin = *cleanup->twin;
+  twin.Host = Host;
+  twin.Username = Username;
+  twin.Password = Password;
+  twin.Port = Port;
+  twin.Passive = Passive;
+  twin.UseTls = UseTls;
+  twin.AllowUnencryptedData = AllowUnencryptedData;
+  twin.CaFile = CaFile;
+  twin.ConnectTimeoutMs = std::min(ConnectTimeoutMs, kCleanupMs);
+  twin.ResponseTimeoutMs = std::min(ResponseTimeoutMs, kCleanupMs);
+  twin.giveUpBy_ = after(kCleanupTotalMs);
+  // The thread is joined before its Cleanup goes (in the destructor, or once it finished).
+  Cleanup* c = cleanup.get();
+  cleanup->thread = std::thread([c, walked = walked_, name] {
+    bool deleted = false;
+    try {
+      TFtpClient& t = *c->twin;
+      t.Connect();
+      for (const QString& step : walked) t.ChangeDir(step);
+      deleted = t.session_->command("DELE " + name.toUtf8()).positive();
+      t.Disconnect();
+    } catch (const EFtpError&) {
+      // Nobody waits for a word: the upload's own message says what was left.
+    }
+    {
+      std::lock_guard lock(c->mutex);
+      c->done = true;
+      c->deleted = deleted;
+    }
+    c->ended.notify_all();
+  });
+  cleanups_.push_back(cleanup);
+  return cleanup;
 }
 
 void TFtpClient::Disconnect() {

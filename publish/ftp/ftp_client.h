@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QFile;
 struct FTPRec;
@@ -38,10 +40,12 @@ class EFtpNotEncrypted : public EFtpError {
   bool PasswordToo;
 };
 
-// Cancel() stopped the upload.
+// Cancel() stopped the upload; where the server's files changed on the way, the message says
+// what it now holds.
 class EFtpCancelled : public EFtpError {
  public:
   EFtpCancelled() : EFtpError("The upload was cancelled.") {}
+  explicit EFtpCancelled(const std::string& message) : EFtpError(message) {}
 };
 
 enum class TFtpStatus {
@@ -93,16 +97,23 @@ class TFtpClient {
   void ChangeDir(const QString& folder);
   // Stores `localFile` as `remoteName` in the current folder, replacing a file of that name:
   // sent under a temporary name and renamed into place once the server holds all of it (by its
-  // SIZE, where offered); the temporary file is removed when anything fails. A server that
-  // refuses a rename onto an existing name gets the old file deleted first; one that refuses
-  // renames gets the file straight under its name, checked the same way, and deleted again
-  // when it did not arrive whole. Raises EFtpError; after any failure the connection is
-  // dropped, so the next Connect logs in afresh.
+  // SIZE, where offered, also under the name after the rename). A server that refuses a rename
+  // onto an existing name gets the old file deleted first, and from then on the sent file is
+  // never thrown away: a failed rename is tried once more on a new connection, and if that
+  // fails too the file stays under its temporary name, which the error names. One that refuses
+  // renames gets the file straight under its name, checked the same way; what arrived of a cut
+  // one is deleted, and the whole copy under the temporary name stays until the file is in
+  // place. A temporary file that did not arrive whole is deleted. Raises EFtpError (after a
+  // Cancel, EFtpCancelled saying what the server holds where that changed); after any failure
+  // the connection is dropped, so the next Connect logs in afresh.
   void Put(const QString& localFile, const QString& remoteName);
   // Logs out; nothing when not connected.
   void Disconnect();
 
   // From any thread: the running step stops within a fraction of a second with EFtpCancelled.
+  // Once the old file may be gone, the steps that put the sent one in its place run to their
+  // end or their short time-out first. What a cancelled upload leaves to delete is deleted in
+  // the background through a log-in of its own.
   void Cancel() { cancelled_ = true; }
   // Lets the next upload run after a Cancel.
   void ResetCancel() { cancelled_ = false; }
@@ -115,24 +126,41 @@ class TFtpClient {
   struct Session;
 
  private:
+  struct Cleanup;
+  struct Placing;
+  struct Stored;
   void Drop();
   void Status(TFtpStatus status, const QString& text);
-  void LogIn();
+  // Connects and logs in with these time-outs.
+  void Open(long connectMs, long replyMs);
+  void LogIn(long connectMs);
   // One STOR of the whole file under `storeName`, counted as sent only when every byte got
-  // there; `remoteName` is the name messages give. `taken` turns true once the server has
-  // accepted the STOR, from when the name may hold part of the file.
+  // there; `remoteName` is the name messages give. `how` tells how far it got.
   void Store(QFile& file, const QString& localFile, const QString& storeName,
-             const QString& remoteName, bool* taken = nullptr);
-  // The stored temporary file takes the place of `remoteName`, the way the server allows.
-  void PlaceFile(QFile& file, const QString& localFile, const QString& temporary,
-                 const QString& remoteName);
-  void RemoveQuietly(const QString& name);
+             const QString& remoteName, Stored& how);
+  // The stored temporary file takes the place of its real name, the way the server allows.
+  void PlaceFile(Placing& p);
+  bool MakeWay(Placing& p);
+  bool RenameAfresh(Placing& p, bool maybeDeleted, QString* why);
+  void CheckPlaced(const Placing& p, long replyMs, bool honourCancel);
+  void SendStraight(Placing& p);
+  // Deletes `name`: on the connection while it is in step, else through a log-in of its own,
+  // waited for unless the upload was cancelled.
+  enum class TRemoved { Deleted, NotDeleted, InBackground };
+  TRemoved Remove(const QString& name);
+  // "was deleted", "is being deleted", "could not be deleted".
+  static QString RemovedText(TRemoved removed);
+  // Starts deleting `name` through a log-in of its own, bounded, on a thread of its own.
+  std::shared_ptr<Cleanup> DeleteInBackground(const QString& name);
 
   std::unique_ptr<Session> session_;
   QStringList walked_;  // the folder changes since the log-in, to come back for a clean-up
   std::atomic<bool> cancelled_{false};
   bool usedTls_ = false;
   bool dataProtected_ = false;
+  // Every wait ends by then at the latest (a clean-up's whole budget).
+  std::chrono::steady_clock::time_point giveUpBy_ = std::chrono::steady_clock::time_point::max();
+  std::vector<std::shared_ptr<Cleanup>> cleanups_;
 };
 
 // The CWD steps for a site's "Directory": backslashes and slashes separate names when one stands

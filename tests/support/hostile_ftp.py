@@ -1,32 +1,52 @@
 # A small FTP server on 127.0.0.1 that misbehaves on request, for the FTP client's tests. It
 # writes every command line it receives, as received, to a log file (so a test can prove what
 # went out, or that the password did not), with lines starting "# " for what happened besides,
-# keeps every byte that reached it unencrypted in a second file, stores files under a root folder, offers TLS with a given certificate, and prints its port as
-# its first line of output.
+# keeps every byte that reached it unencrypted in a second file, stores files under a root
+# folder, offers TLS with a given certificate, and prints its port as its first line of output.
 #
 # argv[1] is a JSON object; every key is optional:
 #   root, log        the folder files land in, the command log
 #   clearLog         the file of every byte received unencrypted (commands and data)
 #   cert, key        TLS certificate and key; without them AUTH TLS is refused
+#   tlsMax           "1.2": TLS 1.2 at most
+#   reuse            "required": a data connection that does not resume a TLS session of its
+#                    log-in is refused (522), as vsftpd and ProFTPD do; "single": and each
+#                    session may be resumed once only, as servers with single-use TLS 1.3
+#                    tickets have it
 #   auth             "ok", "refuse" (500), or "inject": the 234 comes with forged replies
 #                    in clear behind it, as someone in between could add them
 #   pbsz, prot       "ok" or "refuse"
 #   pass             "ok"; "refuse": a 530 that repeats the password it was given;
-#                    "garbage": a line without a reply code that repeats it
+#                    "garbage": a line without a reply code that repeats it; "embedded": a 530
+#                    with the password inside a longer word
 #   data             "whole"; "early226": after `cut` bytes answer 226 and close the data
 #                    connection; "reset": after `cut` bytes reset it and answer nothing;
-#                    "short": read everything, keep `cut` bytes
+#                    "short": read everything, keep `cut` bytes; "refuse": close the data
+#                    connection at once, before any TLS handshake, and answer 425, writing
+#                    nothing; "slow": after `cut` bytes read 1 KB each 100 ms, keeping what
+#                    arrives
 #   cut              bytes, for the data modes above
 #   dataName         the data modes apply only to a STOR of this name; others go whole
 #   rcvbuf           receive buffer of the data connection, so a client's send can finish
 #                    into it before the server misbehaves
 #   size             "real" or "none" (502)
 #   rnfr, rnto       "ok" or "refuse" (553); rnto also "existing": refused with the message
-#                    of hosts that cannot rename onto an existing file
+#                    of hosts that cannot rename onto an existing file; "fake": 250, renaming
+#                    nothing
 #   active           "server" (from 127.0.0.1) or "foreign" (only from 127.0.0.2)
 #   stor             "ok" or "reset": STOR resets the control connection
 #   activeDelayMs    wait before an active data connection is made
 #   deleDelayMs      wait before a DELE is answered
+#   preliminary      commands (verbs) answered "150" first and then as usual
+#   faults           a list of {"verb", "nth", "action", "ms"}: the nth command of that verb
+#                    the server receives on any connection (a number or a list of them,
+#                    counted from 1; every one when left out) is met with the action:
+#                    "close" (the control connection closed unanswered), "silent" (never
+#                    answered, nor any later command of that connection), "delay" (`ms` before
+#                    it is carried out), "silentAfterData" (a STOR: the data is taken and
+#                    stored, but the final reply never comes), "closeAfter150" (a STOR: 150,
+#                    then the control connection closed, no data connection), "refuseAfter150"
+#                    (a STOR: 150, then 425 without a data connection)
 import json
 import os
 import socket
@@ -39,6 +59,20 @@ import time
 o = json.loads(sys.argv[1])
 root = o.get('root', '.')
 log_lock = threading.Lock()
+counts = {}
+resumed_sessions = set()
+
+
+def fault_for(verb):
+    """Counts the command and returns the fault meant for it, if any."""
+    with log_lock:
+        counts[verb] = counts.get(verb, 0) + 1
+        n = counts[verb]
+    for f in o.get('faults', []):
+        nth = f.get('nth')
+        if f['verb'] == verb and (nth is None or n == nth or (isinstance(nth, list) and n in nth)):
+            return f
+    return None
 
 
 def log(line):
@@ -60,7 +94,13 @@ def tls_context():
         return None
     c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     c.load_cert_chain(o['cert'], o['key'])
+    if o.get('tlsMax') == '1.2':
+        c.maximum_version = ssl.TLSVersion.TLSv1_2
     return c
+
+
+class Silenced(Exception):
+    """The connection answers nothing more."""
 
 
 class Session:
@@ -94,7 +134,7 @@ class Session:
             return None
         return os.path.join(root, name)
 
-    def data_connection(self):
+    def data_connection(self, secure=True):
         if self.listener:
             data, _ = self.listener.accept()
             self.listener.close()
@@ -107,24 +147,50 @@ class Session:
             if 'rcvbuf' in o:
                 data.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, o['rcvbuf'])
             data.connect(self.active)
-        if self.protected:
+        if self.protected and secure:
             data = self.tls.wrap_socket(data, server_side=True)
+            if o.get('reuse') in ('required', 'single'):
+                key = data.session.id if data.session_reused else None
+                with log_lock:
+                    again = key in resumed_sessions
+                    resumed_sessions.add(key)
+                if key is None or (o['reuse'] == 'single' and again):
+                    log(b'# data connection refused: no TLS session resumed')
+                    data.close()
+                    raise OSError('no session reuse')
         return data
 
-    def store(self, target):
+    def store(self, target, fault):
         self.reply('150 Ok to send data.')
-        try:
-            data = self.data_connection()
-        except OSError:
-            self.reply('425 No data connection.')
-            return
+        if fault and fault['action'] == 'closeAfter150':
+            self.conn.close()
+            raise Silenced()
+        if fault and fault['action'] == 'refuseAfter150':
+            return self.reply('425 Cannot open the data connection.')
         mode, cut = o.get('data', 'whole'), o.get('cut', 0)
         if o.get('dataName', os.path.basename(target)) != os.path.basename(target):
             mode = 'whole'
-        kept, got = bytearray(), 0
+        try:
+            data = self.data_connection(secure=mode != 'refuse')
+        except (OSError, ssl.SSLError):
+            self.reply('522 SSL connection failed: session reuse required'
+                       if o.get('reuse') else '425 No data connection.')
+            return
+        if mode == 'refuse':
+            data.close()
+            log(b'# data connection closed at once')
+            self.reply('425 No data connection.')
+            return
+        kept, got, slowed = bytearray(), 0, False
         try:
             while True:
-                chunk = data.recv(65536)
+                slow = mode == 'slow' and got >= cut
+                if slow and not slowed:
+                    slowed = True
+                    log(b'# data: slowing down')
+                if slow:
+                    time.sleep(0.1)
+                chunk = data.recv(1024 if slow else 65536)
                 if not chunk:
                     break
                 got += len(chunk)
@@ -140,6 +206,9 @@ class Session:
         with open(target, 'wb') as f:
             f.write(kept)
         log(b'# data: %d bytes' % got)
+        if fault and fault['action'] == 'silentAfterData':
+            data.close()
+            self.silence()
         if mode == 'early226':
             self.reply('226 Transfer complete.')
             data.close()
@@ -163,7 +232,27 @@ class Session:
         self.listener.listen(1)
         return self.listener.getsockname()[1]
 
+    def silence(self):
+        """Reads and logs whatever else comes, answers nothing, until the client goes."""
+        while True:
+            line = self.line()
+            if line is None:
+                raise Silenced()
+            log(line)
+
     def command(self, verb, arg):
+        fault = fault_for(verb)
+        if fault:
+            log(b'# fault: ' + fault['action'].encode())
+            if fault['action'] == 'close':
+                self.conn.close()
+                raise Silenced()
+            if fault['action'] == 'silent':
+                self.silence()
+            if fault['action'] == 'delay':
+                time.sleep(fault['ms'] / 1000)
+        if verb in o.get('preliminary', []):
+            self.reply('150 Working on it.')
         if verb == 'AUTH':
             if self.tls is None or o.get('auth') == 'refuse' or arg.upper() != 'TLS':
                 return self.reply('500 AUTH not understood.')
@@ -183,6 +272,8 @@ class Session:
                 return self.reply('530 Password "%s" was not accepted for this account.' % arg)
             if o.get('pass') == 'garbage':
                 return self.reply('Password "%s" was not accepted for this account.' % arg)
+            if o.get('pass') == 'embedded':
+                return self.reply('530 Login incorrect for pw-%sx.' % arg)
             return self.reply('230 Login successful.')
         if verb == 'PBSZ':
             if o.get('pbsz') == 'refuse':
@@ -218,7 +309,7 @@ class Session:
             target = self.path(arg)
             if target is None:
                 return self.reply('553 Bad name.')
-            return self.store(target)
+            return self.store(target, fault)
         if verb == 'SIZE':
             target = self.path(arg)
             if o.get('size') == 'none':
@@ -250,6 +341,8 @@ class Session:
                 return self.reply('553 Renaming is not allowed.')
             if o.get('rnto') == 'existing' and os.path.exists(target):
                 return self.reply('550 Cannot create a file when that file already exists.')
+            if o.get('rnto') == 'fake':
+                return self.reply('250 Rename successful.')
             os.replace(source, target)
             return self.reply('250 Rename successful.')
         if verb == 'QUIT':
@@ -273,7 +366,7 @@ class Session:
 def serve(conn):
     try:
         Session(conn).run()
-    except (OSError, ssl.SSLError, ValueError, IndexError):
+    except (OSError, ssl.SSLError, ValueError, IndexError, Silenced):
         pass
     finally:
         conn.close()

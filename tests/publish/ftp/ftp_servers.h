@@ -1,14 +1,16 @@
 // Real FTP servers on 127.0.0.1 for the publishing tests: vsftpd (anonymous uploads, optional
-// TLS with a certificate made for the test) and pyftpdlib (a user with a password, optional TLS,
-// and misbehaviours: a cut data connection, a full disk, a refused rename), each with a private
-// configuration on free high ports and its own folder; a hostile server of our own that logs
-// every command it receives; and a server that never answers.
+// TLS with a certificate made for the test), ProFTPD (a user with a password over TLS, renames
+// denied) and pyftpdlib (a user with a password, optional TLS, and misbehaviours: a cut data
+// connection, a full disk, a refused rename), each with a private configuration on free high
+// ports and its own folder; a hostile server of our own that logs every command it receives;
+// and a server that never answers.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,6 +88,11 @@ struct Certificate {
   }
 };
 
+// vsftpd and ProFTPD change root and user for each log-in, which only root may do. As any other
+// user the tests that need them skip with this reason (on scripts/allowed-skips); CI runs as root.
+inline constexpr const char* kServerNeedsRoot =
+    "vsftpd and ProFTPD change root and user for each log-in, which needs root";
+
 enum class Tls { None, Offered, Required };
 
 class FtpServer {
@@ -111,8 +118,16 @@ class FtpServer {
     }
   }
   QString why;  // why the server is not running
+  // Not started because the test does not run as root: the test skips (kServerNeedsRoot).
+  bool needsRoot() const { return needsRoot_; }
 
  protected:
+  // True, with the reason, when the test does not run as root.
+  bool refusedWithoutRoot() {
+    needsRoot_ = ::geteuid() != 0;
+    if (needsRoot_) why = kServerNeedsRoot;
+    return needsRoot_;
+  }
   void startAndWait(const QString& program, const QStringList& args, int port) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
@@ -139,12 +154,18 @@ class FtpServer {
   std::unique_ptr<QProcess> process_;
   QString root_;
   int port_ = 0;
+  bool needsRoot_ = false;
 };
 
-// vsftpd changes root and user for each log-in, which only root may do. As any other user the
-// vsftpd tests skip with this reason (on scripts/allowed-skips); CI runs as root.
-inline constexpr const char* kVsftpdNeedsRoot =
-    "vsftpd changes root and user for each log-in, which needs root";
+// What a test sets in vsftpd besides the usual configuration.
+struct VsftpdOptions {
+  // Data connections must resume the control connection's TLS session (vsftpd's default).
+  bool requireSslReuse = true;
+  // Anonymous users may delete, rename and overwrite; vsftpd's default is that they may not.
+  bool anonOtherWrite = true;
+  // Commands vsftpd refuses whatever the rights ("RNFR,RNTO").
+  QString deniedCommands;
+};
 
 // vsftpd as root, the one scripts/test-servers unpacks: anonymous log-ins (any password),
 // uploads into folders below the root (made with makeFolder), passive and active.
@@ -153,17 +174,13 @@ class Vsftpd : public FtpServer {
   explicit Vsftpd(bool tls = false) : Vsftpd(tls ? Tls::Offered : Tls::None) {}
   // With TLS, vsftpd's default of demanding the control connection's TLS session on the data
   // connection stays on.
-  explicit Vsftpd(Tls tls) {
+  explicit Vsftpd(Tls tls, const VsftpdOptions& options = {}) {
     const QString program = testsupport::testServerFile("usr/sbin/vsftpd");
     if (!QFileInfo(program).isExecutable()) {
       why = program + " is missing: scripts/test-servers unpacks it (Debian package vsftpd)";
       return;
     }
-    if (::geteuid() != 0) {
-      needsRoot_ = true;
-      why = kVsftpdNeedsRoot;
-      return;
-    }
+    if (refusedWithoutRoot()) return;
     const QString base = testsupport::scratchDir();
     root_ = base + "/root";
     QDir().mkpath(root_);
@@ -205,16 +222,86 @@ class Vsftpd : public FtpServer {
                   "force_anon_data_ssl=%1\nrsa_cert_file=%2\nrsa_private_key_file=%3\n")
                   .arg(QString::fromLatin1(forced), made.cert, made.key);
     }
+    // Later lines win in vsftpd's configuration.
+    conf += QStringLiteral("require_ssl_reuse=%1\nanon_other_write_enable=%2\n")
+                .arg(options.requireSslReuse ? "YES" : "NO", options.anonOtherWrite ? "YES" : "NO");
+    if (!options.deniedCommands.isEmpty()) conf += "cmds_denied=" + options.deniedCommands + "\n";
     const QString confFile = base + "/vsftpd.conf";
     writeFile(confFile, conf.toUtf8());
     startAndWait(program, {confFile}, port);
   }
-  // Not started because the test does not run as root: the test skips (kVsftpdNeedsRoot).
-  bool needsRoot() const { return needsRoot_; }
   QString certFile;
+};
 
- private:
-  bool needsRoot_ = false;
+// How ProFTPD is set up besides a user with a password over TLS.
+struct ProftpdOptions {
+  bool denyRenames = true;  // RNFR and RNTO refused
+  QString protocols = QStringLiteral("TLSv1.2 TLSv1.3");
+  // Data connections must resume the control connection's TLS session (ProFTPD's default).
+  bool sessionReuseRequired = true;
+};
+
+// ProFTPD from the unpacked package, as root, with a configuration and user file of its own and
+// TLS required on both connections: one user with a password (uid 65534) whose home is the
+// root, overwrites and deletes allowed. No "User" line: a daemon that changes its user loses the
+// signal that ends it with the test process.
+class Proftpd : public FtpServer {
+ public:
+  Proftpd(const QString& user, const QString& password, const ProftpdOptions& o = {}) {
+    const QString program = testsupport::testServerFile("usr/sbin/proftpd");
+    const QString modules = testsupport::testServerFile("usr/lib/proftpd");
+    if (!QFileInfo(program).isExecutable() || !QFileInfo::exists(modules + "/mod_tls.so")) {
+      why = program + " or its mod_tls is missing (scripts/test-servers)";
+      return;
+    }
+    if (refusedWithoutRoot()) return;
+    const QString base = testsupport::scratchDir();
+    QFile::setPermissions(base, QFileDevice::Permissions(0x7755));
+    root_ = base + "/root";
+    QDir().mkpath(root_);
+    ::chmod(QFile::encodeName(root_).constData(), 0777);
+    const Certificate made(base);
+    if (!made.why.isEmpty()) {
+      why = made.why;
+      return;
+    }
+    certFile = made.cert;
+    QByteArray hash;
+    if (testsupport::run("openssl", {"passwd", "-6", password}, &hash) != 0) {
+      why = "openssl could not hash the password";
+      return;
+    }
+    // ProFTPD refuses user files others can read.
+    const QString users = base + "/passwd", groups = base + "/group";
+    writeFile(users, user.toUtf8() + ":" + hash.trimmed() + ":65534:65534::" + root_.toUtf8() +
+                         ":/bin/false\n");
+    writeFile(groups, "nogroup:x:65534:\n");
+    QFile::setPermissions(users, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(groups, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const int port = freePort();
+    QString conf = QStringLiteral(
+                       "ServerName \"test\"\nServerType standalone\nDefaultServer on\n"
+                       "Port %1\nDefaultAddress 127.0.0.1\nSocketBindTight on\nUseIPv6 off\n"
+                       "WtmpLog off\nUseReverseDNS off\n"
+                       "ScoreboardFile %2/scoreboard\nPidFile %2/proftpd.pid\nDelayTable none\n"
+                       "SystemLog %2/system.log\nTransferLog none\n"
+                       "AuthOrder mod_auth_file.c\nAuthUserFile %3\nAuthGroupFile %4\n"
+                       "RequireValidShell off\nDefaultRoot ~\nAllowOverwrite on\n"
+                       "ModulePath %5\nLoadModule mod_tls.c\n"
+                       "TLSEngine on\nTLSRequired on\nTLSRSACertificateFile %6\n"
+                       "TLSRSACertificateKeyFile %7\nTLSLog %2/tls.log\nTLSVerifyClient off\n"
+                       "TLSProtocol %8\n")
+                       .arg(port)
+                       .arg(base, users, groups, modules, made.cert, made.key, o.protocols);
+    if (!o.sessionReuseRequired) conf += "TLSOptions NoSessionReuseRequired\n";
+    if (o.denyRenames)
+      conf += QStringLiteral("<Directory %1>\n<Limit RNFR RNTO>\nDenyAll\n</Limit>\n</Directory>\n")
+                  .arg(root_);
+    const QString confFile = base + "/proftpd.conf";
+    writeFile(confFile, conf.toUtf8());
+    startAndWait(program, {"-n", "-c", confFile}, port);
+  }
+  QString certFile;
 };
 
 // What a pyftpdlib server does besides serving.

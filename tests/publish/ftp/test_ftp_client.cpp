@@ -1,7 +1,9 @@
-// The FTP client against vsftpd and pyftpdlib on 127.0.0.1: the folder walk, passive and active
-// mode, log-in and folder failures, reconnecting, TLS offered and required with files of real
-// sizes, certificate checks, cut and refused uploads that leave the old file in place, and that
-// the password appears in no status or error text.
+// The FTP client against vsftpd, ProFTPD, pyftpdlib and a hostile server on 127.0.0.1: the
+// folder walk, passive and active mode, log-in and folder failures, reconnecting, TLS offered
+// and required with files of real sizes and session reuse on every data connection, certificate
+// checks, cut and refused uploads that leave the old file in place, refused and stalled renames
+// that never lose the sent file, cancels that end soon and say what the site holds, and that the
+// password appears in no status or error text.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,8 +11,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +62,15 @@ std::string what(const std::function<void()>& f) {
     return e.what();
   }
   return {};
+}
+
+// The temporary name a message says the sent file stands under, or "".
+QString temporaryNamedIn(const std::string& message) {
+  const QString text = QString::fromStdString(message), lead = "under the name \"";
+  const qsizetype at = text.indexOf(lead);
+  if (at < 0) return {};
+  const qsizetype from = at + lead.size();
+  return text.mid(from, text.indexOf('"', from) - from);
 }
 }  // namespace
 
@@ -123,7 +136,7 @@ TEST(FtpUpload, FilesLandInTheWalkedFolderOnBothServersInBothModes) {
         EXPECT_EQ(rec.texts.value(rec.texts.size() - 1), "Disconnected.");
       }
   }
-  if (vsftpd.needsRoot()) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
+  if (vsftpd.needsRoot()) GTEST_SKIP() << ftptest::kServerNeedsRoot;
 }
 
 TEST(FtpUpload, AnEmptyFolderStoresInTheLoginFolderAndAStoreReplaces) {
@@ -170,7 +183,7 @@ TEST(FtpUpload, AWrongPasswordFailsClearlyAndTheNextUploadLogsInAfresh) {
 
 TEST(FtpUpload, AMissingFolderFailsAndTheNextUploadStartsFromTheLoginFolder) {
   ftptest::Vsftpd vsftpd;
-  if (vsftpd.needsRoot()) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
+  if (vsftpd.needsRoot()) GTEST_SKIP() << ftptest::kServerNeedsRoot;
   ASSERT_TRUE(vsftpd.running()) << vsftpd.why.toStdString();
   vsftpd.makeFolder("img");
   TFtpClient client;
@@ -220,6 +233,8 @@ QByteArray randomBytes(qsizetype size) {
 QStringList entries(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
+// The same, as one text for a message: "a.gif|b.gif".
+std::string listed(const QString& folder) { return entries(folder).join('|').toStdString(); }
 
 // A server that accepts and never greets is given up after the connect time-out, with a clear
 // error, not after the reply time-out.
@@ -300,7 +315,7 @@ TEST(FtpUpload, TlsUploadsOfRealSizesSucceedOnBothServersInBothModes) {
       }
     }
   }
-  if (vsftpdNeedsRoot) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
+  if (vsftpdNeedsRoot) GTEST_SKIP() << ftptest::kServerNeedsRoot;
 }
 
 // A certificate that cannot be verified names the reason; the upload goes in plain FTP only
@@ -410,30 +425,50 @@ TEST(FtpUpload, ACutOrRefusedUploadLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
-// Real servers that refuse renames: a pyftpdlib user without the rename permission, and one
-// that answers every RNTO with 553. The file replaces the old one whole, straight under its
-// name, checked by its size; vsftpd, which renames, keeps the temporary-name way.
+// Real servers that refuse renames: a pyftpdlib user without the rename permission, one that
+// answers every RNTO with 553, and over TLS vsftpd and ProFTPD with renames denied, which also
+// refuse any data connection that does not resume a TLS session of its log-in (ProFTPD over
+// TLS 1.3, whose sessions come after the handshake and are taken once each). The file takes a
+// second data connection and replaces the old one whole, straight under its name, checked by
+// its size, passive and active. Controls: TLS 1.2 only, reuse not demanded; vsftpd, which
+// renames, keeps the temporary-name way.
 TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
+  using ftptest::Tls;
   ftptest::PyFtpdOptions noPermission, refusing, tls;
   noPermission.perm = "elradmwMT";  // no "f": no rename
   refusing.refuseRename = true;
-  tls.tls = ftptest::Tls::Offered;
+  tls.tls = Tls::Offered;
   tls.perm = noPermission.perm;
+  ftptest::VsftpdOptions vsNoRenames, vsNoReuse;
+  vsNoRenames.deniedCommands = vsNoReuse.deniedCommands = "RNFR,RNTO";
+  vsNoReuse.requireSslReuse = false;
+  ftptest::ProftpdOptions tls12, proNoReuse;
+  tls12.protocols = "TLSv1.2";
+  proNoReuse.sessionReuseRequired = false;
   struct Server {
     std::unique_ptr<FtpServer> server;
     QString user, cert, name, way;
   };
   std::vector<Server> servers;
+  const QString straight = "straight under its name";
+  const auto add = [&](auto server, const QString& user, const QString& name, const QString& way) {
+    const QString cert = server->certFile;
+    servers.push_back({std::move(server), user, cert, name, way});
+  };
   for (const auto& [options, name] : {std::pair{noPermission, "pyftpdlib, no rename permission"},
                                       std::pair{refusing, "pyftpdlib, RNTO refused"},
-                                      std::pair{tls, "pyftpdlib over TLS, no rename permission"}}) {
-    auto server = std::make_unique<ftptest::PyFtpd>("banner", kPassword, options);
-    const QString cert = server->certFile;
-    servers.push_back({std::move(server), "banner", cert, name, "straight under its name"});
-  }
-  auto vsftpd = std::make_unique<ftptest::Vsftpd>();
-  const bool vsftpdNeedsRoot = vsftpd->needsRoot();
-  if (!vsftpdNeedsRoot) servers.push_back({std::move(vsftpd), QString(), QString(), "vsftpd", ""});
+                                      std::pair{tls, "pyftpdlib over TLS, no rename permission"}})
+    add(std::make_unique<ftptest::PyFtpd>("banner", kPassword, options), "banner", name, straight);
+  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, vsNoRenames), "", "vsftpd over TLS",
+      straight);
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword), "banner", "ProFTPD", straight);
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, tls12), "banner", "ProFTPD, TLS 1.2",
+      straight);
+  add(std::make_unique<ftptest::Vsftpd>(Tls::Required, vsNoReuse), "",
+      "vsftpd over TLS, no reuse demanded", straight);
+  add(std::make_unique<ftptest::Proftpd>("banner", kPassword, proNoReuse), "banner",
+      "ProFTPD, no reuse demanded", straight);
+  add(std::make_unique<ftptest::Vsftpd>(), "", "vsftpd", "");
   for (const Server& s : servers) {
     ASSERT_TRUE(s.server->running()) << s.name.toStdString() << ": " << s.server->why.toStdString();
     s.server->makeFolder("pub");
@@ -454,8 +489,9 @@ TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
                 }),
                 "")
           << where;
+      EXPECT_EQ(client.DataProtected(), client.UseTls) << where;
       EXPECT_TRUE(ftptest::readFile(s.server->root() + "/pub/banner.gif") == data) << where;
-      EXPECT_EQ(entries(s.server->root() + "/pub"), QStringList{"banner.gif"}) << where;
+      EXPECT_EQ(listed(s.server->root() + "/pub"), "banner.gif") << where;
       const QStringList ways = rec.texts.filter("rename");
       if (s.way.isEmpty())
         EXPECT_TRUE(ways.isEmpty()) << where << ": " << ways.join('|').toStdString();
@@ -464,7 +500,47 @@ TEST(FtpUpload, RenamesRefusedByRealServersStillReplaceTheFile) {
             << where << ": " << rec.texts.join('|').toStdString();
     }
   }
-  if (vsftpdNeedsRoot) GTEST_SKIP() << ftptest::kVsftpdNeedsRoot;
+  if (leftOut) GTEST_SKIP() << ftptest::kServerNeedsRoot;
+}
+
+// vsftpd set up for anonymous uploads as it is by default (no deletes, renames or overwrites)
+// and demanding session reuse: a new name gets the file whole over the second data connection,
+// and the notice names the copy under the temporary name, which the server will not delete. An
+// existing name is refused by the server, which keeps the old file, and the message says where
+// the sent file stands.
+TEST(FtpUpload, VsftpdAnonymousUploadsWithoutRenameRightsSayWhatTheSiteHolds) {
+  ftptest::VsftpdOptions options;
+  options.anonOtherWrite = false;
+  ftptest::Vsftpd vsftpd(ftptest::Tls::Required, options);
+  if (vsftpd.needsRoot()) GTEST_SKIP() << ftptest::kServerNeedsRoot;
+  ASSERT_TRUE(vsftpd.running()) << vsftpd.why.toStdString();
+  vsftpd.makeFolder("pub");
+  for (const bool passive : {true, false}) {
+    const QString name = passive ? "passive.gif" : "active.gif";
+    const QString pub = vsftpd.root() + "/pub/";
+    const QByteArray first = randomBytes(300 * 1000), second = randomBytes(300 * 1000 + 1);
+    TFtpClient client;
+    client.CaFile = vsftpd.certFile;
+    Recorder rec;
+    rec.attach(client);
+    EXPECT_EQ(
+        what([&] { FtpUploadFile(client, site(vsftpd, "pub", passive), localFile(name, first)); }),
+        "");
+    EXPECT_TRUE(ftptest::readFile(pub + name) == first) << name.toStdString();
+    const QString notices = rec.texts.join('|');
+    EXPECT_TRUE(notices.contains("straight under its name")) << notices.toStdString();
+    const QString copy = temporaryNamedIn(notices.toStdString());
+    EXPECT_TRUE(notices.contains("could not be deleted")) << notices.toStdString();
+    EXPECT_TRUE(ftptest::readFile(pub + copy) == first) << copy.toStdString();
+
+    const std::string refused =
+        what([&] { FtpUploadFile(client, site(vsftpd, "pub", passive), localFile(name, second)); });
+    EXPECT_NE(refused.find("Could not create file"), std::string::npos) << refused;
+    EXPECT_TRUE(ftptest::readFile(pub + name) == first) << refused;
+    const QString kept = temporaryNamedIn(refused);
+    EXPECT_TRUE(kept.startsWith(name.chopped(4) + ".upload-")) << refused;
+    EXPECT_TRUE(ftptest::readFile(pub + kept) == second) << refused;
+  }
 }
 
 // Nothing of the protocol, least of all the "PASS" line, reaches the process's error output.
@@ -546,6 +622,13 @@ bool anyContains(const QStringList& lines, const QString& text) {
   for (const QString& l : lines)
     if (l.contains(text)) return true;
   return false;
+}
+
+// Waits until the folder holds just `names`, as a clean-up in the background leaves it.
+bool holdsInTime(const QString& folder, const QStringList& names, int ms = 10000) {
+  for (QDeadlineTimer deadline(ms); !deadline.hasExpired(); QThread::msleep(20))
+    if (entries(folder) == names) return true;
+  return entries(folder) == names;
 }
 }  // namespace
 
@@ -735,7 +818,8 @@ TEST(FtpHostile, ServersThatRefuseRenamesStillGetTheFile) {
 
 // A server that refuses renames gets the file straight under its name, and that is checked as
 // the temporary file is: cut (by its SIZE, or by a reset), it fails the upload and is deleted,
-// so no cut file is left under the name.
+// so no cut file is left under the name; the whole copy sent first stays under its temporary
+// name, which the message names, so the site is never left without the file.
 TEST(FtpHostile, AFileSentStraightUnderItsNameIsCheckedAndACutOneDeleted) {
   struct Case {
     const char* name;
@@ -774,10 +858,12 @@ TEST(FtpHostile, AFileSentStraightUnderItsNameIsCheckedAndACutOneDeleted) {
       ASSERT_TRUE(sent.contains("STOR banner.gif")) << where;
       EXPECT_LT(sent.indexOf("STOR banner.gif"), sent.lastIndexOf("DELE banner.gif"))
           << where << ": " << sent.join('|').toStdString();
-      for (QDeadlineTimer deadline(5000);
-           !entries(server.root()).isEmpty() && !deadline.hasExpired();)
-        QThread::msleep(10);
-      EXPECT_EQ(entries(server.root()), QStringList()) << where;
+      const QString kept = temporaryNamedIn(o.error);
+      EXPECT_TRUE(kept.startsWith("banner.upload-")) << o.error;
+      EXPECT_EQ(listed(server.root()), kept.toStdString()) << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file))
+          << where;
+      QFile::remove(server.root() + "/" + kept);
     }
   }
 }
@@ -811,10 +897,11 @@ TEST(FtpHostile, ActiveModeFailsAtOnceOnAForeignConnectionOrAFailingAccept) {
   EXPECT_LT(failed.ms, 5000) << failed.error;
 }
 
-// Masking the password in what a server says masks it where it stands as a whole: a one-letter
-// password leaves the other words alone. A reply cut short for the message does not show the
-// start of a long password, and neither does an answer that is no FTP reply.
-TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
+// Masking the password in what a server says masks it wherever it stands, inside a longer word
+// too; only a password of one or two characters, whose letters are in every other word, is
+// masked only where it stands whole. A reply cut short for the message does not show the start
+// of a long password, and neither does an answer that is no FTP reply.
+TEST(FtpHostile, ThePasswordIsMaskedWhereverItStands) {
   struct Case {
     const char* pass;
     QString password;
@@ -826,6 +913,9 @@ TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
       {"refuse", "secret", refused},
       {"refuse", QString(400, 'k'), refused},
       {"garbage", "secret", "no FTP reply: " + refused},
+      {"embedded", "Secret1", "Login incorrect for pw-****x."},
+      {"embedded", "ab1", "Login incorrect for pw-****x."},
+      {"embedded", "ab", "Login incorrect for pw-abx."},
   };
   for (const Case& c : cases) {
     HostileFtpd server({{"pass", c.pass}});
@@ -836,7 +926,7 @@ TEST(FtpHostile, ThePasswordIsMaskedInRepliesWhereItStandsWhole) {
     s.Password = c.password;
     const Outcome o = upload(client, s, localFile("m.gif", "m"));
     EXPECT_NE(o.error.find(c.shown), std::string::npos) << o.error;
-    if (c.password.size() > 1) {
+    if (c.password.size() > 2) {
       EXPECT_EQ(o.error.find(c.password.left(8).toStdString()), std::string::npos) << o.error;
     }
   }
@@ -860,9 +950,339 @@ TEST(FtpHostile, ACancelWhileTheOldFileMakesWayStillPutsTheFileInPlace) {
   worker.join();
   for (QDeadlineTimer deadline(5000); entries(server.root()).size() > 1 && !deadline.hasExpired();)
     QThread::msleep(10);
-  EXPECT_EQ(entries(server.root()).join('|').toStdString(), "banner.gif") << o.error;
+  EXPECT_EQ(listed(server.root()), "banner.gif") << o.error;
   EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
       << o.error;
+}
+
+namespace {
+QJsonObject fault(const char* verb, const QJsonValue& nth, const char* action, int ms = 0) {
+  QJsonObject f{{"verb", verb}, {"action", action}, {"ms", ms}};
+  if (!nth.isNull()) f["nth"] = nth;
+  return f;
+}
+
+// An upload on a thread of its own, cancelled once the server has logged `line` `times` times.
+struct CancelledUpload {
+  Outcome outcome;
+  qint64 cancelToEndMs = -1;  // from the cancel to the upload's end
+};
+CancelledUpload cancelWhen(TFtpClient& client, const HostileFtpd& server, const FTPRec& s,
+                           const QString& file, const QString& line, int times = 1) {
+  CancelledUpload c;
+  std::thread worker([&] { c.outcome = upload(client, s, file); });
+  for (QDeadlineTimer deadline(20000);
+       server.commands().count(line) < times && !deadline.hasExpired();)
+    QThread::msleep(5);
+  QElapsedTimer clock;
+  clock.start();
+  client.Cancel();
+  worker.join();
+  c.cancelToEndMs = clock.elapsed();
+  return c;
+}
+}  // namespace
+
+// Once the old file is deleted to make way, the sent file is never thrown away: a second rename
+// that loses the connection or is never answered is tried once more on a new connection, and
+// when that fails too the file stays whole under its temporary name, and the message says that
+// the old file was deleted and names the temporary one.
+TEST(FtpHostile, OnceTheOldFileIsGoneTheSentFileIsNeverThrownAway) {
+  struct Case {
+    const char* name;
+    QJsonObject fault;
+    bool retryWorks;
+  };
+  const Case cases[] = {
+      {"second RNFR: connection closed", fault("RNFR", 2, "close"), true},
+      {"second RNTO never answered", fault("RNTO", 2, "silent"), true},
+      {"second RNFR and the new connection's: closed", fault("RNFR", QJsonArray{2, 3}, "close"),
+       false},
+      {"second RNTO and the new connection's: never answered",
+       fault("RNTO", QJsonArray{2, 3}, "silent"), false},
+  };
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  for (const Case& c : cases)
+    for (const bool tls : {false, true}) {
+      const std::string where = std::string(c.name) + (tls ? ", TLS" : "");
+      HostileFtpd server({{"tls", tls}, {"rnto", "existing"}, {"faults", QJsonArray{c.fault}}});
+      ASSERT_TRUE(server.running()) << server.why.toStdString();
+      ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+      TFtpClient client;
+      client.UseTls = tls;
+      client.CaFile = server.certFile();
+      client.ResponseTimeoutMs = 2000;  // the steps that put the file in place get no more
+      const Outcome o = upload(client, hostileSite(server, true), file);
+      EXPECT_LT(o.ms, 15000) << where;
+      if (c.retryWorks) {
+        EXPECT_EQ(o.error, "") << where;
+        EXPECT_EQ(listed(server.root()), "banner.gif") << where;
+        EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+            << where;
+        EXPECT_TRUE(anyContains(o.notices, "deleted first")) << where;
+        EXPECT_EQ(server.commands().count("USER " + kHostileUser), 2) << where;
+        continue;
+      }
+      EXPECT_NE(o.error.find("The old \"banner.gif\" on the server was deleted"), std::string::npos)
+          << where << ": " << o.error;
+      const QString kept = temporaryNamedIn(o.error);
+      EXPECT_TRUE(kept.startsWith("banner.upload-")) << where << ": " << o.error;
+      EXPECT_TRUE(holdsInTime(server.root(), {kept}, 2000))
+          << where << ": " << listed(server.root());
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file))
+          << where;
+    }
+}
+
+// Every data connection resumes a TLS session of its log-in, also where the server takes each
+// TLS 1.3 session once only, as vsftpd and ProFTPD do: a server that refuses renames gets the
+// file over a second data connection, passive and active. TLS 1.2, where one session serves
+// them all, is the control.
+TEST(FtpHostile, EveryDataConnectionResumesATlsSessionOfItsLogIn) {
+  const std::pair<const char*, QJsonObject> cases[] = {
+      {"sessions taken once", {{"tls", true}, {"reuse", "single"}, {"rnfr", "refuse"}}},
+      {"TLS 1.2", {{"tls", true}, {"tlsMax", "1.2"}, {"reuse", "required"}, {"rnfr", "refuse"}}},
+  };
+  const QString file = localFile("banner.gif", randomBytes(200 * 1000));
+  for (const auto& [name, options] : cases) {
+    HostileFtpd server(options);
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    for (const bool passive : {true, true, false, false}) {
+      const std::string where = std::string(name) + (passive ? ", passive" : ", active");
+      TFtpClient client;
+      client.CaFile = server.certFile();
+      const Outcome o = upload(client, hostileSite(server, passive), file);
+      EXPECT_EQ(o.error, "") << where;
+      EXPECT_TRUE(anyContains(o.notices, "straight under its name")) << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+          << where;
+      EXPECT_EQ(listed(server.root()), "banner.gif") << where;
+    }
+    EXPECT_FALSE(server.received("# data connection refused")) << name;
+  }
+}
+
+// A data connection that fails before any byte of ours went leaves the real name alone: what
+// stands there (here the old banner) is not ours to delete. The whole copy sent first stays
+// under its temporary name, and the message says both.
+TEST(FtpHostile, ADataConnectionThatFailsBeforeAnyByteLeavesTheNameAlone) {
+  HostileFtpd server(
+      {{"tls", true}, {"rnfr", "refuse"}, {"data", "refuse"}, {"dataName", "banner.gif"}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(100 * 1000));
+  for (const bool passive : {true, false}) {
+    TFtpClient client;
+    client.CaFile = server.certFile();
+    const Outcome o = upload(client, hostileSite(server, passive), file);
+    EXPECT_NE(o.error.find("None of it reached the server"), std::string::npos) << o.error;
+    EXPECT_FALSE(server.received("DELE banner.gif")) << server.commands().join('|').toStdString();
+    EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner");
+    const QString kept = temporaryNamedIn(o.error);
+    EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << o.error;
+    EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
+    QFile::remove(server.root() + "/" + kept);
+  }
+}
+
+// A cancel during the straight STOR to a server without renames: the message says what the
+// site holds. What arrived in place of the old file is deleted through a log-in of its own, and
+// the whole copy sent first stays under its temporary name.
+TEST(FtpHostile, ACancelDuringTheStraightStoreSaysWhatTheSiteHolds) {
+  HostileFtpd server({{"rnfr", "refuse"},
+                      {"data", "slow"},
+                      {"cut", 100000},
+                      {"dataName", "banner.gif"},
+                      {"rcvbuf", 65536}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(3 * 1000 * 1000));
+  TFtpClient client;
+  client.UseTls = false;
+  const CancelledUpload c =
+      cancelWhen(client, server, hostileSite(server, true), file, "# data: slowing down");
+  const std::string& error = c.outcome.error;
+  EXPECT_LT(c.cancelToEndMs, 1000);
+  EXPECT_NE(error.find("cancelled while \"banner.gif\" was being sent straight"), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("What arrived of it in place of the old file is being deleted"),
+            std::string::npos)
+      << error;
+  const QString kept = temporaryNamedIn(error);
+  ASSERT_TRUE(kept.startsWith("banner.upload-")) << error;
+  EXPECT_TRUE(holdsInTime(server.root(), {kept})) << listed(server.root());
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
+}
+
+// A server that answers 250 to RNTO without renaming: the real name's SIZE shows the old file,
+// and the upload fails saying so; the old file and the sent one under its temporary name stay.
+TEST(FtpHostile, ARenameAnsweredButNotDoneFailsTheUpload) {
+  HostileFtpd server({{"rnto", "fake"}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner.");
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  TFtpClient client;
+  client.UseTls = false;
+  const Outcome o = upload(client, hostileSite(server, true), file);
+  EXPECT_NE(o.error.find("\"banner.gif\" holds 15 bytes, not the 307200 that were sent"),
+            std::string::npos)
+      << o.error;
+  const QString kept = temporaryNamedIn(o.error);
+  EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << o.error;
+  EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner.");
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
+}
+
+// Replies stay in step: a 1xx to a command that has none in RFC 959 ("150 renaming", then
+// "250 renamed") is read as preliminary and the final reply awaited, so no later command reads
+// an earlier one's reply (a DELE would then delete the new file).
+TEST(FtpHostile, PreliminaryRepliesToOtherCommandsKeepTheRepliesInStep) {
+  const std::pair<const char*, QJsonArray> cases[] = {
+      {"RNTO", {"RNTO"}},
+      {"every command but STOR",
+       {"AUTH", "USER", "PASS", "PBSZ", "PROT", "TYPE", "CWD", "EPSV", "EPRT", "SIZE", "RNFR",
+        "RNTO", "DELE", "QUIT"}},
+  };
+  const QString file = localFile("banner.gif", randomBytes(100 * 1000));
+  for (const auto& [name, verbs] : cases) {
+    HostileFtpd server({{"tls", true}, {"preliminary", verbs}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    for (const bool passive : {true, false}) {
+      const std::string where = std::string(name) + (passive ? ", passive" : ", active");
+      TFtpClient client;
+      client.CaFile = server.certFile();
+      FTPRec s = hostileSite(server, passive);
+      s.Directory = "www";
+      const Outcome o = upload(client, s, file);
+      EXPECT_EQ(o.error, "") << where;
+      EXPECT_TRUE(o.notices.isEmpty()) << where << ": " << o.notices.join('|').toStdString();
+      EXPECT_EQ(listed(server.root()), "banner.gif") << where;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file))
+          << where;
+      EXPECT_FALSE(server.received("DELE")) << where;
+    }
+  }
+}
+
+// Once the old file is deleted, the steps that put the sent file in place get seconds of their
+// own, not the reply time-out, and a cancel meanwhile ends the upload within a second of their
+// end (or time-out), saying what the site holds.
+TEST(FtpHostile, ACancelWhileTheFileIsPutInPlaceEndsSoonSayingWhatTheSiteHolds) {
+  struct Case {
+    const char* name;
+    QJsonArray faults;
+    const char *cancelAt, *says;
+    int times;
+    bool oldStays, temporaryStays;
+    qint64 maxMs;  // from the cancel
+  };
+  const Case cases[] = {
+      {"each step answered after 2 s",
+       {fault("DELE", {}, "delay", 2000), fault("RNTO", 2, "delay", 2000)},
+       "DELE banner.gif",
+       "the sent file was renamed into its place",
+       1,
+       false,
+       false,
+       5500},
+      {"the DELE never answered",
+       {fault("DELE", {}, "silent")},
+       "DELE banner.gif",
+       "may have been deleted",
+       1,
+       true,
+       true,
+       6500},
+      {"the second RNTO never answered",
+       {fault("RNTO", 2, "silent")},
+       "RNTO banner.gif",
+       "was deleted",
+       2,
+       false,
+       true,
+       6500},
+  };
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  for (const Case& c : cases) {
+    HostileFtpd server({{"rnto", "existing"}, {"faults", c.faults}});
+    ASSERT_TRUE(server.running());
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    TFtpClient client;
+    client.UseTls = false;
+    client.ResponseTimeoutMs = 20000;
+    const CancelledUpload u =
+        cancelWhen(client, server, hostileSite(server, true), file, c.cancelAt, c.times);
+    const std::string& error = u.outcome.error;
+    EXPECT_LT(u.cancelToEndMs, c.maxMs) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    QStringList holds;
+    if (c.oldStays) holds << "banner.gif";
+    if (c.temporaryStays) {
+      const QString kept = temporaryNamedIn(error);
+      EXPECT_TRUE(kept.startsWith("banner.upload-")) << c.name << ": " << error;
+      holds << kept;
+    } else {
+      holds << "banner.gif";
+    }
+    EXPECT_TRUE(holdsInTime(server.root(), holds, 2000)) << c.name << ": " << listed(server.root());
+    if (!c.oldStays) {
+      const QString name = c.temporaryStays ? holds.last() : "banner.gif";
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + name) == ftptest::readFile(file))
+          << c.name;
+    }
+  }
+}
+
+// A cancel while a stalled server holds back its answer to the STOR: the upload ends at once,
+// and the temporary file is deleted in the background through a log-in of its own (here a slow
+// one). The next upload with the same client waits for that clean-up before it sends a file.
+TEST(FtpHostile, ACancelOnAStalledServerDeletesTheTemporaryFileThroughANewLogIn) {
+  HostileFtpd server({{"faults", QJsonArray{fault("STOR", 1, "silentAfterData"),
+                                            fault("PASS", 2, "delay", 3000)}}});
+  ASSERT_TRUE(server.running());
+  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  TFtpClient client;
+  client.UseTls = false;
+  const CancelledUpload c =
+      cancelWhen(client, server, hostileSite(server, true), file, "# data: 307200 bytes");
+  EXPECT_LT(c.cancelToEndMs, 1000);
+  EXPECT_EQ(c.outcome.error, "The upload was cancelled.");
+
+  client.ResetCancel();
+  EXPECT_EQ(upload(client, hostileSite(server, true), file).error, "");
+  const QStringList sent = server.commands();
+  const qsizetype cleanedUp = sent.indexOf(QRegularExpression("DELE banner\\.upload-.*"));
+  ASSERT_GE(cleanedUp, 0) << sent.join('|').toStdString();
+  EXPECT_LT(cleanedUp, sent.lastIndexOf(QRegularExpression("STOR .*")))
+      << sent.join('|').toStdString();
+  EXPECT_EQ(sent.count("USER " + kHostileUser), 3);
+  EXPECT_EQ(listed(server.root()), "banner.gif");
+  EXPECT_TRUE(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file));
+}
+
+// Active mode: a server that answers STOR with 150 and then closes the control connection, or
+// refuses the data connection after all, ends the wait for it at once.
+TEST(FtpHostile, ActiveModeStopsWaitingOnTheServersWordOrItsClose) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"closeAfter150", "the server closed it"},
+      {"refuseAfter150", "did not open the data connection: 425"},
+  };
+  const QString file = localFile("active.gif", randomBytes(50000));
+  for (const auto& [action, says] : cases)
+    for (const bool tls : {false, true}) {
+      const std::string where = std::string(action) + (tls ? ", TLS" : "");
+      HostileFtpd server({{"tls", tls}, {"faults", QJsonArray{fault("STOR", {}, action)}}});
+      ASSERT_TRUE(server.running()) << server.why.toStdString();
+      TFtpClient client;
+      client.UseTls = tls;
+      client.CaFile = server.certFile();
+      client.ResponseTimeoutMs = 20000;
+      const Outcome o = upload(client, hostileSite(server, false), file);
+      EXPECT_NE(o.error.find(says), std::string::npos) << where << ": " << o.error;
+      EXPECT_LT(o.ms, 3000) << where;
+    }
 }
 
 // The caller's port stays as set; a CA file that cannot be loaded is named.

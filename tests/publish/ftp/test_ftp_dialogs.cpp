@@ -4,11 +4,14 @@
 // repaints and cancels while a server stays silent; an unverified certificate, and a server
 // that would take the password or the file unencrypted, are questions answered through the
 // window, with what reached the hostile server checked in its log, also in the program's own
-// message box; which way the file went stays said in the window).
+// message box; which way the file went stays said in the window; closing the window during a
+// stalled step gives its thread back at once).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 #include "editor/main_window/main_window.h"
@@ -262,7 +266,7 @@ TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
   options.tls = ftptest::Tls::Offered;
   ftptest::PyFtpd server("banner", kPassword, options);
   ASSERT_TRUE(server.running()) << server.why.toStdString();
-  upload->IdFTP1.CaFile = server.certFile;
+  upload->IdFTP1->CaFile = server.certFile;
   QDir().mkpath(server.root() + "/www/img");
   FTPRec s = siteRec("127.0.0.1", "/www/img");
   s.UserName = "banner";
@@ -457,7 +461,7 @@ TEST_F(FtpDialogs, AnUnverifiedCertificateAsksWhetherToUploadUnencrypted) {
   EXPECT_EQ(testsupport::prompts().size(), 1u);
   EXPECT_EQ(ftptest::readFile(server.root() + "/plain.gif"), ftptest::readFile(file));
   EXPECT_EQ(upload->Label7->text(), "Disconnected.");
-  EXPECT_FALSE(upload->IdFTP1.UsedTls());
+  EXPECT_FALSE(upload->IdFTP1->UsedTls());
   // What went unencrypted is still said once the upload is over.
   EXPECT_TRUE(upload->NoticeLabel->isVisible());
   EXPECT_TRUE(upload->NoticeLabel->text().contains("the password and the file go unencrypted"))
@@ -497,7 +501,7 @@ TEST_F(FtpDialogs, AServerWithoutEncryptionIsAQuestionAnsweredThroughTheWindow) 
   for (const Case& c : cases) {
     ftptest::HostileFtpd server(c.options);
     ASSERT_TRUE(server.running()) << server.why.toStdString();
-    upload->IdFTP1.CaFile = server.certFile();
+    upload->IdFTP1->CaFile = server.certFile();
     const QString file = showUploadTo(server.portText(), true, "asked.gif", 100 * 1000, 'a');
     const std::string where = c.reply;
 
@@ -642,7 +646,7 @@ TEST_F(FtpDialogs, TheEncryptionQuestionsAreAnsweredWithTheMessageBoxItself) {
   for (const Case& c : cases) {
     ftptest::HostileFtpd server({{"tls", true}, {c.refused, "refuse"}});
     ASSERT_TRUE(server.running()) << server.why.toStdString();
-    upload->IdFTP1.CaFile = server.certFile();
+    upload->IdFTP1->CaFile = server.certFile();
     const QString file = showUploadTo(server.portText(), true, "boxed.gif", 50 * 1000, 'b');
     ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
 
@@ -700,7 +704,7 @@ TEST_F(FtpDialogs, TheWayTheFileWentStaysSaidInTheWindow) {
     ftptest::HostileFtpd server({{"tls", true}, {"rnto", rnto}});
     ASSERT_TRUE(server.running()) << server.why.toStdString();
     ftptest::writeFile(server.root() + "/way.gif", "the old banner");
-    upload->IdFTP1.CaFile = server.certFile();
+    upload->IdFTP1->CaFile = server.certFile();
     const QString file = showUploadTo(server.portText(), false, "way.gif", 80 * 1000, 'w');
     testsupport::clearPrompts();
     upload->suiButton1Click();
@@ -717,4 +721,121 @@ TEST_F(FtpDialogs, TheWayTheFileWentStaysSaidInTheWindow) {
     upload->grab().save(testsupport::outputDir() + "/select_ftp_way_" + rnto + ".png");
     upload->hide();
   }
+}
+
+namespace {
+// The longest the window's event loop went without running a 10 ms timer, from now on.
+class LoopPulse {
+ public:
+  LoopPulse() {
+    QObject::connect(&timer_, &QTimer::timeout,
+                     [this] { longest_ = std::max(longest_, sinceLast_.restart()); });
+    sinceLast_.start();
+    timer_.start(10);
+  }
+  qint64 longestGapMs() const { return std::max(longest_, sinceLast_.elapsed()); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer sinceLast_;
+  qint64 longest_ = 0;
+};
+
+// A server over TLS that refuses a rename onto an existing name and never answers the second
+// RNTO, the one after the old file was deleted: the step that puts the sent file in place
+// stalls.
+QJsonObject stallingAfterTheOldFileWent() {
+  return {{"tls", true},
+          {"rnto", "existing"},
+          {"faults", QJsonArray{QJsonObject{{"verb", "RNTO"}, {"nth", 2}, {"action", "silent"}}}}};
+}
+}  // namespace
+
+// Closing the window while the step that puts the file in place stalls: the window goes at
+// once and its thread keeps running events; the upload ends in the background at that step's
+// short time-out, and a box says what the site now holds, as the status line does.
+TEST_F(FtpDialogs, ClosingTheWindowDuringAStalledStepGivesItsThreadBackAtOnce) {
+  ftptest::HostileFtpd server(stallingAfterTheOldFileWent());
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  ftptest::writeFile(server.root() + "/stall.gif", "the old banner");
+  upload->IdFTP1->CaFile = server.certFile();
+  upload->IdFTP1->ResponseTimeoutMs = 20000;
+  const QString file = showUploadTo(server.portText(), true, "stall.gif", 300 * 1024, 's');
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
+  testsupport::clearPrompts();
+  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return server.commands().count("RNTO stall.gif") == 2; }, 20000));
+
+  const LoopPulse pulse;
+  QElapsedTimer clock;
+  clock.start();
+  upload->close();
+  const qint64 closing = clock.elapsed();
+  QTest::qWait(1000);
+  EXPECT_LT(closing, 500);
+  EXPECT_LT(pulse.longestGapMs(), 500);
+  EXPECT_FALSE(upload->isVisible());
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !upload->Uploading(); }, 10000));
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  const QString said = testsupport::prompts()[0].text;
+  EXPECT_TRUE(said.contains("The old \"stall.gif\" on the server was deleted"))
+      << said.toStdString();
+  EXPECT_EQ(upload->Label7->text().toStdString(), said.toStdString());
+  const qsizetype at = said.indexOf("under the name \"") + 16;
+  const QString kept = said.mid(at, said.indexOf('"', at) - at);
+  EXPECT_TRUE(kept.startsWith("stall.upload-")) << said.toStdString();
+  EXPECT_EQ(QDir(server.root()).entryList(QDir::Files).join('|').toStdString(), kept.toStdString());
+  EXPECT_EQ(ftptest::readFile(server.root() + "/" + kept), ftptest::readFile(file));
+}
+
+// The window may go for good while such an upload ends: that takes no longer than a moment,
+// and the upload ends on its own thread without touching the window.
+TEST_F(FtpDialogs, TheWindowCanGoWhileItsUploadEndsInTheBackground) {
+  ftptest::HostileFtpd server(stallingAfterTheOldFileWent());
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  ftptest::writeFile(server.root() + "/gone.gif", "the old banner");
+  upload->IdFTP1->CaFile = server.certFile();
+  upload->IdFTP1->ResponseTimeoutMs = 20000;
+  const QString file = showUploadTo(server.portText(), false, "gone.gif", 300 * 1024, 'g');
+  upload->suiButton1Click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return server.commands().count("RNTO gone.gif") == 2; }, 20000));
+  const std::weak_ptr<TFtpClient> client = upload->IdFTP1;
+  QElapsedTimer clock;
+  clock.start();
+  upload.reset();
+  dlgSelectFTPSites = nullptr;
+  EXPECT_LT(clock.elapsed(), 1000);
+  // The thread lets go of its client when it ends.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return client.expired(); }, 10000));
+  const QStringList held = QDir(server.root()).entryList(QDir::Files);
+  ASSERT_EQ(held.size(), 1) << held.join('|').toStdString();
+  EXPECT_TRUE(held[0].startsWith("gone.upload-")) << held[0].toStdString();
+  EXPECT_EQ(ftptest::readFile(server.root() + "/" + held[0]), ftptest::readFile(file));
+}
+
+// After a failure the status line holds the failure's own words, not the last step's
+// ("Sending ...: 307,200 of 307,200 bytes").
+TEST_F(FtpDialogs, AFailureLeavesItsOwnWordsInTheStatusLine) {
+  ftptest::HostileFtpd server({{"tls", true}, {"data", "short"}, {"cut", 100000}});
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  upload->IdFTP1->CaFile = server.certFile();
+  showUploadTo(server.portText(), true, "short.gif", 300 * 1024, 'c');
+  testsupport::clearPrompts();
+  upload->suiButton1Click();
+  waitForUpload();
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].type, TMsgDlgType::mtError);
+  EXPECT_TRUE(testsupport::prompts()[0].text.contains("did not arrive whole"));
+  EXPECT_EQ(upload->Label7->text().toStdString(), testsupport::prompts()[0].text.toStdString());
+  EXPECT_FALSE(upload->Label7->text().startsWith("Sending"))
+      << upload->Label7->text().toStdString();
+  QApplication::processEvents();
+  const QRect line = upload->Label7->geometry();
+  EXPECT_TRUE(upload->rect().contains(line));
+  EXPECT_GE(line.height(), upload->Label7->heightForWidth(line.width()));
+  upload->grab().save(testsupport::outputDir() + "/select_ftp_failed.png");
+  upload->hide();
 }
