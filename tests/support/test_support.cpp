@@ -104,10 +104,6 @@ bool haveTool(const QString& program) {
                             : !QStandardPaths::findExecutable(path).isEmpty();
 }
 
-QString testServerFile(const QString& path) {
-  return QStringLiteral(QUORVEX_SOURCE_DIR "/.test-servers/root/") + path;
-}
-
 namespace {
 // The Debian package each outside program of the tests comes from.
 QString packageOf(const QString& program) {

@@ -51,9 +51,6 @@ int run(const QString& program, const QStringList& args, QByteArray* out = nullp
 // True when the program can be found on PATH.
 bool haveTool(const QString& program);
 
-// A file of the FTP servers scripts/test-servers unpacks for the tests, by its path inside
-// the package (e.g. "usr/sbin/vsftpd").
-QString testServerFile(const QString& path);
 
 // What a test needs from the machine. A missing tool, font or sample fails the test with a
 // message naming it and its Debian package, which scripts/setup installs; a test never passes
