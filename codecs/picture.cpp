@@ -21,6 +21,20 @@ void ensureRegistered() {
   static std::once_flag once;
   std::call_once(once, [] { RegisterPictureFormats(); });
 }
+
+bool HasSeeThroughPixel(const QImage& image) {
+  if (!image.hasAlphaChannel()) return false;
+  const QImage argb = image.format() == QImage::Format_ARGB32 ||
+                              image.format() == QImage::Format_ARGB32_Premultiplied
+                          ? image
+                          : image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return true;
+  }
+  return false;
+}
 }  // namespace
 
 void TGraphic::Draw(QPainter& painter, const QRect& rect) const {
@@ -104,7 +118,14 @@ void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
   if (image.isNull())
     throw EInvalidGraphic(
         QStringLiteral("Bitmap image is not valid (%1)").arg(reader.errorString()).toStdString());
-  image_ = std::move(image);
+  AssignImage(image);
+}
+
+void TBitmapGraphic::AssignImage(const QImage& image) { AssignImage(image, false); }
+
+void TBitmapGraphic::AssignImage(const QImage& image, bool ownTransparency) {
+  image_ = image;
+  transparent_ = ownTransparency || HasSeeThroughPixel(image);
 }
 
 void TBitmapGraphic::SaveToStream(QIODevice& stream) const {

@@ -81,8 +81,15 @@ class TBitmapGraphic : public TGraphic {
   int Width() const override { return image_.width(); }
   int Height() const override { return image_.height(); }
   QImage ToImage() const override { return image_.convertToFormat(QImage::Format_ARGB32); }
-  void AssignImage(const QImage& image) override { image_ = image; }
+  void AssignImage(const QImage& image) override;
+  // `ownTransparency`: the image comes from a picture whose file carries an alpha channel or a
+  // transparent colour, so its alpha decides even where every pixel is opaque.
+  void AssignImage(const QImage& image, bool ownTransparency);
+  // Partly see-through pixels, or a source with transparency of its own: such a bitmap draws
+  // through its alpha, never through a key colour.
+  bool Transparent() const override { return transparent_; }
 
  private:
   QImage image_;
+  bool transparent_ = false;
 };

@@ -40,7 +40,8 @@ void TImage::PaintCanvasObject(QPainter& painter, const QImage&) {
   const QRect target =
       stretch_ ? QRect(0, 0, width(), height()) : QRect(0, 0, g->Width(), g->Height());
   // A plain bitmap has no alpha of its own: transparency takes its bottom-left colour as the key.
-  // Pictures that carry transparency (GIF, PNG) draw through their own alpha.
+  // Pictures that carry transparency (GIF, PNG, and bitmaps copied from them) draw through their
+  // own alpha.
   if (transparent_ && !g->Transparent() && dynamic_cast<const TBitmapGraphic*>(g)) {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

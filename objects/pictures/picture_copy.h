@@ -8,13 +8,15 @@
 #include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
 
-inline void AssignPictureImage(TPicture& target, const QImage& image) {
+// `ownTransparency`: the image's alpha is the picture's own (see TBitmapGraphic).
+inline void AssignPictureImage(TPicture& target, const QImage& image,
+                               bool ownTransparency = false) {
   if (image.isNull()) {
     target.SetGraphic(nullptr);
     return;
   }
   auto g = std::make_unique<TBitmapGraphic>();
-  g->AssignImage(image);
+  g->AssignImage(image, ownTransparency);
   target.SetGraphic(std::move(g));
 }
 
@@ -26,5 +28,6 @@ inline void AssignPicture(TPicture& target, const TPicture& source) {
     target.SetGraphic(std::move(copy));
     return;
   }
-  AssignPictureImage(target, source.Graphic() ? source.Graphic()->ToImage() : QImage());
+  const TGraphic* g = source.Graphic();
+  AssignPictureImage(target, g ? g->ToImage() : QImage(), g && g->Transparent());
 }

@@ -1,6 +1,8 @@
 // The Images tab and the picture objects: adding from files (still, transparent, animated
 // GIFs made by ImageMagick and gifsicle), fitting to the banner, the tab's handlers, and
 // pictures surviving a project saved and reopened elsewhere.
+#include <optional>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
@@ -218,6 +220,73 @@ TEST_F(ImagesTest, PictureWithTransparencyBecomesAPlainImageAfterTheMessage) {
   testsupport::clearPrompts();
   add(pictures + "/nothing.png");
   EXPECT_EQ(promptTexts(), QStringList({"The file does not exist."}));
+}
+
+// A picture whose file carries its own transparency draws through it, whatever colour its
+// bottom-left corner has: opaque black stays black, the see-through part shows the banner, the
+// half-transparent part is blended with it. Pictures made by ImageMagick, added with Add Image.
+TEST_F(ImagesTest, APictureWithItsOwnTransparencyDrawsThroughItWhateverItsCorner) {
+  form->Preview->resize(100, 40);
+  form->Preview->SetColor(TColor(0x00336699));
+  const QImage below = form->Preview->RenderBanner();
+  const QRgb canvas = below.pixel(50, 30);
+  const auto half = [](int red, int other) { return (red * 128 + other * 127 + 127) / 255; };
+  const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0);
+  // 30 x 20 pictures in three bands of ten columns; an empty band is see-through.
+  struct Case {
+    const char* file;
+    QStringList args;  // the last one is ImageMagick's output prefix
+    std::optional<QRgb> bands[3];
+  };
+  const QStringList blackMiddle = {
+      "-size", "30x20", "xc:none", "-fill", "black", "-draw", "rectangle 10,0 19,19"};
+  const Case cases[] = {
+      {"own_alpha.png",
+       blackMiddle +
+           QStringList{"-fill", "rgba(255,0,0,0.5)", "-draw", "rectangle 20,0 29,19", "PNG32:"},
+       {std::nullopt, black,
+        qRgb(half(255, qRed(canvas)), half(0, qGreen(canvas)), half(0, qBlue(canvas)))}},
+      // An alpha channel with every pixel opaque: nothing is see-through, black included.
+      {"opaque_alpha.png",
+       {"-size", "30x20", "xc:black", "-fill", "red", "-draw", "rectangle 20,0 29,19", "PNG32:"},
+       {black, black, red}},
+      // A colour key, as before.
+      {"keyed.gif",
+       blackMiddle + QStringList{"-fill", "red", "-draw", "rectangle 20,0 29,19", ""},
+       {std::nullopt, black, red}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString file = QDir(pictures).filePath(c.file);
+    QStringList args = c.args;
+    args << args.takeLast() + file;
+    ASSERT_EQ(testsupport::run("convert", args), 0);
+    add(file);
+    TNameImage* image = form->CurrentImage;
+    ASSERT_NE(image, nullptr);
+    image->move(40, 10);
+    const QImage shown = form->Preview->RenderBanner();
+    form->Preview->grab().save(testsupport::outputDir() + "/own_transparency_" + c.file + ".png");
+    int wrong = 0;
+    QString first;
+    for (int y = 10; y < 30; ++y) {
+      for (int x = 40; x < 70; ++x) {
+        const QRgb want = c.bands[(x - 40) / 10].value_or(below.pixel(x, y));
+        const QRgb got = shown.pixel(x, y);
+        if (std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                std::abs(qBlue(got) - qBlue(want)) <=
+            3)
+          continue;
+        if (wrong++ == 0)
+          first = QStringLiteral("%1,%2: %3 for %4")
+                      .arg(x)
+                      .arg(y)
+                      .arg(QColor(got).name(), QColor(want).name());
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << first.toStdString();
+    MarkDeleted(image);
+  }
 }
 
 TEST_F(ImagesTest, TransparencyHandlersChangeTakeSnapshotsAndRefuseWideBevels) {
