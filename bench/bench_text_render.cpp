@@ -70,8 +70,11 @@ void BM_QPainterText(benchmark::State& state) {
 }
 BENCHMARK(BM_QPainterText)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-// Ten texts of equal width that share all but their last letter.
-QString NewText(int turn) { return QString("Quorvex banner %1").arg(turn % 10); }
+// A hundred texts of equal width that share all but their last two letters: more than the
+// renderer keeps the samples of, so each is drawn afresh.
+QString NewText(int turn) {
+  return QString("Quorvex banner %1").arg(turn % 100, 2, 10, QChar('0'));
+}
 
 // A text of `length` characters that ends in a letter of its own each turn, as when it is typed.
 QString LongText(int length, int turn) {
