@@ -16,6 +16,7 @@
 
 #include "objects/raster/raster.h"
 #include "objects/raster/scan_fill.h"
+#include "objects/raster/span_reduce.h"
 #include "objects/text/text_geometry.h"
 #include "objects/text/text_render_cache.h"
 #include "platform/font.h"
@@ -179,9 +180,9 @@ class TTryeType {
                const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw,
                std::optional<std::uint32_t> oneColour = std::nullopt,
                const PassPlanner& plan = nullptr);
-  // Draws a plan into the work's coverage bytes and reduces it into `image`; false (nothing
-  // left drawn) where the rasteriser declines a path.
-  bool RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& plan, int factor);
+  // Reduces a plan's fills into `image` straight from their samples; false (nothing drawn)
+  // where the rasteriser declines a path.
+  bool RunPlan(raster::TWorkImage& image, const TPlan& plan, int factor);
   bool PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor, int width,
                 int height, TPlan& plan);
   bool PlanShadow(const TTextFont& font, QPoint at, int factor, TPlan& plan);
@@ -193,9 +194,8 @@ class TTryeType {
   using TPathKey = TTextRenderCache::TPathKey;
   TPathKey PathKey(const TTextFont& font, QPoint at, int factor) const;
   std::shared_ptr<TTextRenderCache> cache_ = std::make_shared<TTextRenderCache>();
-  TSpans onceSpans_;
-  const TSpans* SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor, int width,
-                         int height);
+  std::shared_ptr<const TSpans> SpansFor(const TTextFont& font, const TPlan::TFill& fill,
+                                         int factor, int width, int height);
 
   TScanFill scan_;
   TPlan plan_;  // kept for its buffers

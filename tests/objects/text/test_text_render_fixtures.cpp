@@ -240,3 +240,48 @@ TEST(TextRenderFixtures, OwnRasteriserDrawsWhatQPainterDraws) {
     ExpectSame(own.TextImage().ToImage(), qt.TextImage().ToImage(), (what + " again").c_str());
   }
 }
+
+namespace {
+const QString kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Bytes a render would hold for one byte a supersample of its text image.
+std::int64_t SamplesOf(const TTryeType& t) {
+  return t.TextImage().PixelCount() * std::int64_t(t.Factor) * t.Factor;
+}
+}  // namespace
+
+TEST(TextRenderFixtures, ATextTypedLetterByLetterDrawsWhatAFreshRendererDraws) {
+  // One renderer through the keystrokes of an edit (letters added, one changed, the first one
+  // taken away), each render against a renderer that never drew before, and neither holding
+  // the text's supersamples as an image.
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  TFont font;
+  font.SetName(kBold);
+  font.SetSize(30);
+  font.SetStyle({true, false, false, false});
+  const QStringList edits{
+      "Q",           "Qu",          "Quo",        "Quorvex b",    "Quorvex ba",
+      "Quorvex ban", "Quorvex bun", "uorvex bun", "uorvex bun 0", "uorvex bun 1"};
+  for (const std::uint8_t fill : {TTryeType::fmSolid, TTryeType::fmVertical}) {
+    TTryeType typed;
+    typed.Font = &font;
+    for (const QString& text : edits) {
+      TTryeType fresh;
+      for (TTryeType* t : {&typed, &fresh}) {
+        t->Font = &font;
+        t->SetText(text);
+        t->Fill = fill;
+        t->Shadow = TTryeType::shDiffuse;
+        t->Altitude = 3;
+        t->Edge3D = false;
+        t->BorderHeight = fill == TTryeType::fmSolid ? 0 : 2;
+        t->Measure(false);
+        t->Render();
+      }
+      const std::string what = text.toStdString() + (fill ? " gradient" : " solid");
+      ExpectSame(typed.TextImage().ToImage(), fresh.TextImage().ToImage(), what.c_str());
+      ExpectSame(typed.ShadowImage().ToImage(), fresh.ShadowImage().ToImage(), what.c_str());
+      EXPECT_LT(typed.PeakWorkBytes(), SamplesOf(typed)) << what;
+    }
+  }
+}
