@@ -604,7 +604,6 @@ bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, i
   const int l = std::max(0, r.Left), t = std::max(0, r.Top);
   const int rr = std::min(width, r.Right), b = std::min(height, r.Bottom);
   if (rr <= l || b <= t) return true;
-  if (rr - l > 0x7fff || b - t > 0x7fff) return false;  // QPainter blits that large otherwise
   const bool vertical = mode == fmVertical;
   std::vector<std::uint32_t> ramp(std::size_t(vertical ? b - t : rr - l), 0u);
   const raster::TPixelView v{ramp.data(), vertical ? 1 : rr - l, vertical ? b - t : 1,

@@ -250,6 +250,55 @@ std::int64_t SamplesOf(const TTryeType& t) {
 }
 }  // namespace
 
+TEST(TextRenderFixtures, LongTextsDrawWhatQPainterDrawsWithoutSupersampledImages) {
+  // Texts wider (or, turned, taller) than 32767 samples: gradients through the outline, a glow
+  // and a border, each pass pixel for pixel as QPainter draws it, and none of them held as a
+  // supersampled image meanwhile.
+  ASSERT_TRUE(testsupport::requireFile(kDejaVuBold, "fonts-dejavu-core"));
+  QString text;
+  while (text.size() < 230) text += "The quick brown fox jumps over the lazy dog. ";
+  text.truncate(230);
+  struct Case {
+    const char* name;
+    std::uint8_t fill, shadow;
+    int border, rotation;
+  };
+  const Case cases[] = {
+      {"vertical gradient, glow", TTryeType::fmVertical, TTryeType::shGlow, 0, 0},
+      {"horizontal gradient, border, sharp shadow", TTryeType::fmHorizontal, TTryeType::shSharp, 2,
+       0},
+      {"turned upright, vertical gradient", TTryeType::fmVertical, TTryeType::shNone, 0, 900},
+  };
+  for (const Case& c : cases) {
+    TFont font;
+    font.SetName(kDejaVuBold);
+    font.SetSize(24);
+    font.SetStyle({true, false, false, false});
+    TTryeType own, qt;
+    for (TTryeType* t : {&own, &qt}) {
+      t->Font = &font;
+      t->SetText(text);
+      t->Fill = c.fill;
+      t->GradientTopLeft = 0xFFFFFF;
+      t->GradientBottomRight = 0x203040;
+      t->Shadow = c.shadow;
+      t->Altitude = 3;
+      t->Edge3D = c.border == 0;
+      t->BorderHeight = c.border;
+      t->Rotation = c.rotation;
+      t->Measure(false);
+    }
+    qt.OwnRasteriser = false;
+    own.Render();
+    qt.Render();
+    EXPECT_GT(std::max(own.TextImage().Width(), own.TextImage().Height()) * own.Factor, 0x7fff)
+        << c.name;
+    ExpectSame(own.TextImage().ToImage(), qt.TextImage().ToImage(), c.name);
+    ExpectSame(own.ShadowImage().ToImage(), qt.ShadowImage().ToImage(), c.name);
+    EXPECT_LT(own.PeakWorkBytes(), SamplesOf(own)) << c.name;
+  }
+}
+
 TEST(TextRenderFixtures, ATextTypedLetterByLetterDrawsWhatAFreshRendererDraws) {
   // One renderer through the keystrokes of an edit (letters added, one changed, the first one
   // taken away), each render against a renderer that never drew before, and neither holding
