@@ -558,9 +558,11 @@ std::shared_ptr<const TSpans> TTryeType::SpansFor(const TTextFont& font, const T
   const QPainterPath path = OutputPath(font, fill.at, factor);
   auto spans = std::make_shared<TSpans>();
   const QTransform flip(1, 0, 0, -1, 0, height);  // screen rows on bottom-up memory
-  if (!scan_.Trace(fill.pen ? TScanFill::StrokeOutline(path, fill.pen) : path, flip, width, height,
-                   *spans))
-    return nullptr;
+  // A glyph drawn where the last text had it is not traced again.
+  const bool traced =
+      fill.pen ? scan_.Trace(TScanFill::StrokeOutline(path, fill.pen), flip, width, height, *spans)
+               : scan_.TraceParts(path, flip, width, height, *spans);
+  if (!traced) return nullptr;
   // The fills of a render or two, 3D edges included, within a memory budget; one larger than
   // that is used once.
   cache_->KeepSpans(std::move(key), spans);
