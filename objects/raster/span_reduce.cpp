@@ -173,6 +173,7 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
         const std::size_t r = std::size_t(y - s.top);
         const std::int32_t* xs = s.xs.data() + (r ? s.rowEnds[r - 1] : 0);
         const std::int32_t* end = s.xs.data() + s.rowEnds[r];
+        if (xs == end) continue;
         if (active == 1 && layers[i].label != 2) {
           // The common row: one fill in one colour, counted as `add` does.
           if (one.n == 0) break;
