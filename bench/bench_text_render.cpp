@@ -3,7 +3,7 @@
 // text beside QPainter filling the same outline; and how a keystroke's render of a long text
 // with a gradient and a glow grows with its length.
 //   --ours=CASE times our render of one case alone (for bench/compare_builds.py): new-plain,
-//   long-204, long-2040.
+//   new-plain-every-glyph, long-204, long-2040.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -113,25 +113,39 @@ struct TLongText {
 };
 
 // A plain text (no shadow) rendered afresh each time, on a 468 x 60 banner.
+// With `everyGlyph`, each render is a new renderer's (sharing the store of loaded fonts), which
+// traces every glyph afresh.
 struct TNewPlainText {
   TFont font;
   TTryeType t;
   QImage canvas{468, 60, QImage::Format_ARGB32_Premultiplied};
   int turn = 0;
-  TNewPlainText() {
+  bool everyGlyph = false;
+  std::shared_ptr<TTextRenderCache> cache = std::make_shared<TTextRenderCache>();
+  explicit TNewPlainText(bool all = false) : everyGlyph(all) {
     font.SetName(kFontFile);
     font.SetSize(30);
     font.SetStyle({true, false, false, false});
-    t.Font = &font;
-    t.Edge3D = false;
-    t.Shadow = TTryeType::shNone;
+    SetUp(t);
+  }
+  void SetUp(TTryeType& r) {
+    r.SetCache(cache);
+    r.Font = &font;
+    r.Edge3D = false;
+    r.Shadow = TTryeType::shNone;
   }
   void Render() {
-    t.SetText(NewText(turn++));
-    t.Measure(false);
-    t.Render();
+    std::unique_ptr<TTryeType> fresh;
+    if (everyGlyph) {
+      fresh = std::make_unique<TTryeType>();
+      SetUp(*fresh);
+    }
+    TTryeType& r = fresh ? *fresh : t;
+    r.SetText(NewText(turn++));
+    r.Measure(false);
+    r.Render();
     canvas.fill(0xFFFFFFFFu);
-    t.Draw(canvas);
+    r.Draw(canvas);
   }
 };
 
@@ -145,9 +159,9 @@ double Ms(clockid_t clock) {
 int TimeOurs(const std::string& name) {
   std::function<void()> run;
   int batch = 1, turns = 15;
-  TNewPlainText plain;
+  TNewPlainText plain(name == "new-plain-every-glyph");
   std::unique_ptr<TLongText> text;
-  if (name == "new-plain") {
+  if (name == "new-plain" || name == "new-plain-every-glyph") {
     run = [&] { plain.Render(); };
     batch = 200;
   } else if (name == "long-204" || name == "long-2040") {
@@ -258,9 +272,12 @@ int main(int argc, char** argv) {
     if (wanted("text diffuse shadow, new text each time, 468x60"))
       bench::CompareAlternating("text diffuse shadow, new text each time, 468x60", fresh, qpainter);
   }
-  if (wanted("text plain, new text each time, 468x60")) {
-    // A plain text rendered afresh, against QPainter drawing the same text.
-    TNewPlainText plain;
+  // A plain text rendered afresh, against QPainter drawing the same text.
+  for (const bool everyGlyph : {false, true}) {
+    const char* figure = everyGlyph ? "text plain, new text each time, every glyph traced, 468x60"
+                                    : "text plain, new text each time, 468x60";
+    if (!wanted(figure)) continue;
+    TNewPlainText plain(everyGlyph);
     const QRawFont raw(QString::fromUtf8(kFontFile), 40);
     QFont qfont(raw.familyName());
     qfont.setPixelSize(40);
@@ -275,7 +292,7 @@ int main(int argc, char** argv) {
                                   p.setFont(qfont);
                                   p.drawText(4, 45, NewText(turn++));
                                 }};
-    bench::CompareAlternating("text plain, new text each time, 468x60", ours, qpainter, 15, 50);
+    bench::CompareAlternating(figure, ours, qpainter, 15, 50);
   }
   if (wanted("long text keystroke, gradient and glow, 2040 against 204 characters")) {
     // Ten times the characters: a render that grows linearly with the text takes about ten
