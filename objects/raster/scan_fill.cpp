@@ -332,9 +332,8 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
   spans.rowEnds.clear();
   spans.xs.clear();
   if (path.isEmpty() || width <= 0 || height <= 0) return true;
-  const QRectF device(0, 0, width, height);
   const QRectF mapped = transform.mapRect(path.controlPointRect());
-  if (!mapped.intersects(device) || !mapped.isValid()) return true;
+  if (!mapped.intersects(QRectF(0, 0, width, height)) || !mapped.isValid()) return true;
   // Beyond the raster's coordinates the whole path decides (flattened points lie within the
   // control points, so inside them no part is refused that the whole would not be).
   const auto within = [](double lo, double hi) {
@@ -343,68 +342,11 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
   if (!within(mapped.left(), mapped.right()) || !within(mapped.top(), mapped.bottom()))
     return Trace(path, transform, width, height, spans);
 
-  // The parts: runs of contours whose control boxes overlap the run's, each traced alone or
-  // found kept; crossings counted over all as Trace counts them.
-  const int count = path.elementCount();
+  // The parts: runs of contours whose control boxes overlap the run's; crossings counted over
+  // all as Trace counts them.
+  found_.clear();
   std::int64_t total = 0;
-  rowParts_.clear();
-  const auto addPart = [&](int first, int end, const QRectF& box) {
-    const QRectF m = transform.mapRect(box);
-    const bool inside =
-        m.left() >= 1 && m.top() >= 1 && m.right() <= width - 1 && m.bottom() <= height - 1;
-    TPart key;
-    key.m11 = transform.m11(), key.m22 = transform.m22();
-    key.dx = transform.dx(), key.dy = transform.dy();
-    key.width = inside ? 0 : width, key.height = inside ? 0 : height;
-    std::uint64_t h = Mix(Mix(std::uint64_t(key.width), std::uint64_t(key.height)), end - first);
-    for (double v : {key.m11, key.m22, key.dx, key.dy}) h = Mix(h, Bits(v));
-    for (int i = first; i < end; ++i) {
-      const QPainterPath::Element& e = path.elementAt(i);
-      h = Mix(Mix(Mix(h, Bits(e.x)), Bits(e.y)), std::uint64_t(e.type));
-    }
-    const auto same = [&](const TPart& p) {
-      if (p.m11 != key.m11 || p.m22 != key.m22 || p.dx != key.dx || p.dy != key.dy ||
-          p.width != key.width || p.height != key.height ||
-          p.elements.size() != std::size_t(end - first))
-        return false;
-      for (int i = first; i < end; ++i) {
-        const QPainterPath::Element& a = p.elements[std::size_t(i - first)];
-        const QPainterPath::Element& b = path.elementAt(i);
-        if (a.x != b.x || a.y != b.y || a.type != b.type) return false;
-      }
-      return true;
-    };
-    const auto [lo, hi] = parts_.equal_range(h);
-    for (auto it = lo; it != hi; ++it)
-      if (same(it->second)) {
-        total += it->second.crossings;
-        rowParts_.push_back(it->second.spans);
-        return true;
-      }
-    auto traced = std::make_shared<TSpans>();
-    std::int64_t crossings = 0;
-    if (!TraceRange(path, first, end, box, transform, width, height, *traced, crossings))
-      return false;
-    total += crossings;
-    rowParts_.push_back(traced);
-    key.elements.reserve(std::size_t(end - first));
-    for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
-    key.crossings = crossings;
-    key.spans = std::move(traced);
-    // Kept within a budget; past it the store starts afresh.
-    constexpr std::size_t kPartBudget = std::size_t(24) << 20;
-    const std::size_t bytes =
-        key.spans->Bytes() + key.elements.capacity() * sizeof(QPainterPath::Element);
-    if (partBytes_ + bytes > kPartBudget) {
-      parts_.clear();
-      partBytes_ = 0;
-    }
-    if (bytes <= kPartBudget) {
-      partBytes_ += bytes;
-      parts_.emplace(h, std::move(key));
-    }
-    return true;
-  };
+  const int count = path.elementCount();
   QRectF box;
   int partStart = 0;
   for (int i = 0; i < count;) {
@@ -426,27 +368,84 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
                contour.top() <= box.bottom() && contour.bottom() >= box.top()) {
       box = box.united(contour);
     } else {
-      if (!addPart(partStart, i, box)) return false;
+      if (!FindPart(path, partStart, i, box, transform, width, height, total)) return false;
       partStart = i;
       box = contour;
     }
     i = end;
   }
-  if (!addPart(partStart, count, box) || total > kMaxCrossings) {
-    rowParts_.clear();
+  if (!FindPart(path, partStart, count, box, transform, width, height, total) ||
+      total > kMaxCrossings) {
+    found_.clear();
     return false;
   }
+  CombineParts(spans);
+  found_.clear();
+  return true;
+}
 
-  // Row by row: parts left to right and apart are put one after the other; otherwise the
-  // row's span ends, sorted, alternate in and out.
-  int top = INT_MAX, bottom = INT_MIN;
-  for (const auto& p : rowParts_)
-    if (!p->Empty())
-      top = std::min(top, p->top), bottom = std::max(bottom, p->top + int(p->rowEnds.size()));
-  if (top >= bottom) {
-    rowParts_.clear();
-    return true;
+bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRectF& box,
+                         const QTransform& transform, int width, int height, std::int64_t& total) {
+  const QRectF m = transform.mapRect(box);
+  const bool inside =
+      m.left() >= 1 && m.top() >= 1 && m.right() <= width - 1 && m.bottom() <= height - 1;
+  TPart key;
+  key.m11 = transform.m11(), key.m22 = transform.m22();
+  key.dx = transform.dx(), key.dy = transform.dy();
+  key.width = inside ? 0 : width, key.height = inside ? 0 : height;
+  std::uint64_t h =
+      Mix(Mix(std::uint64_t(key.width), std::uint64_t(key.height)), std::uint64_t(end - first));
+  for (double v : {key.m11, key.m22, key.dx, key.dy}) h = Mix(h, Bits(v));
+  for (int i = first; i < end; ++i) {
+    const QPainterPath::Element& e = path.elementAt(i);
+    h = Mix(Mix(Mix(h, Bits(e.x)), Bits(e.y)), std::uint64_t(e.type));
   }
+  // The hash only finds candidates: a kept part is used when all of it is the same.
+  const auto same = [&](const TPart& p) {
+    if (p.m11 != key.m11 || p.m22 != key.m22 || p.dx != key.dx || p.dy != key.dy ||
+        p.width != key.width || p.height != key.height ||
+        p.elements.size() != std::size_t(end - first))
+      return false;
+    for (int i = first; i < end; ++i) {
+      const QPainterPath::Element& a = p.elements[std::size_t(i - first)];
+      const QPainterPath::Element& b = path.elementAt(i);
+      if (a.x != b.x || a.y != b.y || a.type != b.type) return false;
+    }
+    return true;
+  };
+  const auto [lo, hi] = parts_.equal_range(h);
+  for (auto it = lo; it != hi; ++it)
+    if (same(it->second)) {
+      total += it->second.crossings;
+      found_.push_back(it->second.spans);
+      return true;
+    }
+  auto traced = std::make_shared<TSpans>();
+  std::int64_t crossings = 0;
+  if (!TraceRange(path, first, end, box, transform, width, height, *traced, crossings))
+    return false;
+  total += crossings;
+  found_.push_back(traced);
+  key.elements.reserve(std::size_t(end - first));
+  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  key.crossings = crossings;
+  key.spans = std::move(traced);
+  // Kept within a budget; past it the store starts afresh.
+  constexpr std::size_t kPartBudget = std::size_t(24) << 20;
+  const std::size_t bytes =
+      key.spans->Bytes() + key.elements.capacity() * sizeof(QPainterPath::Element);
+  if (partBytes_ + bytes > kPartBudget) {
+    parts_.clear();
+    partBytes_ = 0;
+  }
+  if (bytes <= kPartBudget) {
+    partBytes_ += bytes;
+    parts_.emplace(h, std::move(key));
+  }
+  return true;
+}
+
+void TScanFill::CombineParts(TSpans& spans) {
   // The rows of each part, and room for all their span ends.
   struct TRows {
     int top, bottom;
@@ -454,16 +453,19 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
   };
   std::vector<TRows> rows;
   std::size_t ends = 0;
-  for (const auto& p : rowParts_) {
+  int top = INT_MAX, bottom = INT_MIN;
+  for (const auto& p : found_) {
     if (p->Empty()) continue;
     rows.push_back({p->top, p->top + int(p->rowEnds.size()), p->xs.data(), p->rowEnds.data()});
     ends += p->xs.size();
+    top = std::min(top, rows.back().top), bottom = std::max(bottom, rows.back().bottom);
   }
+  if (rows.empty()) return;
   spans.top = top;
   spans.rowEnds.assign(std::size_t(bottom - top), 0);
   spans.xs.resize(ends);
-  std::int32_t* out = spans.xs.data();
-  std::int32_t* const first = out;
+  std::int32_t* const begin = spans.xs.data();
+  std::int32_t* out = begin;
   // Adds [l, r) to the row begun at `row`, joining it to a span that ends where it starts.
   const auto append = [&out](const std::int32_t* row, std::int32_t l, std::int32_t r) {
     if (out > row && out[-1] == l) {
@@ -473,6 +475,8 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
       out += 2;
     }
   };
+  // Row by row: parts left to right and apart are put one after the other; otherwise the
+  // row's span ends, sorted, alternate in and out.
   for (int y = top; y < bottom; ++y) {
     std::int32_t* const row = out;
     bool apart = true;
@@ -500,11 +504,9 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
       for (std::size_t k = 0; k + 1 < bounds_.size(); k += 2)
         if (bounds_[k + 1] > bounds_[k]) append(row, bounds_[k], bounds_[k + 1]);
     }
-    spans.rowEnds[std::size_t(y - top)] = std::int32_t(out - first);
+    spans.rowEnds[std::size_t(y - top)] = std::int32_t(out - begin);
   }
-  spans.xs.resize(std::size_t(out - first));
-  rowParts_.clear();
-  return true;
+  spans.xs.resize(std::size_t(out - begin));
 }
 
 bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int width, int height,

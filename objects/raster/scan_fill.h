@@ -79,6 +79,12 @@ class TScanFill {
                   std::int64_t& total);
   bool Flatten(const QPainterPath& path, int first, int end, const QTransform& transform,
                const QRect& device);
+  // The part [first, end) of an odd-even path (control points in `box`): kept from an earlier
+  // fill or traced now, added to the parts found; false where Trace refuses it.
+  bool FindPart(const QPainterPath& path, int first, int end, const QRectF& box,
+                const QTransform& transform, int width, int height, std::int64_t& total);
+  // The samples of the parts found, which an odd-even fill combines by exclusive or.
+  void CombineParts(TSpans& spans);
   void AddLine(TVec a, TVec b);
   bool ClipEdge(std::int64_t& x, int& top, int& bottom, std::int64_t slope, std::int64_t edge,
                 int winding);
@@ -94,7 +100,8 @@ class TScanFill {
   TSpans spans_;
   int top_ = 0, bottom_ = 0;
   // Parts traced by TraceParts, by their elements and transform, and the device size where they
-  // reach its edges (a part inside it traces the same on any device).
+  // reach its edges (where the crossings are clipped; a part inside it traces the same on any
+  // device).
   struct TPart {
     std::vector<QPainterPath::Element> elements;
     double m11 = 0, m22 = 0, dx = 0, dy = 0;
@@ -104,7 +111,7 @@ class TScanFill {
   };
   std::unordered_multimap<std::uint64_t, TPart> parts_;
   std::size_t partBytes_ = 0;
-  std::vector<std::shared_ptr<const TSpans>> rowParts_;
+  std::vector<std::shared_ptr<const TSpans>> found_;  // the parts of the path being traced
   std::vector<std::int32_t> bounds_;
   std::int64_t leftFP_ = 0, rightFP_ = 0;
 };

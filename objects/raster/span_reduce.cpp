@@ -28,7 +28,19 @@ struct TSum {
   }
   TSum operator*(std::int32_t k) const { return {b * k, g * k, r * k, n * k}; }
 };
-TSum operator-(TSum a, const TSum& b) { return a -= b; }
+// Running sums along a row of face colours, which may pass the range of a block's sums: they
+// wrap, and the difference of two is the exact sum between them.
+struct TRunningSum {
+  std::uint32_t b = 0, g = 0, r = 0, n = 0;
+  TRunningSum Plus(const TSum& s) const {
+    return {b + std::uint32_t(s.b), g + std::uint32_t(s.g), r + std::uint32_t(s.r),
+            n + std::uint32_t(s.n)};
+  }
+};
+TSum operator-(const TRunningSum& a, const TRunningSum& o) {
+  return {std::int32_t(a.b - o.b), std::int32_t(a.g - o.g), std::int32_t(a.r - o.r),
+          std::int32_t(a.n - o.n)};
+}
 
 // A colour as the sums of one sample: nothing for a colour without colour bytes (empty).
 TSum Weight(std::uint32_t c) {
@@ -87,11 +99,12 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
   const bool byRow = faceByRow || !faceByColumn;
   const TSum one = Weight(colour);
   // By column: sums of the face colours of the source columns before each, and of each block.
-  std::vector<TSum> before, blocks;
+  std::vector<TRunningSum> before;
+  std::vector<TSum> blocks;
   if (!byRow) {
     before.resize(std::size_t(width) + 1);
     for (int x = 0; x < width; ++x)
-      before[std::size_t(x) + 1] = TSum(before[std::size_t(x)]) += Weight(faceByColumn[x]);
+      before[std::size_t(x) + 1] = before[std::size_t(x)].Plus(Weight(faceByColumn[x]));
     blocks.resize(std::size_t(targetWidth));
     for (int t = 0; t < targetWidth; ++t)
       blocks[std::size_t(t)] = before[std::size_t(t + 1) * f] - before[std::size_t(t) * f];
@@ -108,18 +121,25 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
   // The block of a sample column, by a shift at the usual factor.
   const int shift = factor == 8 ? 3 : -1;
   const auto block = [shift, f](std::int32_t x) { return shift >= 0 ? x >> shift : x / f; };
+  // The samples [a, b) of label 1, counted.
+  const auto countRun = [&](std::int32_t a, std::int32_t b) {
+    const std::int32_t t0 = block(a), t1 = block(b - 1);
+    const std::size_t i0 = std::size_t(t0), i1 = std::size_t(t1);
+    if (t0 == t1) {
+      count[i0] += b - a;
+    } else {
+      count[i0] += (t0 + 1) * f - a;
+      count[i1] += b - t1 * f;
+      countWhole[i0 + 1] += f;  // cancels out at once where t1 is t0 + 1
+      countWhole[i1] -= f;
+    }
+  };
   const auto add = [&](std::int32_t a, std::int32_t b, std::uint8_t label) {
     const int t0 = block(a), t1 = block(b - 1);
     const std::size_t i0 = std::size_t(t0), i1 = std::size_t(t1);
     if (label != 2) {
       if (one.n == 0) return;
-      if (t0 == t1) {
-        count[i0] += b - a;
-      } else {
-        count[i0] += (t0 + 1) * f - a;
-        count[i1] += b - t1 * f;
-        if (t1 - t0 > 1) countWhole[i0 + 1] += f, countWhole[i1] -= f;
-      }
+      countRun(a, b);
     } else if (byRow) {
       if (rowFace.n == 0) return;
       if (t0 == t1) {
@@ -182,17 +202,7 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
           hi = std::max(hi, int(block(std::min(c.right, end[-1]) - 1)));
           for (; xs < end; xs += 2) {
             const std::int32_t a = std::max(c.left, xs[0]), b = std::min(c.right, xs[1]);
-            if (a >= b) continue;
-            const std::int32_t t0 = block(a), t1 = block(b - 1);
-            const std::size_t i0 = std::size_t(t0), i1 = std::size_t(t1);
-            if (t0 == t1) {
-              count[i0] += b - a;
-            } else {
-              count[i0] += (t0 + 1) * f - a;
-              count[i1] += b - t1 * f;
-              countWhole[i0 + 1] += f;  // cancels out at once where t1 is t0 + 1
-              countWhole[i1] -= f;
-            }
+            if (a < b) countRun(a, b);
           }
           break;
         }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "objects/raster/span_reduce.h"
+
 using raster::CheckedAdd;
 using raster::CheckedMul;
 using raster::CheckedSub;

@@ -16,7 +16,6 @@
 
 #include "objects/raster/raster.h"
 #include "objects/raster/scan_fill.h"
-#include "objects/raster/span_reduce.h"
 #include "objects/text/text_geometry.h"
 #include "objects/text/text_render_cache.h"
 #include "platform/font.h"
