@@ -69,11 +69,12 @@ void CheckStroke(const QPainterPath& path, int pen, int w, int h, const std::str
   ExpectSameMask(want, got, what);
 }
 
-TTextFont Font(const QString& file, int height, bool italic = false) {
+TTextFont Font(const QString& file, int height, bool italic = false, bool underline = false) {
   TLogFont lf;
   lf.faceName = file;
   lf.height = height;
   lf.italic = italic;
+  lf.underline = underline;
   return TTextFont(lf);
 }
 }  // namespace
@@ -232,11 +233,8 @@ TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
   };
   TScanFill whole, parts;
   for (const Case& c : cases) {
-    TLogFont lf;
-    lf.faceName = c.file;
-    lf.height = c.height;
-    lf.underline = c.underline;
-    const QPainterPath path = TTextFont(lf).TextPath(c.text, c.at, c.extra, c.escapement);
+    const QPainterPath path =
+        Font(c.file, c.height, false, c.underline).TextPath(c.text, c.at, c.extra, c.escapement);
     const QRectF box = path.controlPointRect();
     const int w = int(box.right()) + 40, h = int(box.bottom()) + 40;
     for (int width : {w, w / 2, w}) {
@@ -251,10 +249,7 @@ TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
     }
   }
   // A circle of separate glyphs in every direction, and any odd-even path at all.
-  TLogFont lf;
-  lf.faceName = kBold;
-  lf.height = 120;
-  const TTextFont font(lf);
+  const TTextFont font = Font(kBold, 120);
   QPainterPath circle;
   circle.setFillRule(Qt::OddEvenFill);
   for (int i = 0; i < 12; ++i)
