@@ -674,16 +674,15 @@ void AlphaBlend(const TPixelView& dst, int x, int y, const TConstPixelView& src,
   // Four pixels at a time in 16-bit lanes, with the same rounding as BlendPixel; a source of 0
   // leaves the target as it is either way.
   const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
-  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i c255 = _mm_set1_epi16(255), c257 = _mm_set1_epi16(257);
   const __m128i ca = _mm_set1_epi16(std::int16_t(std::clamp(constAlpha, 0, 255)));
   const bool opaque = constAlpha >= 255;
   const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-  const auto div255 = [&](__m128i v) {
-    const __m128i t = _mm_add_epi16(v, c128);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
+  // Div255 as (x + 128) x 257 / 65536, which is the same for every x up to 255 x 255.
+  const auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, c128), c257); };
   const auto blend2 = [&](__m128i s16, __m128i d16) {
-    const __m128i sc = div255(_mm_mullo_epi16(s16, ca));
+    // At full constant alpha the source stays as it is (x 255 / 255 is exact).
+    const __m128i sc = opaque ? s16 : div255(_mm_mullo_epi16(s16, ca));
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
     const __m128i dd = div255(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)));
     return _mm_min_epi16(_mm_add_epi16(sc, dd), c255);
