@@ -1,14 +1,22 @@
 // Rendering a banner text (468 x 60 canvas, anti-aliased, border, gradient, diffuse shadow)
-// beside QPainter's own antialiased text of the same string, for scale; and repainting a
-// rendered text beside QPainter filling the same outline.
+// beside QPainter's own antialiased text of the same string, for scale; repainting a rendered
+// text beside QPainter filling the same outline; and how a keystroke's render of a long text
+// with a gradient and a glow grows with its length.
+//   --ours=CASE times our render of one case alone (for bench/compare_builds.py): new-plain,
+//   new-plain-every-glyph, long-204, long-2040.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/alternating.h"
 #include "objects/text/true_type.h"
@@ -61,12 +69,132 @@ void BM_QPainterText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QPainterText)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A hundred texts of equal width that share all but their last two letters: more than the
+// renderer keeps the samples of, so each is drawn afresh.
+QString NewText(int turn) {
+  return QString("Quorvex banner %1").arg(turn % 100, 2, 10, QChar('0'));
+}
+
+// A text of `length` characters that ends in a letter of its own each turn, as when it is typed.
+QString LongText(int length, int turn) {
+  const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+  QString s;
+  while (s.size() < length) s += words;
+  s.truncate(length - 1);
+  return s + QChar(u'a' + turn % 10);
+}
+
+// A long text as typed into a text object: DejaVu Sans 28 pt bold, vertical gradient, glow of
+// the text tab's default altitude; each run a keystroke's render, drawn onto a banner.
+struct TLongText {
+  TFont font;
+  TTryeType t;
+  QImage canvas{468, 60, QImage::Format_ARGB32_Premultiplied};
+  int length, turn = 0;
+  explicit TLongText(int n) : length(n) {
+    font.SetName("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    font.SetSize(28);
+    font.SetStyle({true, false, false, false});
+    t.Font = &font;
+    t.Fill = TTryeType::fmVertical;
+    t.GradientTopLeft = 0xFFFFFF;
+    t.GradientBottomRight = 0x000000;
+    t.Shadow = TTryeType::shGlow;
+    t.Altitude = 3;
+  }
+  void Keystroke() {
+    t.SetText(LongText(length, turn++));
+    t.Measure(false);
+    t.Render();
+    canvas.fill(0xFFFFFFFFu);
+    t.Draw(canvas);
+  }
+};
+
+// A plain text (no shadow) rendered afresh each time, on a 468 x 60 banner.
+// With `everyGlyph`, each render is a new renderer's (sharing the store of loaded fonts), which
+// traces every glyph afresh.
+struct TNewPlainText {
+  TFont font;
+  TTryeType t;
+  QImage canvas{468, 60, QImage::Format_ARGB32_Premultiplied};
+  int turn = 0;
+  bool everyGlyph = false;
+  std::shared_ptr<TTextRenderCache> cache = std::make_shared<TTextRenderCache>();
+  explicit TNewPlainText(bool all = false) : everyGlyph(all) {
+    font.SetName(kFontFile);
+    font.SetSize(30);
+    font.SetStyle({true, false, false, false});
+    SetUp(t);
+  }
+  void SetUp(TTryeType& r) {
+    r.SetCache(cache);
+    r.Font = &font;
+    r.Edge3D = false;
+    r.Shadow = TTryeType::shNone;
+  }
+  void Render() {
+    std::unique_ptr<TTryeType> fresh;
+    if (everyGlyph) {
+      fresh = std::make_unique<TTryeType>();
+      SetUp(*fresh);
+    }
+    TTryeType& r = fresh ? *fresh : t;
+    r.SetText(NewText(turn++));
+    r.Measure(false);
+    r.Render();
+    canvas.fill(0xFFFFFFFFu);
+    r.Draw(canvas);
+  }
+};
+
+double Ms(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Our render of one case alone: the medians of `turns` turns of `batch` runs.
+int TimeOurs(const std::string& name) {
+  std::function<void()> run;
+  int batch = 1, turns = 15;
+  TNewPlainText plain(name == "new-plain-every-glyph");
+  std::unique_ptr<TLongText> text;
+  if (name == "new-plain" || name == "new-plain-every-glyph") {
+    run = [&] { plain.Render(); };
+    batch = 200;
+  } else if (name == "long-204" || name == "long-2040") {
+    text = std::make_unique<TLongText>(name == "long-204" ? 204 : 2040);
+    run = [&] { text->Keystroke(); };
+    batch = name == "long-204" ? 3 : 1;
+    turns = name == "long-204" ? 7 : 5;
+  } else {
+    std::fprintf(stderr, "no such case: %s\n", name.c_str());
+    return 1;
+  }
+  run();  // warm
+  std::vector<double> walls, cpus;
+  for (int turn = 0; turn < turns; ++turn) {
+    const double w0 = Ms(CLOCK_MONOTONIC), c0 = Ms(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < batch; ++i) run();
+    walls.push_back((Ms(CLOCK_MONOTONIC) - w0) / batch);
+    cpus.push_back((Ms(CLOCK_THREAD_CPUTIME_ID) - c0) / batch);
+  }
+  std::sort(walls.begin(), walls.end());
+  std::sort(cpus.begin(), cpus.end());
+  std::printf("ours %s: median %.4f ms wall, %.4f ms CPU over %d turns of %d\n", name.c_str(),
+              walls[walls.size() / 2], cpus[cpus.size() / 2], turns, batch);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QGuiApplication app(argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--ours=", 7) == 0) return TimeOurs(argv[i] + 7);
   benchmark::Initialize(&argc, argv);
   // `--compare=TEXT` runs only the comparisons whose figure holds TEXT (for profiling one).
   std::string only;
@@ -143,6 +271,37 @@ int main(int argc, char** argv) {
                              }};
     if (wanted("text diffuse shadow, new text each time, 468x60"))
       bench::CompareAlternating("text diffuse shadow, new text each time, 468x60", fresh, qpainter);
+  }
+  // A plain text rendered afresh, against QPainter drawing the same text.
+  for (const bool everyGlyph : {false, true}) {
+    const char* figure = everyGlyph ? "text plain, new text each time, every glyph traced, 468x60"
+                                    : "text plain, new text each time, 468x60";
+    if (!wanted(figure)) continue;
+    TNewPlainText plain(everyGlyph);
+    const QRawFont raw(QString::fromUtf8(kFontFile), 40);
+    QFont qfont(raw.familyName());
+    qfont.setPixelSize(40);
+    qfont.setBold(true);
+    QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
+    int turn = 0;
+    const bench::TSide ours{"ours", [&] { plain.Render(); }};
+    const bench::TSide qpainter{"QPainter", [&] {
+                                  canvas.fill(0xFFFFFFFFu);
+                                  QPainter p(&canvas);
+                                  p.setRenderHint(QPainter::Antialiasing);
+                                  p.setFont(qfont);
+                                  p.drawText(4, 45, NewText(turn++));
+                                }};
+    bench::CompareAlternating(figure, ours, qpainter, 15, 50);
+  }
+  if (wanted("long text keystroke, gradient and glow, 2040 against 204 characters")) {
+    // Ten times the characters: a render that grows linearly with the text takes about ten
+    // times as long.
+    TLongText short204(204), long2040(2040);
+    const bench::TSide a{"204 characters", [&] { short204.Keystroke(); }};
+    const bench::TSide b{"2040 characters", [&] { long2040.Keystroke(); }};
+    bench::CompareAlternating("long text keystroke, gradient and glow, 2040 against 204 characters",
+                              a, b, 7, 1);
   }
   benchmark::Shutdown();
   return 0;

@@ -201,14 +201,6 @@ constexpr std::uint32_t ByteSum(std::uint64_t x) {
   return std::uint32_t((x * 0x0101010101010101ull) >> 56);
 }
 
-// Sums of one target pixel's block after "make opaque": colour channels, and the count of
-// pixels with colour.
-std::uint32_t Averaged(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t n,
-                       std::uint32_t area) {
-  return n == 0 ? 0u
-                : (b / area) | ((g / area) << 8) | ((r / area) << 16) | ((n * 255 / area) << 24);
-}
-
 void ReduceOpaqueAny(std::uint32_t* target, std::uint32_t* source, int sourceWidth, int factor,
                      int c0, int c1, std::int64_t r0, std::int64_t r1) {
   const int tw = sourceWidth / factor;
@@ -682,14 +674,15 @@ void AlphaBlend(const TPixelView& dst, int x, int y, const TConstPixelView& src,
   // Four pixels at a time in 16-bit lanes, with the same rounding as BlendPixel; a source of 0
   // leaves the target as it is either way.
   const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
-  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i c255 = _mm_set1_epi16(255), c257 = _mm_set1_epi16(257);
   const __m128i ca = _mm_set1_epi16(std::int16_t(std::clamp(constAlpha, 0, 255)));
-  const auto div255 = [&](__m128i v) {
-    const __m128i t = _mm_add_epi16(v, c128);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
+  const bool opaque = constAlpha >= 255;
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  // Div255 as (x + 128) x 257 / 65536, which is the same for every x up to 255 x 255.
+  const auto div255 = [&](__m128i v) { return _mm_mulhi_epu16(_mm_add_epi16(v, c128), c257); };
   const auto blend2 = [&](__m128i s16, __m128i d16) {
-    const __m128i sc = div255(_mm_mullo_epi16(s16, ca));
+    // At full constant alpha the source stays as it is (x 255 / 255 is exact).
+    const __m128i sc = opaque ? s16 : div255(_mm_mullo_epi16(s16, ca));
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
     const __m128i dd = div255(_mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)));
     return _mm_min_epi16(_mm_add_epi16(sc, dd), c255);
@@ -704,6 +697,13 @@ void AlphaBlend(const TPixelView& dst, int x, int y, const TConstPixelView& src,
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (xx - x)));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(sp, zero)) == 0xFFFF) continue;
       auto* dp = reinterpret_cast<__m128i*>(d + xx);
+      // Opaque source pixels at full alpha come out as they are (the blend's rounding is exact
+      // there): a text's inside.
+      if (opaque &&
+          (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sp, alpha), alpha)) == 0xFFFF)) {
+        _mm_storeu_si128(dp, sp);
+        continue;
+      }
       const __m128i dv = _mm_loadu_si128(dp);
       const __m128i lo = blend2(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dv, zero));
       const __m128i hi = blend2(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dv, zero));

@@ -181,6 +181,14 @@ std::uint32_t BlendPixel(std::uint32_t dst, std::uint32_t src, int constAlpha);
 // Constant alpha 0 draws nothing; values are clamped to 0..255.
 void AlphaBlend(const TPixelView& dst, int x, int y, const TConstPixelView& src, int constAlpha);
 
+// A target pixel from its block's sums after "make opaque": colour channels and the count of
+// pixels with colour, over a block of `area` pixels (truncating).
+constexpr std::uint32_t Averaged(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t n,
+                                 std::uint32_t area) {
+  return n == 0 ? 0u
+                : (b / area) | ((g / area) << 8) | ((r / area) << 16) | ((n * 255 / area) << 24);
+}
+
 // The reduction of a one-colour drawing held as bytes (0 = empty, anything else = `colour`),
 // as MakeOpaque and Reduce would give on the 32-bit drawing: over the target columns
 // [column0, column1) and rows [row0, row1) (rows within the source) of a target (source width

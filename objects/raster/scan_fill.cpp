@@ -5,6 +5,8 @@
 #include <QPainterPathStroker>
 #include <QRectF>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -129,7 +131,7 @@ bool TScanFill::PainterTakesShortcut(const QPainterPath& path) {
   return rect && (n == 4 || (x(0) == x(4) && y(0) == y(4)));
 }
 
-bool TScanFill::Flatten(const QPainterPath& path, const QTransform& transform,
+bool TScanFill::Flatten(const QPainterPath& path, int first, int end, const QTransform& transform,
                         const QRect& device) {
   elements_.clear();
   moves_.clear();
@@ -146,12 +148,11 @@ bool TScanFill::Flatten(const QPainterPath& path, const QTransform& transform,
     }
   };
   const QRectF clip(device);
-  const int count = path.elementCount();
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < end; ++i) {
     const QPainterPath::Element& e = path.elementAt(i);
     switch (e.type) {
       case QPainterPath::MoveToElement:
-        if (i == count - 1) continue;
+        if (i == end - 1) continue;
         closeSubpath();
         subpathStart = elements_.size();
         elements_.emplace_back(e.x, e.y);
@@ -312,6 +313,202 @@ void TScanFill::Paint(const TSpans& spans, const TByteMask& mask, std::uint8_t v
   if (written) written->Add(minX, minY, maxX, maxY);
 }
 
+namespace {
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+std::uint64_t Bits(double d) {
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+}  // namespace
+
+bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform, int width,
+                           int height, TSpans& spans) {
+  if (path.fillRule() != Qt::OddEvenFill || transform.type() > QTransform::TxScale)
+    return Trace(path, transform, width, height, spans);
+  spans.top = 0;
+  spans.rowEnds.clear();
+  spans.xs.clear();
+  if (path.isEmpty() || width <= 0 || height <= 0) return true;
+  const QRectF mapped = transform.mapRect(path.controlPointRect());
+  if (!mapped.intersects(QRectF(0, 0, width, height)) || !mapped.isValid()) return true;
+  // Beyond the raster's coordinates the whole path decides (flattened points lie within the
+  // control points, so inside them no part is refused that the whole would not be).
+  const auto within = [](double lo, double hi) {
+    return lo >= -kCoordLimit && hi <= kCoordLimit && hi - lo <= kCoordLimit;
+  };
+  if (!within(mapped.left(), mapped.right()) || !within(mapped.top(), mapped.bottom()))
+    return Trace(path, transform, width, height, spans);
+
+  // The parts: runs of contours whose control boxes overlap the run's; crossings counted over
+  // all as Trace counts them.
+  found_.clear();
+  std::int64_t total = 0;
+  const int count = path.elementCount();
+  QRectF box;
+  int partStart = 0;
+  for (int i = 0; i < count;) {
+    // One contour: from its move to the next.
+    int end = i + 1;
+    while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement) ++end;
+    double x0 = path.elementAt(i).x, x1 = x0, y0 = path.elementAt(i).y, y1 = y0;
+    for (int k = i; k < end; ++k) {
+      const QPainterPath::Element& e = path.elementAt(k);
+      if (!std::isfinite(e.x) || !std::isfinite(e.y))
+        return Trace(path, transform, width, height, spans);
+      x0 = std::min(x0, e.x), x1 = std::max(x1, e.x);
+      y0 = std::min(y0, e.y), y1 = std::max(y1, e.y);
+    }
+    const QRectF contour(QPointF(x0, y0), QPointF(x1, y1));
+    if (i == 0) {
+      box = contour;
+    } else if (contour.left() <= box.right() && contour.right() >= box.left() &&
+               contour.top() <= box.bottom() && contour.bottom() >= box.top()) {
+      box = box.united(contour);
+    } else {
+      if (!FindPart(path, partStart, i, box, transform, width, height, total)) return false;
+      partStart = i;
+      box = contour;
+    }
+    i = end;
+  }
+  if (!FindPart(path, partStart, count, box, transform, width, height, total) ||
+      total > kMaxCrossings) {
+    found_.clear();
+    return false;
+  }
+  CombineParts(spans);
+  found_.clear();
+  return true;
+}
+
+bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRectF& box,
+                         const QTransform& transform, int width, int height, std::int64_t& total) {
+  const QRectF m = transform.mapRect(box);
+  const bool inside =
+      m.left() >= 1 && m.top() >= 1 && m.right() <= width - 1 && m.bottom() <= height - 1;
+  TPart key;
+  key.m11 = transform.m11(), key.m22 = transform.m22();
+  key.dx = transform.dx(), key.dy = transform.dy();
+  key.width = inside ? 0 : width, key.height = inside ? 0 : height;
+  std::uint64_t h =
+      Mix(Mix(std::uint64_t(key.width), std::uint64_t(key.height)), std::uint64_t(end - first));
+  for (double v : {key.m11, key.m22, key.dx, key.dy}) h = Mix(h, Bits(v));
+  for (int i = first; i < end; ++i) {
+    const QPainterPath::Element& e = path.elementAt(i);
+    h = Mix(Mix(Mix(h, Bits(e.x)), Bits(e.y)), std::uint64_t(e.type));
+  }
+  // The hash only finds candidates: a kept part is used when all of it is the same.
+  const auto same = [&](const TPart& p) {
+    if (p.m11 != key.m11 || p.m22 != key.m22 || p.dx != key.dx || p.dy != key.dy ||
+        p.width != key.width || p.height != key.height ||
+        p.elements.size() != std::size_t(end - first))
+      return false;
+    for (int i = first; i < end; ++i) {
+      const QPainterPath::Element& a = p.elements[std::size_t(i - first)];
+      const QPainterPath::Element& b = path.elementAt(i);
+      if (a.x != b.x || a.y != b.y || a.type != b.type) return false;
+    }
+    return true;
+  };
+  const auto [lo, hi] = parts_.equal_range(h);
+  for (auto it = lo; it != hi; ++it)
+    if (same(it->second)) {
+      total += it->second.crossings;
+      found_.push_back(it->second.spans);
+      return true;
+    }
+  auto traced = std::make_shared<TSpans>();
+  std::int64_t crossings = 0;
+  if (!TraceRange(path, first, end, box, transform, width, height, *traced, crossings))
+    return false;
+  total += crossings;
+  found_.push_back(traced);
+  key.elements.reserve(std::size_t(end - first));
+  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  key.crossings = crossings;
+  key.spans = std::move(traced);
+  // Kept within a budget; past it the store starts afresh.
+  constexpr std::size_t kPartBudget = std::size_t(24) << 20;
+  const std::size_t bytes =
+      key.spans->Bytes() + key.elements.capacity() * sizeof(QPainterPath::Element);
+  if (partBytes_ + bytes > kPartBudget) {
+    parts_.clear();
+    partBytes_ = 0;
+  }
+  if (bytes <= kPartBudget) {
+    partBytes_ += bytes;
+    parts_.emplace(h, std::move(key));
+  }
+  return true;
+}
+
+void TScanFill::CombineParts(TSpans& spans) {
+  // The rows of each part, and room for all their span ends.
+  struct TRows {
+    int top, bottom;
+    const std::int32_t *xs, *rowEnds;
+  };
+  std::vector<TRows> rows;
+  std::size_t ends = 0;
+  int top = INT_MAX, bottom = INT_MIN;
+  for (const auto& p : found_) {
+    if (p->Empty()) continue;
+    rows.push_back({p->top, p->top + int(p->rowEnds.size()), p->xs.data(), p->rowEnds.data()});
+    ends += p->xs.size();
+    top = std::min(top, rows.back().top), bottom = std::max(bottom, rows.back().bottom);
+  }
+  if (rows.empty()) return;
+  spans.top = top;
+  spans.rowEnds.assign(std::size_t(bottom - top), 0);
+  spans.xs.resize(ends);
+  std::int32_t* const begin = spans.xs.data();
+  std::int32_t* out = begin;
+  // Adds [l, r) to the row begun at `row`, joining it to a span that ends where it starts.
+  const auto append = [&out](const std::int32_t* row, std::int32_t l, std::int32_t r) {
+    if (out > row && out[-1] == l) {
+      out[-1] = r;
+    } else {
+      out[0] = l, out[1] = r;
+      out += 2;
+    }
+  };
+  // Row by row: parts left to right and apart are put one after the other; otherwise the
+  // row's span ends, sorted, alternate in and out.
+  for (int y = top; y < bottom; ++y) {
+    std::int32_t* const row = out;
+    bool apart = true;
+    for (const TRows& p : rows) {
+      if (y < p.top || y >= p.bottom) continue;
+      const std::size_t r = std::size_t(y - p.top);
+      const std::int32_t* x = p.xs + (r ? p.rowEnds[r - 1] : 0);
+      const std::int32_t* const end = p.xs + p.rowEnds[r];
+      if (x == end) continue;
+      if (out > row && x[0] < out[-1]) {
+        apart = false;
+        break;
+      }
+      for (; x < end; x += 2) append(row, x[0], x[1]);
+    }
+    if (!apart) {
+      out = row;
+      bounds_.clear();
+      for (const TRows& p : rows) {
+        if (y < p.top || y >= p.bottom) continue;
+        const std::size_t r = std::size_t(y - p.top);
+        bounds_.insert(bounds_.end(), p.xs + (r ? p.rowEnds[r - 1] : 0), p.xs + p.rowEnds[r]);
+      }
+      std::sort(bounds_.begin(), bounds_.end());
+      for (std::size_t k = 0; k + 1 < bounds_.size(); k += 2)
+        if (bounds_[k + 1] > bounds_[k]) append(row, bounds_[k], bounds_[k + 1]);
+    }
+    spans.rowEnds[std::size_t(y - top)] = std::int32_t(out - begin);
+  }
+  spans.xs.resize(std::size_t(out - begin));
+}
+
 bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int width, int height,
                       TSpans& spans) {
   spans.top = 0;
@@ -319,14 +516,22 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
   spans.xs.clear();
   if (transform.type() > QTransform::TxScale) return false;
   if (path.isEmpty() || width <= 0 || height <= 0) return true;
+  std::int64_t crossings = 0;
+  return TraceRange(path, 0, path.elementCount(), path.controlPointRect(), transform, width, height,
+                    spans, crossings);
+}
+
+bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const QRectF& controlRect,
+                           const QTransform& transform, int width, int height, TSpans& spans,
+                           std::int64_t& total) {
   // A path whose control points miss the device draws nothing, as in the paint engine.
   const QRect device(0, 0, width, height);
-  const QRectF deviceRect = transform.mapRect(path.controlPointRect());
+  const QRectF deviceRect = transform.mapRect(controlRect);
   if (!deviceRect.intersects(QRectF(device)) || !deviceRect.isValid()) return true;
   QRect curveClip = device;
   curveClip.setWidth(std::min(curveClip.width(), kCoordLimit));
   curveClip.setHeight(std::min(curveClip.height(), kCoordLimit));
-  if (!Flatten(path, transform, curveClip)) return false;
+  if (!Flatten(path, first, end, transform, curveClip)) return false;
   if (points_.size() < 3 || contourEnds_.empty()) return true;
 
   long minY = points_[0].y, maxY = points_[0].y;
@@ -341,11 +546,11 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
   rightFP_ = IntToFixed(width);
 
   edges_.clear();
-  int first = 0;
+  int start = 0;
   for (const int last : contourEnds_) {
-    for (int j = first; j < last; ++j)
+    for (int j = start; j < last; ++j)
       AddLine(points_[std::size_t(j)], points_[std::size_t(j) + 1]);
-    first = last + 1;
+    start = last + 1;
   }
 
   // Every edge crosses each of its rows once, at the pixel whose centre it passes: bucket the
@@ -361,7 +566,7 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
   }
   // Edges per row from their starts and ends, then each row's first slot.
   for (int r = 1; r <= rows; ++r) rowStart_[std::size_t(r)] += rowStart_[std::size_t(r) - 1];
-  std::int64_t total = 0;
+  total = 0;
   for (int r = 0; r <= rows; ++r) {
     const int n = rowStart_[std::size_t(r)];
     rowStart_[std::size_t(r)] = int(std::min(total, kMaxCrossings));

@@ -128,6 +128,16 @@ int TTextFont::AdvanceOfGlyph(std::uint32_t glyph) const {
   return RoundUp(units * ppem_ / unitsPerEm_);
 }
 
+const QPainterPath& TTextFont::GlyphPath(std::uint32_t glyph) const {
+  // Loading an outline runs the font's hinting program, which costs more than the rest of a
+  // small text's render; texts typed one letter at a time ask for the same glyphs again. A text
+  // of very many different glyphs starts the store afresh rather than growing it without end.
+  constexpr std::size_t kKeptGlyphs = 4096;
+  if (const auto it = glyphPaths_.find(glyph); it != glyphPaths_.end()) return it->second;
+  if (glyphPaths_.size() >= kKeptGlyphs) glyphPaths_.clear();
+  return glyphPaths_.emplace(glyph, raw_.pathForGlyph(glyph)).first->second;
+}
+
 int TTextFont::CharWidth(char32_t cp) const {
   if (!Valid()) return 0;
   return AdvanceOfGlyph(GlyphOf(cp));
@@ -173,7 +183,7 @@ QPainterPath TTextFont::TextPath(const QString& text, QPointF ref, int charExtra
   const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
   double pen = 0;
   for (quint32 g : glyphs) {
-    QPainterPath p = raw_.pathForGlyph(g);
+    const QPainterPath& p = GlyphPath(g);
     if (!p.isEmpty()) run.addPath(p.translated(pen, ascent_));
     pen += AdvanceOfGlyph(g) + charExtra;
   }

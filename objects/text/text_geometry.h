@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // A logical font as a renderer builds it.
@@ -40,7 +41,8 @@ std::vector<char32_t> CodePoints(const QString& text);
 
 // Glyph metrics and outlines for one logical font. A face name that is a path to a font file
 // loads that file; otherwise the installed family of that name is used, with the system's
-// fallback when it is missing.
+// fallback when it is missing. Glyph outlines are kept once loaded, so one font is used by one
+// thread at a time (as the renderer's store that holds it is).
 class TTextFont {
  public:
   TTextFont() = default;
@@ -76,6 +78,8 @@ class TTextFont {
   void LoadTables();
   std::uint32_t GlyphOf(char32_t cp) const;
   int AdvanceOfGlyph(std::uint32_t glyph) const;
+  // The glyph's outline at the font's size, loaded (and hinted) once.
+  const QPainterPath& GlyphPath(std::uint32_t glyph) const;
 
   TLogFont log_;
   QRawFont raw_;
@@ -85,4 +89,5 @@ class TTextFont {
   int unitsPerEm_ = 2048;
   std::vector<std::uint16_t> advanceUnits_;  // per long metric of the horizontal metrics table
   int underlinePos_ = 0, underlineSize_ = 0, strikePos_ = 0, strikeSize_ = 0;  // font units
+  mutable std::unordered_map<std::uint32_t, QPainterPath> glyphPaths_;
 };

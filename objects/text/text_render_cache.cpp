@@ -41,22 +41,21 @@ void TTextRenderCache::KeepPath(TPathKey key, QPainterPath path) {
   paths_.emplace_back(std::move(key), std::move(path));
 }
 
-const TSpans* TTextRenderCache::FindSpans(const TSpanKey& key) {
+std::shared_ptr<const TSpans> TTextRenderCache::FindSpans(const TSpanKey& key) {
   for (auto it = spans_.begin(); it != spans_.end(); ++it)
-    if (it->first == key) return &Touch(spans_, it).second;
+    if (it->first == key) return Touch(spans_, it).second;
   return nullptr;
 }
 
-const TSpans* TTextRenderCache::KeepSpans(TSpanKey key, TSpans&& spans) {
-  if (limits_.spans == 0 || spans.Bytes() > limits_.spanBytes) return nullptr;
-  std::size_t bytes = spans.Bytes();
-  for (const auto& kept : spans_) bytes += kept.second.Bytes();
+void TTextRenderCache::KeepSpans(TSpanKey key, std::shared_ptr<const TSpans> spans) {
+  if (limits_.spans == 0 || !spans || spans->Bytes() > limits_.spanBytes) return;
+  std::size_t bytes = spans->Bytes();
+  for (const auto& kept : spans_) bytes += kept.second->Bytes();
   while (!spans_.empty() && (spans_.size() >= limits_.spans || bytes > limits_.spanBytes)) {
-    bytes -= spans_.front().second.Bytes();
+    bytes -= spans_.front().second->Bytes();
     spans_.erase(spans_.begin());
   }
   spans_.emplace_back(std::move(key), std::move(spans));
-  return &spans_.back().second;
 }
 
 std::shared_ptr<const TTextFont> TTextRenderCache::Font(const TLogFont& font) {

@@ -54,11 +54,11 @@ class TTextRenderCache {
     int pen = 0, width = 0, height = 0;
     bool operator==(const TSpanKey&) const = default;
   };
-  // The kept samples, made most recently used; null when none are kept.
-  const TSpans* FindSpans(const TSpanKey& key);
-  // Keeps the samples and returns them; null when they exceed the budget alone (the caller
-  // then uses its own copy).
-  const TSpans* KeepSpans(TSpanKey key, TSpans&& spans);
+  // The kept samples, made most recently used; null when none are kept. They stay valid for
+  // their holder after the store lets them go.
+  std::shared_ptr<const TSpans> FindSpans(const TSpanKey& key);
+  // Keeps the samples, unless they exceed the budget alone.
+  void KeepSpans(TSpanKey key, std::shared_ptr<const TSpans> spans);
 
   // The font of a logical font, loaded once.
   std::shared_ptr<const TTextFont> Font(const TLogFont& font);
@@ -84,7 +84,7 @@ class TTextRenderCache {
  private:
   TLimits limits_;
   std::vector<std::pair<TPathKey, QPainterPath>> paths_;
-  std::vector<std::pair<TSpanKey, TSpans>> spans_;
+  std::vector<std::pair<TSpanKey, std::shared_ptr<const TSpans>>> spans_;
   std::vector<std::shared_ptr<const TTextFont>> fonts_;
   std::vector<std::pair<TResultKey, TResult>> results_;
 };

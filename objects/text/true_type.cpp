@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "objects/raster/span_reduce.h"
+
 using raster::CheckedAdd;
 using raster::CheckedMul;
 using raster::CheckedSub;
@@ -454,7 +456,9 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
                         const PassPlanner& plan) {
   if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
   if (image.Empty()) return false;
-  if (plan && OwnRasteriser && MakeCoverage(work, image.Width(), image.Height(), factor)) {
+  const int sampleWidth = CheckedMul(image.Width(), factor);
+  const int sampleHeight = CheckedMul(image.Height(), factor);
+  if (plan && OwnRasteriser && raster::WithinWorkLimit(sampleWidth, sampleHeight)) {
     const TEdgeRect r = Scaled(textRect.Offset(-imageRect.Left, -imageRect.Top), factor);
     const QPoint at(CheckedAdd(r.Left, CheckedMul(origin.x(), factor)),
                     CheckedAdd(r.Top, CheckedMul(origin.y(), factor)));
@@ -463,8 +467,8 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
     plan_.faceByRow.clear();
     plan_.faceByColumn.clear();
     plan_.faceArea = {};
-    if (plan(PassFont(factor), at, r, work.coverageWidth, work.coverageHeight, plan_) &&
-        RunPlan(image, work, plan_, factor))
+    if (plan(PassFont(factor), at, r, sampleWidth, sampleHeight, plan_) &&
+        RunPlan(image, plan_, factor))
       return true;
   }
   const bool coverage = oneColour.has_value();
@@ -532,59 +536,39 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
   return true;
 }
 
-bool TTryeType::RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& plan, int factor) {
-  const TByteMask mask{work.coverage.data(), work.coverageStride, work.coverageWidth,
-                       work.coverageHeight};
-  const TMaskBounds all{0, 0, mask.width, mask.height};
-  TMaskBounds written;
-  // Until reduced, all of it counts as drawn on (see RunPass).
-  work.coverageDirty = {0, 0, mask.width, mask.height};
-  bool face = false;
+bool TTryeType::RunPlan(raster::TWorkImage& image, const TPlan& plan, int factor) {
+  const int width = image.Width() * factor, height = image.Height() * factor;
+  const TMaskBounds all{0, 0, width, height};
   const TTextFont& font = PassFont(factor);
+  std::vector<std::shared_ptr<const TSpans>> spans;
+  std::vector<TSpanLayer> layers;
   for (const TPlan::TFill& f : plan.fills) {
-    face |= f.label == 2;
-    const TSpans* spans = SpansFor(font, f, factor, mask.width, mask.height);
-    if (!spans) {
-      for (int row = written.top; row < written.bottom; ++row)
-        std::fill(mask.bits + row * mask.stride + written.left,
-                  mask.bits + row * mask.stride + written.right, std::uint8_t(0));
-      work.coverageDirty = {};
-      return false;
-    }
-    TScanFill::Paint(*spans, mask, f.label, f.label == 2 ? plan.faceArea : all, &written);
+    spans.push_back(SpansFor(font, f, factor, width, height));
+    if (!spans.back()) return false;
+    layers.push_back({spans.back().get(), f.label, f.label == 2 ? plan.faceArea : all});
   }
-  if (!written.Empty()) {
-    const int c0 = written.left / factor, c1 = (written.right + factor - 1) / factor;
-    const int r0 = written.top / factor;
-    const int r1 = std::min((written.bottom + factor - 1) / factor, image.Height());
-    if (!face && raster::HasColour(plan.colour))
-      raster::ReduceCoverageAndClear(image.Bits(), mask.bits, mask.stride, mask.width, factor,
-                                     plan.colour, c0, c1, r0, r1);
-    else
-      raster::ReduceLabelsAndClear(
-          image.Bits(), mask.bits, mask.stride, mask.width, factor, plan.colour,
-          plan.faceByRow.empty() ? nullptr : plan.faceByRow.data(),
-          plan.faceByColumn.empty() ? nullptr : plan.faceByColumn.data(), c0, c1, r0, r1);
-  }
-  work.coverageDirty = {};
+  ReduceSpans(image.Bits(), image.Width(), image.Height(), factor, layers, plan.colour,
+              plan.faceByRow.empty() ? nullptr : plan.faceByRow.data(),
+              plan.faceByColumn.empty() ? nullptr : plan.faceByColumn.data());
   return true;
 }
 
-const TSpans* TTryeType::SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor,
-                                  int width, int height) {
+std::shared_ptr<const TSpans> TTryeType::SpansFor(const TTextFont& font, const TPlan::TFill& fill,
+                                                  int factor, int width, int height) {
   TTextRenderCache::TSpanKey key{PathKey(font, fill.at, factor), fill.pen, width, height};
-  if (const TSpans* kept = cache_->FindSpans(key)) return kept;
+  if (auto kept = cache_->FindSpans(key)) return kept;
   const QPainterPath path = OutputPath(font, fill.at, factor);
-  TSpans spans;
+  auto spans = std::make_shared<TSpans>();
   const QTransform flip(1, 0, 0, -1, 0, height);  // screen rows on bottom-up memory
-  if (!scan_.Trace(fill.pen ? TScanFill::StrokeOutline(path, fill.pen) : path, flip, width, height,
-                   spans))
-    return nullptr;
+  // A glyph drawn where the last text had it is not traced again.
+  const bool traced =
+      fill.pen ? scan_.Trace(TScanFill::StrokeOutline(path, fill.pen), flip, width, height, *spans)
+               : scan_.TraceParts(path, flip, width, height, *spans);
+  if (!traced) return nullptr;
   // The fills of a render or two, 3D edges included, within a memory budget; one larger than
   // that is used once.
-  if (const TSpans* kept = cache_->KeepSpans(std::move(key), std::move(spans))) return kept;
-  onceSpans_ = std::move(spans);
-  return &onceSpans_;
+  cache_->KeepSpans(std::move(key), spans);
+  return spans;
 }
 
 bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor,
@@ -624,7 +608,6 @@ bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, i
   const int l = std::max(0, r.Left), t = std::max(0, r.Top);
   const int rr = std::min(width, r.Right), b = std::min(height, r.Bottom);
   if (rr <= l || b <= t) return true;
-  if (rr - l > 0x7fff || b - t > 0x7fff) return false;  // QPainter blits that large otherwise
   const bool vertical = mode == fmVertical;
   std::vector<std::uint32_t> ramp(std::size_t(vertical ? b - t : rr - l), 0u);
   const raster::TPixelView v{ramp.data(), vertical ? 1 : rr - l, vertical ? b - t : 1,

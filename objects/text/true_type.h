@@ -179,9 +179,9 @@ class TTryeType {
                const TEdgeRect& textRect, QPoint origin, int factor, const PassDrawer& draw,
                std::optional<std::uint32_t> oneColour = std::nullopt,
                const PassPlanner& plan = nullptr);
-  // Draws a plan into the work's coverage bytes and reduces it into `image`; false (nothing
-  // left drawn) where the rasteriser declines a path.
-  bool RunPlan(raster::TWorkImage& image, TWork& work, const TPlan& plan, int factor);
+  // Reduces a plan's fills into `image` straight from their samples; false (nothing drawn)
+  // where the rasteriser declines a path.
+  bool RunPlan(raster::TWorkImage& image, const TPlan& plan, int factor);
   bool PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, int factor, int width,
                 int height, TPlan& plan);
   bool PlanShadow(const TTextFont& font, QPoint at, int factor, TPlan& plan);
@@ -193,9 +193,8 @@ class TTryeType {
   using TPathKey = TTextRenderCache::TPathKey;
   TPathKey PathKey(const TTextFont& font, QPoint at, int factor) const;
   std::shared_ptr<TTextRenderCache> cache_ = std::make_shared<TTextRenderCache>();
-  TSpans onceSpans_;
-  const TSpans* SpansFor(const TTextFont& font, const TPlan::TFill& fill, int factor, int width,
-                         int height);
+  std::shared_ptr<const TSpans> SpansFor(const TTextFont& font, const TPlan::TFill& fill,
+                                         int factor, int width, int height);
 
   TScanFill scan_;
   TPlan plan_;  // kept for its buffers

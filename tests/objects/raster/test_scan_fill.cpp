@@ -69,11 +69,12 @@ void CheckStroke(const QPainterPath& path, int pen, int w, int h, const std::str
   ExpectSameMask(want, got, what);
 }
 
-TTextFont Font(const QString& file, int height, bool italic = false) {
+TTextFont Font(const QString& file, int height, bool italic = false, bool underline = false) {
   TLogFont lf;
   lf.faceName = file;
   lf.height = height;
   lf.italic = italic;
+  lf.underline = underline;
   return TTextFont(lf);
 }
 }  // namespace
@@ -198,4 +199,108 @@ TEST(ScanFill, FaceAreaMatchesAGradientDrawnThroughTheOutlineAsAClip) {
                         {r.left(), h - (r.top() + r.height()), r.left() + r.width(), h - r.top()},
                         &got.written));
   ExpectSameMask(want, got, "face");
+}
+
+namespace {
+// The samples a tracing sets, whatever the cut of its spans.
+std::vector<std::uint8_t> SamplesOf(const TSpans& spans, int w, int h) {
+  std::vector<std::uint8_t> bits(std::size_t(w) * std::size_t(h), 0);
+  TScanFill::Paint(spans, {bits.data(), w, w, h}, 1, {0, 0, w, h}, nullptr);
+  return bits;
+}
+}  // namespace
+
+TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
+  // Texts whose glyphs overlap (each other and an underline through them all), that run right to
+  // left or round a circle, reach past the device, or are mostly drawn where the last text was;
+  // traced whole and part by part, once with the parts new and once found kept, and again on a
+  // narrower device that cuts through the glyphs kept at its edge.
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  ASSERT_TRUE(testsupport::requireFile(kSerif, "fonts-dejavu-core"));
+  struct Case {
+    QString file, text;
+    int height, escapement, extra;
+    bool underline;
+    QPointF at;
+  };
+  const Case cases[] = {
+      {kBold, "Quorvex banner 00", 320, 0, 8, false, {30, 20}},
+      {kBold, "Quorvex banner 01", 320, 0, 8, false, {30, 20}},
+      {kBold, "AVAWfi jjj", 240, 0, -40, false, {20, 10}},
+      {kSerif, "Under Lined", 200, 0, 0, true, {12, 8}},
+      {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
+      {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
+  };
+  TScanFill whole, parts;
+  for (const Case& c : cases) {
+    const QPainterPath path =
+        Font(c.file, c.height, false, c.underline).TextPath(c.text, c.at, c.extra, c.escapement);
+    const QRectF box = path.controlPointRect();
+    const int w = int(box.right()) + 40, h = int(box.bottom()) + 40;
+    for (int width : {w, w / 2, w}) {
+      const QTransform flip(1, 0, 0, -1, 0, h);
+      TSpans want, got;
+      ASSERT_TRUE(whole.Trace(path, flip, width, h, want));
+      for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_TRUE(parts.TraceParts(path, flip, width, h, got));
+        EXPECT_EQ(SamplesOf(got, width, h), SamplesOf(want, width, h))
+            << c.text.toStdString() << " width " << width << " turn " << turn;
+      }
+    }
+  }
+  // A circle of separate glyphs in every direction, and any odd-even path at all.
+  const TTextFont font = Font(kBold, 120);
+  QPainterPath circle;
+  circle.setFillRule(Qt::OddEvenFill);
+  for (int i = 0; i < 12; ++i)
+    circle.addPath(
+        font.TextPath(QString(QChar(u'A' + i)),
+                      QPointF(400 + 300 * std::cos(i * 0.52), 400 + 300 * std::sin(i * 0.52)), 0,
+                      -i * 300, true));
+  QRandomGenerator rng(56);
+  std::vector<QPainterPath> paths{circle};
+  for (int i = 0; i < 30; ++i) {
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    for (int k = 0; k < 4; ++k) {
+      p.moveTo(rng.bounded(800.0) - 50, rng.bounded(800.0) - 50);
+      for (int j = 0; j < 3; ++j)
+        p.cubicTo(rng.bounded(800.0), rng.bounded(800.0), rng.bounded(800.0), rng.bounded(800.0),
+                  rng.bounded(800.0), rng.bounded(800.0));
+    }
+    paths.push_back(p);
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const QTransform flip(1, 0, 0, -1, 0, 760);
+    TSpans want, got;
+    ASSERT_TRUE(whole.Trace(paths[i], flip, 780, 760, want));
+    ASSERT_TRUE(parts.TraceParts(paths[i], flip, 780, 760, got));
+    EXPECT_EQ(SamplesOf(got, 780, 760), SamplesOf(want, 780, 760)) << "path " << i;
+  }
+  // Flat edges clipped by the side of a narrower device, after the same parts on a wider one.
+  for (int i = 0; i < 40; ++i) {
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    const double y = 20 + rng.bounded(300.0);
+    p.moveTo(10 + rng.bounded(50.0), y);
+    p.lineTo(700 + rng.bounded(50.0), y + 2 + rng.bounded(40.0));
+    p.lineTo(10 + rng.bounded(50.0), y + 30 + rng.bounded(40.0));
+    p.closeSubpath();
+    for (int width : {780, 300 + int(rng.bounded(200))}) {
+      const QTransform flip(1, 0, 0, -1, 0, 400);
+      TSpans want, got;
+      ASSERT_TRUE(whole.Trace(p, flip, width, 400, want));
+      ASSERT_TRUE(parts.TraceParts(p, flip, width, 400, got));
+      EXPECT_EQ(SamplesOf(got, width, 400), SamplesOf(want, width, 400))
+          << "flat " << i << " width " << width;
+    }
+  }
+  // What the whole tracing refuses, tracing by parts refuses too.
+  QPainterPath huge;
+  huge.setFillRule(Qt::OddEvenFill);
+  huge.addRect(QRectF(0, 0, 2e7, 10));
+  huge.addRect(QRectF(3e7, 0, 10, 10));
+  TSpans none;
+  EXPECT_FALSE(parts.TraceParts(huge, QTransform(), 64, 40, none));
+  EXPECT_FALSE(parts.TraceParts(circle, QTransform().rotate(30), 64, 40, none));
 }

@@ -240,3 +240,97 @@ TEST(TextRenderFixtures, OwnRasteriserDrawsWhatQPainterDraws) {
     ExpectSame(own.TextImage().ToImage(), qt.TextImage().ToImage(), (what + " again").c_str());
   }
 }
+
+namespace {
+const QString kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Bytes a render would hold for one byte a supersample of its text image.
+std::int64_t SamplesOf(const TTryeType& t) {
+  return t.TextImage().PixelCount() * std::int64_t(t.Factor) * t.Factor;
+}
+}  // namespace
+
+TEST(TextRenderFixtures, LongTextsDrawWhatQPainterDrawsWithoutSupersampledImages) {
+  // Texts wider (or, turned, taller) than 32767 samples: gradients through the outline, a glow
+  // and a border, each pass pixel for pixel as QPainter draws it, and none of them held as a
+  // supersampled image meanwhile.
+  ASSERT_TRUE(testsupport::requireFile(kDejaVuBold, "fonts-dejavu-core"));
+  QString text;
+  while (text.size() < 230) text += "The quick brown fox jumps over the lazy dog. ";
+  text.truncate(230);
+  struct Case {
+    const char* name;
+    std::uint8_t fill, shadow;
+    int border, rotation;
+  };
+  const Case cases[] = {
+      {"vertical gradient, glow", TTryeType::fmVertical, TTryeType::shGlow, 0, 0},
+      {"horizontal gradient, border, sharp shadow", TTryeType::fmHorizontal, TTryeType::shSharp, 2,
+       0},
+      {"turned upright, vertical gradient", TTryeType::fmVertical, TTryeType::shNone, 0, 900},
+  };
+  for (const Case& c : cases) {
+    TFont font;
+    font.SetName(kDejaVuBold);
+    font.SetSize(24);
+    font.SetStyle({true, false, false, false});
+    TTryeType own, qt;
+    for (TTryeType* t : {&own, &qt}) {
+      t->Font = &font;
+      t->SetText(text);
+      t->Fill = c.fill;
+      t->GradientTopLeft = 0xFFFFFF;
+      t->GradientBottomRight = 0x203040;
+      t->Shadow = c.shadow;
+      t->Altitude = 3;
+      t->Edge3D = c.border == 0;
+      t->BorderHeight = c.border;
+      t->Rotation = c.rotation;
+      t->Measure(false);
+    }
+    qt.OwnRasteriser = false;
+    own.Render();
+    qt.Render();
+    EXPECT_GT(std::max(own.TextImage().Width(), own.TextImage().Height()) * own.Factor, 0x7fff)
+        << c.name;
+    ExpectSame(own.TextImage().ToImage(), qt.TextImage().ToImage(), c.name);
+    ExpectSame(own.ShadowImage().ToImage(), qt.ShadowImage().ToImage(), c.name);
+    EXPECT_LT(own.PeakWorkBytes(), SamplesOf(own)) << c.name;
+  }
+}
+
+TEST(TextRenderFixtures, ATextTypedLetterByLetterDrawsWhatAFreshRendererDraws) {
+  // One renderer through the keystrokes of an edit (letters added, one changed, the first one
+  // taken away), each render against a renderer that never drew before, and neither holding
+  // the text's supersamples as an image.
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  TFont font;
+  font.SetName(kBold);
+  font.SetSize(30);
+  font.SetStyle({true, false, false, false});
+  const QStringList edits{
+      "Q",           "Qu",          "Quo",        "Quorvex b",    "Quorvex ba",
+      "Quorvex ban", "Quorvex bun", "uorvex bun", "uorvex bun 0", "uorvex bun 1"};
+  for (const std::uint8_t fill : {TTryeType::fmSolid, TTryeType::fmVertical}) {
+    TTryeType typed;
+    typed.Font = &font;
+    for (const QString& text : edits) {
+      TTryeType fresh;
+      for (TTryeType* t : {&typed, &fresh}) {
+        t->Font = &font;
+        t->SetText(text);
+        t->Fill = fill;
+        t->Shadow = TTryeType::shDiffuse;
+        t->Altitude = 3;
+        t->Edge3D = false;
+        t->BorderHeight = fill == TTryeType::fmSolid ? 0 : 2;
+        t->Measure(false);
+        t->Render();
+      }
+      const std::string what = text.toStdString() + (fill ? " gradient" : " solid");
+      ExpectSame(typed.TextImage().ToImage(), fresh.TextImage().ToImage(), what.c_str());
+      ExpectSame(typed.ShadowImage().ToImage(), fresh.ShadowImage().ToImage(), what.c_str());
+      EXPECT_LT(typed.PeakWorkBytes(), SamplesOf(typed)) << what;
+    }
+  }
+}
