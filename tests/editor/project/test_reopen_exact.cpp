@@ -254,49 +254,58 @@ QImage TextAlone(TSmoothLabel3D& text) {
 
 // A text taken through a run of edits on the tabs and the canvas draws exactly as a text made
 // afresh with the final settings does, and as the design does once saved and opened again: its
-// render depends on its settings, not on how it came by them.
+// render depends on its settings, not on how it came by them. Straight, and on a turned circle.
 TEST_F(ReopenedTextTest, AnEditedTextDrawsAsAFreshOneAndAsReopened) {
-  QTest::keyClicks(form->TntEdit1, "Glow");
-  TSmoothLabel3D* glow = form->CurrentText;
-  form->suiRadioButton11->setChecked(true);
-  form->suiSpinEdit17->setValue(6);
+  for (const bool curved : {false, true}) {
+    SCOPED_TRACE(curved ? "curved" : "straight");
+    form->ChangesMade = false;
+    form->Button17Click();
+    QTest::keyClicks(form->TntEdit1, "Glow");
+    TSmoothLabel3D* glow = form->CurrentText;
+    form->suiRadioButton11->setChecked(true);
+    form->suiSpinEdit17->setValue(6);
 
-  // Added beside it, renamed, given a 3D border, set on a turned circle, dragged next to it.
-  form->suiButton33->click();
-  TSmoothLabel3D* edited = form->CurrentText;
-  ASSERT_NE(edited, glow);
-  form->suiRadioButton1->setChecked(true);
-  form->TntEdit1->selectAll();
-  QTest::keyClicks(form->TntEdit1, "Bevel");
-  form->suiRadioButton7->setChecked(true);
-  form->suiSpinEdit13->setValue(3);
-  form->suiSpinEdit10->setValue(20);
-  form->suiCheckBox4->setChecked(true);
-  form->suiTrackBar2->setValue(60);
-  form->suiSpinEdit14->setValue(40);
-  TCanvasInteraction* drag = form->Interaction();
-  drag->Press(edited, edited->mapToGlobal(QPoint(2, 2)));
-  const QPoint beside = form->Preview->mapToGlobal(glow->geometry().topRight() + QPoint(-8, -30));
-  drag->Move(beside);
-  drag->Release(beside);
-  ASSERT_EQ(form->CurrentText, edited);
-  const QImage designed = render();
-  const QImage editedAlone = TextAlone(*edited);
+    // Added beside it (taking its settings from the tabs), renamed, given a 3D border, dragged
+    // over it and dropped overlapping its glow.
+    form->suiButton33->click();
+    TSmoothLabel3D* edited = form->CurrentText;
+    ASSERT_NE(edited, glow);
+    form->suiRadioButton1->setChecked(true);
+    form->TntEdit1->selectAll();
+    QTest::keyClicks(form->TntEdit1, "Bevel");
+    form->suiRadioButton7->setChecked(true);
+    form->suiSpinEdit13->setValue(3);
+    form->suiSpinEdit10->setValue(20);
+    form->suiCheckBox4->setChecked(curved);
+    form->suiTrackBar2->setValue(60);
+    form->suiSpinEdit14->setValue(curved ? 40 : 0);
+    TCanvasInteraction* drag = form->Interaction();
+    drag->Press(edited, edited->mapToGlobal(QPoint(2, 2)));
+    drag->Move(form->Preview->mapToGlobal(glow->geometry().center()));
+    const QPoint place = glow->geometry().topRight() + QPoint(-4, 0);
+    const QPoint drop = form->Preview->mapToGlobal(place + QPoint(2, 2));
+    drag->Move(drop);
+    drag->Release(drop);
+    ASSERT_EQ(form->CurrentText, edited);
+    ASSERT_EQ(edited->pos(), place);
+    const QImage designed = render();
+    const QImage editedAlone = TextAlone(*edited);
 
-  // Add Text with the tabs showing the edited text: a fresh text of the same settings.
-  form->suiButton33->click();
-  TSmoothLabel3D* fresh = form->CurrentText;
-  ASSERT_NE(fresh, edited);
-  EXPECT_EQ(fresh->CaptionW(), "Bevel");
-  EXPECT_EQ(testsupport::ImageDifference(TextAlone(*fresh), editedAlone), "");
-  form->suiButton7->click();  // Delete: the selected fresh text goes
-  ASSERT_TRUE(IsDeleted(fresh));
+    // Add Text with the tabs showing the edited text: a fresh text of the same settings.
+    form->suiButton33->click();
+    TSmoothLabel3D* fresh = form->CurrentText;
+    ASSERT_NE(fresh, edited);
+    EXPECT_EQ(fresh->CaptionW(), "Bevel");
+    EXPECT_EQ(testsupport::ImageDifference(TextAlone(*fresh), editedAlone), "");
+    form->suiButton7->click();  // Delete: the selected fresh text goes
+    ASSERT_TRUE(IsDeleted(fresh));
 
-  const QString file = program + "/projects/edited.qvd";
-  form->SaveProject(file, {}, nullptr, false, false);
-  form->ChangesMade = false;
-  form->Button17Click();
-  form->openfilefrommenuclick(nullptr, file);
-  EXPECT_EQ(testsupport::ImageDifference(render(), designed), "");
+    const QString file = program + "/projects/edited.qvd";
+    form->SaveProject(file, {}, nullptr, false, false);
+    form->ChangesMade = false;
+    form->Button17Click();
+    form->openfilefrommenuclick(nullptr, file);
+    EXPECT_EQ(testsupport::ImageDifference(render(), designed), "");
+  }
   EXPECT_TRUE(testsupport::prompts().empty());
 }
