@@ -17,8 +17,9 @@ SOURCE = Path(__file__).resolve().parents[2]
 TEST_TOOLS = {
     "vsftpd", "proftpd-core", "proftpd-mod-crypto", "chromium", "clang", "lld",
     "libclang-rt-14-dev", "imagemagick", "gifsicle", "giflib-tools", "libgif-dev", "pngcheck",
-    "pngquant", "python3-pyftpdlib", "python3-openssl", "python3-fonttools", "libgtest-dev",
-    "libgmock-dev", "libbenchmark-dev", "golang-1.19-src", "xclip", "openssl", "file",
+    "pngquant", "python3-pyftpdlib", "python3-openssl", "python3-fonttools", "python3-pil",
+    "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "golang-1.19-src", "xclip", "openssl",
+    "file",
 }
 # What building and running the program cannot do without.
 RUN_NEEDS = {

@@ -51,7 +51,6 @@ int run(const QString& program, const QStringList& args, QByteArray* out = nullp
 // True when the program can be found on PATH.
 bool haveTool(const QString& program);
 
-
 // What a test needs from the machine. A missing tool, font or sample fails the test with a
 // message naming it and its Debian package, which scripts/setup installs; a test never passes
 // by skipping what it was meant to check. Use as ASSERT_TRUE(testsupport::requireTool("convert")).

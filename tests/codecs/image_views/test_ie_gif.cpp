@@ -386,6 +386,30 @@ TEST(IEGif, LaterFramesAndTheFrameCount) {
   EXPECT_FALSE(readGif(bytes, none, beyond));
 }
 
+// A frame smaller than the logical screen comes at its own size; the screen's size and the
+// frame's offset are only told in the parameters, nothing is composed onto the screen.
+TEST(IEGif, AFrameSmallerThanTheScreenComesAtItsOwnSize) {
+  ASSERT_TRUE(testsupport::requireTool("convert"));
+  const QString file = testsupport::scratchDir() + "/offset.gif";
+  ASSERT_EQ(testsupport::run("convert", {"-size", "60x30", "gradient:red-blue", "-colors", "16",
+                                         "-page", "120x70+30+20", file}),
+            0);
+  const QByteArray bytes = ietest::readAll(file);
+  const Decoded ref = giflibDecode(bytes);
+  ASSERT_TRUE(ref.ok);
+  ASSERT_EQ(QSize(ref.width, ref.height), QSize(60, 30));
+  TIEBitmap img;
+  TIOParams params;
+  params.IsNativePixelFormat = true;
+  ASSERT_TRUE(readGif(bytes, img, params));
+  EXPECT_EQ(QSize(img.Width(), img.Height()), QSize(60, 30));
+  EXPECT_EQ(QSize(params.Width, params.Height), QSize(60, 30));
+  EXPECT_EQ(QPoint(params.GIF_XPos, params.GIF_YPos), QPoint(30, 20));
+  EXPECT_EQ(QSize(params.GIF_WinWidth, params.GIF_WinHeight), QSize(120, 70));
+  ASSERT_EQ(img.Format(), TIEPixelFormat::Pal8);
+  EXPECT_TRUE(std::equal(ref.indices.begin(), ref.indices.end(), img.Scanline(0)));
+}
+
 TEST(IEGif, BrokenFilesFailAndKeepTheView) {
   const TIEBitmap img = makeRgb(20, 10, [](int x, int y) { return colourNo(x + y); });
   TIOParams params;
