@@ -402,8 +402,12 @@ void TdlgSelectFTPSites::showEvent(QShowEvent* event) {
 }
 
 void TdlgSelectFTPSites::FormShow() {
-  Label7->hide();
-  NoticeLabel->hide();
+  // An upload left to end when the window closed keeps its lines in sight: they will say what
+  // the site holds.
+  if (!Uploading()) {
+    Label7->hide();
+    NoticeLabel->hide();
+  }
   if (ListBox1->currentRow() >= 0) ListBox1Click();
 }
 

@@ -71,6 +71,16 @@ bool holdsLineBreak(const QString& text) {
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// A text that our own sentences follow ends as a sentence: a server's reply or the system's
+// words often come without a full stop ("Permission denied").
+QString ended(QString text) {
+  text = text.trimmed();
+  if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!')) &&
+      !text.endsWith(QLatin1Char('?')))
+    text += QLatin1Char('.');
+  return text;
+}
+
 QString tlsErrorText() {
   const unsigned long e = ERR_get_error();
   ERR_clear_error();
@@ -1217,10 +1227,13 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
     if (end == TDataEnd::Whole) throw;
     answered = false;
   }
-  if (answered && !last.positive())
+  if (answered && !last.positive()) {
+    // 425: the server never opened the data connection, so nothing of ours reached the name.
+    if (last.code == 425) how.reached = false;
     throw EFtpError(QStringLiteral("The server %1 did not take the file \"%2\": %3")
                         .arg(s.where, remoteName, last.text)
                         .toStdString());
+  }
   if (end == TDataEnd::Reset || !answered)
     throw EFtpError(QStringLiteral("The data connection to %1 was reset while \"%2\" was being "
                                    "sent: the file did not arrive whole.")
@@ -1257,8 +1270,11 @@ void TFtpClient::PlaceFile(Placing& p) {
     DeleteInBackground(p.temporary);
     throw;
   } catch (const EFtpError& e) {
-    throw EFtpError(std::string(e.what()) + " The sent file may still stand whole on the server " +
-                    QStringLiteral("under the name \"%1\".").arg(p.temporary).toStdString());
+    throw EFtpError((ended(QString::fromStdString(e.what())) +
+                     QStringLiteral(" The sent file may still stand whole on the server under the "
+                                    "name \"%1\".")
+                         .arg(p.temporary))
+                        .toStdString());
   }
   if (first == TFirst::Renamed) {
     CheckPlaced(p, ResponseTimeoutMs, true);
@@ -1293,14 +1309,15 @@ bool TFtpClient::MakeWay(Placing& p) {
     if (!cancelled_) placed = RenameAfresh(p, maybeDeleted, &why);
   }
   if (!placed) {
-    const QString text = QStringLiteral(
-                             "The old \"%1\" on the server %2 to make way for the sent file, which "
-                             "could not be renamed into its place: it stands whole under the name "
-                             "\"%3\". %4")
-                             .arg(p.remoteName,
-                                  p.oldDeleted ? QStringLiteral("was deleted")
-                                               : QStringLiteral("may have been deleted"),
-                                  p.temporary, why);
+    QString text = QStringLiteral(
+                       "The old \"%1\" on the server %2 to make way for the sent file, which "
+                       "could not be renamed into its place: it stands whole under the name "
+                       "\"%3\".")
+                       .arg(p.remoteName,
+                            p.oldDeleted ? QStringLiteral("was deleted")
+                                         : QStringLiteral("may have been deleted"),
+                            p.temporary);
+    if (!why.isEmpty()) text += QLatin1Char(' ') + ended(why);
     if (cancelled_) throw EFtpCancelled(("The upload was cancelled. " + text).toStdString());
     throw EFtpError(text.toStdString());
   }
@@ -1343,6 +1360,9 @@ bool TFtpClient::RenameAfresh(Placing& p, bool maybeDeleted, QString* why) {
       }
     }
     *why = QStringLiteral("The server %1 refused the rename: %2").arg(s.where, r.shown());
+  } catch (const EFtpCancelled&) {
+    why->clear();  // the message starts by saying the upload was cancelled
+    Drop();
   } catch (const EFtpError& e) {
     *why = QString::fromStdString(e.what());
     Drop();
@@ -1403,7 +1423,7 @@ void TFtpClient::SendStraight(Placing& p) {
     }
     throw EFtpCancelled(text.toStdString());
   } catch (const EFtpError& e) {
-    QString text = QString::fromStdString(e.what());
+    QString text = ended(QString::fromStdString(e.what()));
     if (how.reached) {
       // Once the data connection was up, the name holds whatever arrived: a cut file does not
       // stay in its place.

@@ -19,9 +19,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QString>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -44,6 +46,36 @@ inline int freePort() {
     port = ntohs(a.sin_port);
   ::close(fd);
   return port;
+}
+
+// Whether a listening socket could take `port` on 127.0.0.1 right now.
+inline bool bindable(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(uint16_t(port));
+  const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The first of `count` consecutive ports, none of them bound now, below the range the kernel
+// hands out for "any free port": a server binds its passive ports long after it started, and
+// meanwhile any socket of a test running beside it that asks for a free port could take a port
+// from that range (vsftpd, given one passive port that is taken, fails every passive transfer).
+inline int freePortBlock(int count) {
+  int low = 32768;
+  QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+  if (range.open(QIODevice::ReadOnly)) low = range.readAll().simplified().split(' ')[0].toInt();
+  const int first = 10000, span = std::max(1, low - first - count);
+  for (int tries = 0; tries < 100; ++tries) {
+    const int start = first + int(QRandomGenerator::global()->bounded(span));
+    bool free = true;
+    for (int p = start; free && p < start + count; ++p) free = bindable(p);
+    if (free) return start;
+  }
+  return freePort();
 }
 
 inline bool accepts(int port) {
@@ -194,20 +226,24 @@ class Vsftpd : public FtpServer {
     const QString empty = base + "/empty";
     QDir().mkpath(empty);
     QFile::setPermissions(empty, QFileDevice::Permissions(0x7755));
-    const int port = freePort(), pasv = freePort();
+    // vsftpd picks its passive port at random within the range and tries another when one is
+    // taken.
+    constexpr int kPassivePorts = 16;
+    const int port = freePort(), pasv = freePortBlock(kPassivePorts);
     QString conf = QStringLiteral(
                        "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
                        "background=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
                        "anon_upload_enable=YES\nanon_other_write_enable=YES\n"
                        "no_anon_password=YES\nanon_root=%2\n"
                        "ftp_username=daemon\nsecure_chroot_dir=%3\npasv_enable=YES\n"
-                       "pasv_min_port=%4\npasv_max_port=%4\npasv_address=127.0.0.1\n"
+                       "pasv_min_port=%4\npasv_max_port=%5\npasv_address=127.0.0.1\n"
                        "port_enable=YES\nconnect_from_port_20=NO\nseccomp_sandbox=NO\n"
-                       "xferlog_enable=YES\nvsftpd_log_file=%5\nanon_umask=022\n"
+                       "xferlog_enable=YES\nvsftpd_log_file=%6\nanon_umask=022\n"
                        "pam_service_name=vsftpd\nuse_localtime=NO\n")
                        .arg(port)
                        .arg(root_, empty)
                        .arg(pasv)
+                       .arg(pasv + kPassivePorts - 1)
                        .arg(base + "/vsftpd.log");
     if (tls != Tls::None) {
       const Certificate made(base);

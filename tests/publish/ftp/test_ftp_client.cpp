@@ -1068,25 +1068,64 @@ TEST(FtpHostile, EveryDataConnectionResumesATlsSessionOfItsLogIn) {
 }
 
 // A data connection that fails before any byte of ours went leaves the real name alone: what
-// stands there (here the old banner) is not ours to delete. The whole copy sent first stays
-// under its temporary name, and the message says both.
+// stands there (here the old banner) is not ours to delete. Over TLS the data connection's
+// handshake fails; in plain FTP the server takes the connection, closes it at once and answers
+// 425. The whole copy sent first stays under its temporary name, and the message says both.
 TEST(FtpHostile, ADataConnectionThatFailsBeforeAnyByteLeavesTheNameAlone) {
-  HostileFtpd server(
-      {{"tls", true}, {"rnfr", "refuse"}, {"data", "refuse"}, {"dataName", "banner.gif"}});
-  ASSERT_TRUE(server.running()) << server.why.toStdString();
-  ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
   const QString file = localFile("banner.gif", randomBytes(100 * 1000));
-  for (const bool passive : {true, false}) {
+  for (const bool tls : {true, false}) {
+    HostileFtpd server(
+        {{"tls", tls}, {"rnfr", "refuse"}, {"data", "refuse"}, {"dataName", "banner.gif"}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    for (const bool passive : {true, false}) {
+      const std::string where =
+          std::string(tls ? "TLS" : "plain") + (passive ? ", passive" : ", active");
+      TFtpClient client;
+      client.UseTls = tls;
+      client.CaFile = server.certFile();
+      const Outcome o = upload(client, hostileSite(server, passive), file);
+      // The server's or the system's words end as a sentence before ours follow.
+      EXPECT_NE(o.error.find(". None of it reached the server"), std::string::npos)
+          << where << ": " << o.error;
+      EXPECT_FALSE(server.received("DELE banner.gif"))
+          << where << ": " << server.commands().join('|').toStdString();
+      EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner") << where;
+      const QString kept = temporaryNamedIn(o.error);
+      EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << o.error;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file))
+          << where;
+      QFile::remove(server.root() + "/" + kept);
+    }
+  }
+}
+
+// A rename lost before the old file was touched (the connection closed at the first RNFR, or
+// the first RNTO never answered): the old file stays, and the whole copy is not cleaned up as a
+// failed one would be, but stays under its temporary name, which the message names.
+TEST(FtpHostile, ARenameLostBeforeTheOldFileWasTouchedKeepsTheWholeCopy) {
+  const std::pair<const char*, QJsonObject> cases[] = {
+      {"first RNFR: connection closed", fault("RNFR", 1, "close")},
+      {"first RNTO never answered", fault("RNTO", 1, "silent")},
+  };
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  for (const auto& [name, f] : cases) {
+    HostileFtpd server({{"faults", QJsonArray{f}}});
+    ASSERT_TRUE(server.running());
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
     TFtpClient client;
-    client.CaFile = server.certFile();
-    const Outcome o = upload(client, hostileSite(server, passive), file);
-    EXPECT_NE(o.error.find("None of it reached the server"), std::string::npos) << o.error;
-    EXPECT_FALSE(server.received("DELE banner.gif")) << server.commands().join('|').toStdString();
-    EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner");
+    client.UseTls = false;
+    client.ResponseTimeoutMs = 2000;
+    const Outcome o = upload(client, hostileSite(server, true), file);
+    EXPECT_NE(o.error.find(". The sent file may still stand whole on the server under the name"),
+              std::string::npos)
+        << name << ": " << o.error;
     const QString kept = temporaryNamedIn(o.error);
-    EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << o.error;
-    EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
-    QFile::remove(server.root() + "/" + kept);
+    ASSERT_TRUE(kept.startsWith("banner.upload-")) << name << ": " << o.error;
+    QThread::msleep(500);  // no clean-up in the background either
+    EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << name;
+    EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner") << name;
+    EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file)) << name;
   }
 }
 
@@ -1207,6 +1246,15 @@ TEST(FtpHostile, ACancelWhileTheFileIsPutInPlaceEndsSoonSayingWhatTheSiteHolds) 
        false,
        true,
        6500},
+      // The second RNFR loses the connection, and the cancel comes while logging in again.
+      {"logging in again",
+       {fault("RNFR", 2, "close"), fault("PASS", 2, "delay", 3000)},
+       "PASS Hostile-Pw,93",
+       "was deleted",
+       2,
+       false,
+       true,
+       1000},
   };
   const QString file = localFile("banner.gif", randomBytes(300 * 1024));
   for (const Case& c : cases) {
@@ -1221,6 +1269,7 @@ TEST(FtpHostile, ACancelWhileTheFileIsPutInPlaceEndsSoonSayingWhatTheSiteHolds) 
     const std::string& error = u.outcome.error;
     EXPECT_LT(u.cancelToEndMs, c.maxMs) << c.name << ": " << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(error.find("cancelled."), error.rfind("cancelled.")) << c.name << ": " << error;
     QStringList holds;
     if (c.oldStays) holds << "banner.gif";
     if (c.temporaryStays) {

@@ -790,6 +790,48 @@ TEST_F(FtpDialogs, ClosingTheWindowDuringAStalledStepGivesItsThreadBackAtOnce) {
   EXPECT_EQ(ftptest::readFile(server.root() + "/" + kept), ftptest::readFile(file));
 }
 
+// The window opened again, for another file, while the closed one's upload still ends: the
+// status line stays in sight and ends saying what the site holds.
+TEST_F(FtpDialogs, AWindowOpenedAgainWhileItsUploadEndsSaysHowItEnded) {
+  ftptest::HostileFtpd server(stallingAfterTheOldFileWent());
+  ASSERT_TRUE(server.running()) << server.why.toStdString();
+  ftptest::writeFile(server.root() + "/again.gif", "the old banner");
+  upload->IdFTP1->CaFile = server.certFile();
+  upload->IdFTP1->ResponseTimeoutMs = 20000;
+  showUploadTo(server.portText(), true, "again.gif", 300 * 1024, 'a');
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
+  testsupport::clearPrompts();
+  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return server.commands().count("RNTO again.gif") == 2; }, 20000));
+  upload->close();
+  ASSERT_TRUE(upload->Uploading());
+
+  const QString other = testsupport::scratchDir() + "/other.gif";
+  ftptest::writeFile(other, "another banner");
+  upload->SetUploadFile(other);
+  upload->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
+  EXPECT_TRUE(upload->Label7->isVisible());
+  EXPECT_TRUE(upload->CancelButton->isVisible());
+  EXPECT_FALSE(upload->suiButton1->isEnabled());
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !upload->Uploading(); }, 10000));
+  EXPECT_TRUE(upload->Label7->isVisible());
+  EXPECT_TRUE(upload->Label7->text().contains("The old \"again.gif\" on the server was deleted"))
+      << upload->Label7->text().toStdString();
+  EXPECT_TRUE(upload->Label7->text().contains("under the name \"again.upload-"))
+      << upload->Label7->text().toStdString();
+  // Said in the window, which is open: no box besides.
+  EXPECT_TRUE(testsupport::prompts().empty());
+  QApplication::processEvents();
+  const QRect line = upload->Label7->geometry();
+  EXPECT_TRUE(upload->rect().contains(line));
+  EXPECT_GE(line.height(), upload->Label7->heightForWidth(line.width()));
+  upload->grab().save(testsupport::outputDir() + "/select_ftp_reopened.png");
+  upload->hide();
+}
+
 // The window may go for good while such an upload ends: that takes no longer than a moment,
 // and the upload ends on its own thread without touching the window.
 TEST_F(FtpDialogs, TheWindowCanGoWhileItsUploadEndsInTheBackground) {
