@@ -292,6 +292,10 @@ std::vector<TAddress> lookUp(const QByteArray& host, int port, Deadline deadline
     int rc = 0;
     std::vector<TAddress> found;
   };
+  if (Clock::now() >= deadline) {
+    *timedOut = true;
+    return {};
+  }
   auto shared = std::make_shared<Shared>();
   std::thread([shared, host, port] {
     addrinfo hints{};
@@ -393,7 +397,7 @@ struct TFtpClient::Session {
   // Milliseconds left until `deadline`, or until the client gives up altogether.
   long long msLeft(Deadline deadline) const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::min(deadline, client.giveUpBy_) - Clock::now())
+               std::min(deadline, client.giveUpBy_.load()) - Clock::now())
         .count();
   }
 
@@ -705,7 +709,7 @@ struct TFtpClient::Session {
       if (queued != lastQueued) {
         lastQueued = queued;
         deadline = after(stallMs);
-      } else if (Clock::now() >= deadline) {
+      } else if (msLeft(deadline) <= 0) {
         throw ETimedOut(timedOut().toStdString());
       }
       ::poll(&p, 1, 5);  // a reset ends the pause at once
@@ -977,7 +981,16 @@ TFtpClient::TFtpClient() = default;
 TFtpClient::~TFtpClient() {
   Drop();
   // Each is bounded by its own time-outs.
+  std::lock_guard lock(cleanupsMutex_);
   for (const auto& c : cleanups_) c->thread.join();
+}
+
+void TFtpClient::GiveUpBy(Clock::time_point time) {
+  std::lock_guard lock(cleanupsMutex_);
+  for (Clock::time_point was = giveUpBy_.load();
+       time < was && !giveUpBy_.compare_exchange_weak(was, time);) {
+  }
+  for (const auto& c : cleanups_) c->twin->GiveUpBy(time);
 }
 
 bool TFtpClient::Connected() const { return session_ != nullptr; }
@@ -1029,7 +1042,7 @@ void TFtpClient::LogIn(long connectMs) {
   bool timedOut = false;
   QString why;
   const std::vector<TAddress> addresses =
-      lookUp(s.host, s.port, connectBy, cancelled_, &timedOut, &why);
+      lookUp(s.host, s.port, std::min(connectBy, giveUpBy_.load()), cancelled_, &timedOut, &why);
   if (addresses.empty())
     throw EFtpError(
         s.couldNotConnect(timedOut ? QStringLiteral("the name was not found in time") : why)
@@ -1156,7 +1169,12 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
         QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
   }
   // A cancelled upload's clean-up may still delete under these names: it ends first.
-  for (const std::shared_ptr<Cleanup>& c : cleanups_) {
+  std::vector<std::shared_ptr<Cleanup>> cleanups;
+  {
+    std::lock_guard lock(cleanupsMutex_);
+    cleanups = cleanups_;
+  }
+  for (const std::shared_ptr<Cleanup>& c : cleanups) {
     if (!c->finished())
       Status(TFtpStatus::ftpStatusText,
              QStringLiteral("Waiting for the clean-up of the last upload to end."));
@@ -1479,6 +1497,8 @@ TFtpClient::TRemoved TFtpClient::Remove(const QString& name) {
 }
 
 std::shared_ptr<TFtpClient::Cleanup> TFtpClient::DeleteInBackground(const QString& name) {
+  // Under the lock from here on: GiveUpBy reaches every clean-up, also this one.
+  std::lock_guard lock(cleanupsMutex_);
   std::erase_if(cleanups_, [](const std::shared_ptr<Cleanup>& c) {
     if (!c->finished()) return false;
     c->thread.join();
@@ -1497,7 +1517,7 @@ std::shared_ptr<TFtpClient::Cleanup> TFtpClient::DeleteInBackground(const QStrin
   twin.CaFile = CaFile;
   twin.ConnectTimeoutMs = std::min(ConnectTimeoutMs, kCleanupMs);
   twin.ResponseTimeoutMs = std::min(ResponseTimeoutMs, kCleanupMs);
-  twin.giveUpBy_ = after(kCleanupTotalMs);
+  twin.giveUpBy_ = std::min(after(kCleanupTotalMs), giveUpBy_.load());
   // The thread is joined before its Cleanup goes (in the destructor, or once it finished).
   Cleanup* c = cleanup.get();
   cleanup->thread = std::thread([c, walked = walked_, name] {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -118,6 +119,9 @@ class TFtpClient {
   // Lets the next upload run after a Cancel.
   void ResetCancel() { cancelled_ = false; }
   bool Cancelled() const { return cancelled_; }
+  // From any thread: every wait of this client, and of the clean-ups it started or starts, ends
+  // by `time` at the latest (the program's exit bounds what it lets end in the background).
+  void GiveUpBy(std::chrono::steady_clock::time_point time);
 
   // Whether the last connection ran over TLS, and whether its file went encrypted.
   bool UsedTls() const { return usedTls_; }
@@ -158,8 +162,11 @@ class TFtpClient {
   std::atomic<bool> cancelled_{false};
   bool usedTls_ = false;
   bool dataProtected_ = false;
-  // Every wait ends by then at the latest (a clean-up's whole budget).
-  std::chrono::steady_clock::time_point giveUpBy_ = std::chrono::steady_clock::time_point::max();
+  // Every wait ends by then at the latest (a clean-up's whole budget, or the program's exit).
+  std::atomic<std::chrono::steady_clock::time_point> giveUpBy_{
+      std::chrono::steady_clock::time_point::max()};
+  // The clean-ups, shared with GiveUpBy's thread.
+  std::mutex cleanupsMutex_;
   std::vector<std::shared_ptr<Cleanup>> cleanups_;
 };
 
