@@ -587,6 +587,11 @@ struct TFtpClient::Session {
       inStep = !r.preliminary();  // the final reply is the caller's to read
       return r;
     }
+    return finalReply(r, verb, deadline, honourCancel);
+  }
+
+  // The final reply, read past preliminary ones starting with `r`.
+  TReply finalReply(TReply r, const QByteArray& verb, Deadline deadline, bool honourCancel) {
     for (int n = 0; r.preliminary(); ++n) {
       if (n == kMaxPreliminaryReplies)
         throw EFtpError(QStringLiteral("The server %1 answered %2 with preliminary replies only.")
@@ -1277,29 +1282,64 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
 
 void TFtpClient::PlaceFile(Placing& p) {
   Session& s = *session_;
+  const long placingMs = std::min(ResponseTimeoutMs, kPlacingMs);
   enum class TFirst { Renamed, RntoRefused, RnfrRefused } first = TFirst::RnfrRefused;
+  bool rntoSent = false;
   try {
-    if (s.command("RNFR " + p.temporary.toUtf8()).code == 350)
+    if (s.command("RNFR " + p.temporary.toUtf8()).code == 350) {
       // Complete: only now does the file take the place of the old one.
-      first = s.command("RNTO " + p.remoteName.toUtf8()).positive() ? TFirst::Renamed
-                                                                    : TFirst::RntoRefused;
+      rntoSent = true;
+      TReply r;
+      try {
+        r = s.command("RNTO " + p.remoteName.toUtf8());
+      } catch (const EFtpCancelled&) {
+        // The server may be renaming already: its reply says what the site holds.
+        const Deadline by = after(placingMs);
+        r = s.finalReply(s.reply(by, false), "RNTO", by, false);
+      }
+      first = r.positive() ? TFirst::Renamed : TFirst::RntoRefused;
+    }
   } catch (const EFtpCancelled&) {
-    // The old file was not touched: the upload is called off, and its copy goes too.
+    // At the RNFR: the old file was not touched. The upload is called off, and its copy goes too.
     DeleteInBackground(p.temporary);
     throw;
   } catch (const EFtpError& e) {
-    throw EFtpError((ended(QString::fromStdString(e.what())) +
-                     QStringLiteral(" The sent file may still stand whole on the server under the "
-                                    "name \"%1\".")
-                         .arg(p.temporary))
-                        .toStdString());
+    const QString text =
+        ended(QString::fromStdString(e.what())) +
+        QStringLiteral(" The sent file may still stand whole on the server under the name \"%1\".")
+            .arg(p.temporary);
+    if (cancelled_ && rntoSent)
+      throw EFtpCancelled((QStringLiteral("The upload was cancelled while the sent file was being "
+                                          "renamed to \"%1\", and the server did not confirm the "
+                                          "rename: \"%1\" holds the new file or still the old "
+                                          "one. ")
+                               .arg(p.remoteName) +
+                           text)
+                              .toStdString());
+    throw EFtpError(text.toStdString());
   }
   if (first == TFirst::Renamed) {
+    if (cancelled_) {
+      CheckPlaced(p, placingMs, false);
+      throw EFtpCancelled(QStringLiteral("The upload could no longer be cancelled: the server had "
+                                         "already renamed the sent file to \"%1\", so the file "
+                                         "was sent.")
+                              .arg(p.remoteName)
+                              .toStdString());
+    }
     CheckPlaced(p, ResponseTimeoutMs, true);
     Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(p.remoteName));
     return;
   }
+  // While the old file is as it was, a cancel calls the upload off, and its copy goes too.
+  const auto heedCancel = [&] {
+    if (!cancelled_ || p.oldDeleted) return;
+    DeleteInBackground(p.temporary);
+    throw EFtpCancelled();
+  };
+  heedCancel();
   if (first == TFirst::RntoRefused && MakeWay(p)) return;
+  heedCancel();
   SendStraight(p);
 }
 

@@ -112,9 +112,9 @@ class TFtpClient {
   void Disconnect();
 
   // From any thread: the running step stops within a fraction of a second with EFtpCancelled.
-  // Once the old file may be gone, the steps that put the sent one in its place run to their
-  // end or their short time-out first. What a cancelled upload leaves to delete is deleted in
-  // the background through a log-in of its own.
+  // A rename that may put the sent file in place (sent, or once the old file may be gone) runs
+  // to its reply or a short time-out first. What a cancelled upload leaves to delete is deleted
+  // in the background through a log-in of its own.
   void Cancel() { cancelled_ = true; }
   // Lets the next upload run after a Cancel.
   void ResetCancel() { cancelled_ = false; }
