@@ -1011,7 +1011,7 @@ void TFtpClient::Drop() {
 
 void TFtpClient::Connect() { Open(ConnectTimeoutMs, ResponseTimeoutMs); }
 
-void TFtpClient::Open(long connectMs, long replyMs) {
+void TFtpClient::Open(long connectMs, long replyMs, bool again) {
   if (session_) return;
   for (const QString* field : {&Host, &Username, &Password})
     if (holdsLineBreak(*field))
@@ -1033,7 +1033,7 @@ void TFtpClient::Open(long connectMs, long replyMs) {
   session_->host = url.host(QUrl::FullyEncoded).toLatin1();
   if (session_->host.startsWith('[')) session_->host = session_->host.mid(1).chopped(1);
   try {
-    LogIn(connectMs);
+    LogIn(connectMs, again);
   } catch (...) {
     Drop();
     throw;
@@ -1041,7 +1041,7 @@ void TFtpClient::Open(long connectMs, long replyMs) {
   Status(TFtpStatus::ftpConnected, QStringLiteral("Connected."));
 }
 
-void TFtpClient::LogIn(long connectMs) {
+void TFtpClient::LogIn(long connectMs, bool again) {
   Session& s = *session_;
   const Deadline connectBy = after(connectMs);
   bool timedOut = false;
@@ -1097,7 +1097,7 @@ void TFtpClient::LogIn(long connectMs) {
                           .toStdString());
     s.startTls(s.control, nullptr, after(connectMs));
     usedTls_ = true;
-  } else {
+  } else if (!again) {
     Status(TFtpStatus::ftpNotice,
            QStringLiteral("Uploading to %1 without encryption: the password and the file go "
                           "unencrypted.")
@@ -1127,10 +1127,11 @@ void TFtpClient::LogIn(long connectMs) {
                 .arg(s.where, r.shown())
                 .toStdString(),
             false);
-      Status(TFtpStatus::ftpNotice,
-             QStringLiteral("The server %1 does not encrypt the data connection: the file goes "
-                            "unencrypted.")
-                 .arg(s.where));
+      if (!again)
+        Status(TFtpStatus::ftpNotice,
+               QStringLiteral("The server %1 does not encrypt the data connection: the file goes "
+                              "unencrypted.")
+                   .arg(s.where));
     }
   }
   r = s.command("TYPE I");
@@ -1403,7 +1404,7 @@ bool TFtpClient::RenameAfresh(Placing& p, bool maybeDeleted, QString* why) {
   Status(TFtpStatus::ftpStatusText,
          QStringLiteral("Connecting again to put \"%1\" in place.").arg(p.remoteName));
   try {
-    Open(std::min(ConnectTimeoutMs, kPlacingMs), ms);
+    Open(std::min(ConnectTimeoutMs, kPlacingMs), ms, true);
     for (const QString& step : walked) ChangeDir(step);
     Session& s = *session_;
     TReply r = s.command("RNFR " + p.temporary.toUtf8(), ms, false);

@@ -135,9 +135,10 @@ class TFtpClient {
   struct Stored;
   void Drop();
   void Status(TFtpStatus status, const QString& text);
-  // Connects and logs in with these time-outs.
-  void Open(long connectMs, long replyMs);
-  void LogIn(long connectMs);
+  // Connects and logs in with these time-outs; `again` for a further log-in of the same upload,
+  // whose notices the first one gave.
+  void Open(long connectMs, long replyMs, bool again = false);
+  void LogIn(long connectMs, bool again);
   // One STOR of the whole file under `storeName`, counted as sent only when every byte got
   // there; `remoteName` is the name messages give. `how` tells how far it got.
   void Store(QFile& file, const QString& localFile, const QString& storeName,

@@ -889,3 +889,33 @@ TEST_F(FtpDialogs, AFailureLeavesItsOwnWordsInTheStatusLine) {
   upload->grab().save(testsupport::outputDir() + "/select_ftp_failed.png");
   upload->hide();
 }
+
+// Plain FTP after the user's Yes, or a file let go unencrypted, to a server where the file takes
+// a second log-in to be put in place: what goes unencrypted is said once for the upload.
+TEST_F(FtpDialogs, WhatGoesUnencryptedIsSaidOncePerUpload) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"auth", "without encryption"},
+      {"prot", "does not encrypt the data connection"},
+  };
+  for (const auto& [refused, notice] : cases) {
+    ftptest::HostileFtpd server(
+        {{"tls", true},
+         {refused, "refuse"},
+         {"rnto", "existing"},
+         {"faults", QJsonArray{QJsonObject{{"verb", "RNFR"}, {"nth", 2}, {"action", "close"}}}}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/once.gif", "the old banner");
+    upload->IdFTP1->CaFile = server.certFile();
+    const QString file = showUploadTo(server.portText(), true, "once.gif", 50 * 1000, 'o');
+    testsupport::clearPrompts();
+    testsupport::queuedAnswers().push_back({mrYes, {}});
+    upload->suiButton1Click();
+    waitForUpload();
+    EXPECT_EQ(testsupport::prompts().size(), 1u) << refused;
+    EXPECT_EQ(ftptest::readFile(server.root() + "/once.gif"), ftptest::readFile(file)) << refused;
+    const QString said = upload->NoticeLabel->text();
+    EXPECT_TRUE(said.contains("deleted first")) << said.toStdString();
+    EXPECT_EQ(said.count(notice), 1) << said.toStdString();
+    upload->hide();
+  }
+}
