@@ -63,6 +63,7 @@ enum class TFtpStatus {
 class TFtpClient {
  public:
   TFtpClient();
+  // Waits for the clean-ups it started, each bounded by its own time-outs or by GiveUpBy.
   ~TFtpClient();
   TFtpClient(const TFtpClient&) = delete;
   TFtpClient& operator=(const TFtpClient&) = delete;
