@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/background_work.h"
 #include "platform/browser_launcher.h"
 #include "platform/color.h"
 
@@ -102,6 +103,9 @@ class TDataModule1 : public QObject {
   QString ImageHostAddress = QStringLiteral("www.imageshack.us");
   // Opens the online GIF cruncher page.
   TpvlUrl pvlUrl1;
+  // Uploads and their clean-ups that windows left running when they went. The data module goes
+  // last, after every window, and lets them end then, bounded.
+  TBackgroundWork BackgroundWork;
 
   // Composes one message in the desktop's mail program ("xdg-email") for the user to send.
   // 0 when the composer started, -1 when there is none, 2 when it did not start. The desktop

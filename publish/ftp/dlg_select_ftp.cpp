@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <condition_variable>
 #include <mutex>
 
 #include "codecs/picture.h"
@@ -26,9 +25,6 @@ TdlgSelectFTPSites* dlgSelectFTPSites = nullptr;
 namespace {
 constexpr int kPictureWidth = 240;
 constexpr int kPictureHeight = 120;
-// How long the window, when it goes, waits for a cancelled upload before leaving it to end on
-// its own.
-constexpr int kLetGoMs = 500;
 
 const QString kInstructions = QStringLiteral(
     "Choose the FTP site to send the picture to, or add one with \"Add/Modify/Delete FTP "
@@ -40,7 +36,7 @@ const QString kInstructions = QStringLiteral(
 }  // namespace
 
 // The window an upload thread reports to, cleared when the window goes: a thread that outlives
-// the window reports to nobody. Also tells when the thread is done.
+// the window reports to nobody.
 class TdlgSelectFTPSites::TLink {
  public:
   explicit TLink(QObject* window) : window_(window) {}
@@ -53,27 +49,10 @@ class TdlgSelectFTPSites::TLink {
     std::lock_guard lock(mutex_);
     window_ = nullptr;
   }
-  void Started() {
-    std::lock_guard lock(mutex_);
-    done_ = false;
-  }
-  void Done() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_all();
-  }
-  bool WaitDone(int ms) {
-    std::unique_lock lock(mutex_);
-    return ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
-  }
 
  private:
   std::mutex mutex_;
-  std::condition_variable ended_;
   QObject* window_;
-  bool done_ = true;
 };
 
 TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent)
@@ -192,14 +171,20 @@ TdlgSelectFTPSites::TdlgSelectFTPSites(QWidget* parent)
 
 TdlgSelectFTPSites::~TdlgSelectFTPSites() {
   link_->Detach();
-  if (!worker_.joinable()) return;
-  IdFTP1->Cancel();
-  // A cancelled upload ends within a second, except while a file is being put in place: that
-  // runs to its end in the background, with its own share of the client.
-  if (link_->WaitDone(kLetGoMs))
-    worker_.join();
-  else
-    worker_.detach();
+  if (worker_.joinable()) IdFTP1->Cancel();
+  // A cancelled upload ends within a second, except while a file is being put in place, and its
+  // clean-ups take a while: the upload's thread and the client (which ends its clean-ups when it
+  // goes) are the data module's to let end, so the window goes at once.
+  TBackgroundWork::TGiveUp giveUp = [client = IdFTP1](TBackgroundWork::Clock::time_point by) {
+    client->GiveUpBy(by);
+  };
+  if (DataModule1) {
+    DataModule1->BackgroundWork.Adopt(std::move(worker_), std::move(giveUp));
+    return;
+  }
+  // No data module (a window made on its own): the work ends here, bounded all the same.
+  TBackgroundWork here;
+  here.Adopt(std::move(worker_), std::move(giveUp));
 }
 
 void TdlgSelectFTPSites::FormCreate() {
@@ -283,7 +268,6 @@ void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file,
   IdFTP1->ResetCancel();
   IdFTP1->UseTls = allowed != TUnencrypted::PasswordAndFile;
   IdFTP1->AllowUnencryptedData = allowed == TUnencrypted::File;
-  link_->Started();
   // The thread holds its own shares of the client and the link: `this` is only used on the
   // window's thread, through the link, while the window is there.
   worker_ = std::thread([this, client = IdFTP1, link = link_, site, file] {
@@ -306,7 +290,6 @@ void TdlgSelectFTPSites::StartUpload(const FTPRec& site, const QString& file,
       result.error = ExceptionText(e);
     }
     link->Post([this, site, file, result] { UploadFinished(site, file, result); });
-    link->Done();
   });
 }
 

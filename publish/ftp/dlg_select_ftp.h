@@ -2,7 +2,7 @@
 // settings and the picture to send, and uploads it with its FTP client off the window's thread,
 // with progress and a Cancel. Whatever would go unencrypted is a question first, and stays said
 // in the window after the upload. Closing the window cancels the upload, which ends on its own
-// thread without holding the window up.
+// thread without holding the window up; a window that goes leaves it to the data module.
 #pragma once
 
 #include <QDialog>

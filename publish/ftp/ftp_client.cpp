@@ -292,6 +292,10 @@ std::vector<TAddress> lookUp(const QByteArray& host, int port, Deadline deadline
     int rc = 0;
     std::vector<TAddress> found;
   };
+  if (Clock::now() >= deadline) {
+    *timedOut = true;
+    return {};
+  }
   auto shared = std::make_shared<Shared>();
   std::thread([shared, host, port] {
     addrinfo hints{};
@@ -393,7 +397,7 @@ struct TFtpClient::Session {
   // Milliseconds left until `deadline`, or until the client gives up altogether.
   long long msLeft(Deadline deadline) const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::min(deadline, client.giveUpBy_) - Clock::now())
+               std::min(deadline, client.giveUpBy_.load()) - Clock::now())
         .count();
   }
 
@@ -583,6 +587,11 @@ struct TFtpClient::Session {
       inStep = !r.preliminary();  // the final reply is the caller's to read
       return r;
     }
+    return finalReply(r, verb, deadline, honourCancel);
+  }
+
+  // The final reply, read past preliminary ones starting with `r`.
+  TReply finalReply(TReply r, const QByteArray& verb, Deadline deadline, bool honourCancel) {
     for (int n = 0; r.preliminary(); ++n) {
       if (n == kMaxPreliminaryReplies)
         throw EFtpError(QStringLiteral("The server %1 answered %2 with preliminary replies only.")
@@ -705,7 +714,7 @@ struct TFtpClient::Session {
       if (queued != lastQueued) {
         lastQueued = queued;
         deadline = after(stallMs);
-      } else if (Clock::now() >= deadline) {
+      } else if (msLeft(deadline) <= 0) {
         throw ETimedOut(timedOut().toStdString());
       }
       ::poll(&p, 1, 5);  // a reset ends the pause at once
@@ -977,7 +986,16 @@ TFtpClient::TFtpClient() = default;
 TFtpClient::~TFtpClient() {
   Drop();
   // Each is bounded by its own time-outs.
+  std::lock_guard lock(cleanupsMutex_);
   for (const auto& c : cleanups_) c->thread.join();
+}
+
+void TFtpClient::GiveUpBy(Clock::time_point time) {
+  std::lock_guard lock(cleanupsMutex_);
+  for (Clock::time_point was = giveUpBy_.load();
+       time < was && !giveUpBy_.compare_exchange_weak(was, time);) {
+  }
+  for (const auto& c : cleanups_) c->twin->GiveUpBy(time);
 }
 
 bool TFtpClient::Connected() const { return session_ != nullptr; }
@@ -993,7 +1011,7 @@ void TFtpClient::Drop() {
 
 void TFtpClient::Connect() { Open(ConnectTimeoutMs, ResponseTimeoutMs); }
 
-void TFtpClient::Open(long connectMs, long replyMs) {
+void TFtpClient::Open(long connectMs, long replyMs, bool again) {
   if (session_) return;
   for (const QString* field : {&Host, &Username, &Password})
     if (holdsLineBreak(*field))
@@ -1015,7 +1033,7 @@ void TFtpClient::Open(long connectMs, long replyMs) {
   session_->host = url.host(QUrl::FullyEncoded).toLatin1();
   if (session_->host.startsWith('[')) session_->host = session_->host.mid(1).chopped(1);
   try {
-    LogIn(connectMs);
+    LogIn(connectMs, again);
   } catch (...) {
     Drop();
     throw;
@@ -1023,13 +1041,13 @@ void TFtpClient::Open(long connectMs, long replyMs) {
   Status(TFtpStatus::ftpConnected, QStringLiteral("Connected."));
 }
 
-void TFtpClient::LogIn(long connectMs) {
+void TFtpClient::LogIn(long connectMs, bool again) {
   Session& s = *session_;
   const Deadline connectBy = after(connectMs);
   bool timedOut = false;
   QString why;
   const std::vector<TAddress> addresses =
-      lookUp(s.host, s.port, connectBy, cancelled_, &timedOut, &why);
+      lookUp(s.host, s.port, std::min(connectBy, giveUpBy_.load()), cancelled_, &timedOut, &why);
   if (addresses.empty())
     throw EFtpError(
         s.couldNotConnect(timedOut ? QStringLiteral("the name was not found in time") : why)
@@ -1079,7 +1097,7 @@ void TFtpClient::LogIn(long connectMs) {
                           .toStdString());
     s.startTls(s.control, nullptr, after(connectMs));
     usedTls_ = true;
-  } else {
+  } else if (!again) {
     Status(TFtpStatus::ftpNotice,
            QStringLiteral("Uploading to %1 without encryption: the password and the file go "
                           "unencrypted.")
@@ -1109,10 +1127,11 @@ void TFtpClient::LogIn(long connectMs) {
                 .arg(s.where, r.shown())
                 .toStdString(),
             false);
-      Status(TFtpStatus::ftpNotice,
-             QStringLiteral("The server %1 does not encrypt the data connection: the file goes "
-                            "unencrypted.")
-                 .arg(s.where));
+      if (!again)
+        Status(TFtpStatus::ftpNotice,
+               QStringLiteral("The server %1 does not encrypt the data connection: the file goes "
+                              "unencrypted.")
+                   .arg(s.where));
     }
   }
   r = s.command("TYPE I");
@@ -1156,7 +1175,12 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
         QStringLiteral("The file \"%1\" could not be read.").arg(localFile).toStdString());
   }
   // A cancelled upload's clean-up may still delete under these names: it ends first.
-  for (const std::shared_ptr<Cleanup>& c : cleanups_) {
+  std::vector<std::shared_ptr<Cleanup>> cleanups;
+  {
+    std::lock_guard lock(cleanupsMutex_);
+    cleanups = cleanups_;
+  }
+  for (const std::shared_ptr<Cleanup>& c : cleanups) {
     if (!c->finished())
       Status(TFtpStatus::ftpStatusText,
              QStringLiteral("Waiting for the clean-up of the last upload to end."));
@@ -1259,29 +1283,64 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
 
 void TFtpClient::PlaceFile(Placing& p) {
   Session& s = *session_;
+  const long placingMs = std::min(ResponseTimeoutMs, kPlacingMs);
   enum class TFirst { Renamed, RntoRefused, RnfrRefused } first = TFirst::RnfrRefused;
+  bool rntoSent = false;
   try {
-    if (s.command("RNFR " + p.temporary.toUtf8()).code == 350)
+    if (s.command("RNFR " + p.temporary.toUtf8()).code == 350) {
       // Complete: only now does the file take the place of the old one.
-      first = s.command("RNTO " + p.remoteName.toUtf8()).positive() ? TFirst::Renamed
-                                                                    : TFirst::RntoRefused;
+      rntoSent = true;
+      TReply r;
+      try {
+        r = s.command("RNTO " + p.remoteName.toUtf8());
+      } catch (const EFtpCancelled&) {
+        // The server may be renaming already: its reply says what the site holds.
+        const Deadline by = after(placingMs);
+        r = s.finalReply(s.reply(by, false), "RNTO", by, false);
+      }
+      first = r.positive() ? TFirst::Renamed : TFirst::RntoRefused;
+    }
   } catch (const EFtpCancelled&) {
-    // The old file was not touched: the upload is called off, and its copy goes too.
+    // At the RNFR: the old file was not touched. The upload is called off, and its copy goes too.
     DeleteInBackground(p.temporary);
     throw;
   } catch (const EFtpError& e) {
-    throw EFtpError((ended(QString::fromStdString(e.what())) +
-                     QStringLiteral(" The sent file may still stand whole on the server under the "
-                                    "name \"%1\".")
-                         .arg(p.temporary))
-                        .toStdString());
+    const QString text =
+        ended(QString::fromStdString(e.what())) +
+        QStringLiteral(" The sent file may still stand whole on the server under the name \"%1\".")
+            .arg(p.temporary);
+    if (cancelled_ && rntoSent)
+      throw EFtpCancelled((QStringLiteral("The upload was cancelled while the sent file was being "
+                                          "renamed to \"%1\", and the server did not confirm the "
+                                          "rename: \"%1\" holds the new file or still the old "
+                                          "one. ")
+                               .arg(p.remoteName) +
+                           text)
+                              .toStdString());
+    throw EFtpError(text.toStdString());
   }
   if (first == TFirst::Renamed) {
+    if (cancelled_) {
+      CheckPlaced(p, placingMs, false);
+      throw EFtpCancelled(QStringLiteral("The upload could no longer be cancelled: the server had "
+                                         "already renamed the sent file to \"%1\", so the file "
+                                         "was sent.")
+                              .arg(p.remoteName)
+                              .toStdString());
+    }
     CheckPlaced(p, ResponseTimeoutMs, true);
     Status(TFtpStatus::ftpStatusText, QStringLiteral("\"%1\" was sent.").arg(p.remoteName));
     return;
   }
+  // While the old file is as it was, a cancel calls the upload off, and its copy goes too.
+  const auto heedCancel = [&] {
+    if (!cancelled_ || p.oldDeleted) return;
+    DeleteInBackground(p.temporary);
+    throw EFtpCancelled();
+  };
+  heedCancel();
   if (first == TFirst::RntoRefused && MakeWay(p)) return;
+  heedCancel();
   SendStraight(p);
 }
 
@@ -1345,7 +1404,7 @@ bool TFtpClient::RenameAfresh(Placing& p, bool maybeDeleted, QString* why) {
   Status(TFtpStatus::ftpStatusText,
          QStringLiteral("Connecting again to put \"%1\" in place.").arg(p.remoteName));
   try {
-    Open(std::min(ConnectTimeoutMs, kPlacingMs), ms);
+    Open(std::min(ConnectTimeoutMs, kPlacingMs), ms, true);
     for (const QString& step : walked) ChangeDir(step);
     Session& s = *session_;
     TReply r = s.command("RNFR " + p.temporary.toUtf8(), ms, false);
@@ -1479,6 +1538,8 @@ TFtpClient::TRemoved TFtpClient::Remove(const QString& name) {
 }
 
 std::shared_ptr<TFtpClient::Cleanup> TFtpClient::DeleteInBackground(const QString& name) {
+  // Under the lock from here on: GiveUpBy reaches every clean-up, also this one.
+  std::lock_guard lock(cleanupsMutex_);
   std::erase_if(cleanups_, [](const std::shared_ptr<Cleanup>& c) {
     if (!c->finished()) return false;
     c->thread.join();
@@ -1497,7 +1558,7 @@ std::shared_ptr<TFtpClient::Cleanup> TFtpClient::DeleteInBackground(const QStrin
   twin.CaFile = CaFile;
   twin.ConnectTimeoutMs = std::min(ConnectTimeoutMs, kCleanupMs);
   twin.ResponseTimeoutMs = std::min(ResponseTimeoutMs, kCleanupMs);
-  twin.giveUpBy_ = after(kCleanupTotalMs);
+  twin.giveUpBy_ = std::min(after(kCleanupTotalMs), giveUpBy_.load());
   // The thread is joined before its Cleanup goes (in the destructor, or once it finished).
   Cleanup* c = cleanup.get();
   cleanup->thread = std::thread([c, walked = walked_, name] {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -62,6 +63,7 @@ enum class TFtpStatus {
 class TFtpClient {
  public:
   TFtpClient();
+  // Waits for the clean-ups it started, each bounded by its own time-outs or by GiveUpBy.
   ~TFtpClient();
   TFtpClient(const TFtpClient&) = delete;
   TFtpClient& operator=(const TFtpClient&) = delete;
@@ -111,13 +113,16 @@ class TFtpClient {
   void Disconnect();
 
   // From any thread: the running step stops within a fraction of a second with EFtpCancelled.
-  // Once the old file may be gone, the steps that put the sent one in its place run to their
-  // end or their short time-out first. What a cancelled upload leaves to delete is deleted in
-  // the background through a log-in of its own.
+  // A rename that may put the sent file in place (sent, or once the old file may be gone) runs
+  // to its reply or a short time-out first. What a cancelled upload leaves to delete is deleted
+  // in the background through a log-in of its own.
   void Cancel() { cancelled_ = true; }
   // Lets the next upload run after a Cancel.
   void ResetCancel() { cancelled_ = false; }
   bool Cancelled() const { return cancelled_; }
+  // From any thread: every wait of this client, and of the clean-ups it started or starts, ends
+  // by `time` at the latest (the program's exit bounds what it lets end in the background).
+  void GiveUpBy(std::chrono::steady_clock::time_point time);
 
   // Whether the last connection ran over TLS, and whether its file went encrypted.
   bool UsedTls() const { return usedTls_; }
@@ -131,9 +136,10 @@ class TFtpClient {
   struct Stored;
   void Drop();
   void Status(TFtpStatus status, const QString& text);
-  // Connects and logs in with these time-outs.
-  void Open(long connectMs, long replyMs);
-  void LogIn(long connectMs);
+  // Connects and logs in with these time-outs; `again` for a further log-in of the same upload,
+  // whose notices the first one gave.
+  void Open(long connectMs, long replyMs, bool again = false);
+  void LogIn(long connectMs, bool again);
   // One STOR of the whole file under `storeName`, counted as sent only when every byte got
   // there; `remoteName` is the name messages give. `how` tells how far it got.
   void Store(QFile& file, const QString& localFile, const QString& storeName,
@@ -158,8 +164,11 @@ class TFtpClient {
   std::atomic<bool> cancelled_{false};
   bool usedTls_ = false;
   bool dataProtected_ = false;
-  // Every wait ends by then at the latest (a clean-up's whole budget).
-  std::chrono::steady_clock::time_point giveUpBy_ = std::chrono::steady_clock::time_point::max();
+  // Every wait ends by then at the latest (a clean-up's whole budget, or the program's exit).
+  std::atomic<std::chrono::steady_clock::time_point> giveUpBy_{
+      std::chrono::steady_clock::time_point::max()};
+  // The clean-ups, shared with GiveUpBy's thread.
+  std::mutex cleanupsMutex_;
   std::vector<std::shared_ptr<Cleanup>> cleanups_;
 };
 

@@ -43,7 +43,8 @@
 #                    counted from 1; every one when left out) is met with the action:
 #                    "close" (the control connection closed unanswered), "silent" (never
 #                    answered, nor any later command of that connection), "delay" (`ms` before
-#                    it is carried out), "silentAfterData" (a STOR: the data is taken and
+#                    it is carried out), "slowReply" (carried out at once, its reply held back
+#                    `ms`), "refuse" (`ms`, then 550 and nothing done), "silentAfterData" (a STOR: the data is taken and
 #                    stored, but the final reply never comes), "closeAfter150" (a STOR: 150,
 #                    then the control connection closed, no data connection), "refuseAfter150"
 #                    (a STOR: 150, then 425 without a data connection)
@@ -113,8 +114,12 @@ class Session:
         self.listener = None
         self.active = None
         self.rename_from = None
+        self.hold = 0
 
     def reply(self, text):
+        if self.hold:
+            time.sleep(self.hold)
+            self.hold = 0
         self.conn.sendall(text.encode() + b'\r\n')
 
     def line(self):
@@ -251,6 +256,11 @@ class Session:
                 self.silence()
             if fault['action'] == 'delay':
                 time.sleep(fault['ms'] / 1000)
+            if fault['action'] == 'slowReply':
+                self.hold = fault['ms'] / 1000
+            if fault['action'] == 'refuse':
+                time.sleep(fault.get('ms', 0) / 1000)
+                return self.reply('550 Permission denied.')
         if verb in o.get('preliminary', []):
             self.reply('150 Working on it.')
         if verb == 'AUTH':

@@ -445,6 +445,8 @@ class HostileFtpd : public testsupport::PythonLoopbackServer {
   const QString& root() const { return root_; }
   const QString& certFile() const { return cert_; }
   QString portText() const { return QString::number(port()); }
+  // The file the command lines are logged to.
+  const QString& logFile() const { return log_; }
   // The command lines received so far, oldest first.
   QStringList commands() const {
     return QString::fromUtf8(readFile(log_)).split('\n', Qt::SkipEmptyParts);

@@ -1288,6 +1288,47 @@ TEST(FtpHostile, ACancelWhileTheFileIsPutInPlaceEndsSoonSayingWhatTheSiteHolds) 
   }
 }
 
+// A cancel during the first rename, before the old file was touched: the server's reply
+// decides. A rename carried out (its answer slow) leaves the sent file in place, and the message
+// says it was sent; one refused (slowly) calls the upload off, the old file left as it was and
+// the copy deleted.
+TEST(FtpHostile, ACancelDuringTheFirstRenameIsDecidedByItsReply) {
+  struct Case {
+    const char *name, *rnto, *says;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"carried out, answered after 1.5 s", "ok",
+       "the server had already renamed the sent file to \"banner.gif\", so the file was sent",
+       true},
+      {"refused after 1.5 s", "existing", "The upload was cancelled.", false},
+  };
+  const QString file = localFile("banner.gif", randomBytes(100 * 1000));
+  for (const Case& c : cases) {
+    HostileFtpd server(
+        {{"rnto", c.rnto}, {"faults", QJsonArray{fault("RNTO", 1, "slowReply", 1500)}}});
+    ASSERT_TRUE(server.running());
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner");
+    TFtpClient client;
+    client.UseTls = false;
+    const CancelledUpload u =
+        cancelWhen(client, server, hostileSite(server, true), file, "RNTO banner.gif");
+    const std::string& error = u.outcome.error;
+    EXPECT_LT(u.cancelToEndMs, 3000) << c.name;
+    if (c.replaced) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    } else {
+      EXPECT_EQ(error, c.says) << c.name;
+    }
+    EXPECT_TRUE(holdsInTime(server.root(), {"banner.gif"}, 5000))
+        << c.name << ": " << listed(server.root());
+    EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif") == ftptest::readFile(file),
+              c.replaced)
+        << c.name;
+    EXPECT_FALSE(server.received("DELE banner.gif")) << c.name;
+  }
+}
+
 // A cancel while a stalled server holds back its answer to the STOR: the upload ends at once,
 // and the temporary file is deleted in the background through a log-in of its own (here a slow
 // one). The next upload with the same client waits for that clean-up before it sends a file.

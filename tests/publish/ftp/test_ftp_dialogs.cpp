@@ -74,6 +74,10 @@ class FtpDialogs : public ::testing::Test {
     dlgFTPProperties = nullptr;
     dlgFTP = nullptr;
     dlgSelectFTPSites = nullptr;
+    // What the upload window leaves running ends here, as at the program's exit, and not in
+    // the next test.
+    upload.reset();
+    DataModule1->BackgroundWork.Finish();
   }
   // Answers the properties dialog with `site` (OK) or cancels it.
   void answerProperties(const std::optional<FTPRec>& site) {
@@ -832,8 +836,9 @@ TEST_F(FtpDialogs, AWindowOpenedAgainWhileItsUploadEndsSaysHowItEnded) {
   upload->hide();
 }
 
-// The window may go for good while such an upload ends: that takes no longer than a moment,
-// and the upload ends on its own thread without touching the window.
+// The window may go for good while such an upload ends: that takes no time on the window's
+// thread, and the upload ends on its own thread without touching the window. The data module
+// holds it then, and ends it by the time it is given (here before the step's own time-out).
 TEST_F(FtpDialogs, TheWindowCanGoWhileItsUploadEndsInTheBackground) {
   ftptest::HostileFtpd server(stallingAfterTheOldFileWent());
   ASSERT_TRUE(server.running()) << server.why.toStdString();
@@ -849,9 +854,12 @@ TEST_F(FtpDialogs, TheWindowCanGoWhileItsUploadEndsInTheBackground) {
   clock.start();
   upload.reset();
   dlgSelectFTPSites = nullptr;
-  EXPECT_LT(clock.elapsed(), 1000);
-  // The thread lets go of its client when it ends.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return client.expired(); }, 10000));
+  EXPECT_LT(clock.elapsed(), 250);
+  EXPECT_FALSE(client.expired());
+  clock.restart();
+  DataModule1->BackgroundWork.Finish(std::chrono::milliseconds(1000));
+  EXPECT_LT(clock.elapsed(), 2500);
+  EXPECT_TRUE(client.expired());
   const QStringList held = QDir(server.root()).entryList(QDir::Files);
   ASSERT_EQ(held.size(), 1) << held.join('|').toStdString();
   EXPECT_TRUE(held[0].startsWith("gone.upload-")) << held[0].toStdString();
@@ -880,4 +888,34 @@ TEST_F(FtpDialogs, AFailureLeavesItsOwnWordsInTheStatusLine) {
   EXPECT_GE(line.height(), upload->Label7->heightForWidth(line.width()));
   upload->grab().save(testsupport::outputDir() + "/select_ftp_failed.png");
   upload->hide();
+}
+
+// Plain FTP after the user's Yes, or a file let go unencrypted, to a server where the file takes
+// a second log-in to be put in place: what goes unencrypted is said once for the upload.
+TEST_F(FtpDialogs, WhatGoesUnencryptedIsSaidOncePerUpload) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"auth", "without encryption"},
+      {"prot", "does not encrypt the data connection"},
+  };
+  for (const auto& [refused, notice] : cases) {
+    ftptest::HostileFtpd server(
+        {{"tls", true},
+         {refused, "refuse"},
+         {"rnto", "existing"},
+         {"faults", QJsonArray{QJsonObject{{"verb", "RNFR"}, {"nth", 2}, {"action", "close"}}}}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    ftptest::writeFile(server.root() + "/once.gif", "the old banner");
+    upload->IdFTP1->CaFile = server.certFile();
+    const QString file = showUploadTo(server.portText(), true, "once.gif", 50 * 1000, 'o');
+    testsupport::clearPrompts();
+    testsupport::queuedAnswers().push_back({mrYes, {}});
+    upload->suiButton1Click();
+    waitForUpload();
+    EXPECT_EQ(testsupport::prompts().size(), 1u) << refused;
+    EXPECT_EQ(ftptest::readFile(server.root() + "/once.gif"), ftptest::readFile(file)) << refused;
+    const QString said = upload->NoticeLabel->text();
+    EXPECT_TRUE(said.contains("deleted first")) << said.toStdString();
+    EXPECT_EQ(said.count(notice), 1) << said.toStdString();
+    upload->hide();
+  }
 }
