@@ -23,6 +23,7 @@
 #include "editor/hooks/publish_windows.h"
 #include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
+#include "platform/checked_file.h"
 #include "platform/convert_error.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
@@ -316,10 +317,10 @@ qva::FrameList TfrmAnimation::FrameList() const {
   return list;
 }
 
-QString TfrmAnimation::SaveFrameAnimationList() {
+QString TfrmAnimation::SaveFrameAnimationList(TFolderSyncs* later) {
   const QString path =
       qva::ListPathFor(Form1->QvdDirectory, DataModule1->dlgSaveAnimatedGIF.FileName);
-  textfile::WriteLines(path, qva::FrameListLines(FrameList()));
+  textfile::WriteLines(path, qva::FrameListLines(FrameList()), later);
   Form1->AddRecentFile(path);
   return path;
 }
@@ -366,9 +367,12 @@ bool TfrmAnimation::SaveToFile(const QString& chosen) {
                   std::clamp(gifsave::IntOfText(row.delay, 150), 0, 65535));
     }
     gif.Optimize(suiRadioButton2->isChecked(), 7);
-    gif.Write(path);
+    // The folders of the GIF and its list are synced once, after both are in place.
+    TFolderSyncs folders;
+    gif.Write(path, &folders);
     size = QFileInfo(path).size();
-    SaveFrameAnimationList();
+    SaveFrameAnimationList(&folders);
+    folders.Sync();
   } catch (const std::exception& e) {
     Tell(ExceptionText(e));
     return false;
