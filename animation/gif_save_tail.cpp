@@ -52,8 +52,9 @@ bool HasNoFileName(const QString& path) {
 TAnimatedGifSave::TAnimatedGifSave(int loopSetting) : builder_(loopSetting) {}
 
 int TAnimatedGifSave::AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
-                                  std::optional<TColor> transparent) {
-  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice), transparent);
+                                  std::optional<TColor> transparent,
+                                  TGIFBuilder::TPaletteInput input) {
+  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice), transparent, input);
   return FrameCount() - 1;
 }
 

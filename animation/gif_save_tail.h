@@ -38,9 +38,10 @@ class TAnimatedGifSave {
 
   // Appends a bitmap as a frame; returns the index of the new frame. With `transparent`, the
   // frame's pixels of that colour are see-through; a colour the frame lost in its reduction
-  // leaves it opaque.
+  // leaves it opaque. `input` tells how a palette bitmap goes in.
   int AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
-                  std::optional<TColor> transparent = std::nullopt);
+                  std::optional<TColor> transparent = std::nullopt,
+                  TGIFBuilder::TPaletteInput input = TGIFBuilder::TPaletteInput::KeepTable);
   int FrameCount() { return Image().Frames().GetCount(); }
   TGIFImage& Image() { return builder_.Image(); }
 
