@@ -61,6 +61,9 @@ void Tell(const QString& text) { prompt::MessageBox(kCaption, text, mbOK); }
 bool HasSeeThroughPixels(const QImage& image) {
   if (image.format() == QImage::Format_Indexed8) {
     const std::array<QRgb, 256> entries = TrueColourEntries(image);
+    // The pixels are looked at only when some entry is see-through.
+    if (std::none_of(entries.begin(), entries.end(), [](QRgb c) { return qAlpha(c) < 128; }))
+      return false;
     const std::array<bool, 256> used = UsedIndexes(image);
     for (int i = 0; i < 256; ++i)
       if (used[size_t(i)] && qAlpha(entries[size_t(i)]) < 128) return true;
