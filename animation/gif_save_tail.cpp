@@ -3,12 +3,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
 
 #include "animation/one_step/own_animation.h"
 #include "codecs/gif/gif_optimize.h"
 #include "codecs/gif/gif_stream.h"
+#include "platform/checked_file.h"
 #include "platform/prompt.h"
 
 namespace gifsave {
@@ -52,8 +52,9 @@ bool HasNoFileName(const QString& path) {
 TAnimatedGifSave::TAnimatedGifSave(int loopSetting) : builder_(loopSetting) {}
 
 int TAnimatedGifSave::AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
-                                  std::optional<TColor> transparent) {
-  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice), transparent);
+                                  std::optional<TColor> transparent,
+                                  TGIFBuilder::TPaletteInput input) {
+  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice), transparent, input);
   return FrameCount() - 1;
 }
 
@@ -68,39 +69,26 @@ void TAnimatedGifSave::Optimize(bool smallerFile, int reductionMode) {
   builder_.Optimize(smallerFile, reductionMode);
 }
 
-void TAnimatedGifSave::Write(const QString& path) {
+void TAnimatedGifSave::Write(const QString& path, TFolderSyncs* later) {
   const TGIFImage& image = Image();
   if (image.GetEmpty()) throw std::runtime_error("The animation has no frames to save.");
   TGIFOutStream data;
   image.SaveToGIF(data);
-  // A temporary file renamed over the target once complete. A write error must cancel it:
-  // a buffered QSaveFile would otherwise commit the truncated file.
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly))
-    throw std::runtime_error(QStringLiteral("Cannot create file \"%1\": %2")
-                                 .arg(path, file.errorString())
-                                 .toStdString());
-  const QByteArray& bytes = data.Data();
-  if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    file.commit();
-    throw std::runtime_error(
-        QStringLiteral("Cannot write file \"%1\": %2").arg(path, reason).toStdString());
-  }
-  if (!file.commit())
-    throw std::runtime_error(
-        QStringLiteral("Cannot write file \"%1\": %2").arg(path, file.errorString()).toStdString());
+  // A temporary file renamed over the target once complete: a failed write keeps the old file.
+  checkedfile::Replace(path, data.Data(), -1, later);
 }
 
 std::int64_t TAnimatedGifSave::Finish(const TTail& tail) {
   if (tail.lastFrameDelay) SetLastFrameDelay(*tail.lastFrameDelay);
   Optimize(tail.smallerFile, tail.reductionMode);
-  Write(tail.outputPath);
+  // The folders of the GIF and the project are synced once, after both are in place.
+  TFolderSyncs own;
+  TFolderSyncs& folders = tail.later ? *tail.later : own;
+  Write(tail.outputPath, &folders);
   if (tail.writeProject && !tail.projectDirectory.isEmpty())
     tail.writeProject(QDir(tail.projectDirectory).filePath(QFileInfo(tail.outputPath).fileName()),
-                      tail.outputPath);
+                      tail.outputPath, folders);
+  own.Sync();
   const std::int64_t size = QFileInfo(tail.outputPath).size();
   OfferCruncher(size, tail.crunch, tail.crunchSize, tail.openCruncher);
   return size;

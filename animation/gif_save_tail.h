@@ -11,6 +11,8 @@
 
 #include "codecs/gif/gif_build.h"
 
+class TFolderSyncs;
+
 namespace gifsave {
 // The loop spin's text as the recipe's loop setting: the integer (0 when not a number) taken
 // as an unsigned 16-bit value.
@@ -36,9 +38,10 @@ class TAnimatedGifSave {
 
   // Appends a bitmap as a frame; returns the index of the new frame. With `transparent`, the
   // frame's pixels of that colour are see-through; a colour the frame lost in its reduction
-  // leaves it opaque.
+  // leaves it opaque. `input` tells how a palette bitmap goes in.
   int AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
-                  std::optional<TColor> transparent = std::nullopt);
+                  std::optional<TColor> transparent = std::nullopt,
+                  TGIFBuilder::TPaletteInput input = TGIFBuilder::TPaletteInput::KeepTable);
   int FrameCount() { return Image().Frames().GetCount(); }
   TGIFImage& Image() { return builder_.Image(); }
 
@@ -48,17 +51,22 @@ class TAnimatedGifSave {
   // The editors pass reduction mode 7, the one-step window 0.
   void Optimize(bool smallerFile, int reductionMode = 0);
   // Writes the GIF to `path` through a temporary file, so a failed write keeps the old file.
-  // Throws with a message on failure, and when there is no frame to write.
-  void Write(const QString& path);
+  // Throws with a message on failure, and when there is no frame to write. With `later`, the
+  // folder is synced through it.
+  void Write(const QString& path, TFolderSyncs* later = nullptr);
 
   struct TTail {
     QString outputPath;
     std::optional<int> lastFrameDelay;  // set on the last frame first
     bool smallerFile = false;
     int reductionMode = 0;
-    // Writes the design's project for the GIF; empty: no project is written.
+    // Writes the design's project for the GIF, its folder synced through `later`; empty: no
+    // project is written.
     QString projectDirectory;
-    std::function<void(const QString& projectPath, const QString& imagePath)> writeProject;
+    std::function<void(const QString& projectPath, const QString& imagePath, TFolderSyncs& later)>
+        writeProject;
+    // Syncs the folders with the other files of the save; null: the tail syncs them itself.
+    TFolderSyncs* later = nullptr;
     // The cruncher offer after the write.
     bool crunch = false;
     int crunchSize = 100;

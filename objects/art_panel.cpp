@@ -133,7 +133,7 @@ QImage TArtPanel::RenderUpTo(const QWidget* stop) const {
     if (w == stop) break;
     if (w->isWindow() || w->isHidden() || IsDeleted(w)) continue;
     if (auto* object = dynamic_cast<TCanvasObject*>(w)) {
-      const QImage below = image.copy();
+      const QImage below = object->BlendsWithBelow() ? image.copy() : QImage();
       QPainter p(&image);
       p.setClipRect(w->geometry());
       p.translate(w->pos());

@@ -12,4 +12,7 @@ class TCanvasObject {
   // banner rendered so far (canvas surface and lower siblings, canvas coordinates), for objects
   // that blend with what lies under them.
   virtual void PaintCanvasObject(QPainter& painter, const QImage& below) = 0;
+  // Whether the object reads `below`; the others get a null image, and the banner is not
+  // copied for them.
+  virtual bool BlendsWithBelow() const { return false; }
 };

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "platform/scope_guard.h"
 
@@ -67,6 +68,14 @@ void removeLeftoverTemporaries(const QString& target) {
     ::close(fd);
   }
   ::closedir(dir);
+}
+
+void syncFolder(const QString& folder) {
+  const int dir = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 }  // namespace
 
@@ -134,7 +143,7 @@ bool TCheckedFile::Write(const char* data, qint64 size) {
   return true;
 }
 
-void TCheckedFile::Commit() {
+void TCheckedFile::Commit(TFolderSyncs* later) {
   if (fd_ < 0) fail(QStringLiteral("the file is not open"));
   if (!error_.isEmpty()) fail(error_);
   // Delayed allocation reports a full disk only here.
@@ -155,20 +164,27 @@ void TCheckedFile::Commit() {
     fail(errnoText(errno));
   temp_.clear();
   // The rename itself is made durable too; the new file is in place either way.
-  const int dir = ::open(nativePath(QFileInfo(target_).absolutePath()).constData(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const QString folder = QFileInfo(target_).absolutePath();
+  if (later)
+    later->Add(folder);
+  else
+    syncFolder(folder);
   removeLeftoverTemporaries(target_);
 }
 
+void TFolderSyncs::Add(const QString& folder) {
+  if (!folders_.contains(folder)) folders_.append(folder);
+}
+
+void TFolderSyncs::Sync() {
+  for (const QString& folder : std::exchange(folders_, {})) syncFolder(folder);
+}
+
 namespace checkedfile {
-void Replace(const QString& path, const QByteArray& data, int mode) {
+void Replace(const QString& path, const QByteArray& data, int mode, TFolderSyncs* later) {
   TCheckedFile file(path, mode);
   file.Write(data);
-  file.Commit();
+  file.Commit(later);
 }
 
 void Replace(const QString& path, const std::function<void(QIODevice&)>& produce, int mode) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -22,6 +23,25 @@ class EFileWriteError : public std::runtime_error {
   QString cause_;
 };
 
+// The folders of files already replaced whose renames are still to be made durable: a save that
+// replaces several files syncs each of their folders once, after the last file is in place.
+// Destroyed, it syncs what is left, also when the save ends early.
+class TFolderSyncs {
+ public:
+  TFolderSyncs() = default;
+  ~TFolderSyncs() { Sync(); }
+  TFolderSyncs(const TFolderSyncs&) = delete;
+  TFolderSyncs& operator=(const TFolderSyncs&) = delete;
+
+  void Add(const QString& folder);
+  // Syncs every folder added since the last Sync, each once.
+  void Sync();
+  int Pending() const { return int(folders_.size()); }
+
+ private:
+  QStringList folders_;
+};
+
 // A file being written: Write appends, Commit checks everything and renames the temporary over
 // the target. Destroyed without a Commit, the temporary is removed and the target stays.
 class TCheckedFile {
@@ -37,8 +57,9 @@ class TCheckedFile {
   bool Write(const char* data, qint64 size);
   bool Write(const QByteArray& data) { return Write(data.constData(), data.size()); }
   // Raises EFileWriteError on any failure (including an earlier failed Write). Once the file is
-  // in place, removes the temporaries of the same target that killed saves left behind.
-  void Commit();
+  // in place, removes the temporaries of the same target that killed saves left behind. The
+  // rename is made durable at once, or with `later` when that syncs the folder.
+  void Commit(TFolderSyncs* later = nullptr);
   void Cancel();
   const QString& Path() const { return path_; }
 
@@ -53,8 +74,10 @@ class TCheckedFile {
 };
 
 namespace checkedfile {
-// Replaces `path` with `data`; raises EFileWriteError naming the file on any failure.
-void Replace(const QString& path, const QByteArray& data, int mode = -1);
+// Replaces `path` with `data`; raises EFileWriteError naming the file on any failure. With
+// `later`, the folder is synced through it.
+void Replace(const QString& path, const QByteArray& data, int mode = -1,
+             TFolderSyncs* later = nullptr);
 // Lets `produce` write into memory, then replaces `path` with the result as above.
 void Replace(const QString& path, const std::function<void(QIODevice&)>& produce, int mode = -1);
 }  // namespace checkedfile

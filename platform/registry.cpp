@@ -36,6 +36,19 @@ bool isSettingsText(QByteArray bytes) {
   }
   return true;
 }
+
+// Whether `stored` (as read back from the file, or set earlier) is written as the same text as
+// `wanted`: a number read back is a string, so kinds other than bytes compare by their text.
+bool sameStoredText(const QVariant& stored, const QVariant& wanted) {
+  if (!stored.isValid()) return false;
+  const bool bytes = stored.typeId() == QMetaType::QByteArray;
+  if (bytes != (wanted.typeId() == QMetaType::QByteArray)) return false;
+  if (bytes) return stored.toByteArray() == wanted.toByteArray();
+  const auto plain = [](const QVariant& v) {
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::Int;
+  };
+  return plain(stored) && plain(wanted) && stored.toString() == wanted.toString();
+}
 }  // namespace
 
 TDateTime DateToDateTime(const QDate& date) {
@@ -107,7 +120,8 @@ QVariant TRegistry::value(const QString& key) const {
 
 void TRegistry::setValue(const QString& key, const QVariant& value) {
   if (settings_) {
-    settings_->setValue(key, value);
+    // QSettings rewrites (and syncs) its file for any value set, even one it already holds.
+    if (!sameStoredText(settings_->value(key), value)) settings_->setValue(key, value);
     return;
   }
   memory_.insert(key, value);

@@ -55,6 +55,7 @@ class TRegistry {
   // False when the key is missing and may not be made.
   bool OpenKey(const QString& key, bool canCreate);
   // Writes what changed; raises when the file cannot be written, with a message for the user.
+  // A value written as the file already holds it is no change: such a file is not rewritten.
   void CloseKey();
 
   bool ValueExists(const QString& name) const;

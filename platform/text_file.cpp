@@ -327,16 +327,16 @@ TTextLines ReadTextLines(const QString& path, Encoding* detected) {
   return TTextLines(readWhole(path), detected);
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& data) {
+void WriteFileAtomically(const QString& path, const QByteArray& data, TFolderSyncs* later) {
   try {
-    checkedfile::Replace(path, data);
+    checkedfile::Replace(path, data, -1, later);
   } catch (const EFileWriteError& e) {
     throw ETextFileError(e.what());
   }
 }
 
-void WriteLines(const QString& path, const QStringList& lines) {
-  WriteFileAtomically(path, EncodeLines(lines));
+void WriteLines(const QString& path, const QStringList& lines, TFolderSyncs* later) {
+  WriteFileAtomically(path, EncodeLines(lines), later);
 }
 
 }  // namespace textfile

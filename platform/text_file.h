@@ -15,6 +15,8 @@ class ETextFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class TFolderSyncs;
+
 namespace textfile {
 
 enum class Encoding { Utf16LE, Utf16BE, Utf8, Ansi };
@@ -98,8 +100,10 @@ QStringList ReadLines(const QString& path, Encoding* detected = nullptr);
 // The same, its lines decoded only as they are asked for.
 TTextLines ReadTextLines(const QString& path, Encoding* detected = nullptr);
 // Writes into a temporary file beside `path` and renames it over the target, so that a failed
-// write leaves the old file as it was; raises ETextFileError on failure.
-void WriteFileAtomically(const QString& path, const QByteArray& data);
-void WriteLines(const QString& path, const QStringList& lines);
+// write leaves the old file as it was; raises ETextFileError on failure. With `later`, the
+// folder is synced through it (TCheckedFile::Commit).
+void WriteFileAtomically(const QString& path, const QByteArray& data,
+                         TFolderSyncs* later = nullptr);
+void WriteLines(const QString& path, const QStringList& lines, TFolderSyncs* later = nullptr);
 
 }  // namespace textfile

@@ -13,16 +13,19 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "animation/animation_list_commands.h"
 #include "animation/gif_frames.h"
 #include "animation/gif_save_tail.h"
 #include "animation/save_option_groups.h"
+#include "codecs/gif/gif_frame_convert.h"
 #include "codecs/gif/gif_image.h"
 #include "editor/hooks/publish_windows.h"
 #include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
+#include "platform/checked_file.h"
 #include "platform/convert_error.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
@@ -54,7 +57,18 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent, int 
 
 void Tell(const QString& text) { prompt::MessageBox(kCaption, text, mbOK); }
 
+// Palette pictures are looked at as their 32-bit copies would be, entry by entry.
 bool HasSeeThroughPixels(const QImage& image) {
+  if (image.format() == QImage::Format_Indexed8) {
+    const std::array<QRgb, 256> entries = TrueColourEntries(image);
+    // The pixels are looked at only when some entry is see-through.
+    if (std::none_of(entries.begin(), entries.end(), [](QRgb c) { return qAlpha(c) < 128; }))
+      return false;
+    const std::array<bool, 256> used = UsedIndexes(image);
+    for (int i = 0; i < 256; ++i)
+      if (used[size_t(i)] && qAlpha(entries[size_t(i)]) < 128) return true;
+    return false;
+  }
   if (!image.hasAlphaChannel()) return false;
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < argb.height(); ++y) {
@@ -68,8 +82,17 @@ bool HasSeeThroughPixels(const QImage& image) {
 // A frame that already has see-through parts carries them in its mask; the transparent colour
 // joins that mask so that one transparent index serves both.
 QImage MaskColor(const QImage& image, TColor color) {
-  QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   const QRgb key = qRgb(color.red(), color.green(), color.blue());
+  if (image.format() == QImage::Format_Indexed8) {
+    const std::array<QRgb, 256> entries = TrueColourEntries(image);
+    QList<QRgb> table(entries.begin(), entries.end());
+    for (QRgb& c : table)
+      if (qAlpha(c) >= 128 && (c & 0x00FFFFFF) == (key & 0x00FFFFFF)) c = 0;
+    QImage masked = image;
+    masked.setColorTable(table);
+    return masked;
+  }
+  QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < argb.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(argb.scanLine(y));
     for (int x = 0; x < argb.width(); ++x)
@@ -316,10 +339,10 @@ qva::FrameList TfrmAnimation::FrameList() const {
   return list;
 }
 
-QString TfrmAnimation::SaveFrameAnimationList() {
+QString TfrmAnimation::SaveFrameAnimationList(TFolderSyncs* later) {
   const QString path =
       qva::ListPathFor(Form1->QvdDirectory, DataModule1->dlgSaveAnimatedGIF.FileName);
-  textfile::WriteLines(path, qva::FrameListLines(FrameList()));
+  textfile::WriteLines(path, qva::FrameListLines(FrameList()), later);
   Form1->AddRecentFile(path);
   return path;
 }
@@ -366,9 +389,12 @@ bool TfrmAnimation::SaveToFile(const QString& chosen) {
                   std::clamp(gifsave::IntOfText(row.delay, 150), 0, 65535));
     }
     gif.Optimize(suiRadioButton2->isChecked(), 7);
-    gif.Write(path);
+    // The folders of the GIF and its list are synced once, after both are in place.
+    TFolderSyncs folders;
+    gif.Write(path, &folders);
     size = QFileInfo(path).size();
-    SaveFrameAnimationList();
+    SaveFrameAnimationList(&folders);
+    folders.Sync();
   } catch (const std::exception& e) {
     Tell(ExceptionText(e));
     return false;
@@ -385,13 +411,18 @@ bool TfrmAnimation::SaveToFile(const QString& chosen) {
 
 int TfrmAnimation::AddGifFrame(TAnimatedGifSave& gif, const QImage& picture, int disposalChoice,
                                int delay) {
-  // The list keeps its pictures indexed where it can; the save takes them whole.
-  const QImage bitmap = picture.convertToFormat(QImage::Format_ARGB32);
-  if (!suiCheckBox1->isChecked()) return gif.AddGifFrame(bitmap, disposalChoice, delay);
+  // The list keeps its pictures indexed where it can; the save takes them as their 32-bit
+  // copies, a palette picture worked out from its table.
+  constexpr auto input = TGIFBuilder::TPaletteInput::AsTrueColour;
+  const QImage bitmap = picture.format() == QImage::Format_Indexed8
+                            ? picture
+                            : picture.convertToFormat(QImage::Format_ARGB32);
+  if (!suiCheckBox1->isChecked())
+    return gif.AddGifFrame(bitmap, disposalChoice, delay, std::nullopt, input);
   const TColor color = DataModule1->TransparentColorDialog.Color;
   if (HasSeeThroughPixels(bitmap))
-    return gif.AddGifFrame(MaskColor(bitmap, color), disposalChoice, delay);
-  return gif.AddGifFrame(bitmap, disposalChoice, delay, color);
+    return gif.AddGifFrame(MaskColor(bitmap, color), disposalChoice, delay, std::nullopt, input);
+  return gif.AddGifFrame(bitmap, disposalChoice, delay, color, input);
 }
 
 void TfrmAnimation::LMDShapeButton47Click() {

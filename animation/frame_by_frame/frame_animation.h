@@ -93,8 +93,9 @@ class TfrmAnimation : public QWidget {
 
   // The list as its file keeps it.
   qva::FrameList FrameList() const;
-  // Writes the list file beside the projects and adds it to the recent files; its path.
-  QString SaveFrameAnimationList();
+  // Writes the list file beside the projects and adds it to the recent files; its path. With
+  // `later`, the folder is synced through it.
+  QString SaveFrameAnimationList(TFolderSyncs* later = nullptr);
   void ShowTransparentColor();
 
  protected:

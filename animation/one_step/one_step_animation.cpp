@@ -627,8 +627,8 @@ TAnimatedGifSave::TTail TfrmOneStepAnimation::SaveTail() const {
   TAnimatedGifSave::TTail tail;
   tail.outputPath = OutputPath();
   tail.projectDirectory = Form1->QvdDirectory;
-  tail.writeProject = [](const QString& project, const QString& image) {
-    Form1->SaveProject(project, image, nullptr, false, true);
+  tail.writeProject = [](const QString& project, const QString& image, TFolderSyncs& later) {
+    Form1->SaveProject(project, image, nullptr, false, true, &later);
   };
   tail.crunch = Form1->Crunch;
   tail.crunchSize = Form1->CrunchSize;

@@ -21,6 +21,7 @@
 #include "editor/hooks/publish_windows.h"
 #include "editor/main_window/help.h"
 #include "editor/main_window/main_window.h"
+#include "platform/checked_file.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
 #include "platform/registry.h"
@@ -305,6 +306,9 @@ bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
   request.loop = SuiSpinEdit1->Text();
   request.smallerFile = suiRadioButton2->isChecked();
   request.outputPath = path;
+  // The folders of the GIF and its list are synced once, after both are in place.
+  TFolderSyncs folders;
+  request.later = &folders;
   std::int64_t size = 0;
   try {
     const TFlagGuard busy(busy_);
@@ -317,11 +321,12 @@ bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
     return false;
   }
   try {
-    SaveTransitionAnimationList();
+    SaveTransitionAnimationList(&folders);
   } catch (const std::exception& e) {
     // The GIF stands; only the list that reopens it is missing.
     message(ExceptionText(e));
   }
+  folders.Sync();
   if (suiCheckBox2->isChecked() && Form1->PublishWindows) {
     Form1->PublishWindows->ShowImageShack(path, Form1->SaveDirectory);
     Form1->PublishWindows->UploadToImageShack();
@@ -332,14 +337,14 @@ bool TfrmTransitionAnimation::SaveToFile(const QString& chosen) {
   return true;
 }
 
-void TfrmTransitionAnimation::SaveTransitionAnimationList() {
+void TfrmTransitionAnimation::SaveTransitionAnimationList(TFolderSyncs* later) {
   qva::SlideList list;
   list.outputFile = DataModule1->dlgSaveAnimatedGIF.FileName;
   list.loop = SuiSpinEdit1->Text();
   list.rows = SlideRows();
   const QString folder = QDir(Form1->QvdDirectory).absolutePath() + QLatin1Char('/');
   const QString path = qva::ListPathFor(folder, list.outputFile);
-  textfile::WriteLines(path, qva::SlideListLines(list));
+  textfile::WriteLines(path, qva::SlideListLines(list), later);
   Form1->AddRecentFile(path);
 }
 

@@ -16,6 +16,7 @@ class QCheckBox;
 class QPushButton;
 class QRadioButton;
 class TAnimationGrid;
+class TFolderSyncs;
 class TSpinField;
 
 class TfrmTransitionAnimation : public QWidget {
@@ -65,7 +66,7 @@ class TfrmTransitionAnimation : public QWidget {
   void suiCheckBox2Click();      // the main window's upload-after-save field follows the box
 
   // The list file of the GIF just saved, in the project folder; added to the recent files.
-  void SaveTransitionAnimationList();
+  void SaveTransitionAnimationList(TFolderSyncs* later = nullptr);
   // The rows as the list file holds them.
   QList<qva::SlideRow> SlideRows() const;
 

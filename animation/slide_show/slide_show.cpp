@@ -68,6 +68,7 @@ std::int64_t SaveSlideShow(const TSaveRequest& request, TSlideShowEffects& effec
   tail.outputPath = request.outputPath;
   tail.smallerFile = request.smallerFile;
   tail.reductionMode = 7;
+  tail.later = request.later;
   return gif.Finish(tail);
 }
 

@@ -13,6 +13,8 @@
 #include "animation/transitions/slide_show_transitions.h"
 #include "animation/transitions/transition_table.h"
 
+class TFolderSyncs;
+
 namespace slideshow {
 
 inline const QString kTooFewImages = QStringLiteral("At least 2 images are needed.");
@@ -40,6 +42,8 @@ struct TSaveRequest {
   QString loop;  // the loop spin's text
   bool smallerFile = false;
   QString outputPath;
+  // Syncs the GIF's folder with the other files of the save; null: the save syncs it itself.
+  TFolderSyncs* later = nullptr;
 };
 
 // Renders the show and writes the animated GIF through the shared save tail (compacted,

@@ -27,10 +27,12 @@ TGIFBuilder::TGIFBuilder(int loopSetting)
 }
 
 TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposal,
-                                    std::optional<TColor> transparent) {
+                                    std::optional<TColor> transparent, TPaletteInput input) {
   // Rendered banners hold thousands of colours: the frame is reduced by the image's settings
   // (octree palette, Floyd-Steinberg), not taken colour by colour.
-  TGIFSubImage& frame = *image_->Frames()[AddBitmapFrame(*image_, bitmap)];
+  const int added = input == TPaletteInput::AsTrueColour ? AddTrueColourFrame(*image_, bitmap)
+                                                         : AddBitmapFrame(*image_, bitmap);
+  TGIFSubImage& frame = *image_->Frames()[added];
   TGIFGraphicControlExtension* gce = &EnsureControlExtension(frame);
   gce->SetDelay(delay);
   gce->SetDisposal(disposal);

@@ -19,12 +19,18 @@ class TGIFBuilder {
   // Loop setting k: 0 loops for ever, 1 writes no loop block, any other k loops k - 1 times.
   explicit TGIFBuilder(int loopSetting);
 
+  // How a palette bitmap goes in: with its own table and indices, or as its 32-bit copy would
+  // (the same frame, made from the table without the copy).
+  enum class TPaletteInput { KeepTable, AsTrueColour };
+
   // Appends the bitmap as a frame with its delay (hundredths of a second) and disposal
   // (0-3). A bitmap with more than 256 colours is reduced to an optimised palette with
-  // Floyd-Steinberg dithering; 1- and 8-bit bitmaps keep their table. Pixels of
-  // `transparent`, when the reduced frame still uses that colour, become transparent.
+  // Floyd-Steinberg dithering; 1- and 8-bit bitmaps keep their table unless `input` says
+  // otherwise. Pixels of `transparent`, when the reduced frame still uses that colour, become
+  // transparent.
   TGIFSubImage& AddFrame(const QImage& bitmap, int delay, int disposal,
-                         std::optional<TColor> transparent = std::nullopt);
+                         std::optional<TColor> transparent = std::nullopt,
+                         TPaletteInput input = TPaletteInput::KeepTable);
   TGIFImage& Image() { return *image_; }
   // Compacts and optimises the frames (cropping, unchanged pixels made transparent, colour
   // tables sorted). `sharedColorTable` then merges every table into one global table; it runs

@@ -357,6 +357,34 @@ std::unique_ptr<TDitherEngine> CreateDitherEngine(int method, int width, TColorL
 // --- reduction ---------------------------------------------------------------------------------
 
 namespace {
+// The palette of the exact reduction of distinct 24-bit colours (at most 256), padded with black
+// to `limit` entries; `order[i]` is the entry of colours[i]. The octree keeps each colour as a
+// leaf and visits the children of a node by the bits of red, green and blue at that level,
+// highest level first: the order of the colours' interleaved bits.
+TPalette ExactPalette(const std::vector<std::uint32_t>& colours, int limit,
+                      std::array<std::uint8_t, 256>& order) {
+  const auto walkOrder = [](std::uint32_t c) {
+    std::uint32_t key = 0;
+    for (int bit = 7; bit >= 0; --bit)
+      key =
+          key << 3 | ((c >> (16 + bit)) & 1) << 2 | ((c >> (8 + bit)) & 1) << 1 | ((c >> bit) & 1);
+    return key;
+  };
+  // Each colour's key is made once (the keys differ as the colours do), not per comparison; the
+  // low bits keep where the colour came from.
+  std::vector<std::uint64_t> ordered(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i)
+    ordered[i] = std::uint64_t(walkOrder(colours[i])) << 32 | std::uint64_t(i);
+  std::sort(ordered.begin(), ordered.end());
+  TPalette palette(limit, qRgb(0, 0, 0));
+  for (size_t k = 0; k < ordered.size(); ++k) {
+    const size_t i = size_t(ordered[k] & 0xFFFFFFFFu);
+    palette[qsizetype(k)] = 0xFF000000u | colours[i];
+    order[i] = std::uint8_t(k);
+  }
+  return palette;
+}
+
 // The reduction of a bitmap that holds no more than `limit` colours, into `result`; false for
 // more (`result` then holds nothing of use). The octree keeps each such colour as a leaf of its
 // own, so its palette is the colours in the order of the tree's walk, and every pixel finds its own
@@ -403,27 +431,10 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
       dst[x] = number;
     }
   }
-  // The walk visits the children of a node by the bits of red, green and blue at that level,
-  // highest level first: the order of the colours' interleaved bits.
-  const auto walkOrder = [](std::uint32_t c) {
-    std::uint32_t key = 0;
-    for (int bit = 7; bit >= 0; --bit)
-      key =
-          key << 3 | ((c >> (16 + bit)) & 1) << 2 | ((c >> (8 + bit)) & 1) << 1 | ((c >> bit) & 1);
-    return key;
-  };
-  // Each colour's key is made once (the keys differ as the colours do), not per comparison.
-  std::vector<std::uint64_t> ordered(colours.size());
-  for (size_t i = 0; i < colours.size(); ++i)
-    ordered[i] = std::uint64_t(walkOrder(colours[i])) << 32 | colours[i];
-  std::sort(ordered.begin(), ordered.end());
-  TPalette palette(limit, qRgb(0, 0, 0));
+  std::array<std::uint8_t, 256> order{};
+  const TPalette palette = ExactPalette(colours, limit, order);
   std::array<std::uint8_t, 256> renumber{};
-  for (size_t i = 0; i < ordered.size(); ++i) {
-    const std::uint32_t c = std::uint32_t(ordered[i]);
-    palette[qsizetype(i)] = 0xFF000000u | c;
-    renumber[seen[slotOf(c)]] = std::uint8_t(i);
-  }
+  for (size_t i = 0; i < colours.size(); ++i) renumber[seen[slotOf(colours[i])]] = order[i];
   writer.SetPalette(palette);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* dst = writer.GetRow(y);
@@ -432,6 +443,84 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
   return true;
 }
 }  // namespace
+
+QImage ReducePaletteBitmap(const QImage& bitmap, int reductionMode, int ditherMethod,
+                           int paletteBits) {
+  if (bitmap.format() != QImage::Format_Indexed8 || reductionMode != 7 || ditherMethod < 0 ||
+      ditherMethod > 6)
+    return QImage();
+  const int width = bitmap.width(), height = bitmap.height();
+  if (width <= 0 || height <= 0) return QImage();
+  // Every index once, converted as the whole copy would be: what each entry's pixels become,
+  // indices past the table included.
+  QImage entries(256, 1, QImage::Format_Indexed8);
+  entries.setColorTable(bitmap.colorTable());
+  for (int i = 0; i < 256; ++i) entries.scanLine(0)[i] = uchar(i);
+  const QImage rgb =
+      entries.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_BGR888);
+  const uchar* bgr = rgb.constScanLine(0);
+  const int limit = 1 << std::clamp(paletteBits, 1, 8);
+  // The table and the index of every entry when the pixels use the entries `used`; false for
+  // more colours than the palette holds.
+  QList<QRgb> table;
+  std::array<std::uint8_t, 256> index{};
+  const auto plan = [&](const std::array<bool, 256>& used) {
+    std::vector<std::uint32_t> colours;
+    std::array<std::uint8_t, 256> colourOf{};
+    for (int i = 0; i < 256; ++i) {
+      if (!used[size_t(i)]) continue;
+      const uchar* p = bgr + 3 * i;
+      const std::uint32_t c = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+      const auto at = std::find(colours.begin(), colours.end(), c);
+      if (at == colours.end() && int(colours.size()) == limit) return false;
+      colourOf[size_t(i)] = std::uint8_t(at - colours.begin());
+      if (at == colours.end()) colours.push_back(c);
+    }
+    std::array<std::uint8_t, 256> order{};
+    const TPalette palette = ExactPalette(colours, limit, order);
+    for (int i = 0; i < 256; ++i) index[size_t(i)] = order[colourOf[size_t(i)]];
+    // As the palette writer makes it: opaque entries, black past the palette.
+    table = QList<QRgb>(256, qRgb(0, 0, 0));
+    for (int i = 0; i < std::min<int>(256, int(palette.size())); ++i)
+      table[i] = palette[i] | 0xFF000000u;
+    return true;
+  };
+  QImage result(width, height, QImage::Format_Indexed8);
+  if (result.isNull()) throw EOutOfMemory(gifmsg::DIBAllocFailed);
+  const auto remap = [&] {
+    result.setColorTable(table);
+    for (int y = 0; y < height; ++y) {
+      const uchar* src = bitmap.constScanLine(y);
+      uchar* dst = result.scanLine(y);
+      for (int x = 0; x < width; ++x) dst[x] = index[src[x]];
+    }
+  };
+  // Mostly every entry of the table is used and no index lies past it: the pixels are then
+  // renumbered in the same pass that finds which entries they use.
+  std::array<bool, 256> assumed{};
+  for (int i = 0; i < std::min<int>(256, int(bitmap.colorCount())); ++i) assumed[size_t(i)] = true;
+  std::array<bool, 256> used{};
+  if (plan(assumed)) {
+    result.setColorTable(table);
+    for (int y = 0; y < height; ++y) {
+      const uchar* src = bitmap.constScanLine(y);
+      uchar* dst = result.scanLine(y);
+      for (int x = 0; x < width; ++x) {
+        used[src[x]] = true;
+        dst[x] = index[src[x]];
+      }
+    }
+    if (used == assumed) return result;
+  } else {
+    for (int y = 0; y < height; ++y) {
+      const uchar* src = bitmap.constScanLine(y);
+      for (int x = 0; x < width; ++x) used[src[x]] = true;
+    }
+  }
+  if (!plan(used)) return QImage();
+  remap();
+  return result;
+}
 
 QImage ReduceGraphicColors(QImage& source, int reductionMode, int ditherMethod,
                            const TPalette& givenPalette, int paletteBits) {

@@ -2,6 +2,7 @@
 #include "codecs/gif/gif_frame_convert.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "codecs/gif/gif_optimize.h"
 #include "codecs/gif/gif_quantizer.h"
@@ -66,6 +67,28 @@ void AssignFrame(TGIFSubImage& frame, const QImage& bitmap) {
   AssignFrame(frame, bitmap, HasSeeThroughPixels(bitmap));
 }
 
+namespace {
+// The frame takes the palette bitmap `cached`; pixels under the mask (when there is one) become
+// transparent.
+void AssignReduced(TGIFSubImage& frame, QImage cached, const std::function<QImage()>& mask) {
+  // The palette bitmap carries opaque entries only; transparency comes from the mask.
+  if (cached.format() == QImage::Format_Indexed8) {
+    QVector<QRgb> table = cached.colorTable();
+    for (QRgb& c : table) c |= 0xFF000000u;
+    cached.setColorTable(table);
+  }
+  Report(frame, TProgressStage::Starting, 0, gifmsg::Converting);
+  try {
+    frame.AssignImage(cached);
+    if (mask) ApplyMask(frame, mask());
+  } catch (...) {
+    Report(frame, TProgressStage::Ending, 0, gifmsg::Converting);
+    throw;
+  }
+  Report(frame, TProgressStage::Ending, 100, gifmsg::Converting);
+}
+}  // namespace
+
 void AssignFrame(TGIFSubImage& frame, const QImage& bitmap, bool transparent) {
   frame.Clear();
   if (bitmap.isNull() || bitmap.width() == 0 || bitmap.height() == 0) return;
@@ -82,21 +105,73 @@ void AssignFrame(TGIFSubImage& frame, const QImage& bitmap, bool transparent) {
     // An unknown mode or method reduces to nothing.
     if (cached.isNull()) throw GIFException(gifmsg::ImageEmpty);
   }
-  // The palette bitmap carries opaque entries only; transparency comes from the mask.
-  if (cached.format() == QImage::Format_Indexed8) {
-    QVector<QRgb> table = cached.colorTable();
-    for (QRgb& c : table) c |= 0xFF000000u;
-    cached.setColorTable(table);
+  std::function<QImage()> mask;
+  if (transparent) mask = [&bitmap] { return AlphaMask(bitmap); };
+  AssignReduced(frame, std::move(cached), mask);
+}
+
+std::array<QRgb, 256> TrueColourEntries(const QImage& indexed) {
+  // Every index once, converted as the whole picture would be.
+  QImage entries(256, 1, QImage::Format_Indexed8);
+  entries.setColorTable(indexed.colorTable());
+  for (int i = 0; i < 256; ++i) entries.scanLine(0)[i] = uchar(i);
+  const QImage argb = entries.convertToFormat(QImage::Format_ARGB32);
+  std::array<QRgb, 256> out{};
+  std::copy_n(reinterpret_cast<const QRgb*>(argb.constScanLine(0)), 256, out.begin());
+  return out;
+}
+
+std::array<bool, 256> UsedIndexes(const QImage& indexed) {
+  std::array<bool, 256> used{};
+  const int width = indexed.width(), height = indexed.height();
+  for (int y = 0; y < height; ++y) {
+    const uchar* row = indexed.constScanLine(y);
+    for (int x = 0; x < width; ++x) used[row[x]] = true;
   }
-  Report(frame, TProgressStage::Starting, 0, gifmsg::Converting);
-  try {
-    frame.AssignImage(cached);
-    if (transparent) ApplyMask(frame, AlphaMask(bitmap));
-  } catch (...) {
-    Report(frame, TProgressStage::Ending, 0, gifmsg::Converting);
-    throw;
+  return used;
+}
+
+void AssignFrameAsTrueColour(TGIFSubImage& frame, const QImage& bitmap) {
+  if (bitmap.format() == QImage::Format_Indexed8 && !bitmap.isNull()) {
+    const TGIFImage* image = frame.Image();
+    QImage cached =
+        ReducePaletteBitmap(bitmap, image ? image->ColorReductionMode : 7,
+                            image ? image->DitherMethod : 1, image ? image->PaletteBits : 8);
+    if (!cached.isNull()) {
+      frame.Clear();
+      // The mask the 32-bit copy's alpha gives, from the entries' alpha.
+      const std::array<QRgb, 256> entries = TrueColourEntries(bitmap);
+      std::array<uchar, 256> clear{};
+      bool transparent = false;
+      for (int i = 0; i < 256; ++i) {
+        clear[size_t(i)] = qAlpha(entries[size_t(i)]) < 128 ? 1 : 0;
+        transparent |= clear[size_t(i)] != 0;
+      }
+      if (transparent) {
+        const std::array<bool, 256> used = UsedIndexes(bitmap);
+        transparent = false;
+        for (int i = 0; i < 256; ++i) transparent |= used[size_t(i)] && clear[size_t(i)];
+      }
+      std::function<QImage()> mask;
+      if (transparent)
+        mask = [&bitmap, &clear] {
+          const int width = bitmap.width(), height = bitmap.height();
+          QImage m(width, height, QImage::Format_Indexed8);
+          QVector<QRgb> table(256, qRgb(0, 0, 0));
+          table[1] = qRgb(255, 255, 255);
+          m.setColorTable(table);
+          for (int y = 0; y < height; ++y) {
+            const uchar* src = bitmap.constScanLine(y);
+            uchar* dst = m.scanLine(y);
+            for (int x = 0; x < width; ++x) dst[x] = clear[src[x]];
+          }
+          return m;
+        };
+      AssignReduced(frame, std::move(cached), mask);
+      return;
+    }
   }
-  Report(frame, TProgressStage::Ending, 100, gifmsg::Converting);
+  AssignFrame(frame, bitmap.convertToFormat(QImage::Format_ARGB32));
 }
 
 void ApplyMask(TGIFSubImage& frame, const QImage& mask) {
@@ -258,6 +333,12 @@ void AssignGIFImage(TGIFImage& dest, const TGIFImage& source) {
 int AddBitmapFrame(TGIFImage& image, const QImage& bitmap) {
   auto frame = std::make_unique<TGIFSubImage>(&image);
   AssignFrame(*frame, bitmap);
+  return image.Add(std::move(frame));
+}
+
+int AddTrueColourFrame(TGIFImage& image, const QImage& bitmap) {
+  auto frame = std::make_unique<TGIFSubImage>(&image);
+  AssignFrameAsTrueColour(*frame, bitmap);
   return image.Add(std::move(frame));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 
 #include "codecs/gif/gif_color_reduction.h"
 #include "codecs/gif/gif_image.h"
@@ -16,6 +17,14 @@ void AssignFrame(TGIFSubImage& frame, const TGIFSubImage& source);
 void AssignFrame(TGIFSubImage& frame, const QImage& bitmap, bool transparent);
 // As above, transparent when some pixel has alpha below 128.
 void AssignFrame(TGIFSubImage& frame, const QImage& bitmap);
+// As AssignFrame of the bitmap's 32-bit copy (ARGB32): a palette bitmap is reduced from its
+// table, giving the same frame without the copy.
+void AssignFrameAsTrueColour(TGIFSubImage& frame, const QImage& bitmap);
+// The colours of a palette bitmap's pixels in its 32-bit copy (ARGB32), by index: its table,
+// and what the conversion gives the indices past its end.
+std::array<QRgb, 256> TrueColourEntries(const QImage& indexed);
+// Which indices a palette bitmap's pixels use.
+std::array<bool, 256> UsedIndexes(const QImage& indexed);
 // Pixels under a non-zero mask pixel become a new transparent (black) entry of the local
 // table; the mask is ignored when the table is empty or full.
 void ApplyMask(TGIFSubImage& frame, const QImage& mask);
@@ -35,6 +44,8 @@ QImage GetImageBitmap(const TGIFImage& image);
 void AssignGIFImage(TGIFImage& dest, const TGIFImage& source);
 // Appends a frame made from a bitmap by AssignFrame; returns its index.
 int AddBitmapFrame(TGIFImage& image, const QImage& bitmap);
+// The same by AssignFrameAsTrueColour.
+int AddTrueColourFrame(TGIFImage& image, const QImage& bitmap);
 // Appends a copy of the source's first frame, its active colour table as the local table
 // (no second reduction); returns its index, -1 for an empty source.
 int AddGIFImage(TGIFImage& image, const TGIFImage& source);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "codecs/gif/gif_lzw.h"
@@ -273,15 +274,19 @@ void TGIFSubImage::AssignImage(const QImage& source) {
   if (source.format() == QImage::Format_Indexed8) {
     const QVector<QRgb> table = source.colorTable();
     localMap_.ImportPalette(table);
+    std::array<bool, 256> clear{};
+    bool anyClear = false;
+    for (int i = 0; i < std::min<int>(256, int(table.size())); ++i)
+      anyClear |= clear[size_t(i)] = qAlpha(table[i]) < 128;
     for (int y = 0; y < h; ++y) {
       const uchar* row = source.constScanLine(y);
       std::uint8_t* dst = pixels_.data() + size_t(y) * w;
+      std::copy_n(row, w, dst);
+      if (!anyClear) continue;
       for (int x = 0; x < w; ++x) {
-        const int i = row[x];
-        dst[x] = std::uint8_t(i);
-        const bool m = i < table.size() && qAlpha(table[i]) < 128;
-        if (m && masked.empty()) masked.assign(size_t(w) * h, false);
-        if (m) masked[size_t(y) * w + x] = anyMasked = true;
+        if (!clear[row[x]]) continue;
+        if (masked.empty()) masked.assign(size_t(w) * h, false);
+        masked[size_t(y) * w + x] = anyMasked = true;
       }
     }
   } else {

@@ -43,6 +43,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class TArtPanel;
+class TFolderSyncs;
 struct QvdProject;
 struct QvdShape;
 struct QvdImage;
@@ -534,9 +535,10 @@ class TForm1 : public QMainWindow,
   void BuildProjectControls();
   // Writes the document; in file mode the extension becomes ".QVD" (a ".qvd" name in any case
   // is kept) and the path joins the recent files. Raises ETextFileError when the file cannot be
-  // written (the old file and the recent files stay as they were).
+  // written (the old file and the recent files stay as they were). With `later`, the file's
+  // folder is synced through it, once for all the files of a save.
   void SaveProject(const QString& Path, const QString& ImageName, QIODevice* Stream, bool ToStream,
-                   bool WithAnimation);
+                   bool WithAnimation, TFolderSyncs* later = nullptr);
   // Reads a file (file mode), a snapshot (FromStream) or, with `frame`, rebuilds the design on
   // the frame's canvas. False when the text was refused or the save prompt was cancelled.
   bool LoadProject(QObject* Sender, const QString& Path, QIODevice* Stream, bool FromStream,

@@ -174,7 +174,7 @@ void TForm1::TakeSnapshot() {
 // ---- writer -------------------------------------------------------------------------------
 
 void TForm1::SaveProject(const QString& Path, const QString& ImageName, QIODevice* Stream,
-                         bool ToStream, bool WithAnimation) {
+                         bool ToStream, bool WithAnimation, TFolderSyncs* later) {
   const TProjectTabValues& v = ProjectTabValues;
   QvdProject p;
   QvdHeader& h = p.header;
@@ -222,7 +222,7 @@ void TForm1::SaveProject(const QString& Path, const QString& ImageName, QIODevic
   const QString target = saverouting::WriterForFile(Path) == TBannerWriter::ProjectOnly
                              ? Path
                              : qvd::ChangeFileExt(Path, QStringLiteral(".QVD"));
-  textfile::WriteLines(target, lines);
+  textfile::WriteLines(target, lines, later);
   AddRecentFile(target);
 }
 

@@ -59,6 +59,7 @@ class TCustomTransCanvas : public QWidget, public TCanvasObject {
   // canvas render draws.
   QImage Blend(const QImage& below);
   void PaintCanvasObject(QPainter& painter, const QImage& below) override;
+  bool BlendsWithBelow() const override { return true; }
 
  protected:
   // Draws what is to be mixed into the picture bitmap (the control's size, black at first).

@@ -68,19 +68,20 @@ std::shared_ptr<const TTextFont> TTextRenderCache::Font(const TLogFont& font) {
   return made;
 }
 
-const TTextRenderCache::TResult* TTextRenderCache::FindResult(const TResultKey& key) {
+std::shared_ptr<const TTextRenderCache::TResult> TTextRenderCache::FindResult(
+    const TResultKey& key) {
   for (auto it = results_.begin(); it != results_.end(); ++it)
-    if (it->first == key) return &Touch(results_, it).second;
+    if (it->first == key) return Touch(results_, it).second;
   return nullptr;
 }
 
-void TTextRenderCache::KeepResult(TResultKey key, TResult result) {
-  const std::size_t size = ResultBytes(result);
+void TTextRenderCache::KeepResult(TResultKey key, std::shared_ptr<const TResult> result) {
+  const std::size_t size = ResultBytes(*result);
   if (limits_.results == 0 || size > limits_.resultBytes) return;
   std::size_t bytes = size;
-  for (const auto& kept : results_) bytes += ResultBytes(kept.second);
+  for (const auto& kept : results_) bytes += ResultBytes(*kept.second);
   while (!results_.empty() && (results_.size() >= limits_.results || bytes > limits_.resultBytes)) {
-    bytes -= ResultBytes(results_.front().second);
+    bytes -= ResultBytes(*results_.front().second);
     results_.erase(results_.begin());
   }
   results_.emplace_back(std::move(key), std::move(result));

@@ -78,13 +78,14 @@ class TTextRenderCache {
     }
   };
   bool KeepsResults() const { return limits_.results > 0; }
-  const TResult* FindResult(const TResultKey& key);
-  void KeepResult(TResultKey key, TResult result);
+  // Kept results are shared, never copied: the renderers that show one only read it.
+  std::shared_ptr<const TResult> FindResult(const TResultKey& key);
+  void KeepResult(TResultKey key, std::shared_ptr<const TResult> result);
 
  private:
   TLimits limits_;
   std::vector<std::pair<TPathKey, QPainterPath>> paths_;
   std::vector<std::pair<TSpanKey, std::shared_ptr<const TSpans>>> spans_;
   std::vector<std::shared_ptr<const TTextFont>> fonts_;
-  std::vector<std::pair<TResultKey, TResult>> results_;
+  std::vector<std::pair<TResultKey, std::shared_ptr<const TResult>>> results_;
 };

@@ -408,18 +408,21 @@ void TTryeType::Render() {
   }
   rendered_.reset();
   ++renders_;
-  const TTextRenderCache::TResult* kept =
-      cache_->KeepsResults() ? cache_->FindResult(key) : nullptr;
-  if (kept) {
-    textImage_ = kept->text;
-    shadowImage_ = kept->shadow;
-    FrontColor = kept->frontColor;
-    ShadowColor = kept->shadowColor;
-    peakWorkBytes_ = kept->peakWorkBytes;
+  shown_ = cache_->KeepsResults() ? cache_->FindResult(key) : nullptr;
+  if (shown_) {
+    FrontColor = shown_->frontColor;
+    ShadowColor = shown_->shadowColor;
+    peakWorkBytes_ = shown_->peakWorkBytes;
   } else {
     RenderPasses();
-    if (cache_->KeepsResults())
-      cache_->KeepResult(key, {textImage_, shadowImage_, FrontColor, ShadowColor, peakWorkBytes_});
+    if (cache_->KeepsResults()) {
+      // The images move into the store and are shown from there.
+      shown_ = std::make_shared<const TTextRenderCache::TResult>(TTextRenderCache::TResult{
+          std::move(textImage_), std::move(shadowImage_), FrontColor, ShadowColor, peakWorkBytes_});
+      textImage_.Free();
+      shadowImage_.Free();
+      cache_->KeepResult(key, shown_);
+    }
   }
   rendered_ = TRendered{std::move(key), FrontColor, ShadowColor};
 }
@@ -778,10 +781,10 @@ void TTryeType::Draw(QImage& target, QPoint origin) {
       o = (ShadowImageRect.Top <= half && half > 0) ? ShadowImageRect.Top - 1 : -3;
     }
     raster::AlphaBlend(dst, origin.x() + ShadowImageRect.Left + o,
-                       origin.y() + ShadowImageRect.Top - o, shadowImage_.View(), ca);
+                       origin.y() + ShadowImageRect.Top - o, ShadowImage().View(), ca);
   }
   raster::AlphaBlend(dst, origin.x() + TextImageRect.Left, origin.y() + TextImageRect.Top,
-                     textImage_.View(), 255 - int(Alpha));
+                     TextImage().View(), 255 - int(Alpha));
 }
 
 TTryeType::TComposedKey TTryeType::ComposedKey(const QRect& area) const {

@@ -98,8 +98,8 @@ class TTryeType {
   // one image drawn. Null when the image cannot be had.
   QImage Composed(const QRect& area);
 
-  const raster::TWorkImage& TextImage() const { return textImage_; }
-  const raster::TWorkImage& ShadowImage() const { return shadowImage_; }
+  const raster::TWorkImage& TextImage() const { return shown_ ? shown_->text : textImage_; }
+  const raster::TWorkImage& ShadowImage() const { return shown_ ? shown_->shadow : shadowImage_; }
   // Bytes of the largest work image of the last render.
   std::int64_t PeakWorkBytes() const { return peakWorkBytes_; }
 
@@ -202,6 +202,8 @@ class TTryeType {
   QString drawn_;  // text_ as drawn (DrawnText)
   QImage texture_;
   raster::TWorkImage textImage_, shadowImage_;
+  // The images of a result the shared store holds, shown in place of the own ones.
+  std::shared_ptr<const TTextRenderCache::TResult> shown_;
   TWork textWork_, shadowWork_;
   QRectF ink_;
   std::shared_ptr<const TTextFont> font_;

@@ -126,7 +126,7 @@ TEST(GifSaveTail, ProjectGoesIntoTheProjectFolder) {
   TAnimatedGifSave save(0);
   TAnimatedGifSave::TTail tail;
   tail.projectDirectory = projects;
-  tail.writeProject = [&](const QString& p, const QString& i) {
+  tail.writeProject = [&](const QString& p, const QString& i, TFolderSyncs&) {
     projectPath = p;
     imagePath = i;
   };

@@ -38,9 +38,11 @@ std::vector<std::string> letters(const QImage& image) {
 }
 
 // A banner object that fills itself with one colour and remembers what it was painted over.
+// Paints one colour; with `blends`, keeps what it was given of the banner below it.
 class SolidObject : public QWidget, public TCanvasObject {
  public:
-  SolidObject(QWidget* parent, QRect geometry, QRgb color) : QWidget(parent), color_(color) {
+  SolidObject(QWidget* parent, QRect geometry, QRgb color, bool blends = true)
+      : QWidget(parent), color_(color), blends_(blends) {
     setGeometry(geometry);
   }
   void PaintCanvasObject(QPainter& painter, const QImage& below) override {
@@ -48,11 +50,13 @@ class SolidObject : public QWidget, public TCanvasObject {
     ++paints;
     painter.fillRect(0, 0, width(), height(), QColor::fromRgb(color_));
   }
+  bool BlendsWithBelow() const override { return blends_; }
   QImage below_;
   int paints = 0;
 
  private:
   QRgb color_;
+  bool blends_;
 };
 }  // namespace
 
@@ -233,6 +237,12 @@ TEST(ArtPanelRender, ChildrenPaintBottomMostFirstAtTheirPositionOverWhatLiesBelo
                                         Q_RETURN_ARG(QImage, asked), Q_ARG(const QWidget*, high)));
   EXPECT_EQ(asked, high->below_);
   EXPECT_EQ(low->below_.pixel(5, 5), qRgb(255, 255, 255));
+  // An object that does not blend is given no copy of the banner, and paints the same.
+  auto* plain = new SolidObject(p.get(), {30, 0, 10, 20}, qRgb(0, 0, 255), false);
+  image = p->RenderBanner();
+  EXPECT_TRUE(plain->below_.isNull());
+  EXPECT_EQ(image.pixel(35, 10), qRgb(0, 0, 255));
+  delete plain;
 
   low->raise();  // stacking order is the child order
   image = p->RenderBanner();

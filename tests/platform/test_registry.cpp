@@ -1,6 +1,7 @@
 // Settings store: key paths as groups, value kinds, the date, write failures, and files that
 // cannot be taken as settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,4 +151,61 @@ TEST(Registry, AFolderWhereTheFileShouldBeKeepsValuesInMemory) {
   }
   EXPECT_TRUE(QFileInfo(file + "/inside").isDir());
   EXPECT_FALSE(QFile::exists(file + ".damaged"));
+}
+
+namespace {
+// The file's identity: a rewrite replaces it with a new file.
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+// A save that writes every value as the file already holds it changes nothing: the file is
+// neither rewritten nor synced. A value written as the same text in another kind is no change
+// either; a real change, or bytes in place of text, is written.
+TEST(Registry, ValuesTheFileAlreadyHoldsLeaveItAsItIs) {
+  const QString file = testsupport::scratchDir() + "/settings.ini";
+  const auto writeAll = [&](int width, const QByteArray& data) {
+    TRegistry reg(file);
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", true));
+    reg.WriteInteger("BannerWidth", width);
+    reg.WriteBool("Crunch", true);
+    reg.WriteString("SaveDirectory", "/home/a b/@x, y=z;/");
+    reg.WriteString("Empty", "");
+    reg.WriteBinaryData("FBPass", data);
+    reg.WriteDate("LastDateChecked", 46000.5);
+    reg.CloseKey();
+  };
+  writeAll(468, "\x01secret");
+  const ino_t first = inodeOf(file);
+  const QByteArray bytes = readBytes(file);
+  ASSERT_NE(first, ino_t(0));
+  writeAll(468, "\x01secret");
+  EXPECT_EQ(inodeOf(file), first) << "unchanged values rewrote the file";
+  EXPECT_EQ(readBytes(file), bytes);
+  {
+    TRegistry reg(file);
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", false));
+    reg.WriteString("BannerWidth", "468");  // the text the number is stored as
+    reg.CloseKey();
+  }
+  EXPECT_EQ(inodeOf(file), first);
+
+  writeAll(300, "\x01secret");
+  EXPECT_NE(inodeOf(file), first);
+  const ino_t second = inodeOf(file);
+  {
+    TRegistry reg(file);
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", false));
+    reg.WriteBinaryData("SaveDirectory", "/home/a b/@x, y=z;/");  // the same characters as bytes
+    reg.CloseKey();
+  }
+  EXPECT_NE(inodeOf(file), second);
+  TRegistry reg(file);
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvex 9", false));
+  EXPECT_EQ(reg.ReadInteger("BannerWidth"), 300);
+  EXPECT_EQ(reg.ReadBinaryData("SaveDirectory"), "/home/a b/@x, y=z;/");
+  EXPECT_EQ(reg.ReadString("Empty"), "");
+  EXPECT_EQ(reg.ReadBinaryData("FBPass"), "\x01secret");
 }

@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 #include <QImage>
+#include <algorithm>
+#include <optional>
 #include <random>
 
 #include "codecs/gif/gif_build.h"
@@ -85,4 +87,67 @@ TEST(GifExactReduction, AnAnimationOfFewColourFramesIsWrittenAsBefore) {
   // The digest of the file this build wrote before few-colour frames skipped the search.
   EXPECT_EQ(QCryptographicHash::hash(file, QCryptographicHash::Sha1).toHex().toStdString(),
             "ef597ef21379c329fc2df4adfd1962c3942fbaab");
+}
+
+namespace {
+// A palette bitmap whose table mixes opaque, half and fully see-through entries, repeats a colour
+// at another alpha, and (with `pastTable`) has pixels beyond its table's end.
+QImage PalettePicture(int width, int height, int colours, unsigned seed, bool pastTable) {
+  std::mt19937 random(seed);
+  QList<QRgb> table;
+  while (int(table.size()) < colours) {
+    const QRgb c = random() & 0x00FFFFFFu;
+    switch (random() % 6) {
+      case 0:
+        table.push_back(c);  // see-through
+        break;
+      case 1:
+        table.push_back(c | 0x7F000000u);  // just below the mask's limit
+        break;
+      case 2:
+        table.push_back(c | 0x80000000u);
+        break;
+      default:
+        table.push_back(c | 0xFF000000u);
+    }
+  }
+  if (colours > 2) table[1] = table[0] ^ 0xFF000000u;  // the same colour at another alpha
+  QImage image(width, height, QImage::Format_Indexed8);
+  image.setColorTable(table);
+  const int indices = pastTable ? colours + 3 : colours;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.scanLine(y)[x] = uchar(std::min(255, int((x / 3 + y * 5 + random() % 2) % indices)));
+  return image;
+}
+}  // namespace
+
+// A palette picture goes in as its 32-bit copy would: the same frame, the same file, whether
+// its colours are kept exactly or it falls back to the full reduction.
+TEST(GifExactReduction, PalettePicturesGiveTheFramesOfTheir32BitCopies) {
+  struct Case {
+    int colours;
+    bool pastTable;
+    int paletteBits;
+  } cases[] = {{1, false, 8},  {2, true, 8},    {40, false, 8}, {40, true, 8},
+               {253, true, 8}, {256, false, 8}, {16, false, 4}, {17, false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colours << " colours, " << c.paletteBits << " bits");
+    TGIFBuilder copies(0), palettes(0);
+    copies.Image().PaletteBits = palettes.Image().PaletteBits = c.paletteBits;
+    for (int i = 0; i < 4; ++i) {
+      const QImage picture =
+          PalettePicture(61, 23, c.colours, unsigned(c.colours * 10 + i), c.pastTable);
+      const TGIFSubImage& a =
+          copies.AddFrame(picture.convertToFormat(QImage::Format_ARGB32), 10, 1);
+      const TGIFSubImage& b =
+          palettes.AddFrame(picture, 10, 1, std::nullopt, TGIFBuilder::TPaletteInput::AsTrueColour);
+      EXPECT_EQ(a.PixelData(), b.PixelData());
+      EXPECT_EQ(a.LocalColorMap().Count(), b.LocalColorMap().Count());
+      EXPECT_EQ(a.TransparentIndex(), b.TransparentIndex());
+    }
+    copies.Optimize(false, 7);
+    palettes.Optimize(false, 7);
+    EXPECT_EQ(giftest::Save(copies.Image()), giftest::Save(palettes.Image()));
+  }
 }
