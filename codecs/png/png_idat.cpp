@@ -369,12 +369,36 @@ __attribute__((target("ssse3"))) void subPixels3Shuffled(std::uint8_t* out, cons
   for (i = std::max<std::size_t>(i, 3); i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - 3]);
 }
 
+// Sub of three-byte pixels into other memory than the filtered row, five pixels a step: their
+// running sums by three shifted adds, plus the last pixel so far, which the fifth's sum then
+// becomes in all places. Each step stores sixteen bytes, the last of which the next one writes
+// again; in place that byte would still be waiting to be read.
+__attribute__((target("ssse3"))) void subPixels3Apart(std::uint8_t* out, const std::uint8_t* src,
+                                                      std::size_t n) {
+  const __m128i fifths =
+      _mm_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12);
+  __m128i last = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 15) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 12));
+    x = _mm_add_epi8(x, last);
+    last = _mm_shuffle_epi8(x, fifths);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+  }
+  for (std::size_t k = i; k < std::min<std::size_t>(3, n); ++k) out[k] = src[k];
+  for (i = std::max<std::size_t>(i, 3); i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - 3]);
+}
+
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev,
                     std::size_t n, std::uint8_t type) {
   if (n % D != 0 || type == 2 || type < 1 || type > 4)
     return unfilterAt<D>(out, src, prev, n, type);
-  if (type == 1 && D == 3 && hasByteShuffle()) return subPixels3Shuffled(out, src, n);
+  if (type == 1 && D == 3 && hasByteShuffle())
+    return out == src ? subPixels3Shuffled(out, src, n) : subPixels3Apart(out, src, n);
   if (type == 1) return subPixels<D>(out, src, n);
   if (type == 4) return paethPixels<D>(out, src, prev, n);
   const __m128i one = _mm_set1_epi8(1);
@@ -440,6 +464,13 @@ __attribute__((target("ssse3"))) std::uint32_t swapRedBlueShuffled(const std::ui
                                                                    std::uint32_t count) {
   const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
   std::uint32_t k = 0;
+  // Two registers a step where the row goes on far enough.
+  for (; std::size_t(k) * 3 + 31 <= std::size_t(count) * 3; k += 10, from += 30, to += 30) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(a, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 15), _mm_shuffle_epi8(b, order));
+  }
   for (; std::size_t(k) * 3 + 16 <= std::size_t(count) * 3; k += 5, from += 15, to += 15)
     _mm_storeu_si128(
         reinterpret_cast<__m128i*>(to),
@@ -457,6 +488,22 @@ __attribute__((target("ssse3"))) std::uint32_t rgbaToBgrShuffled(const std::uint
   const __m128i alphas =
       _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   std::uint32_t k = 0;
+  // Sixteen pixels a step: their colours go out as three whole registers, their alphas as one.
+  for (; k + 16 <= count; k += 16, from += 64, to += 48, alpha += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    const __m128i v0 = _mm_loadu_si128(in), v1 = _mm_loadu_si128(in + 1);
+    const __m128i v2 = _mm_loadu_si128(in + 2), v3 = _mm_loadu_si128(in + 3);
+    const __m128i c0 = _mm_shuffle_epi8(v0, colours), c1 = _mm_shuffle_epi8(v1, colours);
+    const __m128i c2 = _mm_shuffle_epi8(v2, colours), c3 = _mm_shuffle_epi8(v3, colours);
+    auto* out = reinterpret_cast<__m128i*>(to);
+    _mm_storeu_si128(out, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+    // Each pixel's alpha alone in its 32-bit lane, then packed to bytes in order.
+    const __m128i a01 = _mm_packs_epi32(_mm_srli_epi32(v0, 24), _mm_srli_epi32(v1, 24));
+    const __m128i a23 = _mm_packs_epi32(_mm_srli_epi32(v2, 24), _mm_srli_epi32(v3, 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm_packus_epi16(a01, a23));
+  }
   for (; k + 4 <= count; k += 4, from += 16, to += 12, alpha += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i bgr = _mm_shuffle_epi8(v, colours);
