@@ -5,6 +5,7 @@
 #include <zlib.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -254,6 +255,12 @@ bool hasByteShuffle() {
   return has;
 }
 
+// Whether it has AVX2's 32-byte registers, which take two such steps at once.
+bool hasWideRegisters() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
 // Three- and four-byte pixels a whole pixel at a time in SSE2 registers, so that the chain
 // from one pixel to the next stays in registers. A three-byte pixel is put together in a
 // register from a two- and a one-byte load, so nothing beyond the row is touched and no load
@@ -318,10 +325,10 @@ void paethPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t*
 // Sub four pixels at a time, without a chain from pixel to pixel: the running sums within the
 // four by two shifted adds, plus the last pixel so far in all four places, which grows by the
 // four's own last sum.
+// From byte i on, `last` holding the pixel before it in all four places.
 template <std::size_t D>
-void subPixels(std::uint8_t* out, const std::uint8_t* src, std::size_t n) {
-  __m128i last = _mm_setzero_si128();
-  std::size_t i = 0;
+void subPixels(std::uint8_t* out, const std::uint8_t* src, std::size_t n, std::size_t i = 0,
+               __m128i last = _mm_setzero_si128()) {
   for (; i + 16 <= n; i += 4 * D) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     x = _mm_add_epi8(x, _mm_slli_si128(x, D));
@@ -373,12 +380,12 @@ __attribute__((target("ssse3"))) void subPixels3Shuffled(std::uint8_t* out, cons
 // running sums by three shifted adds, plus the last pixel so far, which the fifth's sum then
 // becomes in all places. Each step stores sixteen bytes, the last of which the next one writes
 // again; in place that byte would still be waiting to be read.
+// From byte i on, `last` holding the pixel before it in all five places.
 __attribute__((target("ssse3"))) void subPixels3Apart(std::uint8_t* out, const std::uint8_t* src,
-                                                      std::size_t n) {
+                                                      std::size_t n, std::size_t i = 0,
+                                                      __m128i last = _mm_setzero_si128()) {
   const __m128i fifths =
       _mm_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12);
-  __m128i last = _mm_setzero_si128();
-  std::size_t i = 0;
   for (; i + 16 <= n; i += 15) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
@@ -392,13 +399,64 @@ __attribute__((target("ssse3"))) void subPixels3Apart(std::uint8_t* out, const s
   for (i = std::max<std::size_t>(i, 3); i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - 3]);
 }
 
+// Sub of four-byte pixels as subPixels<4>, eight at a time: each half of the register sums its
+// four, and the high half adds the low half's last pixel.
+__attribute__((target("avx2"))) void subPixels4Wide(std::uint8_t* out, const std::uint8_t* src,
+                                                    std::size_t n) {
+  const __m256i eighth = _mm256_set1_epi32(7);
+  __m256i last = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 8));
+    const __m256i fourth = _mm256_shuffle_epi32(x, 0xFF);  // each half's last, in all its places
+    x = _mm256_add_epi8(x, _mm256_permute2x128_si256(fourth, fourth, 0x08));
+    x = _mm256_add_epi8(x, last);
+    last = _mm256_permutevar8x32_epi32(x, eighth);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), x);
+  }
+  subPixels<4>(out, src, n, i, _mm256_castsi256_si128(last));
+}
+
+// Sub of three-byte pixels into other memory as subPixels3Apart, ten at a time: five in each
+// half of the register, read from bytes 15 apart, and stored low half first, so that the high
+// half writes the byte the low half stores beyond its five.
+__attribute__((target("avx2"))) void subPixels3Wide(std::uint8_t* out, const std::uint8_t* src,
+                                                    std::size_t n) {
+  const __m256i fifths =
+      _mm256_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 12, 13, 14,
+                       12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12);
+  __m256i last = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 31 <= n; i += 30) {
+    __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 15)), 1);
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 3));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 6));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 12));
+    const __m256i fifth = _mm256_shuffle_epi8(x, fifths);  // each half's last, in all its places
+    x = _mm256_add_epi8(x, _mm256_permute2x128_si256(fifth, fifth, 0x08));
+    x = _mm256_add_epi8(x, last);
+    const __m256i tenth = _mm256_shuffle_epi8(x, fifths);
+    last = _mm256_permute2x128_si256(tenth, tenth, 0x11);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 15), _mm256_extracti128_si256(x, 1));
+  }
+  subPixels3Apart(out, src, n, i, _mm256_castsi256_si128(last));
+}
+
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev,
                     std::size_t n, std::uint8_t type) {
   if (n % D != 0 || type == 2 || type < 1 || type > 4)
     return unfilterAt<D>(out, src, prev, n, type);
   if (type == 1 && D == 3 && hasByteShuffle())
-    return out == src ? subPixels3Shuffled(out, src, n) : subPixels3Apart(out, src, n);
+    return out == src           ? subPixels3Shuffled(out, src, n)
+           : hasWideRegisters() ? subPixels3Wide(out, src, n)
+                                : subPixels3Apart(out, src, n);
+  if (type == 1 && D == 4 && hasWideRegisters()) return subPixels4Wide(out, src, n);
   if (type == 1) return subPixels<D>(out, src, n);
   if (type == 4) return paethPixels<D>(out, src, prev, n);
   const __m128i one = _mm_set1_epi8(1);
