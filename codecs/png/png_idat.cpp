@@ -573,6 +573,34 @@ __attribute__((target("ssse3"))) std::uint32_t rgbaToBgrShuffled(const std::uint
   }
   return k;
 }
+
+// Sixteen red-green-blue-alpha pixels a step in 32-byte registers, as rgbaToBgr below, then
+// as rgbaToBgrShuffled; returns the pixels done. Each half's colours are shuffled together and
+// the halves joined; the first eight pixels' store spills into the next eight's place, which is
+// written right after, and the second eight's ends with their last byte.
+__attribute__((target("avx2"))) std::uint32_t rgbaToBgrWide(const std::uint8_t* from,
+                                                            std::uint8_t* to, std::uint8_t* alpha,
+                                                            std::uint32_t count) {
+  const __m256i colours = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i joined = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  // After the packs each half holds its four alphas of both registers; these put them in order.
+  const __m256i alphaOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  std::uint32_t k = 0;
+  for (; k + 16 <= count; k += 16, from += 64, to += 48, alpha += 16) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    const __m256i c0 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v0, colours), joined);
+    const __m256i c1 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v1, colours), joined);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), c0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm256_castsi256_si128(c1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 40), _mm256_extracti128_si256(c1, 1));
+    const __m256i a = _mm256_packs_epi32(_mm256_srli_epi32(v0, 24), _mm256_srli_epi32(v1, 24));
+    const __m256i a8 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, a), alphaOrder);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm256_castsi256_si128(a8));
+  }
+  return k + rgbaToBgrShuffled(from, to, alpha, count - k);
+}
 #endif
 
 // Red-green-blue to blue-green-red, or back.
@@ -664,8 +692,10 @@ void readRow(const TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bo
         std::uint32_t k = 0;
 #ifdef __SSE2__
         if (step == 1)
-          k = (hasByteShuffle() ? rgbaToBgrShuffled : rgbaToBgr)(
-              raw, plane + std::size_t(start) * 3, alpha + start, count);
+          k = (hasWideRegisters() ? rgbaToBgrWide
+               : hasByteShuffle()
+                   ? rgbaToBgrShuffled
+                   : rgbaToBgr)(raw, plane + std::size_t(start) * 3, alpha + start, count);
 #endif
         for (; k < wide4; ++k) {
           std::uint32_t v;
