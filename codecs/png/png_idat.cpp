@@ -416,7 +416,11 @@ __attribute__((target("avx2"))) void subPixels4Wide(std::uint8_t* out, const std
     last = _mm256_permutevar8x32_epi32(x, eighth);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), x);
   }
-  subPixels<4>(out, src, n, i, _mm256_castsi256_si128(last));
+  const __m128i carried = _mm256_castsi256_si128(last);
+  // The code after this one uses the 16-byte registers without clearing their upper halves, which
+  // then costs it a wait on each instruction.
+  _mm256_zeroupper();
+  subPixels<4>(out, src, n, i, carried);
 }
 
 // Sub of three-byte pixels into other memory as subPixels3Apart, ten at a time: five in each
@@ -444,7 +448,9 @@ __attribute__((target("avx2"))) void subPixels3Wide(std::uint8_t* out, const std
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(x));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 15), _mm256_extracti128_si256(x, 1));
   }
-  subPixels3Apart(out, src, n, i, _mm256_castsi256_si128(last));
+  const __m128i carried = _mm256_castsi256_si128(last);
+  _mm256_zeroupper();  // as in subPixels4Wide
+  subPixels3Apart(out, src, n, i, carried);
 }
 
 template <std::size_t D>
@@ -599,6 +605,7 @@ __attribute__((target("avx2"))) std::uint32_t rgbaToBgrWide(const std::uint8_t* 
     const __m256i a8 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, a), alphaOrder);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm256_castsi256_si128(a8));
   }
+  _mm256_zeroupper();  // as in subPixels4Wide
   return k + rgbaToBgrShuffled(from, to, alpha, count - k);
 }
 #endif
