@@ -5,6 +5,7 @@
 #include <zlib.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -254,6 +255,12 @@ bool hasByteShuffle() {
   return has;
 }
 
+// Whether it has AVX2's 32-byte registers, which take two such steps at once.
+bool hasWideRegisters() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
 // Three- and four-byte pixels a whole pixel at a time in SSE2 registers, so that the chain
 // from one pixel to the next stays in registers. A three-byte pixel is put together in a
 // register from a two- and a one-byte load, so nothing beyond the row is touched and no load
@@ -318,10 +325,10 @@ void paethPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t*
 // Sub four pixels at a time, without a chain from pixel to pixel: the running sums within the
 // four by two shifted adds, plus the last pixel so far in all four places, which grows by the
 // four's own last sum.
+// From byte i on, `last` holding the pixel before it in all four places.
 template <std::size_t D>
-void subPixels(std::uint8_t* out, const std::uint8_t* src, std::size_t n) {
-  __m128i last = _mm_setzero_si128();
-  std::size_t i = 0;
+void subPixels(std::uint8_t* out, const std::uint8_t* src, std::size_t n, std::size_t i = 0,
+               __m128i last = _mm_setzero_si128()) {
   for (; i + 16 <= n; i += 4 * D) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     x = _mm_add_epi8(x, _mm_slli_si128(x, D));
@@ -369,12 +376,93 @@ __attribute__((target("ssse3"))) void subPixels3Shuffled(std::uint8_t* out, cons
   for (i = std::max<std::size_t>(i, 3); i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - 3]);
 }
 
+// Sub of three-byte pixels into other memory than the filtered row, five pixels a step: their
+// running sums by three shifted adds, plus the last pixel so far, which the fifth's sum then
+// becomes in all places. Each step stores sixteen bytes, the last of which the next one writes
+// again; in place that byte would still be waiting to be read.
+// From byte i on, `last` holding the pixel before it in all five places.
+__attribute__((target("ssse3"))) void subPixels3Apart(std::uint8_t* out, const std::uint8_t* src,
+                                                      std::size_t n, std::size_t i = 0,
+                                                      __m128i last = _mm_setzero_si128()) {
+  const __m128i fifths =
+      _mm_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12);
+  for (; i + 16 <= n; i += 15) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 12));
+    x = _mm_add_epi8(x, last);
+    last = _mm_shuffle_epi8(x, fifths);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+  }
+  for (std::size_t k = i; k < std::min<std::size_t>(3, n); ++k) out[k] = src[k];
+  for (i = std::max<std::size_t>(i, 3); i < n; ++i) out[i] = std::uint8_t(src[i] + out[i - 3]);
+}
+
+// Sub of four-byte pixels as subPixels<4>, eight at a time: each half of the register sums its
+// four, and the high half adds the low half's last pixel.
+__attribute__((target("avx2"))) void subPixels4Wide(std::uint8_t* out, const std::uint8_t* src,
+                                                    std::size_t n) {
+  const __m256i eighth = _mm256_set1_epi32(7);
+  __m256i last = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 8));
+    const __m256i fourth = _mm256_shuffle_epi32(x, 0xFF);  // each half's last, in all its places
+    x = _mm256_add_epi8(x, _mm256_permute2x128_si256(fourth, fourth, 0x08));
+    x = _mm256_add_epi8(x, last);
+    last = _mm256_permutevar8x32_epi32(x, eighth);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), x);
+  }
+  const __m128i carried = _mm256_castsi256_si128(last);
+  // The code after this one uses the 16-byte registers without clearing their upper halves, which
+  // then costs it a wait on each instruction.
+  _mm256_zeroupper();
+  subPixels<4>(out, src, n, i, carried);
+}
+
+// Sub of three-byte pixels into other memory as subPixels3Apart, ten at a time: five in each
+// half of the register, read from bytes 15 apart, and stored low half first, so that the high
+// half writes the byte the low half stores beyond its five.
+__attribute__((target("avx2"))) void subPixels3Wide(std::uint8_t* out, const std::uint8_t* src,
+                                                    std::size_t n) {
+  const __m256i fifths =
+      _mm256_setr_epi8(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 12, 13, 14,
+                       12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12);
+  __m256i last = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 31 <= n; i += 30) {
+    __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 15)), 1);
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 3));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 6));
+    x = _mm256_add_epi8(x, _mm256_slli_si256(x, 12));
+    const __m256i fifth = _mm256_shuffle_epi8(x, fifths);  // each half's last, in all its places
+    x = _mm256_add_epi8(x, _mm256_permute2x128_si256(fifth, fifth, 0x08));
+    x = _mm256_add_epi8(x, last);
+    const __m256i tenth = _mm256_shuffle_epi8(x, fifths);
+    last = _mm256_permute2x128_si256(tenth, tenth, 0x11);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 15), _mm256_extracti128_si256(x, 1));
+  }
+  const __m128i carried = _mm256_castsi256_si128(last);
+  _mm256_zeroupper();  // as in subPixels4Wide
+  subPixels3Apart(out, src, n, i, carried);
+}
+
 template <std::size_t D>
 void unfilterPixels(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* prev,
                     std::size_t n, std::uint8_t type) {
   if (n % D != 0 || type == 2 || type < 1 || type > 4)
     return unfilterAt<D>(out, src, prev, n, type);
-  if (type == 1 && D == 3 && hasByteShuffle()) return subPixels3Shuffled(out, src, n);
+  if (type == 1 && D == 3 && hasByteShuffle())
+    return out == src           ? subPixels3Shuffled(out, src, n)
+           : hasWideRegisters() ? subPixels3Wide(out, src, n)
+                                : subPixels3Apart(out, src, n);
+  if (type == 1 && D == 4 && hasWideRegisters()) return subPixels4Wide(out, src, n);
   if (type == 1) return subPixels<D>(out, src, n);
   if (type == 4) return paethPixels<D>(out, src, prev, n);
   const __m128i one = _mm_set1_epi8(1);
@@ -440,6 +528,13 @@ __attribute__((target("ssse3"))) std::uint32_t swapRedBlueShuffled(const std::ui
                                                                    std::uint32_t count) {
   const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
   std::uint32_t k = 0;
+  // Two registers a step where the row goes on far enough.
+  for (; std::size_t(k) * 3 + 31 <= std::size_t(count) * 3; k += 10, from += 30, to += 30) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(a, order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 15), _mm_shuffle_epi8(b, order));
+  }
   for (; std::size_t(k) * 3 + 16 <= std::size_t(count) * 3; k += 5, from += 15, to += 15)
     _mm_storeu_si128(
         reinterpret_cast<__m128i*>(to),
@@ -457,6 +552,22 @@ __attribute__((target("ssse3"))) std::uint32_t rgbaToBgrShuffled(const std::uint
   const __m128i alphas =
       _mm_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   std::uint32_t k = 0;
+  // Sixteen pixels a step: their colours go out as three whole registers, their alphas as one.
+  for (; k + 16 <= count; k += 16, from += 64, to += 48, alpha += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    const __m128i v0 = _mm_loadu_si128(in), v1 = _mm_loadu_si128(in + 1);
+    const __m128i v2 = _mm_loadu_si128(in + 2), v3 = _mm_loadu_si128(in + 3);
+    const __m128i c0 = _mm_shuffle_epi8(v0, colours), c1 = _mm_shuffle_epi8(v1, colours);
+    const __m128i c2 = _mm_shuffle_epi8(v2, colours), c3 = _mm_shuffle_epi8(v3, colours);
+    auto* out = reinterpret_cast<__m128i*>(to);
+    _mm_storeu_si128(out, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+    // Each pixel's alpha alone in its 32-bit lane, then packed to bytes in order.
+    const __m128i a01 = _mm_packs_epi32(_mm_srli_epi32(v0, 24), _mm_srli_epi32(v1, 24));
+    const __m128i a23 = _mm_packs_epi32(_mm_srli_epi32(v2, 24), _mm_srli_epi32(v3, 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm_packus_epi16(a01, a23));
+  }
   for (; k + 4 <= count; k += 4, from += 16, to += 12, alpha += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i bgr = _mm_shuffle_epi8(v, colours);
@@ -467,6 +578,35 @@ __attribute__((target("ssse3"))) std::uint32_t rgbaToBgrShuffled(const std::uint
     std::memcpy(alpha, &a, 4);
   }
   return k;
+}
+
+// Sixteen red-green-blue-alpha pixels a step in 32-byte registers, as rgbaToBgr below, then
+// as rgbaToBgrShuffled; returns the pixels done. Each half's colours are shuffled together and
+// the halves joined; the first eight pixels' store spills into the next eight's place, which is
+// written right after, and the second eight's ends with their last byte.
+__attribute__((target("avx2"))) std::uint32_t rgbaToBgrWide(const std::uint8_t* from,
+                                                            std::uint8_t* to, std::uint8_t* alpha,
+                                                            std::uint32_t count) {
+  const __m256i colours = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i joined = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  // After the packs each half holds its four alphas of both registers; these put them in order.
+  const __m256i alphaOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  std::uint32_t k = 0;
+  for (; k + 16 <= count; k += 16, from += 64, to += 48, alpha += 16) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    const __m256i c0 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v0, colours), joined);
+    const __m256i c1 = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v1, colours), joined);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), c0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 24), _mm256_castsi256_si128(c1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 40), _mm256_extracti128_si256(c1, 1));
+    const __m256i a = _mm256_packs_epi32(_mm256_srli_epi32(v0, 24), _mm256_srli_epi32(v1, 24));
+    const __m256i a8 = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, a), alphaOrder);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm256_castsi256_si128(a8));
+  }
+  _mm256_zeroupper();  // as in subPixels4Wide
+  return k + rgbaToBgrShuffled(from, to, alpha, count - k);
 }
 #endif
 
@@ -559,8 +699,10 @@ void readRow(const TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bo
         std::uint32_t k = 0;
 #ifdef __SSE2__
         if (step == 1)
-          k = (hasByteShuffle() ? rgbaToBgrShuffled : rgbaToBgr)(
-              raw, plane + std::size_t(start) * 3, alpha + start, count);
+          k = (hasWideRegisters() ? rgbaToBgrWide
+               : hasByteShuffle()
+                   ? rgbaToBgrShuffled
+                   : rgbaToBgr)(raw, plane + std::size_t(start) * 3, alpha + start, count);
 #endif
         for (; k < wide4; ++k) {
           std::uint32_t v;

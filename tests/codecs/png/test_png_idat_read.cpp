@@ -295,31 +295,34 @@ TEST(IdatReadThreads, ReadingAtOnceAndAfterARefusalGivesTheSamePixels) {
 
 // Each filter of libpng's on samples from a few values, so that neighbours tie and sums wrap
 // often, for every pixel size the unfiltering has a path of its own: rows unfiltered on their
-// way from the inflated data to the plane, and, interlaced, where they were read.
+// way from the inflated data to the plane, and, interlaced, where they were read. The widths
+// end rows inside and at the edge of each step several pixels wide.
 TEST(IdatReadFilters, EveryFilterUndoesLikeLibpngWhereNeighboursTie) {
   // Runs of small steps at both ends, so that b = 3c - 2a and the like come up.
   const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 248, 249, 250, 251, 252, 253, 254, 255};
   for (const int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7})
     for (const int type : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
                            PNG_COLOR_TYPE_RGB_ALPHA})
-      for (const int filter : {PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH}) {
-        pngoracle::WriteSpec spec;
-        spec.width = 37;
-        spec.height = 23;
-        spec.colorType = type;
-        spec.filters = filter;
-        spec.interlace = interlace;
-        std::mt19937 rng(unsigned(type * 16 + filter));
-        std::vector<int> samples(std::size_t(spec.width * spec.height * 4));
-        for (int& v : samples) v = values[rng() % 16];
-        spec.sample = [&](int x, int y, int c) {
-          return samples[std::size_t((y * spec.width + x) * 4 + c)];
-        };
-        const QByteArray file = pngoracle::libpngWrite(spec);
-        TPNGObject png;
-        pngoracle::load(png, file);
-        EXPECT_TRUE(sameImage(png.ToImage(), pngoracle::simpleRead(file)))
-            << "colour type " << type << ", filter " << filter << ", interlace " << interlace;
-      }
+      for (const int filter : {PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH})
+        for (const int width : {1, 5, 10, 11, 16, 37}) {
+          pngoracle::WriteSpec spec;
+          spec.width = width;
+          spec.height = 23;
+          spec.colorType = type;
+          spec.filters = filter;
+          spec.interlace = interlace;
+          std::mt19937 rng(unsigned(type * 16 + filter));
+          std::vector<int> samples(std::size_t(spec.width * spec.height * 4));
+          for (int& v : samples) v = values[rng() % 16];
+          spec.sample = [&](int x, int y, int c) {
+            return samples[std::size_t((y * spec.width + x) * 4 + c)];
+          };
+          const QByteArray file = pngoracle::libpngWrite(spec);
+          TPNGObject png;
+          pngoracle::load(png, file);
+          EXPECT_TRUE(sameImage(png.ToImage(), pngoracle::simpleRead(file)))
+              << "colour type " << type << ", filter " << filter << ", interlace " << interlace
+              << ", width " << width;
+        }
 }
 }  // namespace
