@@ -313,17 +313,6 @@ bool TFrameDataCoder::Code(const TGIFImage* image, int bits, int colorCount,
   return lzw_->Compress(stream_, bits, colorCount, data, false, height, width, stopAt);
 }
 
-bool TFrameDataCoder::Steps(const TGIFImage* image) {
-  return !image || image->CompressionMethod != 1;
-}
-
-void TFrameDataCoder::Start(int bits, int colorCount, const std::uint8_t* data, int width,
-                            int height) {
-  stream_.Data().resize(0);
-  if (!lzw_) lzw_ = std::make_unique<TLZWEncoder>();
-  lzw_->Start(stream_, bits, colorCount, data, height, width);
-}
-
 // --- encoders -------------------------------------------------------------------------------
 
 void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
@@ -331,12 +320,6 @@ void TGIFEncoder::ColorError() { throw GIFException(gifmsg::ColorNotInTable); }
 bool TGIFEncoder::Compress(TGIFOutStream& stream, int bits, int colorCount,
                            const std::uint8_t* data, bool interlaced, int height, int width,
                            qint64 stopAt) {
-  if (Begin(stream, bits, colorCount, data, interlaced, height, width, stopAt)) DoCompress();
-  return End();
-}
-
-bool TGIFEncoder::Begin(TGIFOutStream& stream, int bits, int colorCount, const std::uint8_t* data,
-                        bool interlaced, int height, int width, qint64 stopAt) {
   initBits_ = std::max(bits, 2);
   stream.WriteByte(std::uint8_t(initBits_));
   stopAt_ = stopAt - 1;
@@ -357,27 +340,25 @@ bool TGIFEncoder::Begin(TGIFOutStream& stream, int bits, int colorCount, const s
   pass_ = 0;
   done_ = false;
   rowPos_ = rowEnd_ = nullptr;
-  writer_.emplace(stream);
-  if (!data || width <= 0 || height <= 0) return false;
-  rowPos_ = data;
-  rowEnd_ = data + (interlaced ? size_t(width) : size_t(width) * size_t(height));
-  return true;
-}
 
-bool TGIFEncoder::End() {
+  TGIFWriter writer(stream);
+  writer_ = &writer;
+  if (data && width > 0 && height > 0) {
+    rowPos_ = data;
+    rowEnd_ = data + (interlaced ? size_t(width) : size_t(width) * size_t(height));
+    DoCompress();
+  }
   if (stopped_) {
-    writer_->Finish();
-    writer_.reset();
+    writer.Finish();
+    writer_ = nullptr;
     return false;
   }
   Output(eofCode_);
-  for (; bucketBits_ > 0; bucketBits_ -= 8, bucket_ >>= 8)
-    writer_->WriteByte(std::uint8_t(bucket_));
+  for (; bucketBits_ > 0; bucketBits_ -= 8, bucket_ >>= 8) writer.WriteByte(std::uint8_t(bucket_));
   bucket_ = 0;
   bucketBits_ = 0;
-  writer_->Finish();
-  TGIFOutStream& stream = writer_->Stream();
-  writer_.reset();
+  writer.Finish();
+  writer_ = nullptr;
   stream.WriteByte(0);
   return true;
 }
@@ -430,28 +411,15 @@ void TLZWEncoder::Clear() {
 }
 
 void TLZWEncoder::DoCompress() {
-  if (BeginCodes() && !Run()) stopped_ = true;
-}
-
-bool TLZWEncoder::BeginCodes() {
   // One table per encoder, kept over the frames it codes.
   if (!table_) table_ = std::make_unique<THashTable>();
+  THashTable& table = *table_;
   nextFree_ = firstFree_;
   Clear();
   const std::uint8_t* p;
   const std::uint8_t* end;
-  if (!NextSpan(p, end)) return false;
-  prefix_ = *p++;
-  pos_ = p;
-  spanEnd_ = end;
-  return true;
-}
-
-bool TLZWEncoder::Run() {
-  THashTable& table = *table_;
-  const std::uint8_t* p = pos_;
-  const std::uint8_t* end = spanEnd_;
-  int prefix = prefix_;
+  if (!NextSpan(p, end)) return;
+  int prefix = *p++;
   do {
     for (; p != end; ++p) {
       const std::uint32_t key = (std::uint32_t(prefix) << 8) | *p;
@@ -462,6 +430,10 @@ bool TLZWEncoder::Run() {
         continue;
       }
       TLZWEncoder::Output(prefix);
+      if (Reached()) {
+        stopped_ = true;
+        return;
+      }
       prefix = *p;
       if (nextFree_ > 4094) {
         Clear();
@@ -469,36 +441,9 @@ bool TLZWEncoder::Run() {
         table.Put(slot, key, nextFree_);
         ++nextFree_;
       }
-      if (Reached()) {
-        pos_ = p + 1;
-        spanEnd_ = end;
-        prefix_ = prefix;
-        return false;
-      }
     }
   } while (NextSpan(p, end));
   TLZWEncoder::Output(prefix);
-  return true;
-}
-
-void TLZWEncoder::Start(TGIFOutStream& stream, int bits, int colorCount, const std::uint8_t* data,
-                        int height, int width) {
-  const bool pixels = Begin(stream, bits, colorCount, data, false, height, width,
-                            std::numeric_limits<qint64>::max());
-  step_ = pixels && BeginCodes() ? TStep::Coding : TStep::CodesDone;
-}
-
-bool TLZWEncoder::Continue(qint64 stopAt) {
-  if (step_ == TStep::Coding) {
-    SetStopAt(stopAt);
-    if (!Run()) return false;
-    step_ = TStep::CodesDone;
-  }
-  if (step_ == TStep::CodesDone) {
-    End();
-    step_ = TStep::Ended;
-  }
-  return true;
 }
 
 // --- run-length codes -------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
 
 #include "codecs/gif/gif_stream.h"
 
@@ -56,7 +55,6 @@ class TGIFWriter {
   }
   // Bytes taken so far, the one of the sub-block being filled not counted.
   qint64 Written() const { return flushed_ + length_; }
-  TGIFOutStream& Stream() { return out_; }
 
  private:
   void FlushBlock() {
@@ -135,15 +133,6 @@ class TGIFEncoder {
                 qint64 stopAt = std::numeric_limits<qint64>::max());
 
  protected:
-  // Compress in parts: Begin writes the code size byte and readies the pixels (false when there
-  // are none); End writes the rest after the codes, or only cuts the data when stopped.
-  bool Begin(TGIFOutStream& stream, int bits, int colorCount, const std::uint8_t* data,
-             bool interlaced, int height, int width, qint64 stopAt);
-  bool End();
-  // Bytes written past the code size byte, the codes still in the bucket not counted.
-  qint64 Written() const { return writer_ ? writer_->Written() : 0; }
-  void SetStopAt(qint64 stopAt) { stopAt_ = stopAt - 1; }
-
   virtual void Output(int code) { PutCode(code); }
   // Bits go out four bytes at a time: most codes then cost no write at all.
   void PutCode(int code) {
@@ -182,7 +171,7 @@ class TGIFEncoder {
   bool NextRow();
   [[noreturn]] static void ColorError();
 
-  std::optional<TGIFWriter> writer_;
+  TGIFWriter* writer_ = nullptr;
   qint64 stopAt_ = 0;  // counted from the first sub-block
   std::uint64_t bucket_ = 0;
   int bucketBits_ = 0;
@@ -197,16 +186,6 @@ class TGIFEncoder {
 };
 
 class TLZWEncoder : public TGIFEncoder {
- public:
-  // Non-interlaced coding in steps, for weighing ways of writing a frame side by side: Start
-  // begins as Compress does; Continue codes on until the data reaches `stopAt` bytes (false)
-  // or every pixel is coded and the data ended as Compress ends it (true). Bytes written so
-  // far, the code size byte included.
-  void Start(TGIFOutStream& stream, int bits, int colorCount, const std::uint8_t* data, int height,
-             int width);
-  bool Continue(qint64 stopAt);
-  qint64 BytesSoFar() const { return 1 + Written(); }
-
  protected:
   void Output(int code) override {
     PutCode(code);
@@ -217,18 +196,8 @@ class TLZWEncoder : public TGIFEncoder {
 
  private:
   void AdjustWidth();
-  // Readies the table and the first pixel; false when there is none.
-  bool BeginCodes();
-  // Codes on from where it stood: false when the stopping size was reached (the codes then
-  // stand at a place from which Run goes on), true after the last code.
-  bool Run();
   std::unique_ptr<THashTable> table_;
   int nextFree_ = 0;
-  // Where Run goes on.
-  const std::uint8_t* pos_ = nullptr;
-  const std::uint8_t* spanEnd_ = nullptr;
-  int prefix_ = 0;
-  enum class TStep { Coding, CodesDone, Ended } step_ = TStep::Ended;
 };
 
 class TRLEEncoder : public TGIFEncoder {
@@ -261,13 +230,6 @@ class TFrameDataCoder {
   bool Code(const TGIFImage* image, int bits, int colorCount, const std::uint8_t* data, int width,
             int height, qint64 stopAt = std::numeric_limits<qint64>::max());
   const QByteArray& Data() const { return stream_.Data(); }
-
-  // The same in steps, for the images whose frames are LZW coded (Steps): Start, then Continue
-  // as TLZWEncoder's; the data is in Data() once Continue returns true.
-  static bool Steps(const TGIFImage* image);
-  void Start(int bits, int colorCount, const std::uint8_t* data, int width, int height);
-  bool Continue(qint64 stopAt) { return lzw_->Continue(stopAt); }
-  qint64 BytesSoFar() const { return lzw_->BytesSoFar(); }
 
  private:
   std::unique_ptr<TLZWEncoder> lzw_;

@@ -297,44 +297,17 @@ struct TCandidateCoders {
   TFrameDataCoder clear, opaque;
 };
 
-// Codes both ways side by side, each in turn while it has written no more than the other: the
-// first to end has only the other's bytes so far to beat, so the loser stops about where the
-// winner ended, whichever was expected to win. True when `first` wins (a tie goes to `first`
-// with `firstOnTie`, else to `second`); the winner is always coded in full.
+// Codes `first` in full, then `second` only as long as it can still win (a tie goes to `first`
+// with `firstOnTie`, else to `second`): true when `first` wins. With the likely winner first,
+// the other is mostly coded only a part of the way.
 bool CodesSmaller(const TGIFImage* image, int width, int height, TCandidate& first,
                   TCandidate& second, bool firstOnTie) {
-  const auto firstWins = [&] {
-    return firstOnTie ? first.Size() <= second.Size() : first.Size() < second.Size();
-  };
-  if (!TFrameDataCoder::Steps(image)) {
-    // Codes that cannot pause: `first` in full, then `second` as long as it can still win.
-    first.coder.Code(image, first.bits, first.colors, first.pixels.data(), width, height);
-    const qint64 beaten = first.Size() - second.extra + (firstOnTie ? 0 : 1);
-    if (!second.coder.Code(image, second.bits, second.colors, second.pixels.data(), width, height,
-                           beaten))
-      return true;
-    return firstWins();
-  }
-  first.coder.Start(first.bits, first.colors, first.pixels.data(), width, height);
-  second.coder.Start(second.bits, second.colors, second.pixels.data(), width, height);
-  // How far one goes past the other before it is the other's turn.
-  constexpr qint64 kStride = 128;
-  for (;;) {
-    const qint64 a = first.coder.BytesSoFar() + first.extra;
-    const qint64 b = second.coder.BytesSoFar() + second.extra;
-    if (a <= b) {
-      if (first.coder.Continue(b + kStride - first.extra)) break;
-    } else if (second.coder.Continue(a + kStride - second.extra)) {
-      // `second` has ended: `first` goes on only while it can still win.
-      const qint64 beaten = second.Size() - first.extra + (firstOnTie ? 1 : 0);
-      if (!first.coder.Continue(beaten)) return false;
-      return firstWins();
-    }
-  }
-  // `first` has ended: `second` goes on only while it can still win.
+  first.coder.Code(image, first.bits, first.colors, first.pixels.data(), width, height);
   const qint64 beaten = first.Size() - second.extra + (firstOnTie ? 0 : 1);
-  if (!second.coder.Continue(beaten)) return true;
-  return firstWins();
+  if (!second.coder.Code(image, second.bits, second.colors, second.pixels.data(), width, height,
+                         beaten))
+    return true;
+  return firstOnTie ? first.Size() <= second.Size() : first.Size() < second.Size();
 }
 
 // Keeps of a frame only what differs from the picture `previous` leaves on screen: with
@@ -461,8 +434,8 @@ bool ReduceToChanges(TGIFSubImage& frame, const TGIFSubImage& previous, bool cro
       else
         useClear = !CodesSmaller(image, box.width(), box.height(), withOpaque, withClear, false);
       TCandidate& chosen = useClear ? withClear : withOpaque;
-      // The chosen side is always coded in full. Its coder's buffer stays for the next frame;
-      // the frame keeps an exact copy.
+      // The chosen side is always coded in full: it was first, or second and not stopped. Its
+      // coder's buffer stays for the next frame; the frame keeps an exact copy.
       const QByteArray& data = chosen.coder.Data();
       coded = QByteArray(data.constData(), data.size());
       codedBits = chosen.bits;
