@@ -57,28 +57,6 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent, int 
 
 void Tell(const QString& text) { prompt::MessageBox(kCaption, text, mbOK); }
 
-// Palette pictures are looked at as their 32-bit copies would be, entry by entry.
-bool HasSeeThroughPixels(const QImage& image) {
-  if (image.format() == QImage::Format_Indexed8) {
-    const std::array<QRgb, 256> entries = TrueColourEntries(image);
-    // The pixels are looked at only when some entry is see-through.
-    if (std::none_of(entries.begin(), entries.end(), [](QRgb c) { return qAlpha(c) < 128; }))
-      return false;
-    const std::array<bool, 256> used = UsedIndexes(image);
-    for (int i = 0; i < 256; ++i)
-      if (used[size_t(i)] && qAlpha(entries[size_t(i)]) < 128) return true;
-    return false;
-  }
-  if (!image.hasAlphaChannel()) return false;
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < argb.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x)
-      if (qAlpha(row[x]) < 128) return true;
-  }
-  return false;
-}
-
 // A frame that already has see-through parts carries them in its mask; the transparent colour
 // joins that mask so that one transparent index serves both.
 QImage MaskColor(const QImage& image, TColor color) {
@@ -420,7 +398,7 @@ int TfrmAnimation::AddGifFrame(TAnimatedGifSave& gif, const QImage& picture, int
   if (!suiCheckBox1->isChecked())
     return gif.AddGifFrame(bitmap, disposalChoice, delay, std::nullopt, input);
   const TColor color = DataModule1->TransparentColorDialog.Color;
-  if (HasSeeThroughPixels(bitmap))
+  if (HasSeeThroughPixelsAsTrueColour(bitmap))
     return gif.AddGifFrame(MaskColor(bitmap, color), disposalChoice, delay, std::nullopt, input);
   return gif.AddGifFrame(bitmap, disposalChoice, delay, color, input);
 }

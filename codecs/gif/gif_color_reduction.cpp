@@ -444,6 +444,27 @@ bool ReduceExactColors(TDIBReader& reader, int limit, QImage& result) {
 }
 }  // namespace
 
+std::array<QRgb, 256> TrueColourEntries(const QImage& indexed) {
+  // Every index once, converted as the whole picture would be.
+  QImage entries(256, 1, QImage::Format_Indexed8);
+  entries.setColorTable(indexed.colorTable());
+  for (int i = 0; i < 256; ++i) entries.scanLine(0)[i] = uchar(i);
+  const QImage argb = entries.convertToFormat(QImage::Format_ARGB32);
+  std::array<QRgb, 256> out{};
+  std::copy_n(reinterpret_cast<const QRgb*>(argb.constScanLine(0)), 256, out.begin());
+  return out;
+}
+
+std::array<bool, 256> UsedIndexes(const QImage& indexed) {
+  std::array<bool, 256> used{};
+  const int width = indexed.width(), height = indexed.height();
+  for (int y = 0; y < height; ++y) {
+    const uchar* row = indexed.constScanLine(y);
+    for (int x = 0; x < width; ++x) used[row[x]] = true;
+  }
+  return used;
+}
+
 QImage ReducePaletteBitmap(const QImage& bitmap, int reductionMode, int ditherMethod,
                            int paletteBits) {
   if (bitmap.format() != QImage::Format_Indexed8 || reductionMode != 7 || ditherMethod < 0 ||
@@ -451,13 +472,10 @@ QImage ReducePaletteBitmap(const QImage& bitmap, int reductionMode, int ditherMe
     return QImage();
   const int width = bitmap.width(), height = bitmap.height();
   if (width <= 0 || height <= 0) return QImage();
-  // Every index once, converted as the whole copy would be: what each entry's pixels become,
-  // indices past the table included.
-  QImage entries(256, 1, QImage::Format_Indexed8);
-  entries.setColorTable(bitmap.colorTable());
-  for (int i = 0; i < 256; ++i) entries.scanLine(0)[i] = uchar(i);
-  const QImage rgb =
-      entries.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_BGR888);
+  // What each entry's pixels become in the whole copy, indices past the table included.
+  std::array<QRgb, 256> argb = TrueColourEntries(bitmap);
+  const QImage rgb = QImage(reinterpret_cast<uchar*>(argb.data()), 256, 1, QImage::Format_ARGB32)
+                         .convertToFormat(QImage::Format_BGR888);
   const uchar* bgr = rgb.constScanLine(0);
   const int limit = 1 << std::clamp(paletteBits, 1, 8);
   // The table and the index of every entry when the pixels use the entries `used`; false for
@@ -512,10 +530,7 @@ QImage ReducePaletteBitmap(const QImage& bitmap, int reductionMode, int ditherMe
     }
     if (used == assumed) return result;
   } else {
-    for (int y = 0; y < height; ++y) {
-      const uchar* src = bitmap.constScanLine(y);
-      for (int x = 0; x < width; ++x) used[src[x]] = true;
-    }
+    used = UsedIndexes(bitmap);
   }
   if (!plan(used)) return QImage();
   remap();

@@ -244,6 +244,11 @@ std::unique_ptr<TDitherEngine> CreateDitherEngine(int method, int width, TColorL
 // image. `palette` is used by mode 9, `paletteBits` (clamped to 1..8) by mode 7.
 QImage ReduceGraphicColors(QImage& source, int reductionMode, int ditherMethod,
                            const TPalette& palette = {}, int paletteBits = 8);
+// The colours of a palette bitmap's pixels in its 32-bit copy (ARGB32), by index: its table,
+// and what the conversion gives the indices past its end.
+std::array<QRgb, 256> TrueColourEntries(const QImage& indexed);
+// Which indices a palette bitmap's pixels use.
+std::array<bool, 256> UsedIndexes(const QImage& indexed);
 // ReduceGraphicColors of the 32-bit copy (ARGB32) of a palette bitmap (Format_Indexed8), worked
 // out from its table instead of pixel by pixel: the same bitmap when that reduction keeps every
 // colour as it is (mode 7, a method 0-6, no more colours than the palette bits hold), else null.

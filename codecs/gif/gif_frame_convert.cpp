@@ -15,15 +15,7 @@ void Report(const TGIFSubImage& frame, TProgressStage stage, int percent, const 
 }
 
 bool HasSeeThroughPixels(const QImage& bitmap) {
-  if (!bitmap.hasAlphaChannel()) return false;
-  const QImage a = bitmap.convertToFormat(QImage::Format_ARGB32);
-  const int w = a.width(), h = a.height();
-  for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-    for (int x = 0; x < w; ++x)
-      if (qAlpha(row[x]) < 128) return true;
-  }
-  return false;
+  return bitmap.hasAlphaChannel() && HasSeeThroughPixelsAsTrueColour(bitmap);
 }
 
 void CopyExtensions(TGIFSubImage& frame, const TGIFSubImage& source) {
@@ -110,25 +102,25 @@ void AssignFrame(TGIFSubImage& frame, const QImage& bitmap, bool transparent) {
   AssignReduced(frame, std::move(cached), mask);
 }
 
-std::array<QRgb, 256> TrueColourEntries(const QImage& indexed) {
-  // Every index once, converted as the whole picture would be.
-  QImage entries(256, 1, QImage::Format_Indexed8);
-  entries.setColorTable(indexed.colorTable());
-  for (int i = 0; i < 256; ++i) entries.scanLine(0)[i] = uchar(i);
-  const QImage argb = entries.convertToFormat(QImage::Format_ARGB32);
-  std::array<QRgb, 256> out{};
-  std::copy_n(reinterpret_cast<const QRgb*>(argb.constScanLine(0)), 256, out.begin());
-  return out;
-}
-
-std::array<bool, 256> UsedIndexes(const QImage& indexed) {
-  std::array<bool, 256> used{};
-  const int width = indexed.width(), height = indexed.height();
-  for (int y = 0; y < height; ++y) {
-    const uchar* row = indexed.constScanLine(y);
-    for (int x = 0; x < width; ++x) used[row[x]] = true;
+bool HasSeeThroughPixelsAsTrueColour(const QImage& bitmap) {
+  if (bitmap.format() == QImage::Format_Indexed8) {
+    // Entry by entry; the pixels are looked at only when some entry is see-through.
+    const std::array<QRgb, 256> entries = TrueColourEntries(bitmap);
+    if (std::none_of(entries.begin(), entries.end(), [](QRgb c) { return qAlpha(c) < 128; }))
+      return false;
+    const std::array<bool, 256> used = UsedIndexes(bitmap);
+    for (int i = 0; i < 256; ++i)
+      if (used[size_t(i)] && qAlpha(entries[size_t(i)]) < 128) return true;
+    return false;
   }
-  return used;
+  const QImage a = bitmap.convertToFormat(QImage::Format_ARGB32);
+  const int w = a.width(), h = a.height();
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    for (int x = 0; x < w; ++x)
+      if (qAlpha(row[x]) < 128) return true;
+  }
+  return false;
 }
 
 void AssignFrameAsTrueColour(TGIFSubImage& frame, const QImage& bitmap) {
@@ -142,18 +134,9 @@ void AssignFrameAsTrueColour(TGIFSubImage& frame, const QImage& bitmap) {
       // The mask the 32-bit copy's alpha gives, from the entries' alpha.
       const std::array<QRgb, 256> entries = TrueColourEntries(bitmap);
       std::array<uchar, 256> clear{};
-      bool transparent = false;
-      for (int i = 0; i < 256; ++i) {
-        clear[size_t(i)] = qAlpha(entries[size_t(i)]) < 128 ? 1 : 0;
-        transparent |= clear[size_t(i)] != 0;
-      }
-      if (transparent) {
-        const std::array<bool, 256> used = UsedIndexes(bitmap);
-        transparent = false;
-        for (int i = 0; i < 256; ++i) transparent |= used[size_t(i)] && clear[size_t(i)];
-      }
+      for (int i = 0; i < 256; ++i) clear[size_t(i)] = qAlpha(entries[size_t(i)]) < 128 ? 1 : 0;
       std::function<QImage()> mask;
-      if (transparent)
+      if (HasSeeThroughPixelsAsTrueColour(bitmap))
         mask = [&bitmap, &clear] {
           const int width = bitmap.width(), height = bitmap.height();
           QImage m(width, height, QImage::Format_Indexed8);

@@ -20,11 +20,9 @@ void AssignFrame(TGIFSubImage& frame, const QImage& bitmap);
 // As AssignFrame of the bitmap's 32-bit copy (ARGB32): a palette bitmap is reduced from its
 // table, giving the same frame without the copy.
 void AssignFrameAsTrueColour(TGIFSubImage& frame, const QImage& bitmap);
-// The colours of a palette bitmap's pixels in its 32-bit copy (ARGB32), by index: its table,
-// and what the conversion gives the indices past its end.
-std::array<QRgb, 256> TrueColourEntries(const QImage& indexed);
-// Which indices a palette bitmap's pixels use.
-std::array<bool, 256> UsedIndexes(const QImage& indexed);
+// Whether the bitmap's 32-bit copy (ARGB32) has a pixel with alpha below 128; a palette bitmap
+// is looked at entry by entry, without the copy.
+bool HasSeeThroughPixelsAsTrueColour(const QImage& bitmap);
 // Pixels under a non-zero mask pixel become a new transparent (black) entry of the local
 // table; the mask is ignored when the table is empty or full.
 void ApplyMask(TGIFSubImage& frame, const QImage& mask);
