@@ -36,7 +36,6 @@ class TFolderSyncs {
   void Add(const QString& folder);
   // Syncs every folder added since the last Sync, each once.
   void Sync();
-  int Pending() const { return int(folders_.size()); }
 
  private:
   QStringList folders_;

@@ -115,6 +115,21 @@ class FtpDialogs : public ::testing::Test {
   void waitForUpload() {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !upload->Uploading(); }, 30000));
   }
+  // Over `server` (stallingAfterTheOldFileWent), which holds an old `name`: sends a file of that
+  // name, 300 KB of `fill`, with a click on the upload button, and waits until the step that puts
+  // it in place stalls. `file` is the file sent.
+  void uploadUntilItStalls(const ftptest::HostileFtpd& server, const QString& name, bool passive,
+                           char fill, QString* file) {
+    ftptest::writeFile(server.root() + "/" + name, "the old banner");
+    upload->IdFTP1->CaFile = server.certFile();
+    upload->IdFTP1->ResponseTimeoutMs = 20000;
+    *file = showUploadTo(server.portText(), passive, name, 300 * 1024, fill);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
+    testsupport::clearPrompts();
+    QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.commands().count("RNTO " + name) == 2; }, 20000));
+  }
   // The status line lies inside the window and shows its whole text; the shot is kept as `shot`.
   void expectStatusLineWhole(const QString& shot) {
     QApplication::processEvents();
@@ -769,15 +784,8 @@ QJsonObject stallingAfterTheOldFileWent() {
 TEST_F(FtpDialogs, ClosingTheWindowDuringAStalledStepGivesItsThreadBackAtOnce) {
   ftptest::HostileFtpd server(stallingAfterTheOldFileWent());
   ASSERT_TRUE(server.running()) << server.why.toStdString();
-  ftptest::writeFile(server.root() + "/stall.gif", "the old banner");
-  upload->IdFTP1->CaFile = server.certFile();
-  upload->IdFTP1->ResponseTimeoutMs = 20000;
-  const QString file = showUploadTo(server.portText(), true, "stall.gif", 300 * 1024, 's');
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
-  testsupport::clearPrompts();
-  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return server.commands().count("RNTO stall.gif") == 2; }, 20000));
+  QString file;
+  ASSERT_NO_FATAL_FAILURE(uploadUntilItStalls(server, "stall.gif", true, 's', &file));
 
   const LoopPulse pulse;
   QElapsedTimer clock;
@@ -807,15 +815,8 @@ TEST_F(FtpDialogs, ClosingTheWindowDuringAStalledStepGivesItsThreadBackAtOnce) {
 TEST_F(FtpDialogs, AWindowOpenedAgainWhileItsUploadEndsSaysHowItEnded) {
   ftptest::HostileFtpd server(stallingAfterTheOldFileWent());
   ASSERT_TRUE(server.running()) << server.why.toStdString();
-  ftptest::writeFile(server.root() + "/again.gif", "the old banner");
-  upload->IdFTP1->CaFile = server.certFile();
-  upload->IdFTP1->ResponseTimeoutMs = 20000;
-  showUploadTo(server.portText(), true, "again.gif", 300 * 1024, 'a');
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(upload.get()));
-  testsupport::clearPrompts();
-  QTest::mouseClick(upload->suiButton1, Qt::LeftButton);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return server.commands().count("RNTO again.gif") == 2; }, 20000));
+  QString file;
+  ASSERT_NO_FATAL_FAILURE(uploadUntilItStalls(server, "again.gif", true, 'a', &file));
   upload->close();
   ASSERT_TRUE(upload->Uploading());
 
@@ -846,13 +847,8 @@ TEST_F(FtpDialogs, AWindowOpenedAgainWhileItsUploadEndsSaysHowItEnded) {
 TEST_F(FtpDialogs, TheWindowCanGoWhileItsUploadEndsInTheBackground) {
   ftptest::HostileFtpd server(stallingAfterTheOldFileWent());
   ASSERT_TRUE(server.running()) << server.why.toStdString();
-  ftptest::writeFile(server.root() + "/gone.gif", "the old banner");
-  upload->IdFTP1->CaFile = server.certFile();
-  upload->IdFTP1->ResponseTimeoutMs = 20000;
-  const QString file = showUploadTo(server.portText(), false, "gone.gif", 300 * 1024, 'g');
-  upload->suiButton1Click();
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return server.commands().count("RNTO gone.gif") == 2; }, 20000));
+  QString file;
+  ASSERT_NO_FATAL_FAILURE(uploadUntilItStalls(server, "gone.gif", false, 'g', &file));
   const std::weak_ptr<TFtpClient> client = upload->IdFTP1;
   QElapsedTimer clock;
   clock.start();
