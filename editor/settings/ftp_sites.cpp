@@ -70,6 +70,18 @@ QString FtpFieldError(const QString& fieldName, const QString& value) {
   if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('\r')) ||
       value.contains(QLatin1Char('\n')))
     return QStringLiteral("The %1 may not contain a comma or a line break.").arg(fieldName);
+  // A tab the file keeps as it is; every other control character would make it damaged.
+  static const char* const kControlNames[32] = {
+      "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+      "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+      "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  for (const QChar c : value) {
+    const char16_t u = c.unicode();
+    if (u >= 0x20 || u == u'\t') continue;
+    return QStringLiteral("The %1 may not contain the control character %2 (U+%3).")
+        .arg(fieldName, QLatin1String(kControlNames[u]),
+             QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+  }
   const QString letter = textfile::FirstNotInWindows1252(value);
   if (!letter.isEmpty())
     return QStringLiteral(

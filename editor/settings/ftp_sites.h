@@ -23,8 +23,8 @@ using TFTPSites = std::array<FTPRec, kFtpSiteCount>;
 // ConfigDirectory() + "ftpsites.txt"
 QString FtpSitesFile();
 
-// Why a field may not be stored (it holds a comma, a line break or a letter Windows-1252 has
-// not), or empty when it may. The site dialogs refuse such input before it reaches the table.
+// Why a field may not be stored (it holds a comma, a line break, another control character but
+// tab, or a letter Windows-1252 has not), or empty when it may. The site dialogs refuse such input before it reaches the table.
 QString FtpFieldError(const QString& fieldName, const QString& value);
 
 // Reads the file into `sites`: a missing file changes nothing; otherwise every entry is cleared

@@ -138,9 +138,14 @@ TEST(FtpSites, MissingFileChangesNothingAndBadFieldsAreRefused) {
   EXPECT_FALSE(FtpFieldError("directory", "a\r\nb").isEmpty());
   EXPECT_TRUE(FtpFieldError("password is protected anyway", "p").isEmpty());
   const QString path = writeFile("good,,,21,/,FALSE\r\n");
-  sites[5].Directory = "/a,b";
-  EXPECT_THROW(SaveFtpSites(sites, path), std::runtime_error);
-  EXPECT_EQ(readFile(path), "good,,,21,/,FALSE\r\n") << "the old file stays";
+  // Every character a field may hold the file keeps: a tab, as older lists held; no other
+  // control character, which would make the list damaged at the next read.
+  EXPECT_TRUE(FtpFieldError("user name", "a\tb").isEmpty());
+  for (const QString& directory : {QString("/a,b"), QString(QChar(0)) + "/www", QString("/\x1b")}) {
+    sites[5].Directory = directory;
+    EXPECT_THROW(SaveFtpSites(sites, path), std::runtime_error);
+    EXPECT_EQ(readFile(path), "good,,,21,/,FALSE\r\n") << "the old file stays";
+  }
   sites[5].Directory = "/";
   sites[5].Password = "a,b";
   EXPECT_NO_THROW(SaveFtpSites(sites, path)) << "passwords are stored protected, commas and all";

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -186,6 +187,9 @@ TEST_F(FtpDialogs, PropertiesRefuseAnEmptyHostAndWhatTheListCannotStore) {
       {siteRec("h", QString::fromUtf8("\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9/sub")),
        QString::fromUtf8("directory may not contain \"\xE6\x96\x87\"")},
       {emojiUser, QString::fromUtf8("user name may not contain \"\xF0\x9F\x98\x80\"")},
+      // Control characters, which would make the whole list damaged, by their names.
+      {siteRec("h", "img\x07"), "directory may not contain the control character BEL (U+0007)"},
+      {siteRec("h", "img\x1b[2J"), "directory may not contain the control character ESC (U+001B)"},
   };
   for (const auto& [site, why] : refused) {
     testsupport::clearPrompts();
@@ -198,6 +202,21 @@ TEST_F(FtpDialogs, PropertiesRefuseAnEmptyHostAndWhatTheListCannotStore) {
     ASSERT_EQ(testsupport::prompts().size(), 1u);
     EXPECT_TRUE(testsupport::prompts()[0].text.contains(why)) << why.toStdString();
   }
+  // A NUL pasted into the host name is kept by the text box and refused by name at OK.
+  testsupport::clearPrompts();
+  QGuiApplication::clipboard()->setText(QString("ftp.ex") + QChar(0) + "ample.com");
+  inModal([this] {
+    properties->ShowSite(siteRec(""));
+    properties->Edit6->setFocus();
+    properties->Edit6->paste();
+    EXPECT_EQ(properties->Edit6->text().size(), 16);
+    properties->suiButton1->click();
+    QTimer::singleShot(0, [this] { properties->reject(); });
+  });
+  EXPECT_EQ(properties->ShowModal(), mrCancel);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text,
+            "The host name may not contain the control character NUL (U+0000).");
   FTPRec commaPassword = siteRec("ok.example", QString::fromUtf8("/\xE2\x82\xACuro/\xC3\x9C"));
   commaPassword.Password = "a,b";  // stored protected, where a comma is harmless
   properties->ShowSite(commaPassword);
