@@ -270,8 +270,9 @@ TEST_P(SaveFailure, EveryWriterRaisesWithTheFileNameAndKeepsTheOldFile) {
       {"raw.bin", [](const QString& f) { checkedfile::Replace(f, QByteArray(100000, 'n')); }},
   };
   std::map<QString, QByteArray> old;
-  // Each old file a line the settings reader takes, so it is read rather than kept aside.
-  for (const auto& w : writers) old[w.first] = "old=" + w.first.toUtf8();
+  // Each old file a whole line the settings and site list readers take, so it is read rather
+  // than kept aside.
+  for (const auto& w : writers) old[w.first] = "old=" + w.first.toUtf8() + "\r\n";
   FailingFolder folder(GetParam(), old);
   ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
   for (const auto& [name, write] : writers) {
@@ -345,4 +346,28 @@ TEST(SettingsInAReadOnlyFolder, ADamagedFileThatCannotBeMovedStaysAsItWas) {
   EXPECT_TRUE(told.contains("default settings")) << told.toStdString();
   EXPECT_THROW(settings.SaveSettings(reg), ERegistryException);
   folder.expectUntouched();
+}
+
+// On a full disk a damaged site list goes aside and the new one cannot take its name: what is
+// said names the kept copy and that the new list was not written, never that the file stayed.
+TEST(SiteListOnAFullDisk, SaysTheDamagedListWasKeptAsideAndTheNewOneNotWritten) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "a full file system is made by mounting a small tmpfs, which needs root";
+  const QByteArray damaged("a.com,u,p\0,21,/,FALSE\r\n", 23);
+  FailingFolder folder(Fault::FullDisk, {{"ftpsites.txt", damaged}});
+  ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
+  TFTPSites sites;
+  sites[0].Host = "ftp.example.org";
+  const QString list = folder.file("ftpsites.txt");
+  try {
+    SaveFtpSites(sites, list);
+    ADD_FAILURE() << "reported success";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromStdString(e.what()),
+              "The damaged FTP site list was kept as \"" + list +
+                  ".damaged\", but the new list could not be written to \"" + list +
+                  "\": No space left on device. The sites are kept while Quorvex runs.");
+  }
+  EXPECT_EQ(readFile(list + ".damaged"), damaged);
+  EXPECT_FALSE(QFileInfo::exists(list));
 }
