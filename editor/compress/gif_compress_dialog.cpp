@@ -93,8 +93,12 @@ void TfrmGifCompress::Compress(bool byColour) {
   const int wanted = SuiSpinEdit1->value();
   if (wanted < ImageView1->IO().CalcColorCount()) {
     ImageView2->IO().ReduceColors(wanted);
-    CompressedFileName = PreviewFileName(QStringLiteral("gifcompress_"), OpenDialog1.FileName);
-    SaveView(*ImageView2, CompressedFileName);
+    // Named only once written: a copy left from an earlier file of that name must never be
+    // what "Save Compressed" puts in place.
+    CompressedFileName.clear();
+    const QString copy = PreviewFileName(QStringLiteral("gifcompress_"), OpenDialog1.FileName);
+    SaveView(*ImageView2, copy);
+    CompressedFileName = copy;
   } else {
     CompressedFileName = OpenDialog1.FileName;
   }

@@ -83,10 +83,20 @@ bool TForm1::Button1Click() {
       default:
         break;
     }
-    SaveProject(saverouting::ProjectPathFor(file, QvdDirectory), file, nullptr, false, false);
   } catch (const std::exception& e) {
     // The steps not reached (project file, flags) do not run.
     prompt::ShowMessage(ExceptionText(e));
+    return false;
+  }
+  try {
+    SaveProject(saverouting::ProjectPathFor(file, QvdDirectory), file, nullptr, false, false);
+  } catch (const std::exception& e) {
+    // The image is in place by now; the design stays marked changed.
+    const bool image = writer != TBannerWriter::ProjectOnly && writer != TBannerWriter::Unknown;
+    prompt::ShowMessage(image ? QStringLiteral("The banner was saved as \"%1\", but its project "
+                                               "was not saved. %2")
+                                    .arg(file, ExceptionText(e))
+                              : ExceptionText(e));
     return false;
   }
   ChangesMade = false;

@@ -16,6 +16,8 @@
 #include "editor/main_window/main_window.h"
 #include "editor/settings/data_module.h"
 #include "objects/raster/raster.h"
+#include "platform/exception_text.h"
+#include "platform/prompt.h"
 
 namespace {
 // A view takes a new picture with the parameters of a fresh view, so nothing of a file opened
@@ -34,6 +36,22 @@ void LoadIntoOriginalView(TCompressDialog& dialog, const QString& file) {
 }
 
 QString BannerFile() { return DataModule1->SaveDialog1.FileName; }
+
+// The banner is whole once written: a dialog that cannot make its smaller copy (in the
+// temporary folder) costs only that copy, and the save goes on to the project. Says so and
+// returns false when the dialog has nothing to offer.
+template <typename Dialog>
+bool OfferSmallerCopy(Dialog& dialog) {
+  try {
+    dialog.ApplyCompression();
+    return true;
+  } catch (const std::exception& e) {
+    prompt::ShowMessage(QStringLiteral("The banner was saved as \"%1\" at full size; no smaller "
+                                       "copy of it can be offered. %2")
+                            .arg(BannerFile(), ExceptionText(e)));
+    return false;
+  }
+}
 }  // namespace
 
 int TForm1::EntireImageAlpha(int percent) {
@@ -44,7 +62,7 @@ void TForm1::SaveJpegBanner() {
   TfrmJpegCompress& dialog = *frmJpegCompress;
   jpegbanner::Save(RenderBannerBitmap(), BannerFile(), 100, dialog.suiCheckBox1->isChecked());
   LoadIntoOriginalView(dialog, BannerFile());
-  dialog.ApplyCompression();
+  if (!OfferSmallerCopy(dialog)) return;
   dialog.SetInstructionsCaptionColor(clr::White);
   // "Save Compressed" writes the file with the settings of the preview the user last looked
   // at; it is not written again here at the track bar's current setting.
@@ -69,8 +87,7 @@ void TForm1::SavePngBanner() {
 
   TfrmpngCompress& dialog = *frmpngCompress;
   LoadIntoOriginalView(dialog, BannerFile());
-  dialog.ApplyCompression();
-  dialog.ShowModal();
+  if (OfferSmallerCopy(dialog)) dialog.ShowModal();
 }
 
 void TForm1::SaveGifBanner() {
@@ -97,9 +114,10 @@ void TForm1::SaveGifBanner() {
   LoadIntoOriginalView(dialog, BannerFile());
   dialog.FormCreate();
   dialog.ShowColorCount();
-  dialog.ApplyCompression();
-  dialog.SetInstructionsCaptionColor(clr::White);
-  dialog.ShowModal();
+  if (OfferSmallerCopy(dialog)) {
+    dialog.SetInstructionsCaptionColor(clr::White);
+    dialog.ShowModal();
+  }
   if (suiCheckBox19->isChecked() && AddSavedBannerToAnimationList)
     AddSavedBannerToAnimationList(BannerFile());
 }

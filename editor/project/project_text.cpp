@@ -814,15 +814,14 @@ QvdReadResult ReadProjectTextLines(textfile::TTextLines& lines) {
   QvdProject& p = r.project;
   const QString v = VersionOf(lines[1]);
   p.version = v;
+  // Where each kind of block is closed last: a block whose tag comes after that is cut off.
+  // Found in one pass that keeps no line, so that the lines past the object limit are passed
+  // over without being made.
+  const QList<qsizetype> lastClosing = lines.LastIndexesOf(kClosingTags);
+  qsizetype pos = 0;
   try {
     readHeader(lines, v, p.header);
-    qsizetype pos = VersionAtLeast(v, "9.00") ? 20 : VersionAtLeast(v, "8.00") ? 18 : 16;
-    // Where each kind of block is closed last: a block whose tag comes after that is cut off.
-    // Found in one pass that keeps no line, so that the lines past the object limit are passed
-    // over without being made.
-    const QList<qsizetype> lastClosing = lines.LastIndexesOf(kClosingTags);
-    const bool closed = lastClosing.back() >= 0 || lines.Last().trimmed() == u"</QVD>";
-    if (!closed && !lines.Has(pos)) r.incomplete = true;
+    pos = VersionAtLeast(v, "9.00") ? 20 : VersionAtLeast(v, "8.00") ? 18 : 16;
     const auto cutOff = [&](const QString& tag) {
       return lastClosing[kBlockTags.indexOf(tag)] < pos;
     };
@@ -830,7 +829,13 @@ QvdReadResult ReadProjectTextLines(textfile::TTextLines& lines) {
       // Only a line that begins with "<" can be a tag: the search passes the others one by one,
       // here without making them. No block looks back, so the lines passed are let go.
       pos = lines.ForgetUntilLineStartingWith(pos, u'<');
-      if (!lines.Has(pos) || lines[pos] == u"</QVD>") break;
+      // A file that ends before its closing line was cut, wherever that happened: between
+      // two blocks, in a key or tag of its own, or inside a block.
+      if (!lines.Has(pos)) {
+        r.incomplete = true;
+        break;
+      }
+      if (lines[pos].trimmed() == u"</QVD>") break;
       const QString& l = lines[pos];
       const Block b{lines, pos};
       qsizetype step = 1;
@@ -880,6 +885,8 @@ QvdReadResult ReadProjectTextLines(textfile::TTextLines& lines) {
     }
   } catch (const EConvertError& e) {
     r.error = ExceptionText(e);
+    // The value that stopped the reading may be one the cut left half-written.
+    if (lastClosing.back() < pos) r.incomplete = true;
   }
   return r;
 }

@@ -173,8 +173,8 @@ struct QvdReadResult {
   QvdProject project;
   // A value that could not be converted stops the reading; what came before it is kept.
   QString error;
-  // The text ends inside its header or inside a block (no closing tag follows the block's
-  // tag): what was there has been read, the rest of the design is missing.
+  // The text ends before its closing line "</QVD>" (inside its header, inside a block or
+  // between two blocks): what was there has been read, the rest of the design is missing.
   bool incomplete = false;
 };
 

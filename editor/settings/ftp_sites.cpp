@@ -29,10 +29,24 @@ QString takeField(QString& rest) {
 
 enum class TListFile { Missing, Unreadable, Read, Damaged };
 
+// Whether a last line without its line end still holds a whole site: all six fields, the last
+// one complete. Anything shorter is a file cut inside that site.
+bool isWholeSite(const QByteArray& line) {
+  return line.count(',') >= 5 && (line.endsWith(",TRUE") || line.endsWith(",FALSE"));
+}
+
 // The lines the reader takes (the first 50), without their line ends. A line too long for a
-// site, or a control character no text of ours holds, makes the file damaged.
+// site, a control character no text of ours holds, a file cut inside a site's line, and a file
+// that is no plain file (a device, a pipe: reading one could last for ever) make it damaged.
+// A folder, or a file that cannot be opened, is left alone: `error` says why.
 TListFile readSiteLines(const QString& file, QList<QByteArray>* lines, QString* error) {
-  if (!QFileInfo::exists(file)) return TListFile::Missing;
+  const QFileInfo info(file);
+  if (!info.exists()) return TListFile::Missing;
+  if (info.isDir()) {
+    *error = QStringLiteral("it is a folder, not a file");
+    return TListFile::Unreadable;
+  }
+  if (!info.isFile()) return TListFile::Damaged;
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) {
     *error = f.errorString();
@@ -40,7 +54,8 @@ TListFile readSiteLines(const QString& file, QList<QByteArray>* lines, QString* 
   }
   for (int i = 0; i < kFtpSiteCount && !f.atEnd(); ++i) {
     QByteArray raw = f.readLine(kMaxLine);
-    if ((!raw.endsWith('\n') && !f.atEnd()) || !damagedfile::IsPlainText(raw))
+    const bool ended = raw.endsWith('\n') || raw.endsWith('\r');
+    if ((!ended && (!f.atEnd() || !isWholeSite(raw))) || !damagedfile::IsPlainText(raw))
       return TListFile::Damaged;
     while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
     if (lines) lines->append(raw);
@@ -70,6 +85,18 @@ QString FtpFieldError(const QString& fieldName, const QString& value) {
   if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('\r')) ||
       value.contains(QLatin1Char('\n')))
     return QStringLiteral("The %1 may not contain a comma or a line break.").arg(fieldName);
+  // A tab the file keeps as it is; every other control character would make it damaged.
+  static const char* const kControlNames[32] = {
+      "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+      "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+      "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  for (const QChar c : value) {
+    const char16_t u = c.unicode();
+    if (u >= 0x20 || u == u'\t') continue;
+    return QStringLiteral("The %1 may not contain the control character %2 (U+%3).")
+        .arg(fieldName, QLatin1String(kControlNames[u]),
+             QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+  }
   const QString letter = textfile::FirstNotInWindows1252(value);
   if (!letter.isEmpty())
     return QStringLiteral(
@@ -84,9 +111,12 @@ void LoadFtpSites(TFTPSites& sites, const QString& file) {
   const TListFile state = readSiteLines(file, &lines, &error);
   if (state == TListFile::Missing) return;
   if (state == TListFile::Unreadable)
-    throw std::runtime_error(QStringLiteral("The FTP site list \"%1\" cannot be read: %2")
-                                 .arg(file, error)
-                                 .toStdString());
+    throw EFtpSiteListUnreadable(
+        QStringLiteral("The FTP site list \"%1\" cannot be read: %2. The sites are kept only "
+                       "while Quorvex runs: they cannot be saved there until that file is put "
+                       "right.")
+            .arg(file, error)
+            .toStdString());
   sites.fill(FTPRec{});
   if (state == TListFile::Damaged) {
     const QString kept = damagedfile::KeepAside(file);
@@ -124,17 +154,38 @@ void SaveFtpSites(const TFTPSites& sites, const QString& file) {
                          ',' + r.Port + ',' + r.Directory + ',' + (r.Passive ? "TRUE" : "FALSE");
     out += textfile::ToWindows1252(line) + "\r\n";
   }
-  // A damaged list is never written over: it goes aside first, or the sites are not saved.
-  QString error;
-  if (readSiteLines(file, nullptr, &error) == TListFile::Damaged &&
-      damagedfile::KeepAside(file).isEmpty())
-    throw std::runtime_error(QStringLiteral("The FTP site list \"%1\" is damaged and could not be "
-                                            "moved aside, so the sites were not saved.")
-                                 .arg(file)
-                                 .toStdString());
+  // A list that cannot be read is never written over, nor is a damaged one: that goes aside
+  // first, or the sites are not saved.
+  QString error, keptAs;
+  switch (readSiteLines(file, nullptr, &error)) {
+    case TListFile::Unreadable:
+      throw EFtpSiteListUnreadable(
+          QStringLiteral("The FTP sites could not be saved: the FTP site list \"%1\" cannot be "
+                         "read (%2), so it was left as it is. The sites are kept while Quorvex "
+                         "runs; they can be saved once that file is put right.")
+              .arg(file, error)
+              .toStdString());
+    case TListFile::Damaged:
+      keptAs = damagedfile::KeepAside(file);
+      if (keptAs.isEmpty())
+        throw std::runtime_error(QStringLiteral("The FTP site list \"%1\" is damaged and could "
+                                                "not be moved aside, so the sites were not saved.")
+                                     .arg(file)
+                                     .toStdString());
+      break;
+    case TListFile::Missing:
+    case TListFile::Read:
+      break;
+  }
   try {
     checkedfile::Replace(file, out, 0600);
   } catch (const EFileWriteError& e) {
-    throw std::runtime_error(e.what());
+    if (keptAs.isEmpty()) throw std::runtime_error(e.what());
+    // The name is empty now: the message must not say the file stayed.
+    throw std::runtime_error(
+        QStringLiteral("The damaged FTP site list was kept as \"%1\", but the new list could not "
+                       "be written to \"%2\": %3. The sites are kept while Quorvex runs.")
+            .arg(keptAs, file, e.Cause())
+            .toStdString());
   }
 }

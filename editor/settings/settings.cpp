@@ -266,6 +266,22 @@ void TForm1Settings::UpdateLastDateChecked(TRegistry& reg) {
   reg.CloseKey();
 }
 
-void TForm1Settings::LoadFtpSites() { ::LoadFtpSites(FTPSites, FtpSitesFile()); }
+void TForm1Settings::LoadFtpSites() {
+  unreadSites_.reset();
+  try {
+    ::LoadFtpSites(FTPSites, FtpSitesFile());
+  } catch (const EFtpSiteListUnreadable&) {
+    unreadSites_ = FTPSites;
+    throw;
+  }
+}
 
-void TForm1Settings::SaveFtpSites() { ::SaveFtpSites(FTPSites, FtpSitesFile()); }
+void TForm1Settings::SaveFtpSites() {
+  try {
+    ::SaveFtpSites(FTPSites, FtpSitesFile());
+  } catch (const EFtpSiteListUnreadable&) {
+    // The load said the sites cannot be saved; only sites changed since then need a word.
+    if (unreadSites_ && *unreadSites_ == FTPSites) return;
+    throw;
+  }
+}

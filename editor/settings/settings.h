@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 #include "editor/settings/ftp_sites.h"
 #include "platform/color.h"
@@ -74,10 +75,16 @@ struct TForm1Settings {
   void UpdateLastDateChecked();
   void UpdateLastDateChecked(TRegistry& reg);
 
-  // The FTP site list in ConfigDirectory() + "ftpsites.txt".
+  // The FTP site list in ConfigDirectory() + "ftpsites.txt". A list that cannot be read is
+  // told by the load and never written over; its sites live in memory, and a save with nothing
+  // changed since that load has nothing more to tell.
   void LoadFtpSites();
   void SaveFtpSites();
 
   // The sixteen custom colours in order.
   std::array<int*, 16> CustomColors();
+
+ private:
+  // The table as the last load left it, when that load could not read the list.
+  std::optional<TFTPSites> unreadSites_;
 };

@@ -113,7 +113,7 @@ QString packageOf(const QString& program) {
       {"pngcheck", "pngcheck"},   {"xvfb-run", "xvfb"},
       {"xauth", "xauth"},         {"xclip", "xclip"},
       {"iconv", "libc-bin"},      {"file", "file"},
-      {"python3", "python3"}};
+      {"python3", "python3"},     {"setpriv", "util-linux"}};
   const auto it = packages.find(program);
   return it == packages.end() ? QString() : it->second;
 }

@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -26,12 +28,15 @@
 #include "editor/document/jpeg_banner.h"
 #include "editor/main_window/main_window.h"
 #include "editor/project/project_blocks.h"
+#include "editor/project/project_text.h"
 #include "editor/settings/data_module.h"
 #include "editor/settings/ftp_sites.h"
 #include "editor/settings/settings.h"
 #include "objects/art_panel.h"
 #include "objects/text/smooth_label.h"
 #include "platform/checked_file.h"
+#include "platform/folders.h"
+#include "platform/text_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -61,8 +66,11 @@ QByteArray pngBytes() {
 // write bit; a full disk cannot be made without mounting.
 class FailingFolder {
  public:
-  FailingFolder(Fault fault, const std::map<QString, QByteArray>& oldFiles) : files_(oldFiles) {
-    path_ = testsupport::scratchDir() + "/target";
+  // `path` defaults to a new folder of the test's own.
+  FailingFolder(Fault fault, const std::map<QString, QByteArray>& oldFiles,
+                const QString& path = QString())
+      : files_(oldFiles) {
+    path_ = path.isEmpty() ? testsupport::scratchDir() + "/target" : path;
     QDir().mkpath(path_);
     root_ = ::geteuid() == 0;
     if (!root_ && fault == Fault::FullDisk) {
@@ -270,8 +278,9 @@ TEST_P(SaveFailure, EveryWriterRaisesWithTheFileNameAndKeepsTheOldFile) {
       {"raw.bin", [](const QString& f) { checkedfile::Replace(f, QByteArray(100000, 'n')); }},
   };
   std::map<QString, QByteArray> old;
-  // Each old file a line the settings reader takes, so it is read rather than kept aside.
-  for (const auto& w : writers) old[w.first] = "old=" + w.first.toUtf8();
+  // Each old file a whole line the settings and site list readers take, so it is read rather
+  // than kept aside.
+  for (const auto& w : writers) old[w.first] = "old=" + w.first.toUtf8() + "\r\n";
   FailingFolder folder(GetParam(), old);
   ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
   for (const auto& [name, write] : writers) {
@@ -321,6 +330,56 @@ TEST_P(SaveFailure, CompressDialogsKeepTheOriginalAndStayOpen) {
   folder.expectUntouched();
 }
 
+// The temporary folder refusing writes costs a GIF, PNG or JPEG save only the smaller copy its
+// compress dialog would offer: the banner is written whole, and so is its project; that the
+// copy cannot be offered is said, and the design counts as saved. A project that cannot be
+// written after its banner is said to be not saved.
+TEST_P(SaveFailure, ATemporaryFolderThatRefusesWritesCostsOnlyTheSmallerCopy) {
+  const QString out = testsupport::scratchDir() + "/banners/";
+  QDir().mkpath(out);
+  form_->suiCheckBox2->setChecked(false);  // no preview page, which goes there too
+  form_->suiCheckBox5->setChecked(false);
+  // A reduced copy an earlier save of that name left there.
+  FailingFolder temporary(GetParam(), {{"gifcompress_banner.gif", "stale copy"}}, TempDirectory());
+  ASSERT_TRUE(temporary.unusable().isEmpty()) << temporary.unusable().toStdString();
+  for (const QString name : {"banner.gif", "banner.png", "banner.jpg"}) {
+    SCOPED_TRACE(name.toStdString());
+    testsupport::clearPrompts();
+    form_->ChangesMade = true;
+    DataModule1->SaveDialog1.FileName = out + name;
+    answerFileDialog(out + name);
+    EXPECT_TRUE(form_->Button1Click());
+    EXPECT_FALSE(form_->ChangesMade);
+    EXPECT_FALSE(QImage(out + name).isNull());
+    const QString project = form_->QvdDirectory + "banner.QVD";
+    EXPECT_EQ(qvd::ReadProjectLines(textfile::ReadLines(project)).project.objects.size(), 1u);
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    const QString told = testsupport::prompts()[0].text;
+    EXPECT_TRUE(told.startsWith("The banner was saved as \"" + out + name +
+                                "\" at full size; no smaller copy of it can be offered."))
+        << told.toStdString();
+    QFile::remove(project);
+  }
+  // The GIF dialog opened afterwards offers no copy: "Save Compressed" keeps the banner.
+  const QByteArray gif = readFile(out + "banner.gif");
+  gif_->suiButton1->click();
+  EXPECT_EQ(readFile(out + "banner.gif"), gif);
+  // A project that cannot be written after its banner was is said plainly, and the design still
+  // counts as changed.
+  QDir().mkpath(form_->QvdDirectory + "banner.QVD");
+  testsupport::clearPrompts();
+  form_->ChangesMade = true;
+  DataModule1->SaveDialog1.FileName = out + "banner.bmp";
+  answerFileDialog(out + "banner.bmp");
+  EXPECT_FALSE(form_->Button1Click());
+  EXPECT_TRUE(form_->ChangesMade);
+  EXPECT_FALSE(QImage(out + "banner.bmp").isNull());
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_TRUE(testsupport::prompts()[0].text.startsWith(
+      "The banner was saved as \"" + out + "banner.bmp\", but its project was not saved."))
+      << testsupport::prompts()[0].text.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFailure,
                          ::testing::Values(Fault::FullDisk, Fault::NoWriteAccess),
                          [](const auto& info) {
@@ -345,4 +404,28 @@ TEST(SettingsInAReadOnlyFolder, ADamagedFileThatCannotBeMovedStaysAsItWas) {
   EXPECT_TRUE(told.contains("default settings")) << told.toStdString();
   EXPECT_THROW(settings.SaveSettings(reg), ERegistryException);
   folder.expectUntouched();
+}
+
+// On a full disk a damaged site list goes aside and the new one cannot take its name: what is
+// said names the kept copy and that the new list was not written, never that the file stayed.
+TEST(SiteListOnAFullDisk, SaysTheDamagedListWasKeptAsideAndTheNewOneNotWritten) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "a full file system is made by mounting a small tmpfs, which needs root";
+  const QByteArray damaged("a.com,u,p\0,21,/,FALSE\r\n", 23);
+  FailingFolder folder(Fault::FullDisk, {{"ftpsites.txt", damaged}});
+  ASSERT_TRUE(folder.unusable().isEmpty()) << folder.unusable().toStdString();
+  TFTPSites sites;
+  sites[0].Host = "ftp.example.org";
+  const QString list = folder.file("ftpsites.txt");
+  try {
+    SaveFtpSites(sites, list);
+    ADD_FAILURE() << "reported success";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromStdString(e.what()),
+              "The damaged FTP site list was kept as \"" + list +
+                  ".damaged\", but the new list could not be written to \"" + list +
+                  "\": No space left on device. The sites are kept while Quorvex runs.");
+  }
+  EXPECT_EQ(readFile(list + ".damaged"), damaged);
+  EXPECT_FALSE(QFileInfo::exists(list));
 }

@@ -555,8 +555,8 @@ TEST_F(ProjectWindowTest, UndoAndRedoRestoreTheOutlineChoice) {
   EXPECT_TRUE(savedText().contains("<BACKGROUNDSHAPE>"));
 }
 
-// A file cut off inside a block opens with what it holds and says it is incomplete; the whole
-// file, and undo and redo over the snapshots of the cut one, say nothing.
+// A file cut off inside a block or between two blocks opens with what it holds and says it is
+// incomplete; the whole file, and undo and redo over the snapshots of the cut one, say nothing.
 TEST_F(ProjectWindowTest, AFileCutOffInsideABlockOpensWhatItHoldsAndSaysSo) {
   addText("first", 5);
   addText("second", 40);
@@ -593,8 +593,8 @@ TEST_F(ProjectWindowTest, AFileCutOffInsideABlockOpensWhatItHoldsAndSaysSo) {
   EXPECT_EQ(texts(), QStringList({"first", "second"}));
   EXPECT_TRUE(testsupport::prompts().empty());
 
-  // Cut inside the header, and a file without its end tag whose blocks are whole (read as
-  // before, without a word).
+  // Cut inside the header, and just before the end tag: its blocks all open, and it is said to
+  // be incomplete, as a file that lost blocks there looks the same.
   textfile::WriteLines(cut, whole.mid(0, 9));
   form->ChangesMade = false;
   answerFileDialog(cut);
@@ -608,5 +608,6 @@ TEST_F(ProjectWindowTest, AFileCutOffInsideABlockOpensWhatItHoldsAndSaysSo) {
   answerFileDialog(cut);
   QTest::mouseClick(form->suiButton3, Qt::LeftButton);
   EXPECT_EQ(texts(), QStringList({"first", "second"}));
-  EXPECT_TRUE(testsupport::prompts().empty());
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text, incomplete);
 }

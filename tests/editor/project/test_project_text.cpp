@@ -260,6 +260,40 @@ TEST(ProjectText, BadColourStopsWithTheBlocksReadSoFar) {
   EXPECT_EQ(r.project.objects.size(), 1u);
 }
 
+// A project cut anywhere before its closing line is incomplete, whatever the cut leaves last: a
+// partial key or tag at the top level, a block's half, a line between two blocks, the header.
+// Cut at every twentieth of the file and before every line, as the program writes it.
+TEST(ProjectText, AProjectCutAnywhereBeforeItsEndIsIncomplete) {
+  QvdProject p = FixtureProject();
+  QvdShape last;
+  last.left = 200;
+  p.objects.emplace_back(last);
+  const QStringList lines = qvd::WriteProjectLines(p);
+  const QByteArray whole = textfile::EncodeLines(lines);
+  textfile::TTextLines wholeLines(whole);
+  const QvdReadResult read = qvd::ReadProjectTextLines(wholeLines);
+  ASSERT_FALSE(read.incomplete);
+  ASSERT_EQ(read.project.objects.size(), 5u);
+
+  std::vector<std::pair<std::string, QByteArray>> cuts;
+  for (int k = 1; k < 20; ++k)
+    cuts.emplace_back(std::to_string(k) + "/20 of the bytes", whole.left(whole.size() * k / 20));
+  // A text of the tag line alone is no project, and refused as one.
+  for (qsizetype i = 2; i < lines.size(); ++i)
+    cuts.emplace_back("before line " + std::to_string(i) + " " + lines[i].toStdString(),
+                      textfile::EncodeLines(lines.mid(0, i)));
+  for (const auto& [where, bytes] : cuts) {
+    SCOPED_TRACE(where);
+    textfile::TTextLines text(bytes);
+    const QvdReadResult cut = qvd::ReadProjectTextLines(text);
+    EXPECT_TRUE(cut.accepted);
+    EXPECT_TRUE(cut.incomplete) << cut.project.objects.size() << " objects read";
+  }
+  // What follows the closing line does not count.
+  textfile::TTextLines trailing(whole + QByteArray("\r\0\n\0\r\0\n\0", 8));
+  EXPECT_FALSE(qvd::ReadProjectTextLines(trailing).incomplete);
+}
+
 TEST(ProjectText, HeaderValuesByVersion) {
   const QvdHeader h9 = readBack(file("9.00", {})).header;
   EXPECT_EQ(h9.borderWidth, 1);

@@ -1,11 +1,16 @@
-// The FTP site list file: limits, odd lines, protected and legacy passwords, reloading, damaged
-// files and the code page.
+// The FTP site list file: limits, odd lines, protected and legacy passwords, reloading, damaged,
+// cut and unreadable files, devices and pipes in its place, and the code page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <random>
 
 #include "editor/settings/ftp_sites.h"
+#include "editor/settings/settings.h"
 #include "platform/data_protection.h"
 #include "support/test_support.h"
 
@@ -138,16 +143,22 @@ TEST(FtpSites, MissingFileChangesNothingAndBadFieldsAreRefused) {
   EXPECT_FALSE(FtpFieldError("directory", "a\r\nb").isEmpty());
   EXPECT_TRUE(FtpFieldError("password is protected anyway", "p").isEmpty());
   const QString path = writeFile("good,,,21,/,FALSE\r\n");
-  sites[5].Directory = "/a,b";
-  EXPECT_THROW(SaveFtpSites(sites, path), std::runtime_error);
-  EXPECT_EQ(readFile(path), "good,,,21,/,FALSE\r\n") << "the old file stays";
+  // Every character a field may hold the file keeps: a tab, as older lists held; no other
+  // control character, which would make the list damaged at the next read.
+  EXPECT_TRUE(FtpFieldError("user name", "a\tb").isEmpty());
+  for (const QString& directory : {QString("/a,b"), QString(QChar(0)) + "/www", QString("/\x1b")}) {
+    sites[5].Directory = directory;
+    EXPECT_THROW(SaveFtpSites(sites, path), std::runtime_error);
+    EXPECT_EQ(readFile(path), "good,,,21,/,FALSE\r\n") << "the old file stays";
+  }
   sites[5].Directory = "/";
   sites[5].Password = "a,b";
   EXPECT_NO_THROW(SaveFtpSites(sites, path)) << "passwords are stored protected, commas and all";
 }
 
-// A list the reader cannot take is said, kept aside before any save writes, and read as no
-// sites; a later save keeps aside a damaged file that came back too.
+// A list the reader cannot take (random bytes, a control character, a line too long, a last
+// site cut short) is said, kept aside before any save writes, and read as no sites; a later
+// save keeps aside a damaged file that came back too.
 TEST(FtpSites, ADamagedListIsKeptAsideAndSaid) {
   QByteArray random(4096, '\0');
   std::mt19937 generator(54);
@@ -156,6 +167,8 @@ TEST(FtpSites, ADamagedListIsKeptAsideAndSaid) {
       {"random bytes", random},
       {"a NUL inside a line", QByteArray("a.com,u,p,21,/,FALSE\r\nb.com\0,u,p,21,/,FALSE\r\n", 45)},
       {"a line too long for a site", "a.com,u,p,21,/" + QByteArray(100000, 'x') + ",FALSE\r\n"},
+      {"cut inside a site's password", "a.com,u,p,21,/,FALSE\r\nb.com,u,pa"},
+      {"cut inside a site's last field", "a.com,u,p,21,/,FALSE\r\nb.com,u,p,21,/,FAL"},
   };
   for (const auto& [name, bytes] : damaged) {
     SCOPED_TRACE(name);
@@ -219,4 +232,92 @@ TEST(FtpSites, LettersOfTheCodePageRoundTripAndOthersAreRefusedByName) {
     EXPECT_THROW(SaveFtpSites(sites, path), std::runtime_error);
     EXPECT_EQ(readFile(path), before);
   }
+}
+
+// Only a site cut inside its line is damaged: a last line without its line end that holds the
+// whole site, or one cut between CR and LF, is read as it is.
+TEST(FtpSites, ALastSiteWithoutItsLineEndIsReadWhenItIsWhole) {
+  for (const QByteArray& bytes : {QByteArray("a.com,u,p,21,/,FALSE\r\nb.com,,,2121,/www,TRUE"),
+                                  QByteArray("a.com,u,p,21,/,FALSE\r\nb.com,,,2121,/www,TRUE\r")}) {
+    testsupport::clearPrompts();
+    const QString path = writeFile(bytes);
+    TFTPSites sites;
+    LoadFtpSites(sites, path);
+    EXPECT_EQ(sites[1], (FTPRec{"b.com", "", "", "2121", "/www", true}));
+    EXPECT_TRUE(testsupport::prompts().empty());
+    EXPECT_EQ(readFile(path), bytes);
+  }
+}
+
+// A device or a pipe in the list's place is no list, and reading one could last for ever: it is
+// said and moved aside (the link or the pipe itself), never read, and a save writes a plain file.
+TEST(FtpSites, ADeviceOrAPipeInTheListsPlaceIsKeptAsideUnread) {
+  const QString path = testsupport::scratchDir() + "/ftpsites.txt";
+  const auto makePipe = [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+  const std::pair<const char*, std::function<bool()>> specials[] = {
+      {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", path); }},
+      {"a pipe", makePipe},
+  };
+  for (const auto& [name, make] : specials) {
+    SCOPED_TRACE(name);
+    for (const QString& old : QDir(testsupport::scratchDir()).entryList({"ftpsites.txt*"}))
+      ASSERT_TRUE(QFile::remove(testsupport::scratchDir() + "/" + old));
+    ASSERT_TRUE(make());
+    testsupport::clearPrompts();
+    TFTPSites sites;
+    sites[3] = site("in.memory", "", "", "/", false);
+    LoadFtpSites(sites, path);
+    ASSERT_EQ(testsupport::prompts().size(), 1u);
+    EXPECT_TRUE(testsupport::prompts()[0].text.contains(path + ".damaged"));
+    ASSERT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+    const QFileInfo kept(path + ".damaged");
+    EXPECT_TRUE(kept.exists() && !kept.isFile());
+    EXPECT_EQ(sites, TFTPSites{});
+  }
+  // A pipe back in its place by the time the sites are saved goes aside as well.
+  ASSERT_TRUE(makePipe());
+  TFTPSites sites;
+  sites[0] = site("new.example", "", "", "/", false);
+  SaveFtpSites(sites, path);
+  EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+  EXPECT_TRUE(readFile(path).startsWith("new.example,"));
+  EXPECT_FALSE(QFileInfo(path + ".damaged-2").isFile());
+  EXPECT_TRUE(QFileInfo(path + ".damaged-2").exists());
+}
+
+// A list that is there but cannot be read (here a folder, which not even root reads) is left as
+// it is: the load says why and that the sites cannot be saved there, the table keeps what it
+// held, and a save changes nothing there. The main window's table says it once: closing a window
+// that changed nothing says nothing more, a change that cannot be saved is said.
+TEST(FtpSites, AListThatCannotBeReadIsNeverWrittenOver) {
+  const QString path = FtpSitesFile();
+  ASSERT_TRUE(QDir().mkpath(path));
+  const QString inside = path + "/keep.txt";
+  QFile(inside).open(QIODevice::WriteOnly);
+  TForm1Settings settings;
+  settings.FTPSites[2] = site("in.memory", "", "", "/", false);
+  const TFTPSites before = settings.FTPSites;
+  try {
+    settings.LoadFtpSites();
+    ADD_FAILURE() << "read";
+  } catch (const EFtpSiteListUnreadable& e) {
+    const QString told = QString::fromStdString(e.what());
+    EXPECT_TRUE(told.contains(path + "\" cannot be read: it is a folder")) << e.what();
+    EXPECT_TRUE(told.contains("cannot be saved there until that file is put right")) << e.what();
+  }
+  EXPECT_EQ(settings.FTPSites, before);
+  EXPECT_NO_THROW(settings.SaveFtpSites()) << "nothing changed since the load said it";
+  settings.FTPSites[3] = site("added.example", "", "", "/", false);
+  try {
+    settings.SaveFtpSites();
+    ADD_FAILURE() << "saved";
+  } catch (const EFtpSiteListUnreadable& e) {
+    EXPECT_TRUE(QString::fromStdString(e.what()).contains("could not be saved")) << e.what();
+  }
+  EXPECT_THROW(SaveFtpSites(settings.FTPSites, path), EFtpSiteListUnreadable);
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_TRUE(QFile::exists(inside));
+  EXPECT_FALSE(QFileInfo::exists(path + ".damaged"));
+  EXPECT_EQ(settings.FTPSites[3].Host, "added.example") << "the sites live in memory";
+  QDir(path).removeRecursively();
 }

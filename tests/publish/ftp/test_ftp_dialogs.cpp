@@ -7,8 +7,13 @@
 // message box; which way the file went stays said in the window; closing the window during a
 // stalled step gives its thread back at once).
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -17,7 +22,10 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -186,6 +194,9 @@ TEST_F(FtpDialogs, PropertiesRefuseAnEmptyHostAndWhatTheListCannotStore) {
       {siteRec("h", QString::fromUtf8("\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9/sub")),
        QString::fromUtf8("directory may not contain \"\xE6\x96\x87\"")},
       {emojiUser, QString::fromUtf8("user name may not contain \"\xF0\x9F\x98\x80\"")},
+      // Control characters, which would make the whole list damaged, by their names.
+      {siteRec("h", "img\x07"), "directory may not contain the control character BEL (U+0007)"},
+      {siteRec("h", "img\x1b[2J"), "directory may not contain the control character ESC (U+001B)"},
   };
   for (const auto& [site, why] : refused) {
     testsupport::clearPrompts();
@@ -198,6 +209,21 @@ TEST_F(FtpDialogs, PropertiesRefuseAnEmptyHostAndWhatTheListCannotStore) {
     ASSERT_EQ(testsupport::prompts().size(), 1u);
     EXPECT_TRUE(testsupport::prompts()[0].text.contains(why)) << why.toStdString();
   }
+  // A NUL pasted into the host name is kept by the text box and refused by name at OK.
+  testsupport::clearPrompts();
+  QGuiApplication::clipboard()->setText(QString("ftp.ex") + QChar(0) + "ample.com");
+  inModal([this] {
+    properties->ShowSite(siteRec(""));
+    properties->Edit6->setFocus();
+    properties->Edit6->paste();
+    EXPECT_EQ(properties->Edit6->text().size(), 16);
+    properties->suiButton1->click();
+    QTimer::singleShot(0, [this] { properties->reject(); });
+  });
+  EXPECT_EQ(properties->ShowModal(), mrCancel);
+  ASSERT_EQ(testsupport::prompts().size(), 1u);
+  EXPECT_EQ(testsupport::prompts()[0].text,
+            "The host name may not contain the control character NUL (U+0000).");
   FTPRec commaPassword = siteRec("ok.example", QString::fromUtf8("/\xE2\x82\xACuro/\xC3\x9C"));
   commaPassword.Password = "a,b";  // stored protected, where a comma is harmless
   properties->ShowSite(commaPassword);
@@ -286,6 +312,141 @@ TEST_F(FtpDialogs, TheFtpCommandListsFiveHostsWithTheFirstSelected) {
   });
   Form1->LMDShapeButton47Click();
   EXPECT_TRUE(checked);
+}
+
+namespace {
+// Set in the copy of this program that runs as the ordinary user: the folder standing in for
+// that user's configuration folder.
+constexpr const char* kUnreadableListConfig = "QUORVEX_TEST_UNREADABLE_SITE_LIST";
+constexpr const char* kUnreadableListTest =
+    "FtpDialogs.ASiteListThatCannotBeReadIsNeverWrittenOver";
+
+// The sanitizers' reports of the copy go to a folder it may write, which the test then checks.
+QString withLogPath(QString options, const QString& folder, const QString& name) {
+  static const QRegularExpression logPath(QStringLiteral("log_path=[^:]*"));
+  return options.replace(logPath, "log_path=" + folder + "/" + name);
+}
+}  // namespace
+
+// A site list of another user's (root's, mode 0600), as the program run by an ordinary user
+// meets it: opening the FTP window says it cannot be read and that sites cannot be saved there;
+// a site added in the window lives in memory, and closing the window says it was not saved;
+// opening and closing it again, and the options cancelled and with OK, say only that the list
+// cannot be read.
+// The file stays as it was. As root the steps run in a copy of this program as nobody.
+TEST_F(FtpDialogs, ASiteListThatCannotBeReadIsNeverWrittenOver) {
+  if (qEnvironmentVariableIsSet(kUnreadableListConfig)) {
+    qputenv("XDG_CONFIG_HOME", qgetenv(kUnreadableListConfig));
+    const QString list = FtpSitesFile();
+    ASSERT_FALSE(QFile(list).open(QIODevice::ReadOnly)) << "the user can read the list";
+    if (!Form1) new TForm1;
+    Form1->FTPSites = {};
+    Form1->PublishWindows = std::make_unique<TProgramPublishWindows>();
+    upload->FTPSites = nullptr;
+    const auto toldUnreadable = [&](const PromptRequest& p) {
+      return p.text.contains("\"" + list + "\" cannot be read: Permission denied") &&
+             p.text.contains("cannot be saved there until that file is put right");
+    };
+    testsupport::clearPrompts();
+    inModal([this] {
+      EXPECT_EQ(upload->ListBox1->count(), 0);
+      inModal([this] {  // the site editor
+        answerProperties(siteRec("new.example"));
+        editor->LMDShapeButton2Click();
+        editor->suiButton1->click();
+      });
+      upload->suiButton3Click();
+      EXPECT_EQ(lines(upload->ListBox1), QStringList{"new.example"});
+      upload->reject();
+    });
+    Form1->LMDShapeButton47Click();
+    ASSERT_EQ(testsupport::prompts().size(), 2u);
+    EXPECT_TRUE(toldUnreadable(testsupport::prompts()[0]))
+        << testsupport::prompts()[0].text.toStdString();
+    EXPECT_TRUE(testsupport::prompts()[1].text.contains("could not be saved"));
+    EXPECT_TRUE(testsupport::prompts()[1].text.contains("left as it is"));
+    EXPECT_EQ(Form1->FTPSites[0].Host, "new.example");
+
+    testsupport::clearPrompts();
+    inModal([this] {
+      EXPECT_EQ(lines(upload->ListBox1), QStringList{"new.example"}) << "kept in memory";
+      upload->reject();
+    });
+    Form1->LMDShapeButton47Click();
+    inModal([] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    Form1->Button16Click();
+    inModal([] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+    });
+    Form1->Button16Click();
+    ASSERT_EQ(testsupport::prompts().size(), 3u);
+    for (const PromptRequest& p : testsupport::prompts()) {
+      EXPECT_TRUE(toldUnreadable(p)) << p.text.toStdString();
+    }
+    EXPECT_EQ(Form1->FTPSites[0].Host, "new.example");
+    return;
+  }
+
+  const QByteArray sites =
+      "ftp.one.example,me,first-pw,21,/www,TRUE\r\nftp.two.example,you,second-pw,2121,/,FALSE\r\n";
+  QTemporaryDir base(QStringLiteral("/tmp/quorvex-other-user-XXXXXX"));
+  ASSERT_TRUE(base.isValid());
+  const QString config = base.path() + "/config", list = config + "/quorvex/ftpsites.txt";
+  const QStringList folders{config, config + "/quorvex", base.path() + "/tmp",
+                            base.path() + "/runtime", base.path() + "/reports"};
+  for (const QString& f : folders) ASSERT_TRUE(QDir().mkpath(f));
+  ftptest::writeFile(list, sites);
+  const bool root = ::geteuid() == 0;
+  QString program = QCoreApplication::applicationFilePath();
+  QStringList args{QStringLiteral("--gtest_filter=") + kUnreadableListTest};
+  if (root) {
+    // Root's list in the user's own folder, which only root may read.
+    ASSERT_TRUE(testsupport::requireTool("setpriv"));
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    for (const QString& f : folders)
+      ASSERT_EQ(::chown(QFile::encodeName(f).constData(), nobody->pw_uid, nobody->pw_gid), 0)
+          << f.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(list, QFile::ReadOwner | QFile::WriteOwner));
+    args = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + args;
+    program = "setpriv";
+  } else {
+    // An ordinary user already: a list of the user's own without any access stands in.
+    ASSERT_TRUE(QFile::setPermissions(list, {}));
+  }
+  const QFileInfo before(list);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kUnreadableListConfig, config);
+  env.insert("TMPDIR", base.path() + "/tmp");
+  env.insert("XDG_RUNTIME_DIR", base.path() + "/runtime");
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (env.contains(name))
+      env.insert(name, withLogPath(env.value(name), base.path() + "/reports", name));
+  }
+  QProcess run;
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start(program, args);
+  ASSERT_TRUE(run.waitForFinished(120000));
+  const QString out = QString::fromUtf8(run.readAll());
+  EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+  EXPECT_EQ(QDir(base.path() + "/reports").entryList(QDir::Files), QStringList());
+
+  if (!root) {
+    ASSERT_TRUE(QFile::setPermissions(list, QFile::ReadOwner | QFile::WriteOwner));
+  }
+  EXPECT_EQ(ftptest::readFile(list), sites);
+  const QFileInfo after(list);
+  EXPECT_EQ(after.ownerId(), before.ownerId());
+  EXPECT_EQ(after.lastModified(), before.lastModified());
+  // Nothing kept aside, no temporary left beside it.
+  EXPECT_EQ(QDir(config + "/quorvex")
+                .entryList({"*ftpsites*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+            QStringList{"ftpsites.txt"});
 }
 
 TEST_F(FtpDialogs, UploadFromTheDialogAndItsFailures) {
