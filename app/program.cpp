@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -229,6 +230,9 @@ int RunProgram(const QStringList& arguments) {
         modal->close();
       return;
     }
+    // Only the message loop itself is left: before it runs, leaving would do nothing, and a loop
+    // nested in a command would end with the command still in the middle of its work.
+    if (QThread::currentThread()->loopLevel() != 1) return;
     closing.stop();
     if (Form1) Form1->ExitHook();
     QCoreApplication::exit(128 + signalled);

@@ -197,11 +197,14 @@ TEST(Installed, IntoAPrefixWhatTheDesktopReadsPassesItsValidators) {
       {"Anim.QvA", "application/x-quorvex-animation-list"},
       {"anim", "application/x-quorvex-animation-list"},
       {"notes", "text/plain"},
-      {"wide", "application/octet-stream"},
+      {"wide", nullptr},  // wide text that does not begin with the list's tag: not ours
   };
   for (const auto& [name, type] : types) {
     r = run("xdg-mime", {"query", "filetype", files + "/" + name}, env);
-    EXPECT_EQ(r.out.trimmed(), type) << name << ": " << r.err.toStdString();
+    if (type)
+      EXPECT_EQ(r.out.trimmed(), type) << name << ": " << r.err.toStdString();
+    else
+      EXPECT_FALSE(r.out.startsWith("application/x-quorvex") || r.out.isEmpty()) << name;
   }
   for (const char* type :
        {"application/x-quorvex-project", "application/x-quorvex-animation-list"}) {

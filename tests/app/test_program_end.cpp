@@ -1,20 +1,26 @@
-// How the real program ends: with no core file whatever limit it was started with, and on
-// SIGTERM, SIGINT and SIGHUP through its own shutdown, its working folder gone and no half-done
-// save left behind, also when the signal comes in the middle of a save.
+// How the program ends: with no core file whatever limit it was started with, and on SIGTERM,
+// SIGINT and SIGHUP through its own shutdown, its working folder gone and no half-done save left
+// behind, also when the signal comes in the middle of a save or of its start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <cstring>
 #include <functional>
 
+#include "app/program.h"
+#include "platform/folders.h"
 #include "platform/text_file.h"
+#include "platform/widgets/window_prompt.h"
 #include "support/test_support.h"
 
 namespace {
@@ -180,4 +186,33 @@ TEST(ProgramEnd, ASignalDuringASaveLetsTheSaveEndCleanly) {
       EXPECT_EQ(project.value(project.size() - 1), "</QVD>");
     }
   }
+}
+
+// A signal while a message of the start-up waits for its answer (the project on the command line
+// is none): the message closes, and the program ends once its loop runs.
+TEST(ProgramEnd, ASignalWhileAStartUpMessageWaitsEndsTheProgram) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  const QString bad = testsupport::scratchDir() + "/bad.qvd";
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a project\r\n");
+  f.close();
+  prompt::setAnswerer(WidgetPromptAnswerer);
+  bool asked = false;
+  QTimer signaller;
+  QObject::connect(&signaller, &QTimer::timeout, [&] {
+    if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+    signaller.stop();
+    asked = true;
+    ::raise(SIGTERM);
+  });
+  signaller.start(10);
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+  giveUp.start(20000);
+  const int rc = RunProgram({"quorvex", bad});
+  testsupport::installRecordingPrompt();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(rc, 128 + SIGTERM);
 }
