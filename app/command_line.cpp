@@ -1,6 +1,7 @@
 // The command line.
 #include "app/command_line.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -140,7 +141,9 @@ QString OpenableFileName(const QByteArray& bytes, const QString& linkFolder) {
     if (!::getcwd(cwd.data(), cwd.size())) return name;
     target = QByteArray(cwd.data()) + '/' + target;
   }
-  if (!QDir().mkpath(linkFolder)) return name;
+  // A name that leads nowhere is told by its own (decoded) name, not by a link's.
+  struct stat info = {};
+  if (::stat(target.constData(), &info) != 0 || !QDir().mkpath(linkFolder)) return name;
   const QString link = QDir(linkFolder).filePath(QFileInfo(name).fileName());
   QFile::remove(link);
   if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0) return name;

@@ -25,8 +25,8 @@ int AnswerCommandLine(const TCommandLine& line);
 
 // A name the program's file functions open `bytes` by. Qt's names are Unicode, so a name that
 // is not UTF-8 is reached through a link in `linkFolder` with its name made readable (the
-// extension kept). Without a link the decoded name comes back, whose open then fails and says
-// so.
+// extension kept). For a name that leads nowhere, or without a link, the decoded name comes
+// back, whose open then fails and says so.
 QString OpenableFileName(const QByteArray& bytes, const QString& linkFolder);
 // Whether the name is an animation list's (".qva", any case) rather than a project's.
 bool IsAnimationListName(const QString& name);

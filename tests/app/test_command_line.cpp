@@ -170,6 +170,10 @@ TEST(CommandLine, OpensAFileWhoseNameIsNotUtf8) {
   EXPECT_EQ(code, 0) << err.toStdString();
   EXPECT_TRUE(err.contains("Error loading QVD file.")) << err.toStdString();
   EXPECT_FALSE(err.contains("No such file")) << err.toStdString();
+  // One that is not there is told by its name as far as it can be shown.
+  err = startWithBytes(folder, "caf\\0351/absent\\0351.qvd", &code);
+  EXPECT_TRUE(err.contains("Cannot open file \"caf\uFFFD/absent\uFFFD.qvd\". No such file"))
+      << err.toStdString();
   // The way to the file went with the program's working folder.
   EXPECT_TRUE(QDir(folder + "/tmp").entryList({"quorvex-*"}, QDir::AllEntries).isEmpty());
   // The scratch folder's own clean-up cannot name these.
