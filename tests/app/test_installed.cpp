@@ -228,6 +228,10 @@ TEST(Installed, ACopiedTreeReadsItsDataFromTheCopy) {
   QProcessEnvironment env = session(copy, home);
   env.insert("QUORVEX_QUIT_AFTER_MS", "1000");
   env.insert("QUORVEX_PROMPTS_ON_STDERR", "1");
+  // The leak check stops the world through ptrace, which strace holds already; the program's
+  // leaks are checked where it runs without strace.
+  if (env.contains("ASAN_OPTIONS"))
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
   const QString log = home + "/strace.log";
   const Result r = run(
       "strace", {"-f", "-qq", "-e", "trace=%file", "-o", log, copy + "/bin/quorvex"}, env, home);
