@@ -1,7 +1,12 @@
 // The program block.
 #include "app/program.h"
 
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QIcon>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -9,7 +14,9 @@
 #include "animation/frame_by_frame/frame_animation.h"
 #include "animation/one_step/one_step_animation.h"
 #include "animation/slide_show/frm_transition_animation.h"
+#include "app/command_line.h"
 #include "app/splash.h"
+#include "app/termination_signals.h"
 #include "editor/compress/gif_compress_dialog.h"
 #include "editor/compress/jpeg_compress_dialog.h"
 #include "editor/compress/png_compress_dialog.h"
@@ -190,20 +197,67 @@ void DestroyProgramWindows() {
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) it->destroy();
 }
 
+void SetProgramIdentity() {
+  QApplication::setApplicationName(QStringLiteral("Quorvex"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Quorvex"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEX_APP_ID));
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/quorvex-%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
+}
+
+void KeepNoCoreFiles() {
+  const rlimit none = {0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
 int RunProgram(const QStringList& arguments) {
+  // A termination signal closes what is open over the windows, as Escape would (a dialog's own
+  // Cancel stops its work and rolls back what it started), then leaves the loop.
+  int signalled = 0;
+  QTimer closing;
+  closing.setInterval(20);
+  QObject::connect(&closing, &QTimer::timeout, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+      return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+      return;
+    }
+    // Only the message loop itself is left: before it runs, leaving would do nothing, and a loop
+    // nested in a command would end with the command still in the middle of its work.
+    if (QThread::currentThread()->loopLevel() != 1) return;
+    closing.stop();
+    if (Form1) Form1->ExitHook();
+    QCoreApplication::exit(128 + signalled);
+  });
+  const TTerminationSignals terminations([&](int number) {
+    if (signalled) return;
+    signalled = number;
+    closing.start();
+  });
+
   auto splash = std::make_unique<TfrmSplash>();
   splash->show();
   splash->repaint();  // the loop does not run while the windows are made
   QCoreApplication::processEvents();
-  QApplication::setApplicationName(QStringLiteral("Quorvex"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Quorvex"));
+  SetProgramIdentity();
 
   CreateProgramWindows();
-  if (arguments.size() > 1 && !arguments.at(1).isEmpty())
-    Form1->OpenCommandLineProject(arguments.at(1));
+  const QString file = arguments.value(1);
+  const bool list = !file.isEmpty() && IsAnimationListName(file);
+  if (!file.isEmpty() && !list) Form1->OpenCommandLineProject(file);
   splash.reset();
 
   Form1->show();
+  // A list opens in its window over the main window, as the recent-files menu opens it.
+  if (list) Form1->openfilefrommenuclick(Form1, file);
   // For the tests that start the program: leave the loop after this many milliseconds.
   bool timed = false;
   const int quitAfter = qEnvironmentVariableIntValue("QUORVEX_QUIT_AFTER_MS", &timed);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -33,9 +34,17 @@ QString TempDirectory() {
   return IncludeTrailingPathDelimiter(dir->path());
 }
 
+QString DataDirectoryFor(const QString& executableFolder) {
+  // Relative to the executable, so an installed tree copied elsewhere finds its own data.
+  const QString installed =
+      QDir::cleanPath(executableFolder + QStringLiteral("/" QUORVEX_DATA_FROM_BIN));
+  if (QFileInfo(installed).isDir()) return IncludeTrailingPathDelimiter(installed);
+  return IncludeTrailingPathDelimiter(executableFolder);
+}
+
 QString ProgramDirectory() {
   if (!programOverride().folder.isEmpty()) return programOverride().folder;
-  return IncludeTrailingPathDelimiter(QCoreApplication::applicationDirPath());
+  return DataDirectoryFor(QCoreApplication::applicationDirPath());
 }
 
 void SetProgramDirectory(const QString& folder) {

@@ -1,9 +1,12 @@
 // The program block: the order the windows are made in, and the built program started for real,
 // also over settings files it cannot read.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <random>
@@ -195,4 +198,32 @@ TEST(Program, StartsWithTheDefaultsWhenTheSettingsFileCannotBeRead) {
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_FALSE(QFile::exists(file + ".damaged-2")) << "the second start found nothing wrong";
   }
+}
+
+// Every window of the program shows its icon, the one the desktop's icon theme gets, and the
+// windows name the desktop entry they belong to.
+TEST(Program, EveryWindowShowsTheProgramsIcon) {
+  SetProgramDirectory(QStringLiteral(QUORVEX_BINARY_DIR));
+  SetProgramIdentity();
+  CreateProgramWindows();
+  EXPECT_TRUE(QFile::exists(QStringLiteral(QUORVEX_SOURCE_DIR "/desktop/") +
+                            QGuiApplication::desktopFileName() + ".desktop"));
+  for (int size : {16, 32, 48}) {
+    const QImage icon =
+        QImage(QStringLiteral(QUORVEX_SOURCE_DIR "/desktop/icons/quorvex-%1.png").arg(size))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(icon.isNull());
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+      ++windows;
+      const QImage shown = w->windowIcon()
+                               .pixmap(size, size)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      EXPECT_TRUE(shown == icon) << w->metaObject()->className() << " at " << size;
+    }
+    EXPECT_GE(windows, 28);
+  }
+  DestroyProgramWindows();
 }

@@ -19,7 +19,8 @@ TEST_TOOLS = {
     "libclang-rt-14-dev", "imagemagick", "gifsicle", "giflib-tools", "libgif-dev", "pngcheck",
     "pngquant", "python3-pyftpdlib", "python3-openssl", "python3-fonttools", "python3-pil",
     "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "golang-1.19-src", "xclip", "openssl",
-    "file",
+    "file", "desktop-file-utils", "appstream", "shared-mime-info", "libglib2.0-bin", "strace",
+    "groff-base",
 }
 # What building and running the program cannot do without.
 RUN_NEEDS = {

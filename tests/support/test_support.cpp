@@ -107,13 +107,23 @@ bool haveTool(const QString& program) {
 namespace {
 // The Debian package each outside program of the tests comes from.
 QString packageOf(const QString& program) {
+  // clang-format off
   static const std::map<QString, QString> packages = {
       {"convert", "imagemagick"}, {"identify", "imagemagick"},
       {"gifsicle", "gifsicle"},   {"gif2rgb", "giflib-tools"},
       {"pngcheck", "pngcheck"},   {"xvfb-run", "xvfb"},
       {"xauth", "xauth"},         {"xclip", "xclip"},
       {"iconv", "libc-bin"},      {"file", "file"},
-      {"python3", "python3"},     {"setpriv", "util-linux"}};
+      {"python3", "python3"},     {"setpriv", "util-linux"},
+      {"desktop-file-validate", "desktop-file-utils"},
+      {"update-desktop-database", "desktop-file-utils"},
+      {"update-mime-database", "shared-mime-info"},
+      {"appstreamcli", "appstream"},
+      {"xdg-mime", "xdg-utils"},  {"gio", "libglib2.0-bin"},
+      {"strace", "strace"},       {"groff", "groff-base"},
+      {"dpkg-deb", "dpkg"},       {"dpkg-shlibdeps", "dpkg-dev"},
+      {"cpack", "cmake"},         {"gzip", "gzip"}};
+  // clang-format on
   const auto it = packages.find(program);
   return it == packages.end() ? QString() : it->second;
 }
