@@ -22,6 +22,22 @@ QString contentFolder(const char* name) {
   return ProgramDirectory() + QLatin1String(name) + QLatin1Char('/');
 }
 
+// The first run stores the program's own data folders by their full path. When that path is
+// another copy's data (a build folder, before the program was installed), the value follows the
+// program that runs now; a folder or picture the user chose elsewhere stays as set.
+QString followOwnData(const QString& stored) {
+  static const QStringList own = {"backgrounds", "textures",     "images",
+                                  "frames",      "preview9.bmp", "preview8.bmp"};
+  const QFileInfo info(QDir::cleanPath(stored));
+  if (stored.isEmpty() || !own.contains(info.fileName())) return stored;
+  const QString copy = IncludeTrailingPathDelimiter(info.path());
+  const bool isCopy = copy != ProgramDirectory() && QFileInfo(copy + "preview9.bmp").isFile() &&
+                      QFileInfo(copy + "textures").isDir() &&
+                      QFileInfo(copy + "backgrounds").isDir();
+  if (!isCopy) return stored;
+  return ProgramDirectory() + info.fileName() + (stored.endsWith('/') ? "/" : "");
+}
+
 // A value of another kind counts as missing, so one damaged entry never stops start-up.
 template <typename T, typename Read>
 T readOr(const TRegistry& reg, const QString& name, T missing, Read read) {
@@ -133,11 +149,11 @@ void TForm1Settings::LoadSettings(TRegistry& reg) {
   FontSize = readInt(reg, "FontSize", 12);
   SaveDirectory = readString(reg, "SaveDirectory", QString());
   QvdDirectory = readString(reg, "QvdDirectory", ProgramDirectory());
-  ImageDirectory = readString(reg, "ImageDirectory", QString());
-  BackgroundDirectory = readString(reg, "BackgroundDirectory", QString());
-  TextureDirectory = readString(reg, "TextureDirectory", textures);
+  ImageDirectory = followOwnData(readString(reg, "ImageDirectory", QString()));
+  BackgroundDirectory = followOwnData(readString(reg, "BackgroundDirectory", QString()));
+  TextureDirectory = followOwnData(readString(reg, "TextureDirectory", textures));
   if (!QFileInfo(TextureDirectory).isDir()) TextureDirectory = textures;
-  FrameDirectory = readString(reg, "FrameDirectory", frames);
+  FrameDirectory = followOwnData(readString(reg, "FrameDirectory", frames));
   ShowFontStyle = readBool(reg, "ShowFontStyle", true);
   UseFontDiskCache = readBool(reg, "UseFontDiskCache", false);
   FileFormat = readInt(reg, "FileFormat", 2);
@@ -148,7 +164,8 @@ void TForm1Settings::LoadSettings(TRegistry& reg) {
   Crunch = readBool(reg, "Crunch", true);
   CrunchSize = readInt(reg, "CrunchSize", 100);
   Undo = readInt(reg, "Undo", 20);
-  PreviewPanelImage = readString(reg, "PreviewPanelImage", ProgramDirectory() + "preview8.bmp");
+  PreviewPanelImage =
+      followOwnData(readString(reg, "PreviewPanelImage", ProgramDirectory() + "preview8.bmp"));
   if (PreviewPanelImage.contains("preview5.bmp", Qt::CaseInsensitive) ||
       PreviewPanelImage.contains("preview4.bmp", Qt::CaseInsensitive))
     PreviewPanelImage = ProgramDirectory() + "preview8.bmp";

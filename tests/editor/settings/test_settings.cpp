@@ -129,6 +129,32 @@ TEST_F(Settings, MissingValuesAndReplacements) {
   EXPECT_FALSE(stored("BannerWidth").isValid()) << "missing values are not written back on load";
 }
 
+// Run once from a build folder and then installed: the first run's folders named the build's
+// data, which the installed program must not keep reading; the user's own choices stay.
+TEST_F(Settings, DataFoldersOfAnotherCopyOfTheProgramFollowTheOneThatRuns) {
+  const QString build = testsupport::scratchDir() + "/build/";
+  for (const char* folder : {"textures", "backgrounds"}) QDir().mkpath(build + folder);
+  QFile(build + "preview9.bmp").open(QIODevice::WriteOnly);
+  const QString mine = testsupport::scratchDir() + "/mine/";
+  QDir().mkpath(mine + "textures");
+  SetProgramDirectory(build);
+  {
+    TForm1Settings first;
+    TRegistry reg(file_);
+    first.LoadSettings(reg);
+  }
+  store("FrameDirectory", mine + "textures/");  // a folder of the user's that only looks like ours
+  SetProgramDirectory(program_);
+  TForm1Settings s;
+  TRegistry reg(file_);
+  s.LoadSettings(reg);
+  EXPECT_EQ(s.TextureDirectory, program_ + "textures/");
+  EXPECT_EQ(s.BackgroundDirectory, program_ + "backgrounds/");
+  EXPECT_EQ(s.ImageDirectory, program_ + "images/");
+  EXPECT_EQ(s.PreviewPanelImage, program_ + "preview9.bmp");
+  EXPECT_EQ(s.FrameDirectory, mine + "textures/");
+}
+
 TEST_F(Settings, OldVersionsGetTheContentFoldersReset) {
   struct Case {
     QVariant version;  // invalid: no value
