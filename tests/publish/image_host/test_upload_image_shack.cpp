@@ -109,6 +109,38 @@ TEST(ImageShackUpload, AnswersThatCannotBeReadRaise) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
+  // An answer with a document type or entities of its own is refused before any node is read.
+  const QString laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE links [<!ENTITY lol \"lol\"><!ENTITY lol9 "
+      "\"&lol;&lol;&lol;\">]><links><ad_link>http://x/ad</ad_link>"
+      "<image_link>http://x/&lol9;.png</image_link></links>";
+  const QStringList refused[] = {
+      {laughs},
+      {"<!DOCTYPE links SYSTEM \"http://x/links.dtd\">",
+       "<links><ad_link>http://x/ad</ad_link></links>"},
+      {"<links><ad_link>http://x/ad</ad_link><image_link>http://x/&lol9;.png</image_link></links>"},
+      {"<links><ad_link>http://x/ad</ad_link><server name=\"&who;\">img</server></links>"},
+  };
+  for (const QStringList& lines : refused) {
+    TUploadFileToImageShack up;
+    up.SetTextXml(lines);
+    try {
+      up.ParseAnswer();
+      ADD_FAILURE() << lines.join("\n").toStdString();
+    } catch (const EImageShackError& e) {
+      EXPECT_NE(std::string(e.what()).find("entities"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(up.Result(), TImageShackResult{}) << lines.join("\n").toStdString();
+  }
+  // XML's own references, character references and a CDATA section are read as ever.
+  TUploadFileToImageShack plain;
+  plain.SetTextXml(
+      {"<links><ad_link>http://x/a?b=1&amp;c=&#50;&#x33;&lt;</ad_link>"
+       "<server><![CDATA[&img;]]></server></links>"});
+  EXPECT_NO_THROW(plain.ParseAnswer());
+  EXPECT_EQ(plain.AdLink(), "http://x/a?b=1&c=23<");
+  EXPECT_EQ(plain.Server(), "&img;");
+
   // The nodes before a bad size keep what they read.
   TUploadFileToImageShack up;
   up.SetTextXml({"<links><ad_link>http://a.example/</ad_link><filesize>x</filesize></links>"});
