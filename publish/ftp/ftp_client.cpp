@@ -81,13 +81,53 @@ QString ended(QString text) {
   return text;
 }
 
+// The reason of the TLS library's first error, without its codes ("unexpected eof while
+// reading", not "error:0A000126:SSL routines::unexpected eof while reading").
 QString tlsErrorText() {
   const unsigned long e = ERR_get_error();
   ERR_clear_error();
-  if (e == 0) return QStringLiteral("the connection was closed");
-  char text[256] = {};
-  ERR_error_string_n(e, text, sizeof text);
-  return QString::fromLatin1(text);
+  const char* reason = e ? ERR_reason_error_string(e) : nullptr;
+  if (!reason) return QStringLiteral("the connection was closed");
+  return QString::fromLatin1(reason);
+}
+
+// Why a TLS handshake with the server `where` failed, in our words, ending with what was not
+// sent. The kinds a server may offer that this client refuses (before TLS 1.2, no encryption,
+// no certificate) are told as such.
+QString handshakeFailureText(const QString& where, int sslError, int systemError,
+                             const QString& notSent) {
+  const unsigned long e = ERR_peek_error();
+  switch (e ? ERR_GET_REASON(e) : 0) {
+    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+    case SSL_R_UNSUPPORTED_PROTOCOL:
+    case SSL_R_NO_PROTOCOLS_AVAILABLE:
+    case SSL_R_VERSION_TOO_LOW:
+    case SSL_R_WRONG_SSL_VERSION:
+      ERR_clear_error();
+      return QStringLiteral(
+                 "The server %1 offers only an old kind of encryption (older than TLS "
+                 "1.2), which is not safe and is not used. %2")
+          .arg(where, notSent);
+    case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
+    case SSL_R_NO_SHARED_CIPHER:
+    case SSL_R_NO_CIPHERS_AVAILABLE:
+    case SSL_R_WRONG_CIPHER_RETURNED:
+    case SSL_R_TLSV1_ALERT_INSUFFICIENT_SECURITY:
+    case SSL_R_INSUFFICIENT_SECURITY:
+      ERR_clear_error();
+      return QStringLiteral(
+                 "The server %1 offers only unsafe kinds of encryption (without a "
+                 "cipher or without a certificate), which are not used. %2")
+          .arg(where, notSent);
+    default:
+      break;
+  }
+  const QString why = sslError == SSL_ERROR_SYSCALL
+                          ? (systemError != 0 ? errnoText(systemError)
+                                              : QStringLiteral("the server closed the connection"))
+                          : tlsErrorText();
+  ERR_clear_error();
+  return QStringLiteral("The secure connection to %1 failed: %2. %3").arg(where, why, notSent);
 }
 
 // A wait that ran out: unlike a reset, it says nothing about what the peer got.
@@ -641,7 +681,8 @@ struct TFtpClient::Session {
     return kept ? kept : SSL_get_session(control.ssl);
   }
 
-  void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline) {
+  // `notSent` says, for a failure, what did not go out because of it.
+  void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline, const QString& notSent) {
     c.ssl = SSL_new(tls.ctx);
     BIO* bio = noSignalSocket() ? BIO_new(noSignalSocket()) : nullptr;
     if (!c.ssl || !bio) {
@@ -664,6 +705,7 @@ struct TFtpClient::Session {
     for (;;) {
       ERR_clear_error();
       const int rc = SSL_connect(c.ssl);
+      const int systemError = errno;
       if (rc == 1) return;
       const int e = SSL_get_error(c.ssl, rc);
       if (e == SSL_ERROR_WANT_READ) {
@@ -683,9 +725,7 @@ struct TFtpClient::Session {
                 .toStdString(),
             reason);
       }
-      const QString why = e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText();
-      throw EFtpError(
-          QStringLiteral("The secure connection to %1 failed: %2").arg(where, why).toStdString());
+      throw EFtpError(handshakeFailureText(where, e, systemError, notSent).toStdString());
     }
   }
 
@@ -1095,7 +1135,8 @@ void TFtpClient::LogIn(long connectMs, bool again) {
                                      "sent.")
                           .arg(s.where)
                           .toStdString());
-    s.startTls(s.control, nullptr, after(connectMs));
+    s.startTls(s.control, nullptr, after(connectMs),
+               QStringLiteral("Nothing was sent: not the user name, the password or the file."));
     usedTls_ = true;
   } else if (!again) {
     Status(TFtpStatus::ftpNotice,
@@ -1232,7 +1273,9 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
   how.taken = true;
   s.inStep = false;  // until the final reply
   if (!Passive) s.acceptData(listener, data, after(ResponseTimeoutMs));
-  if (dataProtected_) s.startTls(data, s.sessionToResume(), after(ConnectTimeoutMs));
+  if (dataProtected_)
+    s.startTls(data, s.sessionToResume(), after(ConnectTimeoutMs),
+               QStringLiteral("Nothing of the file was sent."));
   how.reached = true;
 
   const TDataEnd end = s.sendFile(file, localFile, data, &how.sent);

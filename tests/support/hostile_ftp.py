@@ -9,6 +9,8 @@
 #   clearLog         the file of every byte received unencrypted (commands and data)
 #   cert, key        TLS certificate and key; without them AUTH TLS is refused
 #   tlsMax           "1.2": TLS 1.2 at most
+#   tlsOnly          what alone the server offers: "1.0" (TLS 1.0), "null" (ciphers without
+#                    encryption) or "anon" (ciphers without a certificate), both over TLS 1.2
 #   reuse            "required": a data connection that does not resume a TLS session of its
 #                    log-in is refused (522), as vsftpd and ProFTPD do; "single": and each
 #                    session may be resumed once only, as servers with single-use TLS 1.3
@@ -56,6 +58,7 @@ import struct
 import sys
 import threading
 import time
+import warnings
 
 o = json.loads(sys.argv[1])
 root = o.get('root', '.')
@@ -97,6 +100,15 @@ def tls_context():
     c.load_cert_chain(o['cert'], o['key'])
     if o.get('tlsMax') == '1.2':
         c.maximum_version = ssl.TLSVersion.TLSv1_2
+    only = o.get('tlsOnly')
+    if only == '1.0':
+        c.set_ciphers('DEFAULT:@SECLEVEL=0')
+        with warnings.catch_warnings():
+            warnings.simplefilter('ignore', DeprecationWarning)
+            c.minimum_version = c.maximum_version = ssl.TLSVersion.TLSv1
+    elif only in ('null', 'anon'):
+        c.maximum_version = ssl.TLSVersion.TLSv1_2
+        c.set_ciphers('eNULL:@SECLEVEL=0' if only == 'null' else 'aNULL:!eNULL:@SECLEVEL=0')
     return c
 
 

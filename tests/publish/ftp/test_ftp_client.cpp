@@ -665,6 +665,39 @@ TEST(FtpHostile, ARefusedAuthTlsSendsNothingMoreUntilPlainFtpIsAllowed) {
   EXPECT_TRUE(plain.notices[0].contains("unencrypted"));
 }
 
+// A server that offers only TLS 1.0, only ciphers without encryption or only ones without a
+// certificate is refused in our words, not the TLS library's, and gets nothing after its AUTH
+// TLS; no question offers plain FTP instead. A server of TLS 1.2 at most is the control.
+TEST(FtpHostile, OldOrUnsafeEncryptionIsRefusedInOurWordsAndGetsNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.0", "offers only an old kind of encryption (older than TLS 1.2)"},
+      {"null", "offers only unsafe kinds of encryption"},
+      {"anon", "offers only unsafe kinds of encryption"},
+  };
+  const QString file = localFile("tls.gif", randomBytes(20000));
+  for (const auto& [only, says] : cases) {
+    HostileFtpd server({{"tls", true}, {"tlsOnly", only}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    TFtpClient client;
+    client.CaFile = server.certFile();
+    const Outcome o = upload(client, hostileSite(server, true), file);
+    EXPECT_NE(o.error.find(says), std::string::npos) << only << ": " << o.error;
+    EXPECT_NE(o.error.find("Nothing was sent"), std::string::npos) << only << ": " << o.error;
+    for (const char* library : {"error:", "SSL routines", "alert", "ssl"})
+      EXPECT_EQ(o.error.find(library), std::string::npos) << only << ": " << o.error;
+    EXPECT_FALSE(o.notEncrypted) << only;
+    EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS") << only;
+    EXPECT_EQ(server.receivedInClear(), "AUTH TLS\r\n") << only;
+    EXPECT_EQ(listed(server.root()), "") << only;
+  }
+  HostileFtpd control({{"tls", true}, {"tlsMax", "1.2"}});
+  ASSERT_TRUE(control.running()) << control.why.toStdString();
+  TFtpClient client;
+  client.CaFile = control.certFile();
+  EXPECT_EQ(upload(client, hostileSite(control, true), file).error, "");
+  EXPECT_TRUE(ftptest::readFile(control.root() + "/tls.gif") == ftptest::readFile(file));
+}
+
 // Replies in clear behind the 234 that consents to AUTH TLS are someone else's words (here
 // forged ones that would refuse PROT P to get the file unencrypted): the upload stops with an
 // error, not a question, and nothing follows the AUTH.
