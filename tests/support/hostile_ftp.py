@@ -49,7 +49,9 @@
 #                    `ms`), "refuse" (`ms`, then 550 and nothing done), "silentAfterData" (a STOR: the data is taken and
 #                    stored, but the final reply never comes), "closeAfter150" (a STOR: 150,
 #                    then the control connection closed, no data connection), "refuseAfter150"
-#                    (a STOR: 150, then 425 without a data connection)
+#                    (a STOR: 150, then 425 without a data connection), "answer" (carried out
+#                    as usual, its first reply replaced by `text`), "answerAfterData" (a STOR:
+#                    the reply after the data replaced by `text`)
 import json
 import os
 import socket
@@ -127,11 +129,14 @@ class Session:
         self.active = None
         self.rename_from = None
         self.hold = 0
+        self.replace = None
 
     def reply(self, text):
         if self.hold:
             time.sleep(self.hold)
             self.hold = 0
+        if self.replace is not None:
+            text, self.replace = self.replace, None
         self.conn.sendall(text.encode() + b'\r\n')
 
     def line(self):
@@ -239,6 +244,8 @@ class Session:
             except (OSError, ssl.SSLError):
                 pass
             data.close()
+            if fault and fault['action'] == 'answerAfterData':
+                self.replace = fault['text']
             self.reply('226 Transfer complete.')
 
     def passive(self):
@@ -270,6 +277,8 @@ class Session:
                 time.sleep(fault['ms'] / 1000)
             if fault['action'] == 'slowReply':
                 self.hold = fault['ms'] / 1000
+            if fault['action'] == 'answer':
+                self.replace = fault['text']
             if fault['action'] == 'refuse':
                 time.sleep(fault.get('ms', 0) / 1000)
                 return self.reply('550 Permission denied.')
