@@ -303,12 +303,13 @@ TEST(HttpRedirects, NothingFollowsARedirectFromHttpsToPlainHttp) {
 // An answer whose status line and headers trickle in a byte at a time outlasts the total
 // time-out: that is told as a time-out, not as an answer that is no HTTP.
 TEST_F(Http, HeadersThatTrickleInEndAsATimeOut) {
-  for (const long timeoutMs : {1500L, 4000L}) {
+  // Cut in the status line, and in the headers after it.
+  for (const long timeoutMs : {600L, 2000L}) {
     THttpClient client;
     client.setTimeoutMs(timeoutMs);
     QElapsedTimer clock;
     clock.start();
-    const THttpResponse r = client.get(url("/_trickle/100"));
+    const THttpResponse r = client.get(url("/_trickle/50"));
     EXPECT_LT(clock.elapsed(), timeoutMs + 3000);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("timed out")) << timeoutMs << ": " << r.error.toStdString();
