@@ -647,7 +647,7 @@ struct TFtpClient::Session {
     awaited = text.left(text.indexOf(' ')).toUpper();
     send(control, line.constData(), size_t(line.size()), deadline, honourCancel);
     TReply r = reply(deadline, honourCancel);
-    const QByteArray verb = text.left(text.indexOf(' ')).toUpper();
+    const QByteArray verb = awaited;
     static const QByteArrayList transfers = {"STOR", "STOU", "APPE", "RETR",
                                              "LIST", "NLST", "REIN"};
     if (transfers.contains(verb)) {
