@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -50,21 +51,31 @@ struct HeaderState {
   QList<QPair<QByteArray, QByteArray>>* headers = nullptr;
   long status = 0;
   bool locationSeen = false;
-  // The plain-http address a secure one sent the request on to; the transfer stopped there.
+  // The blank line that ends the last answer's headers came (not after a 1xx).
+  bool ended = false;
+  // The plain-http address a secure one sent the request on to; the transfer stops at the end
+  // of that answer's headers.
   QString refusedRedirect;
+  // The address of the request last sent, for the check before the next one goes out.
+  QString lastUrl;
 };
+
+bool isSecure(const QUrl& url) { return url.scheme() == QLatin1String("https"); }
+
+QString effectiveUrl(CURL* curl) {
+  char* current = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return {};
+  return QString::fromUtf8(current);
+}
 
 // libcurl follows the first Location of any 3xx answer, and its allowed protocols hold for the
 // whole chain, so a redirect from https to http is stopped here, before libcurl reaches it: the
 // request (a login form's password, say) would go out again in clear.
 bool downgrades(CURL* curl, const QByteArray& location, QString& target) {
-  char* current = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
-    return false;
-  const QUrl from(QString::fromUtf8(current));
-  if (from.scheme() != QLatin1String("https")) return false;
+  const QUrl from(effectiveUrl(curl));
+  if (!isSecure(from)) return false;
   const QUrl to = from.resolved(QUrl(QString::fromUtf8(location)));
-  if (to.scheme() == QLatin1String("https")) return false;
+  if (isSecure(to)) return false;
   target = to.toString();
   return true;
 }
@@ -79,16 +90,35 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
     const QList<QByteArray> words = line.split(' ');
     state->status = words.size() > 1 ? words[1].toLong() : 0;
     state->locationSeen = false;
+    state->ended = false;
+  } else if (line.isEmpty()) {
+    state->ended = state->status < 100 || state->status >= 200;
+    // A refused redirect ends the transfer only once all of its answer's headers are in: the
+    // cookies it sets count.
+    if (!state->refusedRedirect.isEmpty()) return 0;
   } else if (const int colon = line.indexOf(':'); colon > 0) {
     const QByteArray name = line.left(colon).trimmed(), value = line.mid(colon + 1).trimmed();
     state->headers->append({name, value});
     if (state->status >= 300 && state->status < 400 && !state->locationSeen &&
         name.compare("Location", Qt::CaseInsensitive) == 0) {
       state->locationSeen = true;
-      if (downgrades(state->curl, value, state->refusedRedirect)) return 0;
+      downgrades(state->curl, value, state->refusedRedirect);
     }
   }
   return n;
+}
+
+// Called before each request of a chain goes out: whatever way libcurl got to it (an answer cut
+// before the end of its headers still has its Location followed), nothing a secure address
+// sent on goes out in clear.
+int beforeRequest(void* user, char*, char*, int, int) {
+  auto* state = static_cast<HeaderState*>(user);
+  const QString url = effectiveUrl(state->curl);
+  const bool downgrade = isSecure(QUrl(state->lastUrl)) && !isSecure(QUrl(url));
+  state->lastUrl = url;
+  if (!downgrade) return CURL_PREREQFUNC_OK;
+  if (state->refusedRedirect.isEmpty()) state->refusedRedirect = url;
+  return CURL_PREREQFUNC_ABORT;
 }
 
 // Addresses in messages lose user info, query and fragment: they may carry secrets.
@@ -104,7 +134,12 @@ QString failureText(CURLcode code, const QString& address, const QString& caFile
   QString text;
   switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
-      text = QStringLiteral("%1 is not a web address (http or https).");
+      // Also libcurl's word for a web server's answer that is no HTTP at all.
+      if (const QString scheme = QUrl(address).scheme();
+          scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        text = QStringLiteral("%1 sent an answer that is not valid HTTP.");
+      else
+        text = QStringLiteral("%1 is not a web address (http or https).");
       break;
     case CURLE_URL_MALFORMAT:
       text = QStringLiteral("\"%1\" is not a valid web address.");
@@ -419,6 +454,8 @@ THttpResponse THttpClient::perform(const Request& request) {
   headerState.curl = curl;
   headerState.headers = &response.headers;
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headerState);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, beforeRequest);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &headerState);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallTimeoutSec_ > 0 ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallTimeoutSec_);
   Progress progress{cancel_, &progress_};
@@ -455,7 +492,20 @@ THttpResponse THttpClient::perform(const Request& request) {
   headerList.add("Expect:");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.list);
 
-  const CURLcode code = performCancellable(curl, static_cast<CURLM*>(multi_), cancel_);
+  const auto started = std::chrono::steady_clock::now();
+  CURLcode code = performCancellable(curl, static_cast<CURLM*>(multi_), cancel_);
+  const bool outOfTime = timeoutMs_ > 0 && std::chrono::steady_clock::now() - started >=
+                                               std::chrono::milliseconds(timeoutMs_);
+  long version = CURL_HTTP_VERSION_NONE;
+  curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+  // Over HTTP/1 libcurl takes an answer cut before the end of its headers as complete.
+  if (code == CURLE_OK && !headerState.ended &&
+      (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1))
+    code = CURLE_PARTIAL_FILE;
+  // Once the whole time is used up, that is why it failed, whatever state libcurl found the
+  // answer in (headers arriving a byte at a time, say).
+  if (code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK && outOfTime)
+    code = CURLE_OPERATION_TIMEDOUT;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   char* effective = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
@@ -467,6 +517,8 @@ THttpResponse THttpClient::perform(const Request& request) {
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
 
   // The address that failed: after a redirect, the one refused or not reached, not the first.
   const QString shown = shownAddress(

@@ -81,13 +81,53 @@ QString ended(QString text) {
   return text;
 }
 
+// The reason of the TLS library's first error, without its codes ("unexpected eof while
+// reading", not "error:0A000126:SSL routines::unexpected eof while reading").
 QString tlsErrorText() {
   const unsigned long e = ERR_get_error();
   ERR_clear_error();
-  if (e == 0) return QStringLiteral("the connection was closed");
-  char text[256] = {};
-  ERR_error_string_n(e, text, sizeof text);
-  return QString::fromLatin1(text);
+  const char* reason = e ? ERR_reason_error_string(e) : nullptr;
+  if (!reason) return QStringLiteral("the connection was closed");
+  return QString::fromLatin1(reason);
+}
+
+// Why a TLS handshake with the server `where` failed, in our words, ending with what was not
+// sent. The kinds a server may offer that this client refuses (before TLS 1.2, no encryption,
+// no certificate) are told as such.
+QString handshakeFailureText(const QString& where, int sslError, int systemError,
+                             const QString& notSent) {
+  const unsigned long e = ERR_peek_error();
+  switch (e ? ERR_GET_REASON(e) : 0) {
+    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+    case SSL_R_UNSUPPORTED_PROTOCOL:
+    case SSL_R_NO_PROTOCOLS_AVAILABLE:
+    case SSL_R_VERSION_TOO_LOW:
+    case SSL_R_WRONG_SSL_VERSION:
+      ERR_clear_error();
+      return QStringLiteral(
+                 "The server %1 offers only an old kind of encryption (older than TLS "
+                 "1.2), which is not safe and is not used. %2")
+          .arg(where, notSent);
+    case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
+    case SSL_R_NO_SHARED_CIPHER:
+    case SSL_R_NO_CIPHERS_AVAILABLE:
+    case SSL_R_WRONG_CIPHER_RETURNED:
+    case SSL_R_TLSV1_ALERT_INSUFFICIENT_SECURITY:
+    case SSL_R_INSUFFICIENT_SECURITY:
+      ERR_clear_error();
+      return QStringLiteral(
+                 "The server %1 offers only unsafe kinds of encryption (without a "
+                 "cipher or without a certificate), which are not used. %2")
+          .arg(where, notSent);
+    default:
+      break;
+  }
+  const QString why = sslError == SSL_ERROR_SYSCALL
+                          ? (systemError != 0 ? errnoText(systemError)
+                                              : QStringLiteral("the server closed the connection"))
+                          : tlsErrorText();
+  ERR_clear_error();
+  return QStringLiteral("The secure connection to %1 failed: %2. %3").arg(where, why, notSent);
 }
 
 // A wait that ran out: unlike a reset, it says nothing about what the peer got.
@@ -95,6 +135,18 @@ class ETimedOut : public EFtpError {
  public:
   using EFtpError::EFtpError;
 };
+
+// A reply FTP does not know (no reply code, or one whose first digit is not 1 to 5): it says
+// neither that a command was done nor that it was refused, so nothing may be concluded from
+// it. The upload stops, deletes nothing more and looks at what the site holds.
+class EUnknownReply : public EFtpError {
+ public:
+  using EFtpError::EFtpError;
+};
+
+// What `Session::sizeHeld` finds besides a size.
+constexpr qint64 kNothingThere = -1;
+constexpr qint64 kCannotTell = -2;
 
 // The local file could not be read: nothing to do with the connection.
 class EReadFailed : public EFtpError {
@@ -391,6 +443,8 @@ struct TFtpClient::Session {
   // False while a command's final reply is still to come (or never came): another command on
   // this connection would read the wrong reply.
   bool inStep = true;
+  // The command whose reply is awaited, for messages.
+  QByteArray awaited;
 
   // --- waiting and plain I/O
 
@@ -551,9 +605,9 @@ struct TFtpClient::Session {
     TReply r;
     r.code = codeOf(first);
     if (r.code == 0)
-      throw EFtpError(QStringLiteral("The server %1 sent an answer that is no FTP reply: %2")
-                          .arg(where, shownText(first, client.Password))
-                          .toStdString());
+      throw EUnknownReply(QStringLiteral("The server %1 sent an answer that is no FTP reply: %2")
+                              .arg(where, shownText(first, client.Password))
+                              .toStdString());
     QByteArray last = first;
     if (first.size() > 3 && first[3] == '-') {
       // A reply of several lines ends with a line of the same code and a blank.
@@ -568,6 +622,18 @@ struct TFtpClient::Session {
     }
     r.text = shownText(last.mid(4), client.Password);
     if (r.text.isEmpty() && last != first) r.text = shownText(first.mid(4), client.Password);
+    if (r.code < 100 || r.code >= 600) {
+      inStep = true;  // read whole: the connection can still ask what the site holds
+      const QString said = awaited.isEmpty()
+                               ? QStringLiteral("greeted with")
+                               : QStringLiteral("answered ") + QString::fromLatin1(awaited) +
+                                     QStringLiteral(" with");
+      throw EUnknownReply(QStringLiteral("The server %1 %2 \"%3\", which is no reply FTP knows: "
+                                         "it says neither that this was done nor that it was "
+                                         "refused.")
+                              .arg(where, said, r.shown())
+                              .toStdString());
+    }
     return r;
   }
 
@@ -578,9 +644,10 @@ struct TFtpClient::Session {
     const Deadline deadline = after(timeoutMs < 0 ? replyMs : timeoutMs);
     const QByteArray line = text + "\r\n";
     inStep = false;
+    awaited = text.left(text.indexOf(' ')).toUpper();
     send(control, line.constData(), size_t(line.size()), deadline, honourCancel);
     TReply r = reply(deadline, honourCancel);
-    const QByteArray verb = text.left(text.indexOf(' ')).toUpper();
+    const QByteArray verb = awaited;
     static const QByteArrayList transfers = {"STOR", "STOU", "APPE", "RETR",
                                              "LIST", "NLST", "REIN"};
     if (transfers.contains(verb)) {
@@ -641,7 +708,8 @@ struct TFtpClient::Session {
     return kept ? kept : SSL_get_session(control.ssl);
   }
 
-  void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline) {
+  // `notSent` says, for a failure, what did not go out because of it.
+  void startTls(TChannel& c, SSL_SESSION* resume, Deadline deadline, const QString& notSent) {
     c.ssl = SSL_new(tls.ctx);
     BIO* bio = noSignalSocket() ? BIO_new(noSignalSocket()) : nullptr;
     if (!c.ssl || !bio) {
@@ -664,6 +732,7 @@ struct TFtpClient::Session {
     for (;;) {
       ERR_clear_error();
       const int rc = SSL_connect(c.ssl);
+      const int systemError = errno;
       if (rc == 1) return;
       const int e = SSL_get_error(c.ssl, rc);
       if (e == SSL_ERROR_WANT_READ) {
@@ -683,9 +752,7 @@ struct TFtpClient::Session {
                 .toStdString(),
             reason);
       }
-      const QString why = e == SSL_ERROR_SYSCALL ? errnoText(errno) : tlsErrorText();
-      throw EFtpError(
-          QStringLiteral("The secure connection to %1 failed: %2").arg(where, why).toStdString());
+      throw EFtpError(handshakeFailureText(where, e, systemError, notSent).toStdString());
     }
   }
 
@@ -891,7 +958,8 @@ struct TFtpClient::Session {
   }
 
   // Sends the whole file on the data connection and closes it; `sent` counts the bytes written.
-  TDataEnd sendFile(QFile& file, const QString& localFile, TChannel& data, qint64* sent) {
+  TDataEnd sendFile(QFile& file, const QString& localFile, const QString& remoteName,
+                    TChannel& data, qint64* sent) {
     const qint64 total = file.size();
     if (client.OnProgress) client.OnProgress(0, total);
     try {
@@ -905,6 +973,14 @@ struct TFtpClient::Session {
         *sent += n;
         if (client.OnProgress) client.OnProgress(*sent, total);
       }
+      // The server may still be reading the last of them, then has to confirm: not a stuck
+      // "307200 of 307200 bytes" meanwhile.
+      client.Status(
+          TFtpStatus::ftpStatusText,
+          QStringLiteral("All %1 bytes of \"%2\" have gone out; waiting for the server to "
+                         "read the last of them and confirm.")
+              .arg(*sent)
+              .arg(remoteName));
       drain(data, client.ResponseTimeoutMs);
     } catch (const ETimedOut&) {
       throw;
@@ -927,6 +1003,21 @@ struct TFtpClient::Session {
     return ok ? size : -1;
   }
 
+  // What stands under `name` by its SIZE: the bytes, kNothingThere, or kCannotTell (no SIZE, a
+  // reply of no known kind, a lost connection or a cancel).
+  qint64 sizeHeld(const QString& name, long timeoutMs) {
+    try {
+      const TReply r = command("SIZE " + name.toUtf8(), timeoutMs);
+      bool ok = false;
+      const qint64 size = r.text.section(QLatin1Char(' '), 0, 0).toLongLong(&ok);
+      if (r.code == 213 && ok && size >= 0) return size;
+      if (r.code == 550) return kNothingThere;
+    } catch (const EFtpError&) {
+      // Cannot tell.
+    }
+    return kCannotTell;
+  }
+
   // RNFR and RNTO, to their end or time-out whatever a cancel says; the refusing reply in
   // `refusal`.
   bool rename(const QString& from, const QString& to, long timeoutMs, TReply* refusal) {
@@ -939,9 +1030,10 @@ struct TFtpClient::Session {
 
 // How far one STOR got.
 struct TFtpClient::Stored {
-  bool refused = false;  // answered with a refusal: nothing was made under the name
-  bool taken = false;    // accepted: from then on the name may hold part of the file
-  bool reached = false;  // the data connection was up: the server may have written under it
+  bool commanded = false;  // the STOR went out
+  bool refused = false;    // answered with a refusal: nothing was made under the name
+  bool taken = false;      // accepted: from then on the name may hold part of the file
+  bool reached = false;    // the data connection was up: the server may have written under it
   qint64 sent = 0;
 };
 
@@ -1095,7 +1187,8 @@ void TFtpClient::LogIn(long connectMs, bool again) {
                                      "sent.")
                           .arg(s.where)
                           .toStdString());
-    s.startTls(s.control, nullptr, after(connectMs));
+    s.startTls(s.control, nullptr, after(connectMs),
+               QStringLiteral("Nothing was sent: not the user name, the password or the file."));
     usedTls_ = true;
   } else if (!again) {
     Status(TFtpStatus::ftpNotice,
@@ -1190,11 +1283,14 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
     }
   }
   Connect();
+  const QStringList walked = walked_;
   Placing p{file, localFile, temporaryName(remoteName), remoteName};
   Status(TFtpStatus::ftpStatusText, QStringLiteral("Sending \"%1\"").arg(remoteName));
   Stored how;
   try {
     Store(file, localFile, p.temporary, remoteName, how);
+  } catch (const EUnknownReply& e) {
+    StopAtUnknownReply(e, p, how.commanded, walked);
   } catch (const EFtpCancelled&) {
     if (!how.refused) DeleteInBackground(p.temporary);
     Drop();
@@ -1210,10 +1306,63 @@ void TFtpClient::Put(const QString& localFile, const QString& remoteName) {
   p.size = how.sent;
   try {
     PlaceFile(p);
+  } catch (const EUnknownReply& e) {
+    StopAtUnknownReply(e, p, true, walked);
   } catch (...) {
     Drop();
     throw;
   }
+}
+
+void TFtpClient::StopAtUnknownReply(const EFtpError& reply, const Placing& p, bool temporarySent,
+                                    const QStringList& walked) {
+  Status(TFtpStatus::ftpStatusText, QStringLiteral("Checking what the server holds."));
+  QString text = ended(QString::fromStdString(reply.what())) +
+                 QStringLiteral(" The upload stopped there; nothing more was deleted or renamed.");
+  if (p.oldDeleted)
+    text += QStringLiteral(" The old \"%1\" had been deleted to make way for the sent file.")
+                .arg(p.remoteName);
+  // Asked on the same connection while it is in step, else through a log-in of its own.
+  const long ms = std::min(ResponseTimeoutMs, kPlacingMs);
+  if (!session_ || !session_->inStep) {
+    Drop();
+    try {
+      Open(std::min(ConnectTimeoutMs, kPlacingMs), ms, true);
+      for (const QString& step : walked) ChangeDir(step);
+    } catch (const EFtpError&) {
+      Drop();
+    }
+  }
+  const qint64 total = p.file.size();
+  const auto sizeText = [total](qint64 held) {
+    return held == total ? QStringLiteral("%1 bytes, as many as the file has").arg(held)
+                         : QStringLiteral("%1 bytes (the file has %2)").arg(held).arg(total);
+  };
+  const qint64 real = session_ ? session_->sizeHeld(p.remoteName, ms) : kCannotTell;
+  if (real >= 0)
+    text += QStringLiteral(" On the server, \"%1\" holds %2.").arg(p.remoteName, sizeText(real));
+  else if (real == kNothingThere)
+    text += QStringLiteral(" Nothing stands under the file's name on the server.");
+  else
+    text +=
+        QStringLiteral(" What stands under the file's name on the server could not be checked.");
+  // A copy under the temporary name is only spoken of where there may be one.
+  if (temporarySent) {
+    const qint64 copy = session_ ? session_->sizeHeld(p.temporary, ms) : kCannotTell;
+    if (copy >= 0)
+      text += QStringLiteral(" The copy sent first stands under the name \"%1\" with %2.")
+                  .arg(p.temporary, sizeText(copy));
+    else if (copy == kNothingThere)
+      text += QStringLiteral(" No copy stands under a temporary name.");
+    else
+      text += QStringLiteral(
+                  " Whether the copy sent first is still there could not be checked "
+                  "(its name begins \"%1\").")
+                  .arg(p.temporary.left(p.temporary.lastIndexOf(QLatin1String(".upload-")) + 8));
+  }
+  Drop();
+  if (cancelled_) throw EFtpCancelled(("The upload was cancelled. " + text).toStdString());
+  throw EFtpError(text.toStdString());
 }
 
 void TFtpClient::Store(QFile& file, const QString& localFile, const QString& storeName,
@@ -1222,7 +1371,14 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
   if (!file.seek(0)) throw EReadFailed(localFile);
   TChannel data, listener;
   s.openData(data, listener, Passive);
-  TReply r = s.command("STOR " + storeName.toUtf8());
+  how.commanded = true;
+  TReply r;
+  try {
+    r = s.command("STOR " + storeName.toUtf8());
+  } catch (const EUnknownReply&) {
+    s.inStep = false;  // a final reply may still follow that one
+    throw;
+  }
   if (!r.preliminary()) {
     how.refused = true;
     throw EFtpError(QStringLiteral("The server %1 refused the file \"%2\": %3")
@@ -1232,10 +1388,12 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
   how.taken = true;
   s.inStep = false;  // until the final reply
   if (!Passive) s.acceptData(listener, data, after(ResponseTimeoutMs));
-  if (dataProtected_) s.startTls(data, s.sessionToResume(), after(ConnectTimeoutMs));
+  if (dataProtected_)
+    s.startTls(data, s.sessionToResume(), after(ConnectTimeoutMs),
+               QStringLiteral("Nothing of the file was sent."));
   how.reached = true;
 
-  const TDataEnd end = s.sendFile(file, localFile, data, &how.sent);
+  const TDataEnd end = s.sendFile(file, localFile, remoteName, data, &how.sent);
   const qint64 sent = how.sent;
 
   // After a reset the server's reply, when it sends one at once, says why.
@@ -1246,6 +1404,8 @@ void TFtpClient::Store(QFile& file, const QString& localFile, const QString& sto
                                                 : std::min(ResponseTimeoutMs, kReplyAfterResetMs)));
     s.inStep = true;
   } catch (const EFtpCancelled&) {
+    throw;
+  } catch (const EUnknownReply&) {
     throw;
   } catch (const EFtpError&) {
     if (end == TDataEnd::Whole) throw;
@@ -1286,6 +1446,8 @@ void TFtpClient::PlaceFile(Placing& p) {
   const long placingMs = std::min(ResponseTimeoutMs, kPlacingMs);
   enum class TFirst { Renamed, RntoRefused, RnfrRefused } first = TFirst::RnfrRefused;
   bool rntoSent = false;
+  Status(TFtpStatus::ftpStatusText,
+         QStringLiteral("Renaming the sent copy to \"%1\" on the server.").arg(p.remoteName));
   try {
     if (s.command("RNFR " + p.temporary.toUtf8()).code == 350) {
       // Complete: only now does the file take the place of the old one.
@@ -1300,6 +1462,8 @@ void TFtpClient::PlaceFile(Placing& p) {
       }
       first = r.positive() ? TFirst::Renamed : TFirst::RntoRefused;
     }
+  } catch (const EUnknownReply&) {
+    throw;
   } catch (const EFtpCancelled&) {
     // At the RNFR: the old file was not touched. The upload is called off, and its copy goes too.
     DeleteInBackground(p.temporary);
@@ -1353,6 +1517,9 @@ bool TFtpClient::MakeWay(Placing& p) {
   const long ms = std::min(ResponseTimeoutMs, kPlacingMs);
   bool placed = false, maybeDeleted = false;
   QString why;
+  Status(TFtpStatus::ftpStatusText,
+         QStringLiteral("Deleting the old \"%1\" on the server to make way for the sent file.")
+             .arg(p.remoteName));
   try {
     if (!session_->command("DELE " + p.remoteName.toUtf8(), ms, false).positive()) return false;
     p.oldDeleted = true;
@@ -1360,6 +1527,8 @@ bool TFtpClient::MakeWay(Placing& p) {
     placed = session_->rename(p.temporary, p.remoteName, ms, &refusal);
     if (!placed && !cancelled_) return false;
     if (!placed) why = QStringLiteral("The server refused the rename: %1").arg(refusal.shown());
+  } catch (const EUnknownReply&) {
+    throw;
   } catch (const EFtpError& e) {
     // Lost, or not answered in time: the connection is out of step, and without an answer to
     // the DELE the old file may be gone or not.
@@ -1419,6 +1588,8 @@ bool TFtpClient::RenameAfresh(Placing& p, bool maybeDeleted, QString* why) {
       }
     }
     *why = QStringLiteral("The server %1 refused the rename: %2").arg(s.where, r.shown());
+  } catch (const EUnknownReply&) {
+    throw;
   } catch (const EFtpCancelled&) {
     why->clear();  // the message starts by saying the upload was cancelled
     Drop();
@@ -1441,6 +1612,8 @@ void TFtpClient::CheckPlaced(const Placing& p, long replyMs, bool honourCancel) 
                                        "checked.")
                             .arg(p.remoteName)
                             .toStdString());
+  } catch (const EUnknownReply&) {
+    throw;
   } catch (const EFtpError&) {
     return;  // the rename was answered; a lost SIZE says nothing against it
   }
@@ -1463,8 +1636,14 @@ void TFtpClient::SendStraight(Placing& p) {
   const QString untouched = QStringLiteral(
       " None of it reached the server: what stands under that name was left as it was.");
   Stored how;
+  Status(TFtpStatus::ftpStatusText,
+         QStringLiteral("Sending \"%1\" straight under its name: the server does not rename "
+                        "files.")
+             .arg(p.remoteName));
   try {
     Store(p.file, p.localFile, p.remoteName, p.remoteName, how);
+  } catch (const EUnknownReply&) {
+    throw;
   } catch (const EFtpCancelled&) {
     QString text = QStringLiteral(
                        "The upload was cancelled while \"%1\" was being sent "
@@ -1515,6 +1694,8 @@ QString TFtpClient::RemovedText(TRemoved removed) {
       return QStringLiteral("was deleted");
     case TRemoved::InBackground:
       return QStringLiteral("is being deleted");
+    case TRemoved::Unsure:
+      return QStringLiteral("may not have been deleted");
     case TRemoved::NotDeleted:
       break;
   }
@@ -1523,11 +1704,16 @@ QString TFtpClient::RemovedText(TRemoved removed) {
 
 TFtpClient::TRemoved TFtpClient::Remove(const QString& name) {
   if (session_ && session_->inStep && !cancelled_) {
+    const long ms = std::min(ResponseTimeoutMs, kCleanupMs);
     try {
-      return session_->command("DELE " + name.toUtf8(), std::min(ResponseTimeoutMs, kCleanupMs))
-                     .positive()
-                 ? TRemoved::Deleted
-                 : TRemoved::NotDeleted;
+      return session_->command("DELE " + name.toUtf8(), ms).positive() ? TRemoved::Deleted
+                                                                       : TRemoved::NotDeleted;
+    } catch (const EUnknownReply&) {
+      // Neither done nor refused: not tried again; the name's SIZE tells.
+      const qint64 held = session_->sizeHeld(name, ms);
+      return held == kNothingThere ? TRemoved::Deleted
+             : held >= 0           ? TRemoved::NotDeleted
+                                   : TRemoved::Unsure;
     } catch (const EFtpError&) {
       // Lost, stalled or cancelled: through a log-in of its own.
     }

@@ -105,9 +105,11 @@ class TFtpClient {
   // fails too the file stays under its temporary name, which the error names. One that refuses
   // renames gets the file straight under its name, checked the same way; what arrived of a cut
   // one is deleted, and the whole copy under the temporary name stays until the file is in
-  // place. A temporary file that did not arrive whole is deleted. Raises EFtpError (after a
-  // Cancel, EFtpCancelled saying what the server holds where that changed); after any failure
-  // the connection is dropped, so the next Connect logs in afresh.
+  // place. A temporary file that did not arrive whole is deleted. A reply of no kind FTP knows
+  // (no code, or a first digit outside 1 to 5) stops the upload where it stands: nothing more is
+  // deleted or renamed, and the error says what the server holds under both names, by SIZE.
+  // Raises EFtpError (after a Cancel, EFtpCancelled saying what the server holds where that
+  // changed); after any failure the connection is dropped, so the next Connect logs in afresh.
   void Put(const QString& localFile, const QString& remoteName);
   // Logs out; nothing when not connected.
   void Disconnect();
@@ -150,11 +152,15 @@ class TFtpClient {
   bool RenameAfresh(Placing& p, bool maybeDeleted, QString* why);
   void CheckPlaced(const Placing& p, long replyMs, bool honourCancel);
   void SendStraight(Placing& p);
+  // After a reply of no kind FTP knows: ends the upload with it and what the site now holds
+  // under the file's name and (once its STOR went out) the temporary one, asked by SIZE.
+  [[noreturn]] void StopAtUnknownReply(const EFtpError& reply, const Placing& p, bool temporarySent,
+                                       const QStringList& walked);
   // Deletes `name`: on the connection while it is in step, else through a log-in of its own,
   // waited for unless the upload was cancelled.
-  enum class TRemoved { Deleted, NotDeleted, InBackground };
+  enum class TRemoved { Deleted, NotDeleted, InBackground, Unsure };
   TRemoved Remove(const QString& name);
-  // "was deleted", "is being deleted", "could not be deleted".
+  // "was deleted", "is being deleted", "could not be deleted", "may not have been deleted".
   static QString RemovedText(TRemoved removed);
   // Starts deleting `name` through a log-in of its own, bounded, on a thread of its own.
   std::shared_ptr<Cleanup> DeleteInBackground(const QString& name);

@@ -2,7 +2,11 @@
 #include "publish/image_host/upload_image_shack.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <pugixml.hpp>
+#include <string_view>
 
 #include "platform/http.h"
 
@@ -14,6 +18,50 @@ QString nodeText(const pugi::xml_node& node) {
   QString text;
   for (const pugi::xml_node& child : node.children()) text += nodeText(child);
   return text;
+}
+
+// Whether every reference in `text` (raw, escapes not yet expanded) is one XML defines itself:
+// the five named ones and character references.
+bool onlyXmlsOwnReferences(const char* text) {
+  for (const char* at = std::strchr(text, '&'); at; at = std::strchr(at + 1, '&')) {
+    const char* end = std::strchr(at, ';');
+    if (!end) return false;
+    const std::string_view name(at + 1, size_t(end - at - 1));
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") continue;
+    const bool hex = name.size() > 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X');
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    const bool character =
+        name.size() > 1 && name[0] == '#' && !digits.empty() &&
+        std::all_of(digits.begin(), digits.end(), [hex](char c) {
+          return hex ? std::isxdigit(uchar(c)) != 0 : std::isdigit(uchar(c)) != 0;
+        });
+    if (!character) return false;
+  }
+  return true;
+}
+
+// The host answers in plain XML. A document type may declare entities of its own (which can
+// grow an answer without end, or put text into a link that the host never sent), and a
+// reference to an entity that XML does not define is left in the text unread: neither is an
+// answer of the host's.
+bool declaresOrUsesEntities(const QByteArray& text) {
+  pugi::xml_document raw;
+  if (!raw.load_buffer(text.constData(), size_t(text.size()),
+                       (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_doctype))
+    return false;  // not XML at all: the main reading says so
+  struct Walker : pugi::xml_tree_walker {
+    bool found = false;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() == pugi::node_doctype ||
+          (node.type() == pugi::node_pcdata && !onlyXmlsOwnReferences(node.value())))
+        found = true;
+      for (const pugi::xml_attribute& a : node.attributes())
+        if (!onlyXmlsOwnReferences(a.value())) found = true;
+      return !found;
+    }
+  } walker;
+  raw.traverse(walker);
+  return walker.found;
 }
 
 template <typename T>
@@ -60,6 +108,10 @@ void TUploadFileToImageShack::Execute() {
 
 void TUploadFileToImageShack::ParseAnswer() {
   const QByteArray text = textXml_.join(QLatin1Char('\n')).toUtf8();
+  if (declaresOrUsesEntities(text))
+    throw EImageShackError(
+        "The image host's answer was refused: it declares a document type or uses entities of "
+        "its own, which the image host's answers never hold. No link was made from it.");
   pugi::xml_document doc;
   // No entities beyond XML's own are expanded, so an answer cannot grow itself.
   const pugi::xml_parse_result parsed =

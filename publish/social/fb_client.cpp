@@ -109,7 +109,7 @@ TfbClient::TfbClient(TfbHosts hosts, QString caFile)
 
 void TfbClient::MakeHttp() {
   HTTP = std::make_unique<THttpClient>();
-  HTTP->setTimeoutMs(60000);
+  HTTP->setTimeoutMs(timeoutMs_);
   if (!caFile_.isEmpty()) HTTP->setCaFile(caFile_);
   HTTP->setCancelFlag(cancel_);
   HTTP->setProgress(progress_);
@@ -118,6 +118,11 @@ void TfbClient::MakeHttp() {
 void TfbClient::SetCancelFlag(const std::atomic<bool>* flag) {
   cancel_ = flag;
   HTTP->setCancelFlag(flag);
+}
+
+void TfbClient::SetTimeoutMs(long ms) {
+  timeoutMs_ = ms;
+  HTTP->setTimeoutMs(ms);
 }
 
 void TfbClient::SetProgress(THttpProgress progress) {

@@ -130,6 +130,8 @@ class TfbClient {
   // flag turns true and reports its bytes; they hold across a rebuilt session.
   void SetCancelFlag(const std::atomic<bool>* flag);
   void SetProgress(THttpProgress progress);
+  // The longest a request may take (60 s unless set); it holds across a rebuilt session.
+  void SetTimeoutMs(long ms);
   // Cookies travel through the HTTP client's own cookie engine, which sends each one only to the
   // host, path and scheme it belongs to; nothing needs adding by hand.
   void AddCookieHeaders() {}
@@ -145,4 +147,5 @@ class TfbClient {
   QString caFile_;
   const std::atomic<bool>* cancel_ = nullptr;
   THttpProgress progress_;
+  long timeoutMs_ = 60000;
 };

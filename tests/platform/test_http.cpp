@@ -219,6 +219,9 @@ TEST(HttpFailures, FailuresAreToldInOurWordsNamingTheAddress) {
       {server.url("/_close"), "closed the connection without answering", {}},
       {server.url("/_cut"), "cut off", {}},
       {server.url("/_reset"), "broke while the answer was being received", {}},
+      // Cut before the end of its headers: libcurl alone would take it as a whole answer.
+      {server.url("/_gotocut/200?/page.html"), "cut off", {}, server.url("/_gotocut/200")},
+      {server.url("/_nohttp"), "not valid HTTP", {}},
       {closed.url("/page.html"), "Could not connect", {}},
       {"http://no-such-host.invalid/page.html", "was not found", {}},
       {tls.url("/page.html"), "certificate", {}},
@@ -236,7 +239,7 @@ TEST(HttpFailures, FailuresAreToldInOurWordsNamingTheAddress) {
     EXPECT_TRUE(r.error.contains(c.says)) << r.error.toStdString();
     EXPECT_TRUE(r.error.contains(c.named.isEmpty() ? c.url : c.named)) << r.error.toStdString();
     if (!c.named.isEmpty()) {
-      EXPECT_FALSE(r.error.contains(server.url("/_goto"))) << r.error.toStdString();
+      EXPECT_FALSE(r.error.contains(server.url("/_goto/"))) << r.error.toStdString();
     }
     for (const QString& text : libcurlTexts)
       EXPECT_FALSE(r.error.contains(text, Qt::CaseInsensitive))
@@ -295,4 +298,53 @@ TEST(HttpRedirects, NothingFollowsARedirectFromHttpsToPlainHttp) {
   const THttpResponse along = client.postForm(tls.url("/_goto/302?/_echo"), {{"pass", "Secret1"}});
   EXPECT_TRUE(along.ok) << along.error.toStdString();
   EXPECT_EQ(along.body, "GET\n\napplication/x-www-form-urlencoded\n");
+}
+
+// An answer whose status line and headers trickle in a byte at a time outlasts the total
+// time-out: that is told as a time-out, not as an answer that is no HTTP.
+TEST_F(Http, HeadersThatTrickleInEndAsATimeOut) {
+  // Cut in the status line, and in the headers after it.
+  for (const long timeoutMs : {600L, 2000L}) {
+    THttpClient client;
+    client.setTimeoutMs(timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    const THttpResponse r = client.get(url("/_trickle/50"));
+    EXPECT_LT(clock.elapsed(), timeoutMs + 3000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("timed out")) << timeoutMs << ": " << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains("not valid HTTP")) << r.error.toStdString();
+  }
+}
+
+// A refused redirect's answer is read to the end of its headers: a cookie it sets after its
+// Location reaches the cookie store. An answer cut after its Location, which libcurl would take
+// as complete and follow, sends nothing to the plain address either.
+TEST(HttpRedirects, ARefusedRedirectKeepsItsCookiesAndACutOneIsNotFollowed) {
+  const QString folder = testsupport::scratchDir();
+  makeCertificate(folder);
+  const QString cert = folder + "/cert.pem";
+  testsupport::LoopbackHttpServer sink(folder), tls(folder, cert, folder + "/key.pem");
+  ASSERT_TRUE(sink.running() && tls.running());
+  const QString target = sink.url("/_record");
+  for (const char* status : {"302", "303", "307"}) {
+    THttpClient client;
+    client.setCaFile(cert);
+    const THttpResponse r =
+        client.postForm(tls.url(QString("/_gotoset/%1?").arg(status) + target), {{"a", "b"}});
+    EXPECT_FALSE(r.ok) << status;
+    EXPECT_EQ(r.refusedRedirect, target) << status;
+    EXPECT_EQ(r.header("Set-Cookie"), "q=after; Path=/") << status;
+    EXPECT_TRUE(client.cookies().join('\n').contains("\tq\tafter"))
+        << status << ": " << client.cookies().join('\n').toStdString();
+  }
+  for (const char* status : {"302", "307"}) {
+    THttpClient client;
+    client.setCaFile(cert);
+    const THttpResponse r =
+        client.postForm(tls.url(QString("/_gotocut/%1?").arg(status) + target), {{"a", "b"}});
+    EXPECT_FALSE(r.ok) << status;
+    EXPECT_TRUE(r.error.contains("not encrypted")) << r.error.toStdString();
+  }
+  EXPECT_EQ(sink.requests().join('\n').toStdString(), "") << "reached the plain address";
 }

@@ -9,6 +9,8 @@
 #   clearLog         the file of every byte received unencrypted (commands and data)
 #   cert, key        TLS certificate and key; without them AUTH TLS is refused
 #   tlsMax           "1.2": TLS 1.2 at most
+#   tlsOnly          what alone the server offers: "1.0" (TLS 1.0), "null" (ciphers without
+#                    encryption) or "anon" (ciphers without a certificate), both over TLS 1.2
 #   reuse            "required": a data connection that does not resume a TLS session of its
 #                    log-in is refused (522), as vsftpd and ProFTPD do; "single": and each
 #                    session may be resumed once only, as servers with single-use TLS 1.3
@@ -47,7 +49,9 @@
 #                    `ms`), "refuse" (`ms`, then 550 and nothing done), "silentAfterData" (a STOR: the data is taken and
 #                    stored, but the final reply never comes), "closeAfter150" (a STOR: 150,
 #                    then the control connection closed, no data connection), "refuseAfter150"
-#                    (a STOR: 150, then 425 without a data connection)
+#                    (a STOR: 150, then 425 without a data connection), "answer" (carried out
+#                    as usual, its first reply replaced by `text`), "answerAfterData" (a STOR:
+#                    the reply after the data replaced by `text`)
 import json
 import os
 import socket
@@ -56,6 +60,7 @@ import struct
 import sys
 import threading
 import time
+import warnings
 
 o = json.loads(sys.argv[1])
 root = o.get('root', '.')
@@ -97,6 +102,15 @@ def tls_context():
     c.load_cert_chain(o['cert'], o['key'])
     if o.get('tlsMax') == '1.2':
         c.maximum_version = ssl.TLSVersion.TLSv1_2
+    only = o.get('tlsOnly')
+    if only == '1.0':
+        c.set_ciphers('DEFAULT:@SECLEVEL=0')
+        with warnings.catch_warnings():
+            warnings.simplefilter('ignore', DeprecationWarning)
+            c.minimum_version = c.maximum_version = ssl.TLSVersion.TLSv1
+    elif only in ('null', 'anon'):
+        c.maximum_version = ssl.TLSVersion.TLSv1_2
+        c.set_ciphers('eNULL:@SECLEVEL=0' if only == 'null' else 'aNULL:!eNULL:@SECLEVEL=0')
     return c
 
 
@@ -115,11 +129,14 @@ class Session:
         self.active = None
         self.rename_from = None
         self.hold = 0
+        self.replace = None
 
     def reply(self, text):
         if self.hold:
             time.sleep(self.hold)
             self.hold = 0
+        if self.replace is not None:
+            text, self.replace = self.replace, None
         self.conn.sendall(text.encode() + b'\r\n')
 
     def line(self):
@@ -227,6 +244,8 @@ class Session:
             except (OSError, ssl.SSLError):
                 pass
             data.close()
+            if fault and fault['action'] == 'answerAfterData':
+                self.replace = fault['text']
             self.reply('226 Transfer complete.')
 
     def passive(self):
@@ -258,6 +277,8 @@ class Session:
                 time.sleep(fault['ms'] / 1000)
             if fault['action'] == 'slowReply':
                 self.hold = fault['ms'] / 1000
+            if fault['action'] == 'answer':
+                self.replace = fault['text']
             if fault['action'] == 'refuse':
                 time.sleep(fault.get('ms', 0) / 1000)
                 return self.reply('550 Permission denied.')

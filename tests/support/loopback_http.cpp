@@ -43,6 +43,26 @@ class H(http.server.SimpleHTTPRequestHandler):
         if p.startswith('/_goto/'):
             code, _, target = p[7:].partition('?')
             self.answer(int(code), b'moved', [('Location', target)]); return True
+        if p.startswith('/_gotoset/'):
+            code, _, target = p[10:].partition('?')
+            self.answer(int(code), b'moved', [('Location', target),
+                                              ('Set-Cookie', 'q=after; Path=/')]); return True
+        if p.startswith('/_gotocut/'):
+            code, _, target = p[10:].partition('?')
+            self.wfile.write(b'HTTP/1.1 %d Moved\r\nLocation: %s\r\nX-Cut: ' % (int(code), target.encode()))
+            self.request.shutdown(socket.SHUT_RDWR); return True
+        if p == '/_nohttp':
+            self.wfile.write(b'220 not a web server\r\n')
+            self.request.shutdown(socket.SHUT_RDWR); return True
+        if p.startswith('/_trickle/'):
+            pause = int(p[10:]) / 1000
+            try:
+                for b in b'HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n':
+                    self.wfile.write(bytes([b])); self.wfile.flush(); time.sleep(pause)
+                self.wfile.write(b'ok')
+            except OSError:
+                pass
+            return True
         if p.startswith('/_setcookie/'):
             self.answer(200, b'set', [('Set-Cookie', 'q=%s; Path=/' % p[12:])]); return True
         if p == '/_slow':

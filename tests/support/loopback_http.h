@@ -4,6 +4,10 @@
 //   /_redirect/N    redirects N times, then answers "done"
 //   /_goto/N?U      answers status N with the Location U (all that follows the "?")
 //   /_setcookie/V   sets the cookie "q=V"
+//   /_gotoset/N?U   answers status N with the Location U and, after it, the cookie "q=after"
+//   /_gotocut/N?U   answers status N with the Location U, then closes before the headers end
+//   /_nohttp        answers with a line that is no HTTP, then closes
+//   /_trickle/MS    sends its status line and headers one byte each MS milliseconds
 //   /_echo          answers with the method, the Cookie and Content-Type headers and the body
 //   /_slow          answers after 30 s
 //   /_close         closes the connection without answering

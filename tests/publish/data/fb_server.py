@@ -4,7 +4,7 @@
 Prints its port, then serves until killed. Every request is appended to the log as one JSON line.
 Hosts share a state folder, so an upload on the upload host shows in the web host's album.
 """
-import argparse, json, os, ssl, sys, threading, urllib.parse
+import argparse, json, os, ssl, sys, threading, time, urllib.parse
 import http.server, socketserver
 from email.parser import BytesParser
 from email.policy import HTTP
@@ -23,6 +23,10 @@ ap.add_argument('--fail-upload', type=int, default=0)  # the n-th upload answers
 ap.add_argument('--refuse-upload', type=int, default=0)  # the n-th upload lacks the success text
 ap.add_argument('--login-redirect', type=int, default=0)  # the secure login form answers this
                                                           # status, sending it on to the plain host
+ap.add_argument('--login-cookie', default='')  # before | after: a good secure login answers 302 to
+                                               # the plain home page, its cookie before or after
+                                               # the Location
+ap.add_argument('--trickle', default='')  # path whose answer's headers come a byte each 50 ms
 args = ap.parse_args()
 scheme = 'https' if args.cert else 'http'
 lock = threading.Lock()
@@ -69,6 +73,18 @@ class H(http.server.BaseHTTPRequestHandler):
 
     def answer(self, code, body, headers=()):
         route = self.path.split('?')[0]
+        if args.trickle and route == args.trickle:
+            head = 'HTTP/1.1 %d OK\r\nContent-Length: %d\r\n\r\n' % (code, len(body))
+            try:
+                for b in head.encode():
+                    self.wfile.write(bytes([b]))
+                    self.wfile.flush()
+                    time.sleep(0.05)
+                self.wfile.write(body)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
         if args.drop and route == args.drop and not state('dropped'):
             state('dropped', route)
             self.send_response(200)
@@ -123,7 +139,14 @@ class H(http.server.BaseHTTPRequestHandler):
             self.answer(args.login_redirect, b'moved', [('Location', plain)])
         elif route == '/login.php':
             fields = dict(urllib.parse.parse_qsl(body.decode()))
-            if fields.get('email') == args.email and fields.get('pass') == args.password:
+            good = fields.get('email') == args.email and fields.get('pass') == args.password
+            if good and args.login_cookie and scheme == 'https':
+                home = ('Location', 'http://%s:%s/home.php'
+                        % (args.bind, state('port-http-' + args.bind)[-1]))
+                cookie = ('Set-Cookie', 'sess=ok; Path=/')
+                self.answer(302, b'moved',
+                            [cookie, home] if args.login_cookie == 'before' else [home, cookie])
+            elif good:
                 self.answer(200, b'welcome', [('Set-Cookie', 'sess=ok; Path=/'),
                                               ('Set-Cookie', 'sec=1; Path=/; Secure')])
             else:

@@ -665,6 +665,39 @@ TEST(FtpHostile, ARefusedAuthTlsSendsNothingMoreUntilPlainFtpIsAllowed) {
   EXPECT_TRUE(plain.notices[0].contains("unencrypted"));
 }
 
+// A server that offers only TLS 1.0, only ciphers without encryption or only ones without a
+// certificate is refused in our words, not the TLS library's, and gets nothing after its AUTH
+// TLS; no question offers plain FTP instead. A server of TLS 1.2 at most is the control.
+TEST(FtpHostile, OldOrUnsafeEncryptionIsRefusedInOurWordsAndGetsNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.0", "offers only an old kind of encryption (older than TLS 1.2)"},
+      {"null", "offers only unsafe kinds of encryption"},
+      {"anon", "offers only unsafe kinds of encryption"},
+  };
+  const QString file = localFile("tls.gif", randomBytes(20000));
+  for (const auto& [only, says] : cases) {
+    HostileFtpd server({{"tls", true}, {"tlsOnly", only}});
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    TFtpClient client;
+    client.CaFile = server.certFile();
+    const Outcome o = upload(client, hostileSite(server, true), file);
+    EXPECT_NE(o.error.find(says), std::string::npos) << only << ": " << o.error;
+    EXPECT_NE(o.error.find("Nothing was sent"), std::string::npos) << only << ": " << o.error;
+    for (const char* library : {"error:", "SSL routines", "alert", "ssl"})
+      EXPECT_EQ(o.error.find(library), std::string::npos) << only << ": " << o.error;
+    EXPECT_FALSE(o.notEncrypted) << only;
+    EXPECT_EQ(server.commands().join('|').toStdString(), "AUTH TLS") << only;
+    EXPECT_EQ(server.receivedInClear(), "AUTH TLS\r\n") << only;
+    EXPECT_EQ(listed(server.root()), "") << only;
+  }
+  HostileFtpd control({{"tls", true}, {"tlsMax", "1.2"}});
+  ASSERT_TRUE(control.running()) << control.why.toStdString();
+  TFtpClient client;
+  client.CaFile = control.certFile();
+  EXPECT_EQ(upload(client, hostileSite(control, true), file).error, "");
+  EXPECT_TRUE(ftptest::readFile(control.root() + "/tls.gif") == ftptest::readFile(file));
+}
+
 // Replies in clear behind the 234 that consents to AUTH TLS are someone else's words (here
 // forged ones that would refuse PROT P to get the file unencrypted): the upload stops with an
 // error, not a question, and nothing follows the AUTH.
@@ -1175,6 +1208,118 @@ TEST(FtpHostile, ARenameAnsweredButNotDoneFailsTheUpload) {
   EXPECT_EQ(listed(server.root()), ("banner.gif|" + kept).toStdString()) << o.error;
   EXPECT_EQ(ftptest::readFile(server.root() + "/banner.gif"), "the old banner.");
   EXPECT_TRUE(ftptest::readFile(server.root() + "/" + kept) == ftptest::readFile(file));
+}
+
+// A reply whose code does not start with 1 to 5, or that has no code, says neither that a step
+// was done nor that it was refused. Whatever step gets one (the servers here carry the step out
+// and then answer so), the upload fails there, deletes nothing more, and says what the site
+// holds by SIZE; a temporary name it gives is there. RNTO answered 200 is the control.
+TEST(FtpHostile, AReplyOfNoKnownKindStopsTheUploadAndSaysWhatTheSiteHolds) {
+  struct Case {
+    const char* name;
+    QJsonObject options;
+    const char* says;
+    const char* real;  // "new", "old" or "" (nothing) under the file's name afterwards
+    bool copyStays;    // the whole copy stands under its temporary name
+    int deletes;       // DELE commands the server got
+  };
+  const auto answer = [](const char* verb, const char* text, const char* action = "answer") {
+    return QJsonArray{QJsonObject{{"verb", verb}, {"action", action}, {"text", text}}};
+  };
+  const Case cases[] = {
+      {"RNTO 600 after renaming",
+       {{"faults", answer("RNTO", "600 renamed")}},
+       "No copy stands under a temporary name",
+       "new",
+       false,
+       0},
+      {"RNTO answered without a code",
+       {{"faults", answer("RNTO", "renamed, thanks")}},
+       "as many as the file has",
+       "new",
+       false,
+       0},
+      {"RNFR 750", {{"faults", answer("RNFR", "750 ready")}}, "\"750 ready\"", "old", true, 0},
+      {"STOR 999 after the data",
+       {{"faults", answer("STOR", "999 done", "answerAfterData")}},
+       "\"999 done\"",
+       "old",
+       true,
+       0},
+      {"DELE 650 while making way",
+       {{"rnto", "existing"}, {"faults", answer("DELE", "650 deleted")}},
+       "Nothing stands under the file's name on the server",
+       "",
+       true,
+       1},
+      {"RNTO 600 without SIZE",
+       {{"size", "none"}, {"faults", answer("RNTO", "600 renamed")}},
+       "could not be checked (its name begins \"banner.upload-\")",
+       "new",
+       false,
+       0},
+  };
+  const QString file = localFile("banner.gif", randomBytes(300 * 1024));
+  for (const Case& c : cases) {
+    HostileFtpd server(c.options);
+    ASSERT_TRUE(server.running()) << c.name;
+    ftptest::writeFile(server.root() + "/banner.gif", "the old banner.");
+    TFtpClient client;
+    client.UseTls = false;
+    const Outcome o = upload(client, hostileSite(server, true), file);
+    EXPECT_NE(o.error.find(c.says), std::string::npos) << c.name << ": " << o.error;
+    EXPECT_NE(o.error.find("nothing more was deleted or renamed"), std::string::npos)
+        << c.name << ": " << o.error;
+    EXPECT_EQ(server.commands().filter(QRegularExpression("^DELE ")).size(), c.deletes)
+        << c.name << ": " << server.commands().join('|').toStdString();
+    const QByteArray real = ftptest::readFile(server.root() + "/banner.gif");
+    if (QByteArray(c.real) == "new") {
+      EXPECT_TRUE(real == ftptest::readFile(file)) << c.name;
+    } else if (QByteArray(c.real) == "old") {
+      EXPECT_EQ(real, "the old banner.") << c.name;
+    } else {
+      EXPECT_FALSE(QFile::exists(server.root() + "/banner.gif")) << c.name;
+    }
+    const QStringList copies = entries(server.root()).filter("banner.upload-");
+    EXPECT_EQ(copies.size(), c.copyStays ? 1 : 0) << c.name << ": " << listed(server.root());
+    if (c.copyStays && !copies.isEmpty()) {
+      EXPECT_EQ(temporaryNamedIn(o.error), copies[0]) << c.name << ": " << o.error;
+      EXPECT_TRUE(ftptest::readFile(server.root() + "/" + copies[0]) == ftptest::readFile(file));
+    }
+    // Every temporary name the message gives stands on the server.
+    const QRegularExpression named("banner\\.upload-[0-9a-f]+\\.gif");
+    for (auto m = named.globalMatch(QString::fromStdString(o.error)); m.hasNext();) {
+      const QString name = m.next().captured();
+      EXPECT_TRUE(QFile::exists(server.root() + "/" + name)) << c.name << ": " << o.error;
+    }
+  }
+
+  HostileFtpd control({{"faults", answer("RNTO", "200 renamed")}});
+  ASSERT_TRUE(control.running());
+  ftptest::writeFile(control.root() + "/banner.gif", "the old banner.");
+  TFtpClient client;
+  client.UseTls = false;
+  EXPECT_EQ(upload(client, hostileSite(control, true), file).error, "");
+  EXPECT_EQ(listed(control.root()), "banner.gif");
+  EXPECT_TRUE(ftptest::readFile(control.root() + "/banner.gif") == ftptest::readFile(file));
+
+  // Once the file stands whole under its name (sent straight, as the server does not rename),
+  // a deletion of the copy answered so is not sent again: the copy's SIZE shows it gone, and
+  // no notice names it.
+  QJsonObject second = answer("DELE", "650 deleted")[0].toObject();
+  second["nth"] = 2;
+  HostileFtpd straight({{"rnto", "refuse"}, {"faults", QJsonArray{second}}});
+  ASSERT_TRUE(straight.running());
+  ftptest::writeFile(straight.root() + "/banner.gif", "the old banner.");
+  TFtpClient plain;
+  plain.UseTls = false;
+  const Outcome o = upload(plain, hostileSite(straight, true), file);
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(listed(straight.root()), "banner.gif");
+  EXPECT_TRUE(ftptest::readFile(straight.root() + "/banner.gif") == ftptest::readFile(file));
+  EXPECT_EQ(straight.commands().filter(QRegularExpression("^DELE ")).size(), 2)
+      << straight.commands().join('|').toStdString();
+  EXPECT_FALSE(o.notices.join('|').contains("banner.upload-")) << o.notices.join('|').toStdString();
 }
 
 // Replies stay in step: a 1xx to a command that has none in RFC 959 ("150 renaming", then

@@ -1076,3 +1076,42 @@ TEST_F(FtpDialogs, WhatGoesUnencryptedIsSaidOncePerUpload) {
     upload->hide();
   }
 }
+
+// While the server still reads the last bytes of the file (here 1 KB each 100 ms, all of it in
+// the connection's buffers at once), or the rename that puts it in place runs, the status line
+// says so, not "20480 of 20480 bytes" as if nothing happened.
+TEST_F(FtpDialogs, TheStatusLineSaysWhatTheUploadWaitsForOnceTheBytesAreOut) {
+  struct Case {
+    const char* name;
+    QJsonObject options;
+    const char* serverLine;  // logged by the server once the step is under way
+    const char* says;
+  };
+  const Case cases[] = {
+      {"the server reading slowly",
+       {{"tls", true}, {"data", "slow"}, {"cut", 0}, {"rcvbuf", 256 * 1024}},
+       "# data: slowing down",
+       "have gone out; waiting for the server to read the last of them and confirm"},
+      {"a slow rename",
+       {{"tls", true},
+        {"faults",
+         QJsonArray{QJsonObject{{"verb", "RNTO"}, {"action", "slowReply"}, {"ms", 2500}}}}},
+       "RNTO wait.gif",
+       "Renaming the sent copy to \"wait.gif\" on the server."},
+  };
+  for (const Case& c : cases) {
+    ftptest::HostileFtpd server(c.options);
+    ASSERT_TRUE(server.running()) << server.why.toStdString();
+    upload->IdFTP1->CaFile = server.certFile();
+    showUploadTo(server.portText(), true, "wait.gif", 20 * 1024, 'w');
+    upload->suiButton1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received(c.serverLine); }, 20000)) << c.name;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upload->Label7->text().contains(c.says); }, 1000))
+        << c.name << ": " << upload->Label7->text().toStdString();
+    EXPECT_FALSE(upload->Label7->text().contains("of 20480 bytes")) << c.name;
+    waitForUpload();
+    EXPECT_EQ(upload->Label7->text(), "Disconnected.") << c.name;
+    EXPECT_EQ(ftptest::readFile(server.root() + "/wait.gif"), QByteArray(20 * 1024, 'w')) << c.name;
+    upload->hide();
+  }
+}

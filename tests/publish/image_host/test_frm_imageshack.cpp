@@ -120,6 +120,25 @@ TEST_F(ImageShackWindow, AnswersWithoutAnAdLinkOrWithHostileLinks) {
   EXPECT_EQ(window->suiURLLabelAdLink->text(), "http://a.example/ad2");
 }
 
+// An answer that declares entities (here growing a name into the image link) is refused in our
+// words: the picture counts as not uploaded and no link is shown or written.
+TEST_F(ImageShackWindow, AnAnswerThatDeclaresEntitiesGivesNoLink) {
+  window->SetUploadFile(file);
+  host.answer(
+      "<?xml version=\"1.0\"?><!DOCTYPE links [<!ENTITY lol \"lol\"><!ENTITY lol9 "
+      "\"&lol;&lol;\">]><links><ad_link>http://x/ad</ad_link>"
+      "<image_link>http://x/&lol9;.png</image_link></links>");
+  window->suiuploadbuttonClick();
+  ASSERT_EQ(testsupport::prompts().size(), 2u);
+  EXPECT_TRUE(testsupport::prompts()[0].text.contains("declares a document type or uses entities"))
+      << testsupport::prompts()[0].text.toStdString();
+  EXPECT_TRUE(testsupport::prompts()[1].text.startsWith("The picture was not uploaded."));
+  EXPECT_TRUE(window->suiURLLabelImageLink->text().isEmpty());
+  EXPECT_TRUE(window->suiURLLabelAdLink->text().isEmpty());
+  EXPECT_TRUE(window->suiEdit4->text().isEmpty());
+  EXPECT_EQ(window->ShownResult(), TImageShackResult{});
+}
+
 TEST_F(ImageShackWindow, NoFileToUpload) {
   window->SetUploadFile("");
   window->suiuploadbuttonClick();

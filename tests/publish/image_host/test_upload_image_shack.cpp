@@ -2,6 +2,7 @@
 // answer's nodes read wherever they stand, and failures that leave no stale results.
 #include <gtest/gtest.h>
 #include <QJsonArray>
+#include <string_view>
 
 #include "publish/ftp/ftp_servers.h"
 #include "publish/image_host/image_host_server.h"
@@ -90,6 +91,11 @@ TEST(ImageShackUpload, ParseAnswerReadsNodesWhereverTheyStandAndOnlyThose) {
 }
 
 TEST(ImageShackUpload, AnswersThatCannotBeReadRaise) {
+  // An answer with a document type or entities of its own is refused before any node is read.
+  const QString laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE links [<!ENTITY lol \"lol\"><!ENTITY lol9 "
+      "\"&lol;&lol;&lol;\">]><links><ad_link>http://x/ad</ad_link>"
+      "<image_link>http://x/&lol9;.png</image_link></links>";
   const std::pair<QStringList, const char*> cases[] = {
       {{"<html><body>Service down</body>"}, "no XML"},
       {{"Internal error"}, "no XML"},
@@ -98,6 +104,15 @@ TEST(ImageShackUpload, AnswersThatCannotBeReadRaise) {
        "'4 KB' is not a valid size"},
       {{"<links><filesize>-1</filesize></links>"}, "not a valid size"},
       {{"<links><total_raters>many</total_raters></links>"}, "'many' is not a valid count"},
+      {{laughs}, "entities"},
+      {{"<!DOCTYPE links SYSTEM \"http://x/links.dtd\">",
+        "<links><ad_link>http://x/ad</ad_link></links>"},
+       "entities"},
+      {{"<links><ad_link>http://x/ad</ad_link><image_link>http://x/&lol9;.png</image_link></"
+        "links>"},
+       "entities"},
+      {{"<links><ad_link>http://x/ad</ad_link><server name=\"&who;\">img</server></links>"},
+       "entities"},
   };
   for (const auto& [lines, message] : cases) {
     TUploadFileToImageShack up;
@@ -108,7 +123,19 @@ TEST(ImageShackUpload, AnswersThatCannotBeReadRaise) {
     } catch (const EImageShackError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
+    if (std::string_view(message) == "entities") {
+      EXPECT_EQ(up.Result(), TImageShackResult{}) << lines.join("\n").toStdString();
+    }
   }
+  // XML's own references, character references and a CDATA section are read as ever.
+  TUploadFileToImageShack plain;
+  plain.SetTextXml(
+      {"<links><ad_link>http://x/a?b=1&amp;c=&#50;&#x33;&lt;</ad_link>"
+       "<server><![CDATA[&img;]]></server></links>"});
+  EXPECT_NO_THROW(plain.ParseAnswer());
+  EXPECT_EQ(plain.AdLink(), "http://x/a?b=1&c=23<");
+  EXPECT_EQ(plain.Server(), "&img;");
+
   // The nodes before a bad size keep what they read.
   TUploadFileToImageShack up;
   up.SetTextXml({"<links><ad_link>http://a.example/</ad_link><filesize>x</filesize></links>"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -95,6 +96,43 @@ TEST_F(FbService, NoLoginFollowsARedirectToPlainHttp) {
     tls_.reset();
     upload_.reset();
   }
+}
+
+// The secure login answers with a redirect to the plain home page that is refused, yet the
+// cookie it sets counts wherever it stands among the headers: the log-in goes on to the home
+// page with it and succeeds.
+TEST_F(FbService, ACookieSetByARefusedLoginRedirectCounts) {
+  for (const char* order : {"before", "after"}) {
+    SCOPED_TRACE(order);
+    ClearLog();
+    Start({"--login-cookie", order});
+    auto client = Client();
+    EXPECT_EQ(client->Login(kEmail, kPassword), 0) << client->LoginError.toStdString();
+    EXPECT_TRUE(client->LoggedIn);
+    EXPECT_EQ(client->UserId, "100042");
+    const QList<Logged> homes = Requests("GET", "/home.php");
+    ASSERT_EQ(homes.size(), 2);
+    EXPECT_EQ(homes[1].cookie, "sess=ok");
+    for (const Logged& l : Log()) {
+      EXPECT_FALSE(l.scheme == "http" && l.method == "POST") << l.path.toStdString();
+    }
+    web_.reset();
+    tls_.reset();
+    upload_.reset();
+  }
+}
+
+// A login form whose answer's headers come a byte at a time runs into the client's time-out,
+// and the login says that it timed out.
+TEST_F(FbService, ALoginAnswerThatTricklesInIsToldAsATimeOut) {
+  Start({"--trickle", "/login.php"});
+  auto client = Client();
+  client->SetTimeoutMs(1200);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(client->Login(kEmail, kPassword), 1);
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_TRUE(client->LoginError.contains("timed out")) << client->LoginError.toStdString();
 }
 
 // libcurl treats 127.0.0.1 itself as a secure context, so the web host sits on 127.0.0.3 here.
