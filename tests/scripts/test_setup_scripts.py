@@ -19,7 +19,7 @@ TEST_TOOLS = {
     "libclang-rt-14-dev", "imagemagick", "gifsicle", "giflib-tools", "libgif-dev", "pngcheck",
     "pngquant", "python3-pyftpdlib", "python3-openssl", "python3-fonttools", "python3-pil",
     "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "golang-1.19-src", "xclip", "openssl",
-    "file",
+    "file", "libjpeg-turbo-progs",
 }
 # What building and running the program cannot do without.
 RUN_NEEDS = {
