@@ -343,6 +343,18 @@ TEST_F(OutsidePictures, AGifCutShortKeepsItsWholeFramesAndSaysSo) {
   TIEImage view;
   EXPECT_TRUE(view.LoadFromFile(cut));
   EXPECT_TRUE(samePicture(ietest::rgbaOf(view.Bitmap), expected[0], 0)) << "the view";
+  {
+    TfrmGifCompress dialog;
+    dialog.OpenDialog1.Choose = [&](QWidget*, const QString&, QString& chosen) {
+      chosen = cut;
+      return true;
+    };
+    dialog.suiButton4Click();
+    EXPECT_TRUE(promptTexts().contains(told)) << "the GIF compress dialog";
+    EXPECT_TRUE(samePicture(ietest::rgbaOf(dialog.ImageView1->IO().Bitmap), expected[0], 0))
+        << "the GIF compress dialog";
+    testsupport::clearPrompts();
+  }
 
   form->frameAnswer = 2;
   const std::optional<QImage> added = addImage(cut);
