@@ -29,6 +29,7 @@ TAnimationList::TAdded TAnimationList::AddStill(const QString& path) {
   added.firstRow = Append(std::move(row));
   added.count = 1;
   added.screen = source.screen;
+  added.cutShort = source.cutShort;
   return added;
 }
 
@@ -38,6 +39,7 @@ TAnimationList::TAdded TAnimationList::ImportAnimatedGif(const QString& path) {
   added.firstRow = Count();
   added.animated = true;
   added.screen = source.screen;
+  added.cutShort = source.cutShort;
   if (source.loopCount) added.loopSpin = gifframes::LoopSpinOf(*source.loopCount);
   for (size_t k = 0; k < source.frames.size(); ++k) {
     const gifframes::TSourceFrame& f = source.frames[k];

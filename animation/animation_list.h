@@ -41,6 +41,7 @@ class TAnimationList {
     bool animated = false;
     std::optional<int> loopSpin;  // the loop spin the file's loop block asks for
     QSize screen;                 // the GIF's logical screen
+    bool cutShort = false;        // the file ends inside a frame, which was left out
   };
   // Adds a GIF file: an animation frame by frame, a still picture as one row with delay "150".
   // Throws with the reader's message when the file is no readable GIF; nothing is added then.

@@ -31,7 +31,11 @@ void Tell(const std::exception& e, const QString& path) {
 template <class Add>
 std::optional<TAnimationList::TAdded> AddOrTell(const QString& path, Add add) {
   try {
-    return add();
+    std::optional<TAnimationList::TAdded> added = add();
+    if (added->cutShort)
+      prompt::MessageDlg(CutShortMessage(QDir::toNativeSeparators(path)), TMsgDlgType::mtWarning,
+                         mbOK);
+    return added;
   } catch (const std::exception& e) {
     // Named, as Add Image may add several files at once.
     prompt::MessageDlg(IsOutOfMemory(e)

@@ -192,6 +192,7 @@ TGifSource ReadGifSource(const QString& path) {
   source.screen = ScreenOf(gif);
   source.animated = IsAnimatedGif(gif);
   source.loopCount = LoopCount(gif);
+  source.cutShort = gif.CutShort();
   std::vector<QImage> pictures = ComposeFrames(gif);
   if (pictures.empty())
     throw std::runtime_error(

@@ -42,6 +42,7 @@ struct TGifSource {
   bool animated = false;
   std::optional<int> loopCount;
   std::vector<TSourceFrame> frames;
+  bool cutShort = false;  // the file ends inside a frame, which was left out
 };
 
 // Loads and composes a GIF file. Throws std::exception with the reader's message when the file

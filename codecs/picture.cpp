@@ -62,6 +62,13 @@ void TGraphic::SaveToFile(const QString& fileName) const {
   }
 }
 
+QString CutShortMessage(const QString& fileName) {
+  return QStringLiteral(
+             "The file %1 was cut short: it ends inside a picture. The pictures that arrived "
+             "whole were read; the rest of the file is missing.")
+      .arg(fileName);
+}
+
 void RegisterFileFormat(const QString& extension, const QString& description,
                         GraphicFactory factory) {
   auto& formats = registry();

@@ -34,6 +34,9 @@ class TGraphic {
   virtual QImage ToImage() const = 0;
   virtual void AssignImage(const QImage& image) = 0;
   virtual bool Transparent() const { return false; }
+  // The file ended inside a picture: what arrived whole was read, the rest left out, and the user
+  // is to be told (CutShortMessage).
+  virtual bool CutShort() const { return false; }
   // Stretches the picture into `rect`; nearest-neighbour, as GDI does.
   virtual void Draw(QPainter& painter, const QRect& rect) const;
 
@@ -50,6 +53,9 @@ struct PictureFormat {
   QString description;
   GraphicFactory create;
 };
+
+// What the user is told about a file read with CutShort().
+QString CutShortMessage(const QString& fileName);
 
 // Adds or replaces the class for an extension.
 void RegisterFileFormat(const QString& extension, const QString& description,

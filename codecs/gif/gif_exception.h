@@ -37,6 +37,9 @@ inline constexpr const char* UnsupportedAppBlockSize =
 inline constexpr const char* InvalidData = "Invalid GIF data";
 inline constexpr const char* UnknownBlockType = "Unknown GIF block type";
 inline constexpr const char* InvalidTrailer = "Invalid Image trailer";
+inline constexpr const char* NoPicture = "The file holds no picture.";
+inline constexpr const char* CutInFirstPicture =
+    "The file was cut short: it ends inside its first picture, so it holds no whole picture.";
 // Image data
 inline constexpr const char* CircularTableEntry = "Circular decoder table entry";
 inline constexpr const char* BitBufferUnderrun = "Decoder bit buffer under-run";

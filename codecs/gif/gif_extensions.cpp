@@ -119,7 +119,7 @@ void TGIFTextExtension::SaveToStream(TGIFOutStream& stream) const {
 void TGIFTextExtension::LoadFromStream(TGIFReadStream& stream) {
   TGIFExtension::LoadFromStream(stream);
   stream.ReadExactly(Fields.data(), qint64(Fields.size()));
-  ReadSubBlockStrings(stream, TextLines);
+  ReadSubBlockStrings(stream, TextLines, image_);
 }
 
 const TGIFExtensionClass& TGIFCommentExtension::StaticClass() {
@@ -135,7 +135,7 @@ void TGIFCommentExtension::SaveToStream(TGIFOutStream& stream) const {
 
 void TGIFCommentExtension::LoadFromStream(TGIFReadStream& stream) {
   TGIFExtension::LoadFromStream(stream);
-  ReadSubBlockStrings(stream, CommentLines);
+  ReadSubBlockStrings(stream, CommentLines, image_);
 }
 
 // --- application extensions ------------------------------------------------------------------
@@ -207,6 +207,10 @@ void TGIFUnknownAppExtension::WritePayload(TGIFOutStream& stream) const {
 void TGIFUnknownAppExtension::ReadPayload(TGIFReadStream& stream) {
   Blocks.clear();
   for (int len = stream.ReadByte(); len > 0; len = stream.ReadByte()) {
+    if (!KeepExtensionBytes(image_, len)) {
+      if (stream.Skip(len) < len) throw GIFException(gifmsg::PrematureEnd);
+      continue;
+    }
     TGIFBlock block;
     block.data.resize(len);
     stream.ReadExactly(block.data.data(), len);
@@ -295,13 +299,28 @@ void TGIFExtensionList::LoadFromStream(TGIFReadStream& stream) {
       continue;
     }
     stream.StepBack();
-    std::unique_ptr<TGIFExtension> ext = cls->create(frame_);
+    // Past the image's bound on kept extension data a block is read to its end, its payload
+    // skipped rather than gathered, and dropped; the frame's first control block and the loop
+    // block are always kept, as they change what is shown. A dropped control block is read
+    // apart from the frame, whose transparency it must not undo.
+    const bool kept = KeepExtension(*cls) || KeepExtensionBytes(image_, 0);
+    const bool control = cls == &TGIFGraphicControlExtension::StaticClass();
+    std::unique_ptr<TGIFExtension> ext = cls->create(kept || !control ? frame_ : nullptr);
     ext->LoadFromStream(stream);
-    Add(std::move(ext));
+    if (kept) Add(std::move(ext));
     b = stream.ReadByte();
     if (b < 0) return;
   }
   stream.StepBack();
+}
+
+bool TGIFExtensionList::KeepExtension(const TGIFExtensionClass& cls) const {
+  if (&cls == &TGIFGraphicControlExtension::StaticClass())
+    return frame_ && !frame_->ControlExtension();
+  if (&cls != &TGIFAppExtNSLoop::StaticClass()) return false;
+  for (int i = 0; i < GetCount(); ++i)
+    if (&GetItem(i)->Class() == &cls) return false;
+  return true;
 }
 
 // --- registries ----------------------------------------------------------------------------------
@@ -361,9 +380,17 @@ void WriteSubBlockStrings(TGIFOutStream& stream, const QByteArrayList& lines) {
   stream.WriteByte(0);
 }
 
-void ReadSubBlockStrings(TGIFReadStream& stream, QByteArrayList& lines) {
+bool KeepExtensionBytes(TGIFImage* image, qint64 bytes) {
+  return !image || image->TakeExtensionBytes(bytes + kExtensionOverhead);
+}
+
+void ReadSubBlockStrings(TGIFReadStream& stream, QByteArrayList& lines, TGIFImage* image) {
   lines.clear();
   for (int len = stream.ReadByte(); len > 0; len = stream.ReadByte()) {
+    if (!KeepExtensionBytes(image, len)) {
+      if (stream.Skip(len) < len) throw GIFException(gifmsg::PrematureEnd);
+      continue;
+    }
     QByteArray line(len, '\0');
     stream.ReadExactly(line.data(), len);
     const qsizetype zero = line.indexOf('\0');

@@ -160,6 +160,8 @@ class TGIFExtensionList : public TGIFList<TGIFExtension> {
   void LoadFromStream(TGIFReadStream& stream);
 
  private:
+  // A block of this class is kept whatever the image's bound on extension data.
+  bool KeepExtension(const TGIFExtensionClass& cls) const;
   TGIFSubImage* frame_;
 };
 
@@ -191,5 +193,12 @@ TAppExtensionList& AppExtensionClasses();
 
 // Lines as data sub-blocks: pieces of at most 255 bytes, then one 0 byte.
 void WriteSubBlockStrings(TGIFOutStream& stream, const QByteArrayList& lines);
-// Every sub-block becomes one line (its bytes up to the first 0 byte).
-void ReadSubBlockStrings(TGIFReadStream& stream, QByteArrayList& lines);
+// Every sub-block becomes one line (its bytes up to the first 0 byte). Read for `image`, a
+// sub-block past its bound on kept extension data is skipped instead.
+void ReadSubBlockStrings(TGIFReadStream& stream, QByteArrayList& lines, TGIFImage* image = nullptr);
+
+// What one kept block or sub-block costs beyond its bytes, counted against the bound.
+inline constexpr qint64 kExtensionOverhead = 64;
+// Whether `bytes` more of extension data may be kept for `image` (counted when they may);
+// without an image, always.
+bool KeepExtensionBytes(TGIFImage* image, qint64 bytes);

@@ -115,6 +115,7 @@ void TGIFSubImage::Clear() {
   FreeData();
   width_ = height_ = 0;
   hasTransparency_ = false;
+  cutShort_ = false;
   controlExtension_ = nullptr;
 }
 
@@ -254,7 +255,7 @@ void TGIFSubImage::LoadFromStream(TGIFReadStream& stream) {
   height_ = std::uint16_t(h);
   packed_ = d[9];
   if (packed_ & 0x80) localMap_.ReadTable(stream, 2 << (packed_ & 0x07));
-  DecompressFrameData(*this, stream);
+  cutShort_ = !DecompressFrameData(*this, stream);
   // Optimisers of other tools put the transparent index one past a short table; the table is
   // widened so that the frame renders and writes back.
   const int t = TransparentIndex();
@@ -369,22 +370,36 @@ void TGIFImageList::SaveToStream(TGIFOutStream& stream) const {
   }
 }
 
-void TGIFImageList::LoadFromStream(TGIFReadStream& stream) {
+bool TGIFImageList::LoadFromStream(TGIFReadStream& stream) {
   auto nextByte = [&] {
     int b;
+    qint64 zeros = 0;
     do b = stream.ReadByte();
-    while (b == 0);
-    return b;
+    while (b == 0 && ++zeros < giflimits::MaxZeroRun);
+    return b == 0 ? -1 : b;
+  };
+  bool picture = false;
+  // The file ended inside a frame: one whole picture before it makes the rest worth keeping.
+  auto cutShort = [&] {
+    if (!picture) throw GIFException(gifmsg::CutInFirstPicture);
+    return true;
   };
   int b = nextByte();
   while (b >= 0 && b != 0x3B) {
     stream.StepBack();
     if (b != 0x21 && b != 0x2C) {
       ReportWarning(1, gifmsg::UnknownBlockType);
-      return;
+      return false;
     }
     auto frame = std::make_unique<TGIFSubImage>(image_);
-    frame->LoadFromStream(stream);
+    try {
+      frame->LoadFromStream(stream);
+    } catch (const GIFException& e) {
+      if (std::strcmp(e.what(), gifmsg::PrematureEnd) != 0 || stream.ReadByte() >= 0) throw;
+      return cutShort();
+    }
+    if (frame->CutShort()) return cutShort();
+    picture |= !frame->GetEmpty();
     Add(std::move(frame));
     if (image_)
       image_->Progress(this, TProgressStage::Running,
@@ -393,6 +408,7 @@ void TGIFImageList::LoadFromStream(TGIFReadStream& stream) {
     b = nextByte();
   }
   if (b == 0x3B) stream.StepBack();
+  return false;
 }
 
 // --- image -------------------------------------------------------------------------------------
@@ -506,6 +522,15 @@ void TGIFImage::Progress(TGIFPersistent* sender, TProgressStage stage, int perce
   OnProgress(sender, stage, percent, redraw, QString::fromLatin1(message));
 }
 
+bool TGIFImage::TakeExtensionBytes(qint64 bytes) {
+  if (bytes > extensionBudget_) {
+    extensionBudget_ = 0;
+    return false;
+  }
+  extensionBudget_ -= bytes;
+  return true;
+}
+
 void TGIFImage::CheckCountedPixels(qint64 pixels) {
   loadedPixels_ += pixels;
   if (loadedPixels_ > giflimits::MaxTotalPixels) throw GIFException(gifmsg::InvalidImageDimensions);
@@ -548,10 +573,15 @@ void TGIFImage::LoadFromGIF(TGIFReadStream& stream) {
   Clear();
   const qint64 start = stream.Position();
   loadedPixels_ = 0;
+  extensionBudget_ = giflimits::MaxExtensionBytes;
+  cutShort_ = false;
   try {
     header_.LoadFromStream(stream);
-    frames_.LoadFromStream(stream);
-    TGIFTrailer(this).LoadFromStream(stream);
+    cutShort_ = frames_.LoadFromStream(stream);
+    if (!cutShort_) TGIFTrailer(this).LoadFromStream(stream);
+    bool picture = false;
+    for (const auto& f : frames_) picture |= !f->GetEmpty();
+    if (!picture) throw GIFException(gifmsg::NoPicture);
   } catch (...) {
     // A refused file leaves nothing half read behind.
     stream.Seek(start);

@@ -42,6 +42,12 @@ inline constexpr int MaxSide = 32767;
 inline constexpr qint64 MaxFramePixels = qint64(1) << 26;
 // All frames of one file together, so that a small file cannot ask for gigabytes.
 inline constexpr qint64 MaxTotalPixels = qint64(1) << 29;
+// Comment, text and application data kept from one file (the rest is skipped): a GIF costs
+// what its pictures cost, however long its extension blocks.
+inline constexpr qint64 MaxExtensionBytes = qint64(1) << 20;
+// A run of 0 bytes this long where a block should start ends the blocks, as the end of the
+// data would: a header followed by nothing but zeros is not scanned to its end.
+inline constexpr qint64 MaxZeroRun = qint64(64) << 10;
 }  // namespace giflimits
 
 class TGIFHeader : public TGIFItem {
@@ -106,6 +112,8 @@ class TGIFSubImage : public TGIFItem {
   }
   // Raises "Image is empty" when there is still nothing.
   void RequireData();
+  // The file ended inside this frame's image data, before all its pixels arrived.
+  bool CutShort() const { return cutShort_; }
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -190,6 +198,7 @@ class TGIFSubImage : public TGIFItem {
   TGIFLocalColorMap localMap_;
   TGIFExtensionList extensions_;
   bool hasTransparency_ = false;
+  bool cutShort_ = false;
   TGIFGraphicControlExtension* controlExtension_ = nullptr;
   mutable std::mutex bitmapLock_;
   mutable std::shared_ptr<const TFrameBitmap> bitmap_;
@@ -216,8 +225,10 @@ class TGIFImageList : public TGIFList<TGIFSubImage> {
   TGIFSubImage* GetFrame(int index) const { return GetItem(index); }
   // Writes every frame with "Saving..." progress.
   void SaveToStream(TGIFOutStream& stream) const;
-  // Reads frames up to the trailer (left unread) with "Loading..." progress.
-  void LoadFromStream(TGIFReadStream& stream);
+  // Reads frames up to the trailer (left unread) with "Loading..." progress. A file that ends
+  // inside a frame after at least one whole picture: the cut frame is left out and the result
+  // is true. Cut inside its first picture, the file is refused.
+  bool LoadFromStream(TGIFReadStream& stream);
 };
 
 class TGIFImage : public TGraphic, public TGIFPersistent {
@@ -277,6 +288,12 @@ class TGIFImage : public TGraphic, public TGIFPersistent {
   QImage ToImage() const override;
   void AssignImage(const QImage& image) override;
   bool Transparent() const override { return GetIsTransparent(); }
+  // The last read met the end of the file inside a frame: that frame was left out, the frames
+  // before it kept.
+  bool CutShort() const override { return cutShort_; }
+  // Whether a read may keep `bytes` more of extension data (counted when it may); once it may
+  // not, nothing more is kept until the next read.
+  bool TakeExtensionBytes(qint64 bytes);
   // One frame, or PaintOptions without Animate: frame FixedFrameIndex (else 0). Animated: the
   // draw painter plays into the image's target bitmap, which is drawn into `rect`.
   void Draw(QPainter& painter, const QRect& rect) const override;
@@ -326,6 +343,8 @@ class TGIFImage : public TGraphic, public TGIFPersistent {
   TGIFHeader header_;
   TGIFImageList frames_;
   qint64 loadedPixels_ = 0;  // pixels allocated by the read in progress
+  qint64 extensionBudget_ = giflimits::MaxExtensionBytes;
+  bool cutShort_ = false;
   std::unique_ptr<TGIFPainterList> painters_;
   mutable std::shared_ptr<QImage> drawTarget_;
   mutable QRect drawRect_;

@@ -53,11 +53,14 @@ class TSubBlockReader {
   void SkipRest() {
     while (!done_) {
       const int len = stream_.ReadByte();
+      if (len < 0) ended_ = true;
       if (len <= 0) break;
       if (stream_.Skip(len) < len) Truncated();
     }
     done_ = true;
   }
+  // The stream ended before the data's 0 terminator.
+  bool Ended() const { return ended_; }
 
  private:
   static constexpr size_t kCapacity = 2048, kPadding = 8;
@@ -65,6 +68,7 @@ class TSubBlockReader {
   void ReadBlock() {
     const int len = stream_.ReadByte();
     if (len <= 0) {
+      ended_ = len < 0;
       done_ = true;
       return;
     }
@@ -73,7 +77,7 @@ class TSubBlockReader {
     if (got < len) Truncated();
   }
   void Truncated() {
-    done_ = true;
+    done_ = ended_ = true;
     frame_.ReportWarning(1, gifmsg::PrematureEnd);
   }
 
@@ -81,7 +85,7 @@ class TSubBlockReader {
   TGIFReadStream& stream_;
   std::array<std::uint8_t, kCapacity + kPadding> buffer_;
   size_t pos_ = 0, end_ = 0;
-  bool done_ = false;
+  bool done_ = false, ended_ = false;
 };
 
 // Every string in the code table is a piece of the output already written (the previous
@@ -117,6 +121,9 @@ class LZWDecoder {
         out[pos] = std::uint8_t(code);
         prevPos = pos++;
         prev_ = code;
+        // With a code size of 1 the two-bit codes are used up at once: the width grows after
+        // this first code already, as giflib and the browsers read such data.
+        if (next_ >= limit_) Widen();
         continue;
       }
       const int start = next_;
@@ -139,10 +146,7 @@ class LZWDecoder {
         offset_[size_t(next_)] = std::uint32_t(prevPos);
         length_[size_t(next_)] = std::uint16_t(length_[size_t(prev_)] + 1);
         ++next_;
-        if (next_ >= limit_ && limit_ < kTableSize) {
-          limit_ <<= 1;
-          ++width_;
-        }
+        if (next_ >= limit_) Widen();
       }
       prev_ = code < start ? code : start;
       prevPos = pos;
@@ -152,6 +156,12 @@ class LZWDecoder {
   }
 
  private:
+  void Widen() {
+    if (limit_ >= kTableSize) return;
+    limit_ <<= 1;
+    ++width_;
+  }
+
   void Reset() {
     width_ = codeSize_ + 1;
     limit_ = 2 * clear_;
@@ -235,7 +245,7 @@ std::uint8_t LargestIndex(const std::uint8_t* begin, const std::uint8_t* end) {
 }
 }  // namespace
 
-void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
+bool DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
   const size_t n = size_t(frame.Width()) * size_t(frame.Height());
   const int fill = frame.HasTransparency() ? frame.TransparentIndex() : 0;
   auto& pixels = frame.PixelData();
@@ -243,7 +253,7 @@ void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
   pixels.assign(n, std::uint8_t(fill));
 
   const int codeSize = stream.ReadByte();
-  if (codeSize < 0) return;
+  if (codeSize < 0) return n == 0;
   // 12 bits leave no room in the code table above a size of 11.
   if (codeSize > 11) throw GIFException(gifmsg::InvalidCodeSize);
 
@@ -269,6 +279,8 @@ void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
   }
   input.SkipRest();
   if (underrun) frame.ReportWarning(1, gifmsg::BitBufferUnderrun);
+  // Codes that ran out before the pixels did, with the file ending inside the data: cut.
+  return !(underrun && input.Ended());
 }
 
 void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {

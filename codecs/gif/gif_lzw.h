@@ -16,8 +16,9 @@ class TGIFSubImage;
 
 // Decodes the image data at the stream position into the frame's pixels (allocated and
 // filled with the transparent index, or 0, first). Always consumes the data up to its
-// 0 terminator. Truncated data keeps the fill value in the pixels it did not reach.
-void DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream);
+// 0 terminator. Truncated data keeps the fill value in the pixels it did not reach; false when
+// the stream ended inside the data before every pixel arrived (the file was cut there).
+bool DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream);
 // Writes the frame's image data with the image's CompressionMethod.
 void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream);
 // The image data (code size, sub-blocks, terminator) that `width` x `height` non-interlaced

@@ -55,10 +55,15 @@ bool readTable(QIODevice& s, int entries, std::vector<TIERGB>& table) {
   return true;
 }
 
-bool fail(TIEProgress& progress) {
+bool fail(TIEProgress& progress, const char* why = nullptr) {
   progress.Aborting = true;
+  if (why && progress.Failure.isEmpty()) progress.Failure = QString::fromLatin1(why);
   return false;
 }
+
+// Comment text kept from one file; the rest is skipped, so a long comment costs no memory.
+constexpr qsizetype kMaxCommentBytes = 64 * 1024;
+const char* const kCutShort = "The file was cut short: it ends inside the picture to be shown.";
 
 // Collects output bytes into sub-blocks of at most 254 bytes.
 class SubBlockWriter {
@@ -177,28 +182,48 @@ void GifLzwCompress(QIODevice& stream, int height, int width, int bitsPerPixel,
   stream.write(out);
 }
 
-void GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* indices,
+bool GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* indices,
                       bool interlaced) {
   const qint64 start = stream.pos();
   std::uint8_t codeSize;
-  if (!readByte(stream, codeSize)) return;
-  if (codeSize < 2 || codeSize > 9) {
+  if (!readByte(stream, codeSize)) return false;
+  if (codeSize < 1 || codeSize > 9) {
     stream.seek(start);
-    return;
+    return true;
   }
+  // Codes never take more than a byte and a half a pixel: data past twice that is skipped,
+  // not gathered.
+  const qint64 enough = qint64(std::max(width, 0)) * std::max(height, 0) * 2 + 65536;
   QByteArray data;
+  bool ended = false;
   for (;;) {
     std::uint8_t len;
-    if (!readByte(stream, len) || len == 0) break;
+    if (!readByte(stream, len)) {
+      ended = true;
+      break;
+    }
+    if (len == 0) break;
+    if (data.size() >= enough) {
+      if (stream.skip(len) < len) {
+        ended = true;
+        break;
+      }
+      continue;
+    }
     const QByteArray block = stream.read(len);
     data.append(block);
-    if (block.size() < len) break;
+    if (block.size() < len) {
+      ended = true;
+      break;
+    }
   }
-  if (data.isEmpty() || width <= 0 || height <= 0) return;
+  if (data.isEmpty() || width <= 0 || height <= 0) return !ended;
 
   const std::vector<int> rows = rowOrder(height, interlaced);
   std::size_t outRow = 0;
   int outX = 0;
+  // Whether every pixel received its index, or the data ended as it should.
+  auto whole = [&] { return !ended || outRow >= rows.size(); };
   auto put = [&](int index) {
     if (outRow >= rows.size()) return;
     indices[std::size_t(rows[outRow]) * width + outX] = std::uint8_t(index);
@@ -237,12 +262,15 @@ void GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* in
     if (code == endCode) {
       // Whole bytes left after the end code mean the data is not what it claims to be.
       if ((bitPos + 7) / 8 < data.size()) stream.seek(start);
-      return;
+      return true;
     }
     if (prev < 0) {
       const int single = code < clearCode ? code : 0;
       put(single);
       prev = single;
+      // A code size of 1 uses up its two-bit codes at once: the width grows after this first
+      // code already, as giflib and the browsers read it.
+      if (freeCode == (1 << codeWidth) && codeWidth < 12) ++codeWidth;
       continue;
     }
     int firstIndex;
@@ -254,7 +282,7 @@ void GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* in
       emitString(prev);
       put(firstIndex);
     } else {
-      break;
+      return whole();
     }
     // A full table stays as it is until the encoder sends a clear code: GIF89a lets it go on
     // with 12-bit codes from the table it has (a deferred clear).
@@ -267,6 +295,7 @@ void GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* in
     }
     prev = code;
   }
+  return whole();
 }
 
 // ---- Reading ----
@@ -301,6 +330,7 @@ bool ReadGifStream(QIODevice& stream, TIEBitmap& image, TIOParams& params, bool 
   std::vector<std::uint8_t> indices;
   std::vector<TIERGB> table;
   int transIndex = -1;
+  qsizetype commentBytes = 0;
 
   for (;;) {
     std::uint8_t block;
@@ -326,7 +356,13 @@ bool ReadGifStream(QIODevice& stream, TIEBitmap& image, TIOParams& params, bool 
             break;
           }
           if (len == 0) break;
+          if (commentBytes >= kMaxCommentBytes) {
+            ok = stream.skip(len) == len;
+            if (!ok) break;
+            continue;
+          }
           const QByteArray line = stream.read(len);
+          commentBytes += line.size();
           if (!line.isEmpty()) params.GIF_Comments << QString::fromLatin1(line);
           if (line.size() < len) {
             ok = false;
@@ -365,10 +401,12 @@ bool ReadGifStream(QIODevice& stream, TIEBitmap& image, TIOParams& params, bool 
         params.ColorMap = table;
         progress.Report(30);
         if (!paramsOnly) {
-          if (!IESizeAllowed(w, h)) return fail(progress);
+          if (!IESizeAllowed(w, h)) return fail(progress, "Invalid image dimensions");
           indices.assign(std::size_t(w) * h, 0);
           const qint64 before = stream.pos();
-          decompress(stream, h, w, indices.data(), interlaced);
+          // A picture cut short is not shown half drawn.
+          if (!decompress(stream, h, w, indices.data(), interlaced))
+            return fail(progress, kCutShort);
           if (stream.pos() == before) return fail(progress);
           if (progress.Aborting) return false;
         } else {
@@ -380,11 +418,9 @@ bool ReadGifStream(QIODevice& stream, TIEBitmap& image, TIOParams& params, bool 
         }
         progress.Report(70);
       } else {
+        // A frame the file ends inside is not counted.
         std::uint8_t codeSize;
-        if (!readByte(stream, codeSize) || !skipSubBlocks(stream)) {
-          ++frames;
-          break;
-        }
+        if (!readByte(stream, codeSize) || !skipSubBlocks(stream)) break;
       }
       ++frames;
       haveGce = false;
@@ -393,7 +429,7 @@ bool ReadGifStream(QIODevice& stream, TIEBitmap& image, TIOParams& params, bool 
     }
   }
   params.GIF_ImageCount = frames;
-  if (!found) return fail(progress);
+  if (!found) return fail(progress, "The file holds no picture.");
   if (paramsOnly) {
     progress.Report(100);
     return true;

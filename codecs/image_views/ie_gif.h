@@ -19,7 +19,8 @@ bool WriteGifFile(const QString& fileName, const TIEBitmap& image, TIOParams& pa
 bool WriteGifStream(QIODevice& stream, const TIEBitmap& image, TIOParams& params,
                     TIEProgress& progress);
 
-void GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* indices,
+// Code sizes 1 to 9; false when the stream ended inside the data before every pixel arrived.
+bool GifLzwDecompress(QIODevice& stream, int height, int width, std::uint8_t* indices,
                       bool interlaced);
 void GifLzwCompress(QIODevice& stream, int height, int width, int bitsPerPixel,
                     const std::uint8_t* indices, bool interlaced);

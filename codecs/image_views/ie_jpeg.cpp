@@ -5,6 +5,7 @@
 
 #include <cstdio>  // jpeglib.h needs FILE
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <QByteArray>
@@ -238,35 +239,55 @@ void deliverRow(void* ctx, int y) {
   }
 }
 
-// XResolution, YResolution and ResolutionUnit of an EXIF block's first IFD, in dots per inch;
-// false when the block holds none. Every offset is checked against the block.
-bool exifResolution(const QByteArray& exif, int& dpiX, int& dpiY) {
-  const QByteArray tiff = exif.mid(6);
-  if (tiff.size() < 8) return false;
-  const bool le = tiff.startsWith("II");
-  if (!le && !tiff.startsWith("MM")) return false;
-  auto u16 = [&](qsizetype at) -> int {
-    if (at < 0 || at + 2 > tiff.size()) return -1;
-    const auto a = std::uint8_t(tiff[at]), b = std::uint8_t(tiff[at + 1]);
-    return le ? a | (b << 8) : (a << 8) | b;
-  };
-  auto u32 = [&](qsizetype at) -> std::int64_t {
-    const int a = u16(at), b = u16(at + 2);
+// The first IFD of an EXIF block ("Exif\0\0" and a TIFF header); every offset is checked
+// against the block.
+class ExifIfd0 {
+ public:
+  explicit ExifIfd0(const QByteArray& exif) : tiff_(exif.mid(6)) {
+    if (tiff_.size() < 8) return;
+    le_ = tiff_.startsWith("II");
+    if (!le_ && !tiff_.startsWith("MM")) return;
+    ifd_ = U32(4);
+    entries_ = ifd_ < 0 ? 0 : std::max(0, U16(ifd_));
+  }
+  int Entries() const { return entries_; }
+  // The start of entry i within the TIFF data.
+  qsizetype Entry(int i) const { return qsizetype(ifd_ + 2 + 12 * i); }
+  int U16(qsizetype at) const {
+    if (at < 0 || at + 2 > tiff_.size()) return -1;
+    const auto a = std::uint8_t(tiff_[at]), b = std::uint8_t(tiff_[at + 1]);
+    return le_ ? a | (b << 8) : (a << 8) | b;
+  }
+  std::int64_t U32(qsizetype at) const {
+    const int a = U16(at), b = U16(at + 2);
     if (a < 0 || b < 0) return -1;
-    return le ? (std::int64_t(b) << 16) | a : (std::int64_t(a) << 16) | b;
-  };
-  const std::int64_t ifd = u32(4);
-  const int entries = ifd < 0 ? -1 : u16(ifd);
-  if (entries <= 0) return false;
+    return le_ ? (std::int64_t(b) << 16) | a : (std::int64_t(a) << 16) | b;
+  }
+  bool LittleEndian() const { return le_; }
+  // Offsets into the TIFF data are offsets into the block past its 6-byte signature.
+  static constexpr int kSignature = 6;
+
+ private:
+  QByteArray tiff_;
+  bool le_ = false;
+  std::int64_t ifd_ = -1;
+  int entries_ = 0;
+};
+
+// XResolution, YResolution and ResolutionUnit of an EXIF block's first IFD, in dots per inch;
+// false when the block holds none.
+bool exifResolution(const QByteArray& exif, int& dpiX, int& dpiY) {
+  const ExifIfd0 ifd(exif);
+  if (ifd.Entries() <= 0) return false;
   double x = 0, y = 0;
   int unit = 2;
-  for (int i = 0; i < entries; ++i) {
-    const qsizetype e = qsizetype(ifd + 2 + 12 * i);
-    const int tag = u16(e);
+  for (int i = 0; i < ifd.Entries(); ++i) {
+    const qsizetype e = ifd.Entry(i);
+    const int tag = ifd.U16(e);
     if (tag < 0) break;
-    if (tag == 0x0128) unit = u16(e + 8);
+    if (tag == 0x0128) unit = ifd.U16(e + 8);
     if (tag == 0x011A || tag == 0x011B) {
-      const std::int64_t at = u32(e + 8), num = u32(at), den = u32(at + 4);
+      const std::int64_t at = ifd.U32(e + 8), num = ifd.U32(at), den = ifd.U32(at + 4);
       if (num <= 0 || den <= 0) continue;
       (tag == 0x011A ? x : y) = double(num) / double(den);
     }
@@ -277,6 +298,81 @@ bool exifResolution(const QByteArray& exif, int& dpiX, int& dpiY) {
   dpiX = int(x * factor);
   dpiY = int(y * factor);
   return true;
+}
+
+// The Orientation tag (1 to 8) of an EXIF block's first IFD, with the position of its value in
+// the block; 1 when there is none or it holds no valid value.
+int exifOrientation(const QByteArray& exif, qsizetype* valueAt = nullptr) {
+  const ExifIfd0 ifd(exif);
+  for (int i = 0; i < ifd.Entries(); ++i) {
+    const qsizetype e = ifd.Entry(i);
+    const int tag = ifd.U16(e);
+    if (tag < 0) break;
+    if (tag != 0x0112 || ifd.U16(e + 2) != 3) continue;  // a SHORT
+    const int value = ifd.U16(e + 8);
+    if (value < 1 || value > 8) return 1;
+    if (valueAt) *valueAt = ExifIfd0::kSignature + e + 8;
+    return value;
+  }
+  return 1;
+}
+
+// The block with its Orientation tag set to 1: the pixels now stand as a viewer shows them, and a
+// file made from them must not be turned again.
+QByteArray uprightExif(QByteArray exif) {
+  qsizetype at = -1;
+  if (exifOrientation(exif, &at) == 1 || at < 0) return exif;
+  const bool le = ExifIfd0(exif).LittleEndian();
+  exif[at] = char(le ? 1 : 0);
+  exif[at + 1] = char(le ? 0 : 1);
+  return exif;
+}
+
+bool isExif(const QByteArray& data) { return data.startsWith(QByteArray("Exif\0\0", 6)); }
+
+// The picture as a viewer shows it for an EXIF orientation: 2 mirrored, 3 turned half round,
+// 4 flipped, 5 transposed, 6 turned a quarter clockwise, 7 transversed, 8 turned a quarter
+// anticlockwise.
+TIEBitmap oriented(const TIEBitmap& stored, int orientation) {
+  const int w = stored.Width(), h = stored.Height();
+  const bool swap = orientation >= 5;
+  TIEBitmap out;
+  if (!out.Allocate(swap ? h : w, swap ? w : h, stored.Format())) return stored;
+  out.Palette() = stored.Palette();
+  const int bpp = stored.BytesPerPixel();
+  for (int y = 0; y < out.Height(); ++y) {
+    std::uint8_t* dst = out.Scanline(y);
+    for (int x = 0; x < out.Width(); ++x, dst += bpp) {
+      int sx = x, sy = y;
+      switch (orientation) {
+        case 2:
+          sx = w - 1 - x;
+          break;
+        case 3:
+          sx = w - 1 - x, sy = h - 1 - y;
+          break;
+        case 4:
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y, sy = x;
+          break;
+        case 6:
+          sx = y, sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y, sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y, sy = x;
+          break;
+        default:
+          break;
+      }
+      std::memcpy(dst, stored.Scanline(sy) + std::size_t(sx) * bpp, std::size_t(bpp));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -347,8 +443,13 @@ bool ReadJpegStream(QIODevice& stream, QIODevice* tableStream, TIEBitmap& image,
   ReadState& s = g.s;
   initErrors(s.err, &progress);
   s.cinfo.err = &s.err.pub;
-  if (!readHeader(&s, tableStream, &stream, &progress) || progress.Aborting)
+  if (!readHeader(&s, tableStream, &stream, &progress) || progress.Aborting) {
+    // libjpeg's words for a 12-bit file name a value, not what the user can do about it.
+    if (s.err.pub.msg_code == JERR_BAD_PRECISION)
+      progress.Failure = QStringLiteral("JPEG files with %1 bits per sample are not supported.")
+                             .arg(s.cinfo.data_precision);
     return progress.Aborting = true, false;
+  }
   jpeg_decompress_struct& ci = s.cinfo;
 
   params.BitsPerSample = 8;
@@ -387,20 +488,27 @@ bool ReadJpegStream(QIODevice& stream, QIODevice* tableStream, TIEBitmap& image,
   // Markers in file order, all but the first APP0 (the JFIF header libjpeg writes itself).
   params.JPEG_MarkerList.clear();
   bool firstApp0 = true;
+  // The first EXIF block turns the picture as every viewer does; its tag then says upright.
+  int orientation = 1;
+  bool exifSeen = false;
   for (jpeg_saved_marker_ptr m = ci.marker_list; m; m = m->next) {
     if (m->marker == JPEG_APP0 && firstApp0) {
       firstApp0 = false;
       continue;
     }
-    const QByteArray data(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length));
+    QByteArray data(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length));
+    const bool exif = m->marker == JPEG_APP0 + 1 && isExif(data);
+    if (exif && !exifSeen) {
+      exifSeen = true;
+      orientation = exifOrientation(data);
+      data = uprightExif(data);
+    }
     params.JPEG_MarkerList.push_back({m->marker, data});
     if (!options.ReadExtras) continue;
     if (m->marker == JPEG_APP0 + 13) params.IPTC_Data = data;
-    if (m->marker == JPEG_APP0 + 1 && data.startsWith(QByteArray("Exif\0\0", 6)) &&
-        ci.X_density == 1 && ci.Y_density == 1)
+    if (exif && ci.X_density == 1 && ci.Y_density == 1)
       exifResolution(data, params.DpiX, params.DpiY);
-    if (m->marker == JPEG_APP0 + 1 && data.startsWith(QByteArray("Exif\0\0", 6)))
-      params.EXIF_Data = data;
+    if (exif) params.EXIF_Data = data;
     if (m->marker == JPEG_APP0 + 1 && data.startsWith("http://ns.adobe.com/xap/1.0/"))
       params.XMP_Data = data.mid(data.indexOf('\0') + 1);
     if (m->marker == JPEG_APP0 + 2 && params.ICC_Profile.isEmpty() &&
@@ -434,9 +542,10 @@ bool ReadJpegStream(QIODevice& stream, QIODevice* tableStream, TIEBitmap& image,
   }
   ci.scale_num = 1;
   ci.scale_denom = unsigned(denom);
+  const bool sideways = orientation >= 5;
   if (options.ParamsOnly) {
-    params.Width = int(ci.image_width);
-    params.Height = int(ci.image_height);
+    params.Width = int(sideways ? ci.image_height : ci.image_width);
+    params.Height = int(sideways ? ci.image_width : ci.image_height);
     return true;
   }
   const bool cmyk = ci.jpeg_color_space == JCS_CMYK || ci.jpeg_color_space == JCS_YCCK;
@@ -461,6 +570,11 @@ bool ReadJpegStream(QIODevice& stream, QIODevice* tableStream, TIEBitmap& image,
   if (got < wanted || progress.Aborting) return progress.Aborting = true, false;
   finishQuietly(&s);
   params.JPEG_WarningCount = int(s.err.pub.num_warnings);
+  if (orientation != 1 && wanted == params.Height) {
+    out = oriented(out, orientation);
+    params.Width = out.Width();
+    params.Height = out.Height();
+  }
   image = std::move(out);
   return true;
 }
@@ -627,7 +741,8 @@ void TJpegGraphic::LoadFromStream(QIODevice& stream) {
   TIOParams params;
   TIEProgress progress;
   if (!ReadJpegStream(stream, nullptr, loaded, params, progress))
-    throw EInvalidGraphic("JPEG image is not valid");
+    throw EInvalidGraphic(progress.Failure.isEmpty() ? std::string("JPEG image is not valid")
+                                                     : progress.Failure.toStdString());
   image_ = std::move(loaded);
 }
 

@@ -367,12 +367,26 @@ std::unique_ptr<TVarianceQuantizer> CreateVarianceQuantizer(const TIEBitmap& ima
   q->boxes = int(boxes.size());
   for (int i = 0; i < q->boxes; ++i) {
     const Box& b = boxes[i];
-    palette[i] = TIERGB::FromRGB(std::min(255, roundEven(b.mean[0]) * 8),
-                                 std::min(255, roundEven(b.mean[1]) * 8),
-                                 std::min(255, roundEven(b.mean[2]) * 8));
     for (int r = b.lo[0]; r < b.hi[0]; ++r)
       for (int g = b.lo[1]; g < b.hi[1]; ++g)
         for (int bl = b.lo[2]; bl < b.hi[2]; ++bl) q->lookup[r * 1024 + g * 32 + bl] = i;
+  }
+  // Each entry is the mean of the 8-bit colours its box holds: the 5-bit cells choose the boxes,
+  // but a mean of cells times 8 can never reach 255, so white would come back grey.
+  std::vector<std::array<std::int64_t, 4>> sums(std::size_t(q->boxes), {0, 0, 0, 0});
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint8_t* p = image.Scanline(y);
+    for (int x = 0; x < image.Width(); ++x, p += 3) {
+      auto& s = sums[std::size_t(q->lookup[(p[2] >> 3) * 1024 + (p[1] >> 3) * 32 + (p[0] >> 3)])];
+      s[0] += p[2], s[1] += p[1], s[2] += p[0], ++s[3];
+    }
+  }
+  for (int i = 0; i < q->boxes; ++i) {
+    const auto& s = sums[std::size_t(i)];
+    const double n = double(std::max<std::int64_t>(1, s[3]));
+    palette[i] = TIERGB::FromRGB(std::min(255, roundEven(double(s[0]) / n)),
+                                 std::min(255, roundEven(double(s[1]) / n)),
+                                 std::min(255, roundEven(double(s[2]) / n)));
   }
   return q;
 }

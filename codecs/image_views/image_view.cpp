@@ -170,6 +170,7 @@ bool TIEImage::LoadFromFile(const QString& fileName) {
 bool TIEImage::LoadFromStream(QIODevice& stream, const QString& extension) {
   const QString fmt = formatOf(extension);
   Progress.Aborting = false;
+  Progress.Failure.clear();
   TIEBitmap loaded;
   TIOParams params = Params;
   if (fmt == "gif") {

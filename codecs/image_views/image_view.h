@@ -80,14 +80,17 @@ class TIEBitmap {
 // must not throw (it runs between library calls).
 struct TIEProgress {
   bool Aborting = false;
+  // Why a load failed, in the user's words, when the reader can tell; empty otherwise.
+  QString Failure;
   std::function<void(int percent)> OnProgress;
   void Report(int percent) {
     if (OnProgress) OnProgress(percent);
   }
 };
 
-// The LZW routines the GIF codec calls through the parameter record.
-using TGifLzwDecompressFn = void (*)(QIODevice& stream, int height, int width,
+// The LZW routines the GIF codec calls through the parameter record. The decoder answers false
+// when the stream ended inside the data before every pixel arrived (a file cut short).
+using TGifLzwDecompressFn = bool (*)(QIODevice& stream, int height, int width,
                                      std::uint8_t* indices, bool interlaced);
 using TGifLzwCompressFn = void (*)(QIODevice& stream, int height, int width, int bitsPerPixel,
                                    const std::uint8_t* indices, bool interlaced);

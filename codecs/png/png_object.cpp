@@ -207,6 +207,8 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
     if (in->read(reinterpret_cast<char*>(sig), 8) != 8 || std::memcmp(sig, kSignature, 8) != 0)
       throw EPNGInvalidFileHeader();
     bool haveData = false;
+    // sRGB and iCCP state the colour space and take precedence over gAMA, wherever it stands.
+    bool colourSpace = false;
     for (bool first = true;; first = false) {
       std::uint8_t head[8];
       if (in->read(reinterpret_cast<char*>(head), 8) != 8) throw EPngUnexpectedEnd();
@@ -227,6 +229,8 @@ void TPNGObject::LoadFromStream(QIODevice& stream) {
       chunks_.Append(std::move(chunk));
       if (name == TChunkIDAT::kName) haveData = true;
       if (!c.LoadFromStream(*in, name, size)) break;
+      colourSpace |= name == MakeChunkName("sRGB") || name == MakeChunkName("iCCP");
+      if (colourSpace && !GammaIsIdentity()) ResetGamma();
       if (name == TChunkIEND::kName) break;
     }
     if (!haveData) throw EPNGNoImageData();

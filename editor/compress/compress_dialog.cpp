@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -351,6 +352,27 @@ void TCompressDialog::Guarded(const std::function<void()>& work) {
   }
 }
 
+QString TCompressDialog::CannotOpenMessage(const QString& fileName, const QString& reason) {
+  return QStringLiteral("The file %1 cannot be opened here: %2")
+      .arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+bool TCompressDialog::LoadOpenedFile(TImageViewWidget& view, const QString& fileName) {
+  if (view.LoadFromFile(fileName)) return true;
+  QString reason = view.IO().Progress.Failure;
+  // The registry reads pictures for the banner: its words are the ones the user knows.
+  try {
+    TPicture picture;
+    picture.LoadFromFile(fileName);
+  } catch (const std::exception& e) {
+    reason = ExceptionText(e);
+  }
+  if (reason.isEmpty()) reason = QStringLiteral("it holds no picture that can be shown.");
+  view.Clear();
+  prompt::MessageDlg(CannotOpenMessage(fileName, reason), TMsgDlgType::mtError, mbOK);
+  return false;
+}
+
 TQualityCompressDialog::TQualityCompressDialog(const Texts& texts, const Quality& quality,
                                                QWidget* parent)
     : TCompressDialog(texts, parent) {
@@ -381,10 +403,7 @@ TQualityCompressDialog::TQualityCompressDialog(const Texts& texts, const Quality
 void TQualityCompressDialog::suiButton4Click() {
   if (!OpenDialog1.Execute(this)) return;
   ImageView2->Clear();
-  if (!ImageView1->LoadFromFile(OpenDialog1.FileName)) {
-    ImageView1->Clear();
-    return;
-  }
+  if (!LoadOpenedFile(*ImageView1, OpenDialog1.FileName)) return;
   ApplyCompression();
 }
 

@@ -120,6 +120,8 @@ class TCompressDialog : public QDialog {
   QPushButton* suiButton1 = nullptr;  // "Save Compressed"
   QPushButton* suiButton2 = nullptr;  // "Use Original"
   TCompressOpenDialog OpenDialog1;
+  // "The file … cannot be opened here: " and the reason.
+  static QString CannotOpenMessage(const QString& fileName, const QString& reason);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -132,6 +134,9 @@ class TCompressDialog : public QDialog {
   static QString PreviewFileName(const QString& prefix, const QString& fileName);
   // Runs a handler's work and shows what it raises, as the application's handler would.
   void Guarded(const std::function<void()>& work);
+  // Loads a file the user opened into a view; when the view cannot show it, the user is told
+  // why, in the picture registry's words where it has any, and the view is left empty.
+  bool LoadOpenedFile(TImageViewWidget& view, const QString& fileName);
 
  private:
   void SetInstructionsFolded(bool folded);

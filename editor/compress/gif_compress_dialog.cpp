@@ -1,6 +1,7 @@
 // The GIF compress dialog.
 #include "editor/compress/gif_compress_dialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include "codecs/gif/gif_image.h"
 #include "codecs/image_views/ie_gif.h"
 #include "platform/checked_file.h"
+#include "platform/exception_text.h"
 
 TfrmGifCompress* frmGifCompress = nullptr;
 
@@ -118,6 +120,7 @@ void TfrmGifCompress::ApplyCompressionAfterOpen() { Compress(false); }
 bool TfrmGifCompress::Inspect(TColor* transparentColor) {
   TGIFImage gif;
   gif.LoadFromFile(OpenDialog1.FileName);
+  inspectedCutShort_ = gif.CutShort();
   IsAnimated = false;
   if (gif.Frames().GetCount() > 0) {
     const TGIFSubImage& first = *gif.Frames().GetFrame(0);
@@ -142,12 +145,23 @@ void TfrmGifCompress::InspectOpenedGif() { KeepTransparency = Inspect(nullptr); 
 
 void TfrmGifCompress::suiButton4Click() {
   if (!OpenDialog1.Execute(this)) return;
-  InspectOpenedGif();
+  try {
+    InspectOpenedGif();
+  } catch (const std::exception& e) {
+    ImageView1->Clear();
+    ImageView2->Clear();
+    prompt::MessageDlg(CannotOpenMessage(OpenDialog1.FileName, ExceptionText(e)),
+                       TMsgDlgType::mtError, mbOK);
+    return;
+  }
   ImageView1->Clear();
   ImageView2->Clear();
   if (IsAnimated)
     prompt::MessageBox(QStringLiteral("Animated Gif"), AnimatedGifText(GifCruncherUrl), mbOK);
-  if (!ImageView1->LoadFromFile(OpenDialog1.FileName)) return;
+  if (!LoadOpenedFile(*ImageView1, OpenDialog1.FileName)) return;
+  if (inspectedCutShort_)
+    prompt::MessageDlg(CutShortMessage(QDir::toNativeSeparators(OpenDialog1.FileName)),
+                       TMsgDlgType::mtWarning, mbOK);
   ShowColorCount();
   ApplyCompressionAfterOpen();
 }

@@ -53,6 +53,7 @@ class TfrmGifCompress : public TCompressDialog {
   void TransparencyStep(bool byColour);
   // Loads the opened file into a GIF picture and works out transparency and animation.
   bool Inspect(TColor* transparentColor);
+  bool inspectedCutShort_ = false;  // the file inspected last ends inside a frame
 };
 
 extern TfrmGifCompress* frmGifCompress;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "codecs/gif/gif_image.h"
 #include "codecs/picture.h"
@@ -32,7 +33,11 @@ std::unique_ptr<TGIFImage> readGif(const QString& fileName) {
 int GifFrameCount(const QString& fileName) {
   if (!isGifName(fileName)) return 0;
   try {
-    return readGif(fileName)->Frames().GetCount();
+    // Pictures, not blocks: a comment after the only picture makes no second frame.
+    const auto gif = readGif(fileName);
+    int pictures = 0;
+    for (const auto& f : gif->Frames()) pictures += f->GetEmpty() ? 0 : 1;
+    return pictures;
   } catch (const std::exception&) {
     return 0;
   }
@@ -40,12 +45,18 @@ int GifFrameCount(const QString& fileName) {
 
 bool IsAnimatedGif(const QString& fileName) { return GifFrameCount(fileName) > 1; }
 
-int LoadGifFrame(TPicture& picture, const QString& gifFile, int index, const QString& scratchFile) {
+int LoadGifFrame(TPicture& picture, const QString& gifFile, int index, const QString& scratchFile,
+                 bool* cutShort) {
   auto gif = readGif(gifFile);
+  if (cutShort) *cutShort = gif->CutShort();
   TGIFImageList& frames = gif->Frames();
-  if (index < 0 || index >= frames.GetCount()) index = 0;
+  std::vector<int> pictures;
+  for (int i = 0; i < frames.GetCount(); ++i)
+    if (!frames.GetFrame(i)->GetEmpty()) pictures.push_back(i);
+  if (index < 0 || index >= int(pictures.size())) index = 0;
+  const int kept = pictures.empty() ? 0 : pictures[size_t(index)];
   for (int i = frames.GetCount() - 1; i >= 0; --i)
-    if (i != index) frames.Delete(i);
+    if (i != kept) frames.Delete(i);
   gif->SaveToFile(scratchFile);
   picture.LoadFromFile(scratchFile);
   return index;

@@ -14,13 +14,16 @@ namespace imagefiles {
 
 // A GIF file with more than one frame. Any other file, or one that cannot be read, is not.
 bool IsAnimatedGif(const QString& fileName);
-// Frames of a GIF file (0 when it cannot be read).
+// Frames of a GIF file that hold a picture (0 when it cannot be read); blocks without one, such
+// as a comment after the last picture, are no frames.
 int GifFrameCount(const QString& fileName);
 
-// Keeps only frame `index` (zero-based) of the GIF file, writes that one-frame GIF to
-// `scratchFile` and loads `picture` from it. An index that names no frame takes the first;
-// returns the index used. Throws the codec's error for a broken file.
-int LoadGifFrame(TPicture& picture, const QString& gifFile, int index, const QString& scratchFile);
+// Keeps only frame `index` (zero-based, counted as GifFrameCount counts) of the GIF file, writes
+// that one-frame GIF to `scratchFile` and loads `picture` from it. An index that names no frame
+// takes the first; returns the index used. `cutShort` tells whether the file was cut short
+// (TGraphic::CutShort). Throws the codec's error for a broken file.
+int LoadGifFrame(TPicture& picture, const QString& gifFile, int index, const QString& scratchFile,
+                 bool* cutShort = nullptr);
 
 // Eight-character names of digits and capitals A-Y plus `extension` (with its dot) that are
 // not yet taken in `folder`. One generator, seeded once; empty after too many collisions.

@@ -2,6 +2,7 @@
 // gradient, the border bevel and the background animations.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -275,6 +276,8 @@ void TForm1::SetBackgroundToImage() {
     prompt::ShowMessage(ExceptionText(e));
     return;
   }
+  if (Image2->Picture().Graphic() && Image2->Picture().Graphic()->CutShort())
+    prompt::ShowMessage(CutShortMessage(QDir::toNativeSeparators(file)));
   Image2->setObjectName(QStringLiteral("Background"));
   Image2->SetStretch(true);
   Image2->PictureChanged();

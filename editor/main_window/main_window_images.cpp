@@ -62,6 +62,14 @@ bool pictureHasTransparency(const TPicture& picture) {
   return picture.Graphic() && picture.Graphic()->Transparent();
 }
 
+void tellIfCutShort(bool cutShort, const QString& file) {
+  if (cutShort) prompt::ShowMessage(CutShortMessage(QDir::toNativeSeparators(file)));
+}
+
+void tellIfCutShort(const TPicture& picture, const QString& file) {
+  tellIfCutShort(picture.Graphic() && picture.Graphic()->CutShort(), file);
+}
+
 QString inFolder(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
 
 // Written in the format its name says: the object may hold its picture as a plain bitmap.
@@ -202,8 +210,10 @@ bool TForm1::LoadChosenGifFrame(TPicture& picture, const QString& file, int& gif
   const int frames = imagefiles::GifFrameCount(file);
   int frame = 1;
   if (!AskGifFrame(frames, frame)) return false;
-  gifNumber =
-      imagefiles::LoadGifFrame(picture, file, frame - 1, inFolder(TempDirectory, kScratchGif));
+  bool cutShort = false;
+  gifNumber = imagefiles::LoadGifFrame(picture, file, frame - 1,
+                                       inFolder(TempDirectory, kScratchGif), &cutShort);
+  tellIfCutShort(cutShort, file);
   return true;
 }
 
@@ -283,6 +293,7 @@ void TForm1::AddImageObject(bool FromClipboard, const QImage& clipboardPicture) 
       if (!LoadChosenGifFrame(picture, file, gifNumber)) return;
     } else {
       picture.LoadFromFile(file);
+      tellIfCutShort(picture, file);
     }
     if (picture.Empty()) throw EInvalidGraphic("The picture is empty.");
 
@@ -340,6 +351,7 @@ void TForm1::AddPlainImageObject(const QString& FileName) {
     if (!LoadChosenGifFrame(picture, FileName, gifNumber)) return;
   } else {
     picture.LoadFromFile(FileName);
+    tellIfCutShort(picture, FileName);
   }
   auto* image = new TNameImage(Preview);
   CurrentImage = image;

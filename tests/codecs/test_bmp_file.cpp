@@ -14,12 +14,17 @@
 namespace {
 // An exact BMP writer: 24 or 32 bits, rows bottom-up or top-down (negative height), BI_RGB and a
 // 40-byte header; the fourth byte of a 32-bit pixel is the alpha given, as earlier versions of
-// the program wrote it. The picture is a fixed pattern of 7 x 5.
+// the program wrote it (or, 'stray', as another program might leave it). The picture is a fixed
+// pattern of 7 x 5.
 constexpr const char* kBmpWriter = R"PY(
 import struct, sys
 path, bpp, order, alpha = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 w, h = 7, 5
 def pixel(x, y):
+    if alpha == 'cleared':  # see-through but for one column, cleared to black
+        return (x * 36, y * 60, 200 - x * 20, 255) if x == 2 else (0, 0, 0, 0)
+    if alpha == 'stray':  # the byte unused but for one pixel
+        return (x * 36, y * 60, 200 - x * 20, 255 if (x, y) == (3, 1) else 0)
     a = {'none': 0, 'opaque': 255, 'mixed': (x * 40 + y * 13) % 256}[alpha]
     return (x * 36, y * 60, 200 - x * 20, a)
 stride = (w * bpp // 8 + 3) & ~3
@@ -71,6 +76,7 @@ QByteArray pillowRgba(const QString& path) {
 
 TEST(BmpFiles, OtherProgramsAndEarlierVersionsReadAsImageMagickReadsThem) {
   ASSERT_TRUE(testsupport::requireTools({"python3", "convert"}));
+  ASSERT_TRUE(havePillow());
   const QString dir = testsupport::scratchDir();
   const QString writer = dir + "/bmp_writer.py";
   ietest::writeAll(writer, kBmpWriter);
@@ -79,6 +85,7 @@ TEST(BmpFiles, OtherProgramsAndEarlierVersionsReadAsImageMagickReadsThem) {
     bool imageMagick;
     QStringList made;  // convert's arguments, or the python3 writer's
     bool transparent;
+    bool asPillow = false;  // Pillow's reading is the one to match, not ImageMagick's
   } cases[] = {
       {"24-bit bottom-up", false, {"24", "bottom-up", "none"}, false},
       {"24-bit top-down", false, {"24", "top-down", "none"}, false},
@@ -86,6 +93,10 @@ TEST(BmpFiles, OtherProgramsAndEarlierVersionsReadAsImageMagickReadsThem) {
       {"32-bit, fourth byte 255", false, {"32", "top-down", "opaque"}, false},
       {"32-bit with alpha in the fourth byte", false, {"32", "bottom-up", "mixed"}, true},
       {"32-bit top-down with alpha in the fourth byte", false, {"32", "top-down", "mixed"}, true},
+      // Alpha in a few pixels, see-through black elsewhere: an earlier version's file.
+      {"32-bit, mostly see-through black", false, {"32", "bottom-up", "cleared"}, true},
+      // One stray non-zero fourth byte is no alpha: opaque, as Pillow shows it.
+      {"32-bit, one stray fourth byte", false, {"32", "top-down", "stray"}, false, true},
       {"ImageMagick 24-bit", true, {"-size", "9x4", "gradient:red-blue"}, false},
       {"ImageMagick with alpha",
        true,
@@ -99,7 +110,7 @@ TEST(BmpFiles, OtherProgramsAndEarlierVersionsReadAsImageMagickReadsThem) {
     ASSERT_EQ(c.imageMagick ? testsupport::run("convert", QStringList(c.made) << file)
                             : testsupport::run("python3", QStringList{writer, file} + c.made),
               0);
-    const QByteArray expected = ietest::magickRgba(file);
+    const QByteArray expected = c.asPillow ? pillowRgba(file) : ietest::magickRgba(file);
     ASSERT_FALSE(expected.isEmpty());
 
     TPicture picture;

@@ -20,7 +20,7 @@ TEST_TOOLS = {
     "pngquant", "python3-pyftpdlib", "python3-openssl", "python3-fonttools", "python3-pil",
     "libgtest-dev", "libgmock-dev", "libbenchmark-dev", "golang-1.19-src", "xclip", "openssl",
     "file", "desktop-file-utils", "appstream", "shared-mime-info", "libglib2.0-bin", "strace",
-    "groff-base",
+    "groff-base", "libjpeg-turbo-progs",
 }
 # What building and running the program cannot do without.
 RUN_NEEDS = {

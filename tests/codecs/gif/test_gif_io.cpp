@@ -43,6 +43,28 @@ void CheckFile(const QString& path) {
   giforacle::ExpectSame(gif, giforacle::Decode(copy), "written from " + path);
   giforacle::ExpectSameAsGifsicle(gif, WriteTemp(QFileInfo(path).fileName(), copy));
 }
+// Where each image descriptor of a well-formed GIF starts.
+std::vector<qsizetype> DescriptorsOf(const QByteArray& b) {
+  auto u = [&](qsizetype i) { return int(quint8(b[i])); };
+  auto table = [&](qsizetype packed) {
+    return (u(packed) & 0x80) ? 3 * (2 << (u(packed) & 7)) : 0;
+  };
+  auto subBlocks = [&](qsizetype i) {
+    while (u(i) != 0) i += u(i) + 1;
+    return i + 1;
+  };
+  std::vector<qsizetype> out;
+  qsizetype i = 13 + table(10);
+  while (i < b.size() && b[i] != ';') {
+    if (b[i] == '!') {
+      i = subBlocks(i + 2);
+    } else {
+      out.push_back(i);
+      i = subBlocks(i + 10 + table(i + 9) + 1);
+    }
+  }
+  return out;
+}
 }  // namespace
 
 TEST(GifRead, SuiteFilesAgreeWithGiflibAndGifsicle) {
@@ -339,34 +361,55 @@ TEST(GifRead, ClearThenEndGivesNoPixel) {
   EXPECT_EQ(back.Frames()[0]->PixelData(), std::vector<std::uint8_t>(4, 3));
 }
 
-TEST(GifRead, TruncatedDataKeepsWhatWasDecodedAndLaterFramesAfterExtraCodes) {
+TEST(GifRead, CutFramesAreLeftOutAndLaterFramesReadAfterExtraCodes) {
   TGIFImage gif;
   FillTable(gif.GetGlobalColorMap(), 16);
   const auto pixels = Pattern(40, 30, 16);
   auto& f = AddFrame(gif, 0, 0, 40, 30, pixels);
   AddControl(f, 5, 1, 9);
+  const auto second = Pattern(30, 20, 15);
+  AddFrame(gif, 0, 0, 30, 20, second);
   AddFrame(gif, 0, 0, 2, 1, {1, 2});
   const QByteArray bytes = Save(gif);
-  const qsizetype data = bytes.indexOf(',') + 10;
-  // Cut inside the first sub-block.
-  Warnings w;
+  const std::vector<qsizetype> descriptors = DescriptorsOf(bytes);
+  ASSERT_EQ(descriptors.size(), 3u);
+  const qsizetype data = descriptors[0] + 10;
+  // Cut inside the first frame's first sub-block: no whole picture, refused.
   TGIFImage cut;
-  w.Attach(cut);
-  Load(cut, bytes.left(data + 100));
-  const auto& got = cut.Frames()[0]->PixelData();
-  size_t k = 0;
-  while (k < got.size() && got[k] == pixels[k]) ++k;
-  EXPECT_GT(k, 20u);
-  for (size_t i = k; i < got.size(); ++i) ASSERT_EQ(got[i], 9) << i;
-  EXPECT_TRUE(w.messages.contains("Premature end of data"));
+  try {
+    Load(cut, bytes.left(data + 100));
+    ADD_FAILURE() << "accepted";
+  } catch (const GIFException& e) {
+    EXPECT_STREQ(e.what(),
+                 "The file was cut short: it ends inside its first picture, so it "
+                 "holds no whole picture.");
+  }
+  EXPECT_TRUE(cut.GetEmpty());
+  // Cut inside the second frame's data, its descriptor or between two of its sub-blocks: the
+  // first frame stays, whole.
+  const qsizetype secondData = descriptors[1] + 10;
+  for (const qsizetype end : {secondData + 60, secondData - 4, secondData + 1}) {
+    SCOPED_TRACE(end);
+    Warnings w;
+    w.Attach(cut);
+    Load(cut, bytes.left(end));
+    EXPECT_TRUE(cut.CutShort());
+    ASSERT_EQ(cut.Frames().GetCount(), 1);
+    EXPECT_EQ(cut.Frames()[0]->PixelData(), pixels);
+  }
+  // Cut after the last frame's codes ended: nothing is missing.
+  Load(cut, bytes.left(bytes.size() - 2));
+  EXPECT_FALSE(cut.CutShort());
+  EXPECT_EQ(cut.Frames().GetCount(), 3);
 
   // A frame one row shorter than its codes: the spare codes are skipped, the next frame read.
   QByteArray shorter = bytes;
   shorter[data - 3] = char(29);
   TGIFImage r;
   Load(r, shorter);
-  ASSERT_EQ(r.Frames().GetCount(), 2);
-  EXPECT_EQ(r.Frames()[1]->PixelData(), std::vector<std::uint8_t>({1, 2}));
+  ASSERT_EQ(r.Frames().GetCount(), 3);
+  EXPECT_EQ(r.Frames()[1]->PixelData(), second);
+  EXPECT_EQ(r.Frames()[2]->PixelData(), std::vector<std::uint8_t>({1, 2}));
 }
 
 TEST(GifRead, EveryTruncationOfAnAnimationIsReadOrRefusedCleanly) {

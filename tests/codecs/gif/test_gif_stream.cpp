@@ -7,9 +7,11 @@
 #include <QProcess>
 #include <random>
 
+#include "bench/long_extension_gif.h"
 #include "bench/process_memory.h"
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_stream.h"
+#include "codecs/image_views/image_view.h"
 #include "support/test_support.h"
 #include "tests/codecs/gif_oracle.h"
 
@@ -119,10 +121,18 @@ TEST(GifStream, LongFilesCostTheirPictureNotTheirLength) {
   ASSERT_TRUE(z.resize(kGiB));
   z.close();
 
+  // A GIF header followed by nothing but zeros holds no picture.
+  const QString headerZeros = dir + "/header_zeros.gif";
+  ASSERT_TRUE(QFile::copy(small, headerZeros));
+  const int tableBytes = 3 * (2 << (quint8(smallBytes[10]) & 7));
+  ASSERT_TRUE(QFile::resize(headerZeros, 13 + tableBytes));
+  ASSERT_TRUE(QFile::resize(headerZeros, kGiB));
+
   const struct {
     QString path;
     const char* message;  // empty: read
-  } cases[] = {{tail, ""}, {zeros, "Invalid GIF signature"}};
+  } cases[] = {
+      {tail, ""}, {zeros, "Invalid GIF signature"}, {headerZeros, "The file holds no picture."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     TGIFImage gif;
@@ -138,5 +148,46 @@ TEST(GifStream, LongFilesCostTheirPictureNotTheirLength) {
     EXPECT_EQ(message, c.message);
     if (message.isEmpty())
       giforacle::ExpectSame(gif, giforacle::Decode(smallBytes), "the picture before the tail");
+  }
+}
+
+// A valid GIF with one 1 GiB extension block, streamed as it is read (nothing of it on disk):
+// the readers keep a bounded part of comment and application data and skip the rest, so each
+// costs what its picture costs.
+TEST(GifStream, ALongExtensionBlockCostsItsPictureNotItsLength) {
+  constexpr qint64 kGiB = qint64(1) << 30;
+  for (const auto kind : {longgif::Kind::Application, longgif::Kind::Comment,
+                          longgif::Kind::PlainText, longgif::Kind::CommentOnly}) {
+    SCOPED_TRACE(longgif::Name(kind));
+    const bool picture = kind != longgif::Kind::CommentOnly;
+    {
+      longgif::TLongExtensionGif device(kind, kGiB);
+      ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+      TGIFImage gif;
+      benchmemory::ResetPeak();
+      const double before = benchmemory::CurrentMB();
+      try {
+        gif.LoadFromStream(device);
+        EXPECT_TRUE(picture);
+        ASSERT_EQ(gif.Frames().GetCount(), 1);
+        EXPECT_EQ(gif.Frames()[0]->PixelData(), longgif::Pixels());
+      } catch (const GIFException& e) {
+        EXPECT_FALSE(picture) << e.what();
+        EXPECT_STREQ(e.what(), "The file holds no picture.");
+      }
+      EXPECT_LT(benchmemory::PeakMB() - before, 100.0) << "the GIF reader";
+    }
+    {
+      longgif::TLongExtensionGif device(kind, kGiB);
+      ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+      TIEImage view;
+      benchmemory::ResetPeak();
+      const double before = benchmemory::CurrentMB();
+      EXPECT_EQ(view.LoadFromStream(device, "gif"), picture) << "the compress dialogs' view";
+      EXPECT_LT(benchmemory::PeakMB() - before, 100.0) << "the compress dialogs' view";
+      if (picture) {
+        EXPECT_EQ(view.Bitmap.Width(), longgif::kWidth);
+      }
+    }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cmath>
 #include <set>
 
 #include "codecs/image_views/ie_quantizer.h"
@@ -74,17 +75,46 @@ TEST(IEQuantizer, VarianceBoxesNeverExceedTheFilledCells) {
   ASSERT_EQ(q.UsedMethod(), TIEQuantizer::Method::Variance);
   EXPECT_EQ(q.FilledCount(), 3);
   std::set<int> used;
+  // Each box holds one cell, so each entry is the mean of that cell's 100 colours.
+  int sums[3][3] = {};
+  for (int x = 0; x < 300; ++x) {
+    const TIERGB c = img.PixelRGB(x, 0);
+    sums[x % 3][0] += c.r, sums[x % 3][1] += c.g, sums[x % 3][2] += c.b;
+  }
   for (int x = 0; x < 300; ++x) {
     const TIERGB c = img.PixelRGB(x, 0);
     const int i = q.GetColorIndex(c);
     ASSERT_GE(i, 0);
     ASSERT_LT(i, 3);
     used.insert(i);
-    // Each entry is its cell's corner, as the boxes hold one cell each.
-    EXPECT_EQ(palette[i].r, c.r & 0xF8);
-    EXPECT_EQ(palette[i].g, c.g & 0xF8);
+    const int* sum = sums[x % 3];
+    EXPECT_EQ(palette[i],
+              TIERGB::FromRGB(int(std::lround(sum[0] / 100.0)), int(std::lround(sum[1] / 100.0)),
+                              int(std::lround(sum[2] / 100.0))));
   }
   EXPECT_EQ(used.size(), 3u);
+}
+
+// Colours alone in their boxes keep their 8-bit values: white stays white, black black.
+TEST(IEQuantizer, VarianceEntriesOfLoneColoursAreExact) {
+  const TIERGB lone[] = {TIERGB::FromRGB(255, 255, 255), TIERGB::FromRGB(0, 0, 0),
+                         TIERGB::FromRGB(255, 0, 0), TIERGB::FromRGB(201, 30, 151)};
+  // 200 colours in two 5-bit cells beside the four lone ones: more than the palette's 64, so
+  // the boxes decide, with room for every cell.
+  const TIEBitmap img = makeRgb(240, 2, [&](int x, int y) {
+    if (y == 1) return lone[x % 4];
+    const int k = x % 100;
+    return x < 100 ? TIERGB::FromRGB(64 + k % 8, 96 + k / 8 % 8, 32 + k / 64)
+                   : TIERGB::FromRGB(160 + k % 8, 24 + k / 8 % 8, 200 + k / 64);
+  });
+  std::vector<TIERGB> palette(64);
+  const TIEQuantizer q(img, palette, 64);
+  ASSERT_EQ(q.UsedMethod(), TIEQuantizer::Method::Variance);
+  for (const TIERGB& c : lone) {
+    const int i = q.GetColorIndex(c);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(palette[size_t(i)], c) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
 }
 
 TEST(IEQuantizer, PaletteImageGivesItsOwnEntries) {

@@ -114,6 +114,29 @@ TEST_F(CompressDialogs, OpenGifReducesToTheProposalAndSaveCompressedReplacesTheF
   EXPECT_FALSE(QFile::exists(preview));
 }
 
+// Below 128 colours the boxes' entries are means of the 8-bit colours: a white area stays
+// white, a black one black.
+TEST_F(CompressDialogs, GifReductionKeepsWhiteWhite) {
+  const TIEBitmap banded = bands(57);
+  const TIEBitmap picture = ietest::makeRgb(468, 60, [&](int x, int y) {
+    if (y >= 20) return banded.PixelRGB(x, y);
+    return x < 234 ? TIERGB::FromRGB(255, 255, 255) : TIERGB::FromRGB(0, 0, 0);
+  });
+  const QString path = writeGif(picture, "white.gif");
+  TfrmGifCompress dialog;
+  chooseFile(dialog, path);
+  dialog.suiButton4Click();
+  for (const int count : {42, 12}) {
+    dialog.SuiSpinEdit1->setValue(count);
+    dialog.suiButton3Click();
+    const QString preview = dialog.CompressedFileName;
+    EXPECT_LE(colours(preview), count);
+    EXPECT_EQ(ietest::magick({"-format", "%[pixel:p{10,10}] %[pixel:p{400,10}]", preview}),
+              QStringLiteral("srgb(255,255,255) srgb(0,0,0)"))
+        << count;
+  }
+}
+
 TEST_F(CompressDialogs, CountNotBelowTheOriginalReducesNothing) {
   const QString path = writeGif(bands(57), "same.gif");
   const QByteArray before = ietest::readAll(path);

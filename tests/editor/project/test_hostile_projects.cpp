@@ -121,4 +121,25 @@ TEST_F(HostileProject, TextValuesBeyondAnyBannerAreBoundedWithOneMessageAndStill
   EXPECT_GT(dark, banner.width() * banner.height() / 20);
 }
 
+// A GIF header followed by nothing but zeros (1 GiB, sparse) holds no picture: a project naming
+// it says so instead of opening with an empty image object.
+TEST_F(HostileProject, AGifOfZerosIsNamedAsHoldingNoPicture) {
+  const QString gif = dir_ + "zeros.gif";
+  {
+    QFile f(gif);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("GIF89a\x04\x00\x04\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff", 19));
+    ASSERT_TRUE(f.resize(qint64(1) << 30));
+  }
+  QvdProject p;
+  QvdImage image;
+  image.fileName = gif;
+  image.width = image.height = 4;
+  p.objects.emplace_back(image);
+  textfile::WriteLines(dir_ + "zeros.qvd", qvd::WriteProjectLines(p));
+  form_->OpenCommandLineProject(dir_ + "zeros.qvd");
+  EXPECT_TRUE(prompted(QStringLiteral("The file holds no picture.")));
+  EXPECT_EQ(objectsOnCanvas(), 0);
+}
+
 }  // namespace
