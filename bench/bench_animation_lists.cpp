@@ -93,11 +93,9 @@ QString MakeStill() {
   return path;
 }
 
-// A frame list naming the frames of the 10,000-frame animation in turn.
-QString MakeList(int rows) {
-  const QString path = Dir().path() + QStringLiteral("/list%1.qva").arg(rows);
-  if (QFile::exists(path)) return path;
-  const QString gif = MakeAnimation(10000);
+// A frame list at `path` whose row i names frame frameOf(i) of gifs[i % gifs.size()].
+template <class FrameOf>
+QString WriteFrameList(const QString& path, const QStringList& gifs, int rows, FrameOf frameOf) {
   QStringList lines{"<QVA>",
                     "QVA Version 2.00",
                     "FileName=" + Dir().path() + "/out.gif",
@@ -107,11 +105,19 @@ QString MakeList(int rows) {
                     "Type=Frame"};
   for (int i = 0; i < rows; ++i)
     lines << "<File>"
-          << "Name=" + gif << "Speed=10" << QStringLiteral("Refresh=%1").arg(i % 3)
-          << QStringLiteral("Frame=%1").arg(i % 10000) << "</File>";
+          << "Name=" + gifs[i % gifs.size()] << "Speed=10"
+          << QStringLiteral("Refresh=%1").arg(i % 3) << QStringLiteral("Frame=%1").arg(frameOf(i))
+          << "</File>";
   lines << "</QVA>";
   textfile::WriteLines(path, lines);
   return path;
+}
+
+// A frame list naming the frames of the 10,000-frame animation in turn.
+QString MakeList(int rows) {
+  const QString path = Dir().path() + QStringLiteral("/list%1.qva").arg(rows);
+  if (QFile::exists(path)) return path;
+  return WriteFrameList(path, {MakeAnimation(10000)}, rows, [](int i) { return i % 10000; });
 }
 
 // The frames of each animation the lists of several files name.
@@ -124,20 +130,7 @@ QString MakeManyFileList(int rows, int files) {
   if (QFile::exists(path)) return path;
   QStringList gifs;
   for (int f = 0; f < files; ++f) gifs << MakeAnimation(kFramesEach, f + 1);
-  QStringList lines{"<QVA>",
-                    "QVA Version 2.00",
-                    "FileName=" + Dir().path() + "/out.gif",
-                    "Transparent=FALSE",
-                    "TransparentColor=clLime",
-                    "Loop=0",
-                    "Type=Frame"};
-  for (int i = 0; i < rows; ++i)
-    lines << "<File>"
-          << "Name=" + gifs[i % files] << "Speed=10" << QStringLiteral("Refresh=%1").arg(i % 3)
-          << QStringLiteral("Frame=%1").arg((i / files) % kFramesEach) << "</File>";
-  lines << "</QVA>";
-  textfile::WriteLines(path, lines);
-  return path;
+  return WriteFrameList(path, gifs, rows, [files](int i) { return (i / files) % kFramesEach; });
 }
 
 using benchmemory::CurrentMB;
