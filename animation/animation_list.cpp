@@ -4,22 +4,47 @@
 #include <stdexcept>
 #include <utility>
 
-TAnimationList::TAnimationList(QString newTransition) : newTransition_(std::move(newTransition)) {}
+TAnimationList::TAnimationList(QString newTransition, qint64 sourceCacheBytes)
+    : newTransition_(std::move(newTransition)), sourceCacheBytes_(sourceCacheBytes) {}
 
-const gifframes::TGifSource& TAnimationList::Source(const QString& path) {
-  if (!cache_ || cache_->path != path)
-    cache_ = std::make_unique<gifframes::TGifSource>(gifframes::ReadGifSource(path));
-  return *cache_;
+TAnimationList::TSourcePtr TAnimationList::Source(const QString& path) {
+  if (const auto found = sourceIndex_.find(path); found != sourceIndex_.end()) {
+    sources_.splice(sources_.begin(), sources_, found.value());
+    return sources_.front().source;
+  }
+  auto source = std::make_shared<const gifframes::TGifSource>(gifframes::ReadGifSource(path));
+  qint64 bytes = 0;
+  for (const gifframes::TSourceFrame& f : source->frames) bytes += f.picture.sizeInBytes();
+  while (!sources_.empty() && sourceBytes_ + bytes > sourceCacheBytes_) {
+    sourceBytes_ -= sources_.back().bytes;
+    sourceIndex_.remove(sources_.back().source->path);
+    sources_.pop_back();
+  }
+  sources_.push_front({source, bytes});
+  sourceIndex_.insert(path, sources_.begin());
+  sourceBytes_ += bytes;
+  return source;
+}
+
+void TAnimationList::ForgetSources() {
+  sources_.clear();
+  sourceIndex_.clear();
+  sourceBytes_ = 0;
 }
 
 TAnimationList::TAdded TAnimationList::AddFile(const QString& path) {
   // Read afresh: the file may have changed since it was last added.
-  cache_.reset();
-  return Source(path).animated ? ImportAnimatedGif(path) : AddStill(path);
+  if (const auto found = sourceIndex_.find(path); found != sourceIndex_.end()) {
+    sourceBytes_ -= found.value()->bytes;
+    sources_.erase(found.value());
+    sourceIndex_.erase(found);
+  }
+  return Source(path)->animated ? ImportAnimatedGif(path) : AddStill(path);
 }
 
 TAnimationList::TAdded TAnimationList::AddStill(const QString& path) {
-  const gifframes::TGifSource& source = Source(path);
+  const TSourcePtr held = Source(path);
+  const gifframes::TGifSource& source = *held;
   TAnimationRow row;
   row.thumbnail = source.frames.front().picture;
   row.delay = QStringLiteral("150");
@@ -34,7 +59,8 @@ TAnimationList::TAdded TAnimationList::AddStill(const QString& path) {
 }
 
 TAnimationList::TAdded TAnimationList::ImportAnimatedGif(const QString& path) {
-  const gifframes::TGifSource& source = Source(path);
+  const TSourcePtr held = Source(path);
+  const gifframes::TGifSource& source = *held;
   TAdded added;
   added.firstRow = Count();
   added.animated = true;
@@ -59,7 +85,8 @@ TAnimationList::TAdded TAnimationList::ImportAnimatedGif(const QString& path) {
 
 int TAnimationList::AppendFrame(const QString& path, int frame, const QString& delay, int disposal,
                                 const QString& transition) {
-  const gifframes::TGifSource& source = Source(path);
+  const TSourcePtr held = Source(path);
+  const gifframes::TGifSource& source = *held;
   if (frame < 0 || size_t(frame) >= source.frames.size())
     throw ENoSuchFrame(
         QStringLiteral("The file %1 has no frame %2.").arg(path).arg(frame).toStdString());
@@ -97,5 +124,5 @@ bool TAnimationList::MoveDown(int i) {
 
 void TAnimationList::Clear() {
   rows_.clear();
-  cache_.reset();
+  ForgetSources();
 }

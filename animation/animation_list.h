@@ -3,9 +3,11 @@
 // and rows read back from a list file.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,8 +27,17 @@ struct TAnimationRow {
 
 class TAnimationList {
  public:
+  // The decoded files kept for the rows that follow are let go, least recently used first,
+  // beyond this many bytes of pictures; the file in use is always kept.
+  static constexpr qint64 kSourceCacheBytes = qint64(256) << 20;
+
   // `newTransition` is the transition cell of every new row ("No Animation" in the slide show).
-  explicit TAnimationList(QString newTransition = {});
+  explicit TAnimationList(QString newTransition = {}, qint64 sourceCacheBytes = kSourceCacheBytes);
+  // The index of the files read points into their list, which a copy would not share.
+  TAnimationList(const TAnimationList&) = delete;
+  TAnimationList& operator=(const TAnimationList&) = delete;
+  TAnimationList(TAnimationList&&) = default;
+  TAnimationList& operator=(TAnimationList&&) = default;
 
   int Count() const { return int(rows_.size()); }
   bool IsEmpty() const { return rows_.empty(); }
@@ -49,9 +60,9 @@ class TAnimationList {
   TAdded AddStill(const QString& path);
   TAdded ImportAnimatedGif(const QString& path);
 
-  // A row read from a list file: the thumbnail is frame `frame` of `path`. Consecutive rows of
-  // one file read it once. Throws when the file is no readable GIF, ENoSuchFrame when it has no
-  // such frame.
+  // A row read from a list file: the thumbnail is frame `frame` of `path`. A file is read once
+  // while it stays among the files read last (see ForgetSources). Throws when the file is no
+  // readable GIF, ENoSuchFrame when it has no such frame.
   struct ENoSuchFrame : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
@@ -64,12 +75,23 @@ class TAnimationList {
   bool MoveUp(int i);
   bool MoveDown(int i);
   void Clear();
+  // Lets go of the files read so far: the next row of any of them reads it again.
+  void ForgetSources();
 
  private:
-  const gifframes::TGifSource& Source(const QString& path);
+  using TSourcePtr = std::shared_ptr<const gifframes::TGifSource>;
+  TSourcePtr Source(const QString& path);
 
   QString newTransition_;
   std::vector<TAnimationRow> rows_;
-  // The file read last, kept while a list file names it again and again.
-  std::unique_ptr<gifframes::TGifSource> cache_;
+  // Files read, the most recently used first: a list whose rows name several files in turn
+  // reads each of them once.
+  struct TCachedSource {
+    TSourcePtr source;
+    qint64 bytes = 0;
+  };
+  std::list<TCachedSource> sources_;
+  QHash<QString, std::list<TCachedSource>::iterator> sourceIndex_;
+  qint64 sourceBytes_ = 0;
+  qint64 sourceCacheBytes_;
 };

@@ -152,6 +152,8 @@ int AppendListRows(TAnimationGrid& grid, const std::vector<TListRowSource>& rows
       told.insert(r.name);
     }
   }
+  // The files are read again by the next open: they may have changed by then.
+  grid.List().ForgetSources();
   grid.ShowAppended();
   if (made > 0) grid.SelectRow(grid.List().Count() - 1);
   return made;

@@ -1,12 +1,18 @@
 // The animation list windows at length: opening lists of 1,000, 10,000 and 100,000 rows from a
-// list file, a GIF of 10,000 frames opened frame by frame, closing a 10,000-row window and adding
-// 100 pictures one by one, and a list of rows of two heights shown afresh. Each case reports its
-// peak resident memory above the start
+// list file, lists whose neighbouring rows name different GIFs, a GIF of 10,000 frames opened
+// frame by frame, closing a 10,000-row window and adding 100 pictures one by one, and a list of
+// rows of two heights shown afresh. Each case reports its peak resident memory above the start
 // ("peak_MB").
 //   bench_animation_lists open ROWS [TIMES]  only the list of ROWS rows opened TIMES times (3),
 //                                            the median printed as bench/compare_builds.py reads it
 //   bench_animation_lists growth [TIMES]     10,000 and 100,000 rows opened in turn TIMES times
 //                                            (7), with the median ratio of their times
+//   bench_animation_lists files ROWS FILES [TIMES]
+//                                            a list of ROWS rows naming FILES animations in turn,
+//                                            opened TIMES times (3), printed as `open` prints
+//   bench_animation_lists filesgrowth [TIMES] 1,000 and 10,000 rows naming 2 and 20 animations in
+//                                            turn, opened in turn TIMES times (5), with the median
+//                                            ratio of their times
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
@@ -39,9 +45,11 @@ QTemporaryDir& Dir() {
 }
 
 // A 120x60 animation (a small button) of `frames` frames, each a 24x12 patch moving over a
-// full first frame, written by giflib.
-QString MakeAnimation(int frames) {
-  const QString path = Dir().path() + QStringLiteral("/anim%1.gif").arg(frames);
+// full first frame, written by giflib; variants differ in their first frame.
+QString MakeAnimation(int frames, int variant = 0) {
+  const QString path =
+      Dir().path() + (variant == 0 ? QStringLiteral("/anim%1.gif").arg(frames)
+                                   : QStringLiteral("/anim%1-%2.gif").arg(frames).arg(variant));
   if (QFile::exists(path)) return path;
   constexpr int kW = 120, kH = 60;
   int error = 0;
@@ -66,7 +74,7 @@ QString MakeAnimation(int frames) {
     const int left = first ? 0 : (k * 7) % (kW - w), top = first ? 0 : (k * 3) % (kH - h);
     EGifPutImageDesc(gif, left, top, w, h, false, nullptr);
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) line[size_t(x)] = char((first ? x + y : k) & 255);
+      for (int x = 0; x < w; ++x) line[size_t(x)] = char((first ? x + y + variant * 17 : k) & 255);
       EGifPutLine(gif, reinterpret_cast<GifPixelType*>(line.data()), w);
     }
   }
@@ -85,11 +93,9 @@ QString MakeStill() {
   return path;
 }
 
-// A frame list naming the frames of the 10,000-frame animation in turn.
-QString MakeList(int rows) {
-  const QString path = Dir().path() + QStringLiteral("/list%1.qva").arg(rows);
-  if (QFile::exists(path)) return path;
-  const QString gif = MakeAnimation(10000);
+// A frame list at `path` whose row i names frame frameOf(i) of gifs[i % gifs.size()].
+template <class FrameOf>
+QString WriteFrameList(const QString& path, const QStringList& gifs, int rows, FrameOf frameOf) {
   QStringList lines{"<QVA>",
                     "QVA Version 2.00",
                     "FileName=" + Dir().path() + "/out.gif",
@@ -99,11 +105,32 @@ QString MakeList(int rows) {
                     "Type=Frame"};
   for (int i = 0; i < rows; ++i)
     lines << "<File>"
-          << "Name=" + gif << "Speed=10" << QStringLiteral("Refresh=%1").arg(i % 3)
-          << QStringLiteral("Frame=%1").arg(i % 10000) << "</File>";
+          << "Name=" + gifs[i % gifs.size()] << "Speed=10"
+          << QStringLiteral("Refresh=%1").arg(i % 3) << QStringLiteral("Frame=%1").arg(frameOf(i))
+          << "</File>";
   lines << "</QVA>";
   textfile::WriteLines(path, lines);
   return path;
+}
+
+// A frame list naming the frames of the 10,000-frame animation in turn.
+QString MakeList(int rows) {
+  const QString path = Dir().path() + QStringLiteral("/list%1.qva").arg(rows);
+  if (QFile::exists(path)) return path;
+  return WriteFrameList(path, {MakeAnimation(10000)}, rows, [](int i) { return i % 10000; });
+}
+
+// The frames of each animation the lists of several files name.
+constexpr int kFramesEach = 100;
+
+// A frame list of `rows` rows naming `files` animations in turn, each row the next frame of its
+// file, so that no two neighbouring rows name the same file.
+QString MakeManyFileList(int rows, int files) {
+  const QString path = Dir().path() + QStringLiteral("/files%1-%2.qva").arg(rows).arg(files);
+  if (QFile::exists(path)) return path;
+  QStringList gifs;
+  for (int f = 0; f < files; ++f) gifs << MakeAnimation(kFramesEach, f + 1);
+  return WriteFrameList(path, gifs, rows, [files](int i) { return (i / files) % kFramesEach; });
 }
 
 using benchmemory::CurrentMB;
@@ -149,6 +176,20 @@ void OpenList(benchmark::State& state) {
 }
 BENCHMARK(OpenList)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(
     benchmark::kMillisecond);
+
+// Neighbouring rows naming different animations: 2 and 20 of them.
+void OpenManyFiles(benchmark::State& state) {
+  const int rows = int(state.range(0));
+  const QString list = MakeManyFileList(rows, int(state.range(1)));
+  MeasureOpen(state, rows, [&](TfrmAnimation& window) { window.LoadQVA(list); });
+}
+BENCHMARK(OpenManyFiles)
+    ->Args({1000, 2})
+    ->Args({10000, 2})
+    ->Args({1000, 20})
+    ->Args({10000, 20})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void OpenGifOfFrames(benchmark::State& state) {
   const QString gif = MakeAnimation(10000);
@@ -259,8 +300,8 @@ double CpuMs() {
 }
 
 // One list of `rows` rows opened `times` times, each into a freshly shown window.
-int TimeOpen(int rows, int times) {
-  const QString list = MakeList(rows);
+int TimeOpen(int rows, int times, int files = 0) {
+  const QString list = files > 0 ? MakeManyFileList(rows, files) : MakeList(rows);
   std::vector<double> wall, cpu;
   for (int i = 0; i < times; ++i) {
     auto window = ShownWindow();
@@ -278,8 +319,12 @@ int TimeOpen(int rows, int times) {
   }
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
-  std::printf("open %d rows: median %.1f ms wall, %.1f ms CPU over %d\n", rows,
-              wall[wall.size() / 2], cpu[cpu.size() / 2], times);
+  if (files > 0)
+    std::printf("open %d rows naming %d files in turn", rows, files);
+  else
+    std::printf("open %d rows", rows);
+  std::printf(": median %.1f ms wall, %.1f ms CPU over %d\n", wall[wall.size() / 2],
+              cpu[cpu.size() / 2], times);
   return 0;
 }
 
@@ -306,6 +351,36 @@ int CompareGrowth(int times) {
   window.reset();
   return 0;
 }
+
+// The same for lists whose neighbouring rows name different animations: 10,000 rows against
+// 1,000, naming 2 and 20 files in turn.
+int CompareFilesGrowth(int times) {
+  std::unique_ptr<TfrmAnimation> window;
+  for (const int files : {2, 20}) {
+    const QString small = MakeManyFileList(1000, files), large = MakeManyFileList(10000, files);
+    auto side = [&](const char* name, const QString& list, int rows) {
+      bench::TSide s{name, [&window, list, rows] {
+                       if (!window || !window->AdvStringGrid1->IsEmpty()) window = ShownWindow();
+                       window->LoadQVA(list);
+                       Settle(*window);
+                       if (window->AdvStringGrid1->List().Count() != rows)
+                         std::fprintf(stderr, "rows missing\n");
+                     }};
+      s.before = [&window] {
+        window.reset();
+        QApplication::processEvents();
+        window = ShownWindow();
+      };
+      return s;
+    };
+    const std::string figure =
+        "Open 10,000 rows against 1,000, naming " + std::to_string(files) + " files in turn";
+    bench::CompareAlternating(figure.c_str(), side("1000 rows", small, 1000),
+                              side("10000 rows", large, 10000), times, 1);
+  }
+  window.reset();
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +394,11 @@ int main(int argc, char** argv) {
   int result = 0;
   if (argc > 2 && std::strcmp(argv[1], "open") == 0) {
     result = TimeOpen(std::atoi(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+  } else if (argc > 3 && std::strcmp(argv[1], "files") == 0) {
+    result = TimeOpen(std::atoi(argv[2]), argc > 4 ? std::max(1, std::atoi(argv[4])) : 3,
+                      std::max(1, std::atoi(argv[3])));
+  } else if (argc > 1 && std::strcmp(argv[1], "filesgrowth") == 0) {
+    result = CompareFilesGrowth(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
   } else if (argc > 1 && std::strcmp(argv[1], "growth") == 0) {
     result = CompareGrowth(argc > 2 ? std::max(1, std::atoi(argv[2])) : 7);
   } else {

@@ -105,7 +105,11 @@ void TOneStepTransitionEngine::SaveTransitionEffect(int index) {
   // Blur runs from the start picture to itself.
   const QImage from = index == OneStepBlurType ? start : FillBackgroundPicture();
   TransitionExport1.Transition = *effect;
-  if (!TransitionExport1.Export(from, start)) {
+  // The frames the save drops are not drawn.
+  if (Saving) TransitionExport1.Wanted = [this](int i) { return KeepsFrame(i); };
+  const bool exported = TransitionExport1.Export(from, start);
+  TransitionExport1.Wanted = nullptr;
+  if (!exported) {
     Tell("Trouble creating file.");
     return;
   }
@@ -127,9 +131,12 @@ void TOneStepTransitionEngine::StylePlayer1AfterNewFrame(const QImage&, const QI
   if (Saving) AddGifFrame(frame);
 }
 
+bool TOneStepTransitionEngine::KeepsFrame(int index) const {
+  return index == 1 || index % std::max(1, Settings.Step) == 0;
+}
+
 void TOneStepTransitionEngine::TransitionExport1Frame(const QImage& frame, int index, int, bool&) {
-  const int step = std::max(1, Settings.Step);
-  if (!Saving || !(index == 1 || index % step == 0)) return;
+  if (!Saving || !KeepsFrame(index)) return;
   ++FramesUsed;
   AddGifFrame(frame);
 }

@@ -57,6 +57,8 @@ class TOneStepTransitionEngine {
 
   void StylePlayer1AfterNewFrame(const QImage& target, const QImage& frame);
   void TransitionExport1Frame(const QImage& frame, int index, int total, bool& abort);
+  // Whether the save keeps exported frame `index`: the first and every Step-th.
+  bool KeepsFrame(int index) const;
   // The finishing step: while saving, the GIF goes through the shared save tail (the last
   // frame lingers, Smaller File, the write to OutputPath, then Tail's project and cruncher
   // offer); in every case Label3 reports the frames used.

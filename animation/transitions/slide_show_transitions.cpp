@@ -17,6 +17,7 @@ bool RenderSlideShowTransition(TSlideShowEffects& effects, const QString& name, 
   const int firstDelay = ok ? std::clamp(hold, 0, 65535) : 150;
   TTransitionExport exporter;
   exporter.Transition = choice.params;
+  exporter.Wanted = [&choice](int index) { return index == 1 || index % choice.samplingStep == 0; };
   exporter.OnFrame = [&](const QImage& frame, int index, int, bool&) {
     if (index == 1)
       sink(frame, firstDelay);

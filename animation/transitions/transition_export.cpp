@@ -18,8 +18,10 @@ bool TTransitionExport::Export(const QImage& from, const QImage& to) {
   }
   const int total = FrameCount(from.width(), from.height());
   try {
+    TTransitionRenderer renderer(from, to, Transition, Seed);
     for (int i = 1; i <= total; ++i) {
-      QImage frame = TransitionFrame(from, to, double(i - 1) / total, Transition, Seed);
+      if (Wanted && !Wanted(i)) continue;
+      QImage frame = renderer.Frame(double(i - 1) / total);
       if (PixelFormatBits == 15)
         frame = frame.convertToFormat(QImage::Format_RGB555).convertToFormat(QImage::Format_RGB32);
       bool abort = false;

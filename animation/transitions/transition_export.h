@@ -17,6 +17,9 @@ class TTransitionExport {
   int PixelFormatBits = 32;
   // (frame, index from 1, total frames, abort): setting abort ends the export.
   std::function<void(const QImage& frame, int index, int total, bool& abort)> OnFrame;
+  // Which frames (index from 1) the owner keeps: the others are neither drawn nor handed to
+  // OnFrame. Unset, every frame is.
+  std::function<bool(int index)> Wanted;
 
   // The frames of the effect's natural extent: frame i of n is drawn at progress (i - 1) / n,
   // so the first frame is the from-picture and the to-picture follows the last one.

@@ -47,33 +47,27 @@ bool UsesOrientation(const TTransitionParams& t) {
 }
 }  // namespace transitions
 
-QImage TransitionFrame(const QImage& from, const QImage& to, double progress,
-                       const TTransitionParams& params, std::uint32_t seed) {
-  if (from.isNull() || from.width() == 0 || from.height() == 0) return QImage();
-  const QImage f = from.convertToFormat(QImage::Format_RGB32);
-  QImage t = to.isNull() ? f : to.convertToFormat(QImage::Format_RGB32);
-  if (t.size() != f.size()) t = t.scaled(f.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  if (params.reversed) {
-    // Backwards in time with the pictures swapped: still from `from` to `to`.
-    TTransitionParams forward = params;
-    forward.reversed = false;
-    return TransitionFrame(t, f, 1.0 - progress, forward, seed);
-  }
-  if (!(progress > 0)) return f;
-  if (progress >= 1) return t;
-
-  TTransitionParams canon = params;
+namespace {
+// The family's orientation and the parameters it draws with there.
+struct TCanonical {
+  TTransitionParams params;
   TOrient orient;
+};
+TCanonical CanonicalOf(const TTransitionParams& params) {
+  TCanonical c{params, {}};
   if (UsesOrientation(params)) {
-    orient = OrientFor(params.direction);
-    canon.direction = IsCorner(params.direction) ? TDirection::DownRight : TDirection::Right;
+    c.orient = OrientFor(params.direction);
+    c.params.direction = IsCorner(params.direction) ? TDirection::DownRight : TDirection::Right;
   } else if (params.kind == TTransitionKind::Shred && params.axis == TAxis::Vertical) {
-    orient.transpose = true;  // shreds about the horizon are shreds about the middle, turned
-    canon.axis = TAxis::Horizontal;
+    c.orient.transpose = true;  // shreds about the horizon are shreds about the middle, turned
+    c.params.axis = TAxis::Horizontal;
   }
-  const QImage fc = ToCanonical(f, orient), tc = ToCanonical(t, orient);
-  QImage out;
-  switch (params.kind) {
+  return c;
+}
+
+enum class TFamily { Motion, Random, Colour, Reveal };
+TFamily FamilyOf(TTransitionKind kind) {
+  switch (kind) {
     case TTransitionKind::Cut:
     case TTransitionKind::Expand:
     case TTransitionKind::Contract:
@@ -82,26 +76,102 @@ QImage TransitionFrame(const QImage& from, const QImage& to, double progress,
     case TTransitionKind::Roll:
     case TTransitionKind::Quarters:
     case TTransitionKind::Pivot:
-      out = MotionFrame(fc, tc, progress, canon);
-      break;
+      return TFamily::Motion;
     case TTransitionKind::Dissolve:
     case TTransitionKind::RandomSquares:
     case TTransitionKind::RandomBars:
     case TTransitionKind::Speckle:
     case TTransitionKind::SwarmWipe:
-      out = RandomFrame(fc, tc, progress, canon, seed);
-      break;
+      return TFamily::Random;
     case TTransitionKind::Fade:
     case TTransitionKind::ChannelMix:
     case TTransitionKind::Blur:
     case TTransitionKind::Pixelate:
-      out = ColourFrame(fc, tc, progress, canon);
-      break;
+      return TFamily::Colour;
     default:
-      out = RevealFrame(fc, tc, progress, canon, seed);
-      break;
+      return TFamily::Reveal;
   }
-  return FromCanonical(out, orient);
+}
+
+// The moments of a map drawn in canonical orientation, put where FromCanonical puts its pixels.
+TKeyMap KeysFromCanonical(const TKeyMap& canon, TOrient o) {
+  const int cw = canon.width, ch = canon.height;
+  const int w = o.transpose ? ch : cw, h = o.transpose ? cw : ch;
+  TKeyMap out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int u0 = o.transpose ? y : x, v0 = o.transpose ? x : y;
+      const int u = o.mirrorX ? cw - 1 - u0 : u0, v = o.mirrorY ? ch - 1 - v0 : v0;
+      out.at(x, y) = canon.keys[size_t(v) * size_t(cw) + size_t(u)];
+    }
+  return out;
+}
+}  // namespace
+
+struct TTransitionRenderer::TPrepared {
+  TCanonical canonical;
+  TFamily family = TFamily::Motion;
+  QImage from, to;                     // in canonical orientation (motion and colour)
+  std::unique_ptr<TKeyedReveal> keys;  // in the pictures' own orientation (reveal and random)
+};
+
+TTransitionRenderer::TTransitionRenderer(const QImage& from, const QImage& to,
+                                         const TTransitionParams& params, std::uint32_t seed)
+    : params_(params), seed_(seed) {
+  if (from.isNull() || from.width() == 0 || from.height() == 0) return;
+  from_ = from.convertToFormat(QImage::Format_RGB32);
+  to_ = to.isNull() ? from_ : to.convertToFormat(QImage::Format_RGB32);
+  if (to_.size() != from_.size())
+    to_ = to_.scaled(from_.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (params_.reversed) {
+    // Backwards in time with the pictures swapped: still from `from` to `to`.
+    std::swap(from_, to_);
+    params_.reversed = false;
+    backwards_ = true;
+  }
+}
+
+TTransitionRenderer::~TTransitionRenderer() = default;
+
+QImage TTransitionRenderer::Frame(double progress) {
+  if (from_.isNull()) return QImage();
+  if (backwards_) progress = 1.0 - progress;
+  if (!(progress > 0)) return from_;
+  if (progress >= 1) return to_;
+  if (!prepared_) {
+    auto p = std::make_unique<TPrepared>();
+    p->canonical = CanonicalOf(params_);
+    p->family = FamilyOf(params_.kind);
+    const TOrient orient = p->canonical.orient;
+    if (p->family == TFamily::Motion || p->family == TFamily::Colour) {
+      p->from = ToCanonical(from_, orient);
+      p->to = ToCanonical(to_, orient);
+    } else {
+      const int cw = orient.transpose ? from_.height() : from_.width();
+      const int ch = orient.transpose ? from_.width() : from_.height();
+      p->keys = std::make_unique<TKeyedReveal>(
+          p->family == TFamily::Random ? RandomKeys(cw, ch, p->canonical.params, seed_)
+                                       : RevealKeys(cw, ch, p->canonical.params, seed_));
+      if (!orient.identity()) p->keys->map = KeysFromCanonical(p->keys->map, orient);
+    }
+    prepared_ = std::move(p);
+  }
+  const TPrepared& p = *prepared_;
+  switch (p.family) {
+    case TFamily::Motion:
+      return FromCanonical(MotionFrame(p.from, p.to, progress, p.canonical.params),
+                           p.canonical.orient);
+    case TFamily::Colour:
+      return FromCanonical(ColourFrame(p.from, p.to, progress, p.canonical.params),
+                           p.canonical.orient);
+    default:
+      return ComposeKeyed(from_, to_, progress, *p.keys);
+  }
+}
+
+QImage TransitionFrame(const QImage& from, const QImage& to, double progress,
+                       const TTransitionParams& params, std::uint32_t seed) {
+  return TTransitionRenderer(from, to, params, seed).Frame(progress);
 }
 
 int TransitionBlockWidth(int width) {

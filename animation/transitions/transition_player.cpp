@@ -53,12 +53,12 @@ void TStylePlayer::Run() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{playing_};
-  const QImage background = Background();
+  TTransitionRenderer renderer(Background(), Picture, Style, Seed);
   const std::vector<int> values = ProgressSequence(Step, Reverse);
   for (size_t i = 0; i < values.size() && !stopped_; ++i) {
     if (i > 0 && Wait && Delay > 0) Wait(Delay);
     if (stopped_) break;
-    const QImage frame = TransitionFrame(background, Picture, values[i] / 100.0, Style, Seed);
+    const QImage frame = renderer.Frame(values[i] / 100.0);
     if (OnAfterNewFrame) OnAfterNewFrame(Picture, frame);
   }
   if (!stopped_ && OnComplete) OnComplete();

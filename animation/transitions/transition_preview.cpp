@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "animation/transitions/transition_frame.h"
-
 TTransitionPreview::TTransitionPreview(QObject* parent) : QObject(parent) {
   connect(&timer_, &QTimer::timeout, this, &TTransitionPreview::Tick);
 }
@@ -25,10 +23,7 @@ void TTransitionPreview::PlayEffect(const QImage& from, const QImage& to,
                                     std::uint32_t seed) {
   Stop();
   effect_ = true;
-  from_ = from;
-  to_ = to;
-  params_ = params;
-  seed_ = seed;
+  renderer_ = std::make_unique<TTransitionRenderer>(from, to, params, seed);
   milliseconds_ = std::max(1, milliseconds);
   // No faster than the effect has distinct frames, no slower than about 25 a second.
   const int frames = NaturalFrameCount(params, from.width(), from.height());
@@ -44,7 +39,7 @@ void TTransitionPreview::Tick() {
   if (timer_.interval() != interval_) timer_.setInterval(interval_);
   if (effect_) {
     const double progress = std::min(1.0, double(clock_.elapsed()) / milliseconds_);
-    emit FrameShown(TransitionFrame(from_, to_, progress, params_, seed_));
+    emit FrameShown(renderer_->Frame(progress));
     if (progress >= 1) {
       timer_.stop();
       emit Finished();

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "animation/transitions/transition_frame.h"
 #include "animation/transitions/transition_params.h"
 
 class TTransitionPreview : public QObject {
@@ -41,8 +43,6 @@ class TTransitionPreview : public QObject {
   int next_ = 0;
   // effect mode
   bool effect_ = false;
-  QImage from_, to_;
-  TTransitionParams params_;
-  std::uint32_t seed_ = 1;
+  std::unique_ptr<TTransitionRenderer> renderer_;
   int milliseconds_ = 0;
 };

@@ -67,13 +67,18 @@ std::vector<int> Permutation(int n, std::uint32_t seed) {
   return p;
 }
 
+void TKeyedReveal::Rank() {
+  ranked = true;
+  histogram.assign(size_t(1) << 16, 0);
+  for (float k : map.keys) ++histogram[size_t(k * float(histogram.size()))];
+}
+
 namespace {
-// The key below which exactly round(progress * pixels) of the keys lie, from a histogram.
-float RankedThreshold(const TKeyMap& map, double progress) {
-  constexpr int bins = 1 << 16;
-  std::vector<std::uint32_t> histogram(bins, 0);
-  for (float k : map.keys) ++histogram[size_t(k * bins)];
-  const double target = progress * double(map.keys.size());
+// The key below which exactly round(progress * pixels) of the keys lie, from their histogram.
+float RankedThreshold(const TKeyedReveal& reveal, double progress) {
+  const std::vector<std::uint32_t>& histogram = reveal.histogram;
+  const int bins = int(histogram.size());
+  const double target = progress * double(reveal.map.keys.size());
   double below = 0;
   for (int b = 0; b < bins; ++b) {
     const double next = below + histogram[size_t(b)];
@@ -85,12 +90,13 @@ float RankedThreshold(const TKeyMap& map, double progress) {
 }
 }  // namespace
 
-QImage ComposeKeyed(const QImage& from, const QImage& to, double progress, const TKeyMap& map,
-                    double soft, bool ranked) {
+QImage ComposeKeyed(const QImage& from, const QImage& to, double progress,
+                    const TKeyedReveal& reveal) {
   const int w = from.width(), h = from.height();
+  const TKeyMap& map = reveal.map;
   QImage out(w, h, QImage::Format_RGB32);
-  if (ranked) {
-    const float threshold = RankedThreshold(map, progress);
+  if (reveal.ranked) {
+    const float threshold = RankedThreshold(reveal, progress);
     for (int y = 0; y < h; ++y) {
       const QRgb* f = reinterpret_cast<const QRgb*>(from.constScanLine(y));
       const QRgb* t = reinterpret_cast<const QRgb*>(to.constScanLine(y));
@@ -103,7 +109,7 @@ QImage ComposeKeyed(const QImage& from, const QImage& to, double progress, const
     return out;
   }
   const float p = float(progress);
-  const float s = float(soft);
+  const float s = float(reveal.soft);
   for (int y = 0; y < h; ++y) {
     const QRgb* f = reinterpret_cast<const QRgb*>(from.constScanLine(y));
     const QRgb* t = reinterpret_cast<const QRgb*>(to.constScanLine(y));

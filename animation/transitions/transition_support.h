@@ -42,8 +42,7 @@ inline float Hash01(std::uint32_t seed, std::uint32_t a, std::uint32_t b = 0) {
 std::vector<int> Permutation(int n, std::uint32_t seed);
 
 // The moment at which each pixel turns, in [0, 1); the pixel shows the new picture once the
-// progress has passed it. `soft` (key units) blends a rim; `ranked` respaces the moments so
-// that the new picture covers exactly `progress` of the area.
+// progress has passed it.
 struct TKeyMap {
   int width = 0, height = 0;
   std::vector<float> keys;
@@ -57,38 +56,28 @@ struct TKeyMap {
     }
   }
 };
-QImage ComposeKeyed(const QImage& from, const QImage& to, double progress, const TKeyMap& map,
-                    double soft = 0, bool ranked = false);
+
+// A keyed reveal as a transition's frames share it: the moments, `soft` (key units) blending a
+// rim, and for a `ranked` one the histogram of its moments, by which they are respaced so that
+// the new picture covers exactly `progress` of the area.
+struct TKeyedReveal {
+  TKeyMap map;
+  double soft = 0;
+  bool ranked = false;
+  std::vector<std::uint32_t> histogram;
+  TKeyedReveal(int w, int h) : map(w, h) {}
+  // Makes the reveal ranked, once its moments are filled in.
+  void Rank();
+};
+// The frame at `progress` of pictures of the map's size.
+QImage ComposeKeyed(const QImage& from, const QImage& to, double progress,
+                    const TKeyedReveal& reveal);
 
 // A pixel `a` (0..1) of the way across a soft rim.
 inline QRgb RimMix(QRgb f, QRgb t, float a) {
   const int ai = int(a * 256.0f + 0.5f);
   auto mix = [ai](int c0, int c1) { return (c0 * (256 - ai) + c1 * ai + 128) >> 8; };
   return qRgb(mix(qRed(f), qRed(t)), mix(qGreen(f), qGreen(t)), mix(qBlue(f), qBlue(t)));
-}
-
-// The keyed reveal with the moments computed as the pixels are drawn, for keys that need
-// no ranking: no key map is kept.
-template <class F>
-QImage Keyed(const QImage& from, const QImage& to, double progress, double soft, F key) {
-  const int w = from.width(), h = from.height();
-  QImage out(w, h, QImage::Format_RGB32);
-  const float p = float(progress), s = float(soft);
-  for (int y = 0; y < h; ++y) {
-    const QRgb* f = reinterpret_cast<const QRgb*>(from.constScanLine(y));
-    const QRgb* t = reinterpret_cast<const QRgb*>(to.constScanLine(y));
-    QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const float k = std::clamp(float(key(x, y)), 0.0f, 0.99999f);
-      if (s <= 0) {
-        dst[x] = k < p ? t[x] : f[x];
-        continue;
-      }
-      const float a = std::clamp((p * (1 + s) - k) / s, 0.0f, 1.0f);
-      dst[x] = a <= 0 ? f[x] : a >= 1 ? t[x] : RimMix(f[x], t[x], a);
-    }
-  }
-  return out;
 }
 
 // Position of pixel centre x within [0, n), normalised to 0..1, and distance from the middle.
@@ -104,12 +93,11 @@ inline int InterlaceSquare(int w, int h) {
   return std::max(4, int(std::sqrt(double(w) * double(h) / 30.0)));
 }
 
-// The families, each on canonical pictures of one size with 0 < progress < 1.
+// The families, each on canonical pictures of one size with 0 < progress < 1. The reveals and
+// the random transitions give the moments of their pixels, which do not change with progress.
 QImage MotionFrame(const QImage& from, const QImage& to, double p, const TTransitionParams& t);
-QImage RevealFrame(const QImage& from, const QImage& to, double p, const TTransitionParams& t,
-                   std::uint32_t seed);
-QImage RandomFrame(const QImage& from, const QImage& to, double p, const TTransitionParams& t,
-                   std::uint32_t seed);
+TKeyedReveal RevealKeys(int width, int height, const TTransitionParams& t, std::uint32_t seed);
+TKeyedReveal RandomKeys(int width, int height, const TTransitionParams& t, std::uint32_t seed);
 QImage ColourFrame(const QImage& from, const QImage& to, double p, const TTransitionParams& t);
 
 // Whether the family draws in canonical orientation (the dispatcher turns the pictures).

@@ -5,12 +5,11 @@
 
 namespace transitions {
 
-QImage RandomFrame(const QImage& f, const QImage& t, double p, const TTransitionParams& tp,
-                   std::uint32_t seed) {
-  const int w = f.width(), h = f.height();
+TKeyedReveal RandomKeys(int w, int h, const TTransitionParams& tp, std::uint32_t seed) {
   const TDirection d = tp.direction;
-  TKeyMap map(w, h);
-  bool ranked = false;
+  TKeyedReveal reveal(w, h);
+  TKeyMap& map = reveal.map;
+  bool& ranked = reveal.ranked;
   switch (tp.kind) {
     case TTransitionKind::Dissolve:
       map.fill([&](int u, int v) { return Hash01(seed, std::uint32_t(u), std::uint32_t(v)); });
@@ -56,7 +55,8 @@ QImage RandomFrame(const QImage& f, const QImage& t, double p, const TTransition
       break;
     }
   }
-  return ComposeKeyed(f, t, p, map, 0, ranked);
+  if (ranked) reveal.Rank();
+  return reveal;
 }
 
 }  // namespace transitions

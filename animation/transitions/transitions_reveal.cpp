@@ -76,11 +76,18 @@ int PuzzlePiece(int u, int v, int bw, int bh, int cols, int rows, std::uint32_t 
   return cy * cols + cx;
 }
 
+// The moments of a reveal whose keys need no ranking.
+template <class F>
+TKeyedReveal Keys(int w, int h, double soft, F key) {
+  TKeyedReveal reveal(w, h);
+  reveal.soft = soft;
+  reveal.map.fill(key);
+  return reveal;
+}
+
 }  // namespace
 
-QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransitionParams& tp,
-                   std::uint32_t seed) {
-  const int w = f.width(), h = f.height();
+TKeyedReveal RevealKeys(int w, int h, const TTransitionParams& tp, std::uint32_t seed) {
   const TDirection d = tp.direction;
   const bool corner = d == TDirection::DownRight;
   const bool in = d == TDirection::In;
@@ -88,12 +95,12 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
   switch (tp.kind) {
     case TTransitionKind::Wipe:
       if (corner)
-        return Keyed(f, t, p, soft, [&](int u, int v) { return (Along(u, w) + Along(v, h)) / 2; });
+        return Keys(w, h, soft, [&](int u, int v) { return (Along(u, w) + Along(v, h)) / 2; });
       else
-        return Keyed(f, t, p, soft, [&](int u, int) { return Along(u, w); });
+        return Keys(w, h, soft, [&](int u, int) { return Along(u, w); });
       break;
     case TTransitionKind::RevealRect:
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const double k = tp.axis == TAxis::Horizontal ? FromMiddle(u, w)
                          : tp.axis == TAxis::Vertical
                              ? FromMiddle(v, h)
@@ -102,64 +109,64 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
       });
       break;
     case TTransitionKind::RevealEllipse:
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const double k = std::hypot(FromMiddle(u, w), FromMiddle(v, h)) / std::numbers::sqrt2;
         return in ? 1 - k : k;
       });
       break;
     case TTransitionKind::RevealDiamond:
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const double k = (FromMiddle(u, w) + FromMiddle(v, h)) / 2;
         return in ? 1 - k : k;
       });
       break;
     case TTransitionKind::RevealV:
       // The point of the V leads along the middle line.
-      return Keyed(f, t, p, soft,
-                   [&](int u, int v) { return (Along(u, w) + 0.25 * FromMiddle(v, h)) / 1.25; });
+      return Keys(w, h, soft,
+                  [&](int u, int v) { return (Along(u, w) + 0.25 * FromMiddle(v, h)) / 1.25; });
       break;
     case TTransitionKind::BowTie:
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const double nx = FromMiddle(u, w), ny = FromMiddle(v, h);
         return tp.axis == TAxis::Vertical ? std::max(ny, nx - ny) : std::max(nx, ny - nx);
       });
       break;
     case TTransitionKind::Sweep:
       // A clock hand from twelve o'clock, clockwise (the mirror turns it the other way).
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const double a = std::atan2((u + 0.5) - w / 2.0, h / 2.0 - (v + 0.5));
         return (a < 0 ? a + 2 * std::numbers::pi : a) / (2 * std::numbers::pi);
       });
       break;
     case TTransitionKind::RotateRect:
-      return Keyed(f, t, p, soft,
-                   [&](int u, int v) { return RotatingRectKey(Signed(u, w), Signed(v, h)); });
+      return Keys(w, h, soft,
+                  [&](int u, int v) { return RotatingRectKey(Signed(u, w), Signed(v, h)); });
       break;
     case TTransitionKind::Diagonal:
       soft = tp.smoothing / double(w + h);
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         return corner ? (Along(u, w) + Along(v, h)) / 2 : Along(u, w);
       });
       break;
     case TTransitionKind::Squeeze:
       soft = tp.smoothing / double(w + h);
-      return Keyed(f, t, p, soft,
-                   [&](int u, int v) { return 1 - std::fabs(Along(u, w) + Along(v, h) - 1); });
+      return Keys(w, h, soft,
+                  [&](int u, int v) { return 1 - std::fabs(Along(u, w) + Along(v, h) - 1); });
       break;
     case TTransitionKind::Circle: {
       const double ox = corner || d == TDirection::Right ? 0 : w / 2.0;
       const double oy = corner ? 0 : h / 2.0;
       const double reach = std::hypot(std::max(ox, w - ox), std::max(oy, h - oy));
       soft = tp.smoothing / reach;
-      return Keyed(f, t, p, soft,
-                   [&](int u, int v) { return std::hypot(u + 0.5 - ox, v + 0.5 - oy) / reach; });
+      return Keys(w, h, soft,
+                  [&](int u, int v) { return std::hypot(u + 0.5 - ox, v + 0.5 - oy) / reach; });
       break;
     }
     case TTransitionKind::Bars:
     case TTransitionKind::BarsSequential: {
       const int thick = tp.band > 0 ? tp.band : std::max(2, h / 12);
       const bool sequential = tp.kind == TTransitionKind::BarsSequential;
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const bool even = (v / thick) % 2 == 0;
         if (sequential) return even ? Along(w - 1 - u, w) / 2 : 0.5 + Along(u, w) / 2;
         return even ? Along(u, w) : Along(w - 1 - u, w);
@@ -168,15 +175,15 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
     }
     case TTransitionKind::Blinds: {
       const int slat = tp.band > 0 ? tp.band : 20;
-      return Keyed(f, t, p, soft,
-                   [&](int u, int v) { return (((corner ? u + v : u) % slat) + 0.5) / slat; });
+      return Keys(w, h, soft,
+                  [&](int u, int v) { return (((corner ? u + v : u) % slat) + 0.5) / slat; });
       break;
     }
     case TTransitionKind::Shred: {
       // Strips along the motion, each lagging by its own amount.
       const int rowStrip = std::max(2, h / 15), colStrip = std::max(2, w / 15);
       const bool both = tp.axis == TAxis::Both && (in || d == TDirection::Out);
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         double pos;
         double lag = Hash01(seed, std::uint32_t(v / rowStrip));
         if (both) {
@@ -194,7 +201,7 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
     }
     case TTransitionKind::ShapedShred: {
       const int cell = std::max(6, std::min(w, h) / 3);
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const double fu = ((u % cell) + 0.5) / cell, fv = ((v % cell) + 0.5) / cell;
         switch (tp.shape) {
           case TCellShape::Circle:
@@ -220,7 +227,7 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
         for (int parity = 0; parity < 2; ++parity)
           for (int i = 0; i < n; ++i)
             if ((i % cols + i / cols) % 2 == parity) rank[size_t(i)] = next++;
-        return Keyed(f, t, p, soft, [&](int u, int v) {
+        return Keys(w, h, soft, [&](int u, int v) {
           return (rank[size_t((v / side) * cols + u / side)] + 0.5) / n;
         });
         break;
@@ -231,7 +238,7 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
           tp.interlace == TInterlace::RowsOpposite || tp.interlace == TInterlace::ColumnsOpposite;
       const int extent = rows ? h : w, lw = InterlaceLineWidth(extent);
       const int n = InterlaceLines(extent), evens = (n + 1) / 2, odds = n / 2;
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const int line = (rows ? v : u) / lw;
         if (opposite)
           return line % 2 == 0 ? (line / 2 + 0.5) / evens : (odds - 1 - line / 2 + 0.5) / odds;
@@ -244,7 +251,7 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
       const int bh = tp.blockHeight > 0 ? tp.blockHeight : TransitionBlockHeight(h);
       const int cols = (w + bw - 1) / bw, rows = (h + bh - 1) / bh, n = cols * rows;
       const std::vector<int> rank = BlockRanks(cols, rows, tp.order, seed);
-      return Keyed(f, t, p, soft, [&](int u, int v) {
+      return Keys(w, h, soft, [&](int u, int v) {
         const int piece =
             tp.puzzle ? PuzzlePiece(u, v, bw, bh, cols, rows, seed) : (v / bh) * cols + u / bw;
         return (rank[size_t(piece)] + 0.5) / n;
@@ -252,7 +259,7 @@ QImage RevealFrame(const QImage& f, const QImage& t, double p, const TTransition
       break;
     }
     default:
-      return Keyed(f, t, p, soft, [&](int u, int) { return Along(u, w); });
+      return Keys(w, h, soft, [&](int u, int) { return Along(u, w); });
       break;
   }
 }

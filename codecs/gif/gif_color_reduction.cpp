@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "codecs/gif/gif_quantizer.h"
 
@@ -120,70 +124,137 @@ std::uint8_t* TDIBWriter::GetRow(int row) {
 
 // --- lookups -----------------------------------------------------------------------------------
 
+namespace {
+// Small cells of 16 levels a channel, large ones of 32.
+constexpr int kSmallBits = 4, kLargeBits = 5;
+constexpr int kCacheBits = 12;
+int CellOf(int red, int green, int blue, int bits) {
+  const int perSide = 256 >> bits;
+  return ((red >> bits) * perSide + (green >> bits)) * perSide + (blue >> bits);
+}
+}  // namespace
+
 TSlowColorLookup::TSlowColorLookup(const TPalette& palette) {
   const int n = std::min<int>(256, int(palette.size()));
   palette_.assign(palette.begin(), palette.begin() + n);
   ColorCount = n;
-  for (int i = 0; i < n; ++i)
-    byGreen_.push_back(
-        {qGreen(palette_[size_t(i)]), qRed(palette_[size_t(i)]), qBlue(palette_[size_t(i)]), i});
-  std::stable_sort(byGreen_.begin(), byGreen_.end(),
-                   [](const Sorted& a, const Sorted& b) { return a.green < b.green; });
-  cache_.resize(1 << 16);
+  pool_.reserve(size_t(n) * 8);
+  for (int i = 0; i < n; ++i) {
+    const QRgb c = palette_[size_t(i)];
+    pool_.push_back(
+        {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c)), std::uint8_t(i)});
+  }
+  large_.resize(size_t(1) << (3 * (8 - kLargeBits)));
+  small_.resize(size_t(1) << (3 * (8 - kSmallBits)));
+  cache_.resize(size_t(1) << kCacheBits);
+}
+
+void TSlowColorLookup::List(Cell& cell, int bits, int red, int green, int blue, int from,
+                            int count) {
+  const int side = 1 << bits;
+  const float low[3] = {float(red & -side), float(green & -side), float(blue & -side)};
+  const float high[3] = {low[0] + float(side - 1), low[1] + float(side - 1),
+                         low[2] + float(side - 1)};
+  // Squared distances are whole numbers below 2^18, which floats hold exactly. The entries are
+  // padded to whole groups of four with copies of the first, which change no minimum.
+  const size_t padded = (size_t(count) + 3) & ~size_t(3);
+  for (std::vector<float>* v : {&red_, &green_, &blue_, &nearest_}) v->resize(padded);
+  for (size_t i = 0; i < padded; ++i) {
+    const Entry& e = pool_[size_t(from) + (i < size_t(count) ? i : 0)];
+    red_[i] = e.red;
+    green_[i] = e.green;
+    blue_[i] = e.blue;
+  }
+  // Every colour of the cell lies within `reach` of some entry, so an entry farther than that
+  // from the whole cell is never the nearest, nor tied with it.
+  float reach = std::numeric_limits<float>::max();
+#ifdef __SSE2__
+  const float* channels[3] = {red_.data(), green_.data(), blue_.data()};
+  __m128 reaches = _mm_set1_ps(reach);
+  for (size_t i = 0; i < padded; i += 4) {
+    __m128 nearest = _mm_setzero_ps(), farthest = _mm_setzero_ps();
+    for (int k = 0; k < 3; ++k) {
+      const __m128 v = _mm_loadu_ps(channels[k] + i);
+      const __m128 below = _mm_sub_ps(_mm_set1_ps(low[k]), v);
+      const __m128 above = _mm_sub_ps(v, _mm_set1_ps(high[k]));
+      const __m128 near = _mm_max_ps(_mm_max_ps(below, above), _mm_setzero_ps());
+      const __m128 far =
+          _mm_max_ps(_mm_sub_ps(_mm_setzero_ps(), below), _mm_sub_ps(_mm_setzero_ps(), above));
+      nearest = _mm_add_ps(nearest, _mm_mul_ps(near, near));
+      farthest = _mm_add_ps(farthest, _mm_mul_ps(far, far));
+    }
+    _mm_storeu_ps(nearest_.data() + i, nearest);
+    reaches = _mm_min_ps(reaches, farthest);
+  }
+  alignas(16) float r[4];
+  _mm_store_ps(r, reaches);
+  reach = std::min({r[0], r[1], r[2], r[3]});
+#else
+  for (size_t i = 0; i < padded; ++i) {
+    const float v[3] = {red_[i], green_[i], blue_[i]};
+    float nearest = 0, farthest = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float near = std::max({low[k] - v[k], v[k] - high[k], 0.0f});
+      const float far = std::max(v[k] - low[k], high[k] - v[k]);
+      nearest += near * near;
+      farthest += far * far;
+    }
+    nearest_[i] = nearest;
+    reach = std::min(reach, farthest);
+  }
+#endif
+  // Every entry is written and only the near ones kept: no branch to guess.
+  const int start = int(pool_.size());
+  pool_.resize(size_t(start + count));
+  Entry* out = pool_.data() + start;
+  const Entry* in = pool_.data() + from;
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    out[kept] = in[i];
+    kept += nearest_[size_t(i)] <= reach ? 1 : 0;
+  }
+  pool_.resize(size_t(start + kept));
+  cell.first = start;
+  cell.count = kept;
 }
 
 int TSlowColorLookup::FindColor(int& red, int& green, int& blue) {
   if (palette_.empty()) return 0;
+  int first = 0, count = int(palette_.size());
+  // A colour outside the cube (no engine asks for one) is measured against every entry.
+  const bool inCube = ((red | green | blue) & ~0xFF) == 0;
   const std::uint32_t key = 0x01000000u | std::uint32_t(red << 16 | green << 8 | blue);
-  Slot& slot = cache_[((key * 2654435761u) >> 16) & 0xFFFF];
-  int best = 0;
-  if (slot.key == key) {
-    best = slot.index;
+  Slot& slot = cache_[((key * 2654435761u) >> (32 - kCacheBits))];
+  int index = 0;
+  if (inCube && slot.key == key) {
+    index = slot.index;
   } else {
-    // Outwards from the entries of this green; the lower index wins a tie, as in a plain scan
-    // from the first entry.
-    int bestDistance = std::numeric_limits<int>::max();
-    best = palette_.size();
-    const auto start = std::lower_bound(byGreen_.begin(), byGreen_.end(), green,
-                                        [](const Sorted& e, int g) { return e.green < g; });
-    auto consider = [&](const Sorted& e) {
-      const int dr = e.red - red, dg = e.green - green, db = e.blue - blue;
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < bestDistance || (d == bestDistance && e.index < best)) {
-        bestDistance = d;
-        best = e.index;
+    if (inCube) {
+      Cell& small = small_[size_t(CellOf(red, green, blue, kSmallBits))];
+      if (small.count < 0) {
+        Cell& large = large_[size_t(CellOf(red, green, blue, kLargeBits))];
+        if (large.count < 0) List(large, kLargeBits, red, green, blue, 0, count);
+        List(small, kSmallBits, red, green, blue, large.first, large.count);
       }
-    };
-    auto up = start, down = start;
-    bool goUp = up != byGreen_.end(), goDown = down != byGreen_.begin();
-    while (goUp || goDown) {
-      if (goUp) {
-        const int dg = up->green - green;
-        if (dg * dg > bestDistance) {
-          goUp = false;
-        } else {
-          consider(*up);
-          goUp = ++up != byGreen_.end();
-        }
-      }
-      if (goDown) {
-        const auto& e = *(down - 1);
-        const int dg = green - e.green;
-        if (dg * dg > bestDistance) {
-          goDown = false;
-        } else {
-          consider(e);
-          goDown = --down != byGreen_.begin();
-        }
-      }
+      first = small.first;
+      count = small.count;
     }
-    slot = {key, best};
+    // The distance and the index in one number, whose minimum is the nearest entry and, among
+    // equally near ones, the first (a squared distance takes at most 18 bits).
+    const Entry* e = pool_.data() + first;
+    std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+    for (int i = 0; i < count; ++i) {
+      const int dr = e[i].red - red, dg = e[i].green - green, db = e[i].blue - blue;
+      best = std::min(best, std::uint32_t(dr * dr + dg * dg + db * db) << 8 | e[i].index);
+    }
+    index = int(best & 0xFF);
+    if (inCube) slot = {key, index};
   }
-  const QRgb c = palette_[size_t(best)];
+  const QRgb c = palette_[size_t(index)];
   red = qRed(c);
   green = qGreen(c);
   blue = qBlue(c);
-  return best;
+  return index;
 }
 
 int TNetscapeColorLookup::FindColor(int& red, int& green, int& blue) {

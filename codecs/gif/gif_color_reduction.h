@@ -95,20 +95,32 @@ class TColorLookup {
   int ColorCount = 0;
 };
 
-// Nearest entry by squared distance, the first minimum winning; a per-colour cache keeps
-// repeated colours cheap without changing any answer.
+// Nearest entry by squared distance, the first minimum winning. The colour cube is cut into
+// cells of 32 levels a channel and each of those into eight of 16; the first colour asked for in
+// a cell lists the entries that can be nearest to any colour of it (those no farther from the
+// cell than some entry is from its farthest corner), a small cell choosing among its large
+// cell's list, so a look-up measures only the few entries of its small cell. A per-colour cache
+// keeps repeated colours cheaper still.
 class TSlowColorLookup : public TColorLookup {
  public:
   explicit TSlowColorLookup(const TPalette& palette);
   int FindColor(int& red, int& green, int& blue) override;
 
  private:
-  std::vector<QRgb> palette_;
-  // Entries ordered by green, for a search that stops once green alone is too far.
-  struct Sorted {
-    int green, red, blue, index;
+  struct Entry {
+    std::uint8_t red, green, blue, index;
   };
-  std::vector<Sorted> byGreen_;
+  // A cell's candidates, in palette order, at first..first+count of pool_; count -1 until listed.
+  struct Cell {
+    int first = 0, count = -1;
+  };
+  void List(Cell& cell, int bits, int red, int green, int blue, int from, int count);
+
+  std::vector<QRgb> palette_;
+  std::vector<Cell> large_, small_;
+  std::vector<Entry> pool_;  // the palette in order, then each listed cell's candidates
+  // Scratch of List: the channels of the entries it chooses among, and their distances.
+  std::vector<float> red_, green_, blue_, nearest_;
   struct Slot {
     std::uint32_t key = 0;  // colour | 0x01000000 when filled
     int index = 0;

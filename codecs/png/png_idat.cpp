@@ -22,6 +22,7 @@
 #include "codecs/png/png_errors.h"
 #include "codecs/png/png_idat_whole.h"
 #include "codecs/png/png_object.h"
+#include "codecs/png/png_simd.h"
 #include "platform/prefault.h"
 
 namespace {
@@ -248,18 +249,15 @@ void paethNarrow(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t*
 }
 
 #ifdef __SSE2__
-// Whether the processor has SSSE3's byte shuffle, which puts the bytes of several pixels in
-// their new order in one step; the program is built for any x86-64, so it asks once.
-bool hasByteShuffle() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
+// Whether to use SSE2, which every x86-64 processor has.
+bool hasVectors() { return pngsimd::Level() >= pngsimd::TLevel::SSE2; }
 
-// Whether it has AVX2's 32-byte registers, which take two such steps at once.
-bool hasWideRegisters() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+// Whether to use SSSE3's byte shuffle, which puts the bytes of several pixels in their new order
+// in one step; the program is built for any x86-64, so the processor is asked at run time.
+bool hasByteShuffle() { return pngsimd::Level() >= pngsimd::TLevel::SSSE3; }
+
+// Whether to use AVX2's 32-byte registers, which take two such steps at once.
+bool hasWideRegisters() { return pngsimd::Level() >= pngsimd::TLevel::AVX2; }
 
 // Three- and four-byte pixels a whole pixel at a time in SSE2 registers, so that the chain
 // from one pixel to the next stays in registers. A three-byte pixel is put together in a
@@ -487,17 +485,16 @@ void unfilter(std::uint8_t* out, const std::uint8_t* src, const std::uint8_t* pr
     case 2:
       if (type == 4) return paethNarrow<2>(out, src, prev, n);
       return unfilterAt<2>(out, src, prev, n, type);
+    case 3:
 #ifdef __SSE2__
-    case 3:
-      return unfilterPixels<3>(out, src, prev, n, type);
-    case 4:
-      return unfilterPixels<4>(out, src, prev, n, type);
-#else
-    case 3:
+      if (hasVectors()) return unfilterPixels<3>(out, src, prev, n, type);
+#endif
       return unfilterAt<3>(out, src, prev, n, type);
     case 4:
-      return unfilterAt<4>(out, src, prev, n, type);
+#ifdef __SSE2__
+      if (hasVectors()) return unfilterPixels<4>(out, src, prev, n, type);
 #endif
+      return unfilterAt<4>(out, src, prev, n, type);
     case 6:
       return unfilterAt<6>(out, src, prev, n, type);
     default:
@@ -625,7 +622,8 @@ void swapRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count
   // The middle byte of each pixel stays, the outer two trade places.
   const __m128i first = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
   const __m128i middle = _mm_slli_si128(first, 1), third = _mm_slli_si128(first, 2);
-  for (; std::size_t(k) * 3 + 16 <= std::size_t(count) * 3; k += 5, from += 15, to += 15) {
+  const std::uint32_t vectored = hasVectors() ? count : 0;
+  for (; std::size_t(k) * 3 + 16 <= std::size_t(vectored) * 3; k += 5, from += 15, to += 15) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i w = _mm_or_si128(_mm_and_si128(v, middle),
                                    _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), first),
@@ -698,7 +696,7 @@ void readRow(const TChunkIHDR& h, const std::array<std::uint8_t, 256>& gamma, bo
         const std::uint32_t wide4 = step == 1 && count ? count - 1 : 0;
         std::uint32_t k = 0;
 #ifdef __SSE2__
-        if (step == 1)
+        if (step == 1 && hasVectors())
           k = (hasWideRegisters() ? rgbaToBgrWide
                : hasByteShuffle()
                    ? rgbaToBgrShuffled
@@ -843,7 +841,7 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
       std::memcpy(o, raw, head);
       std::size_t i = dist;
 #ifdef __SSE2__
-      for (; i + 16 <= n; i += 16)
+      for (const std::size_t vectored = hasVectors() ? n : 0; i + 16 <= vectored; i += 16)
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(o + i),
             _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)),
@@ -855,7 +853,7 @@ void filterRow(std::uint8_t t, const std::uint8_t* raw, const std::uint8_t* prev
     case 2: {
       std::size_t i = 0;
 #ifdef __SSE2__
-      for (; i + 16 <= n; i += 16)
+      for (const std::size_t vectored = hasVectors() ? n : 0; i + 16 <= vectored; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
                          _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i)),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i))));

@@ -13,6 +13,7 @@
 
 #include "animation/animation_grid.h"
 #include "animation/animation_list.h"
+#include "animation/animation_list_commands.h"
 #include "animation/gif_frames.h"
 #include "animation/list_test_util.h"
 #include "codecs/gif/gif_image.h"
@@ -151,6 +152,60 @@ TEST(AnimationList, RowsFromAListFileTakeTheirFrameOrAreRefused) {
   EXPECT_EQ(list.Row(0).transition, "Alpha Blend");
   EXPECT_ANY_THROW(list.AppendFrame(gif, 5, "1", 0, {}));
   EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(AnimationList, RowsNamingFilesInTurnReadEachFileWhileItIsKept) {
+  ASSERT_TRUE(testsupport::requireTools({"convert", "gifsicle"}));
+  const QString dir = testsupport::scratchDir();
+  const QString gif = listtest::MakeDisposalGif(dir);
+  const std::vector<QImage> coalesced = listtest::Coalesce(gif);
+  const QString red = listtest::MakeStillGif(dir, "red.gif", "red");
+  const QString blue = listtest::MakeStillGif(dir, "blue.gif", "blue");
+  const QImage redPicture = listtest::Coalesce(red)[0], bluePicture = listtest::Coalesce(blue)[0];
+  auto colourOf = [](const TAnimationRow& row) {
+    return row.thumbnail.pixelColor(5, 5).name().toStdString();
+  };
+  // Kept while they fit (every file here), and with room for none but the file in use: the
+  // rows are the same.
+  for (const qint64 room : {TAnimationList::kSourceCacheBytes, qint64(1)}) {
+    SCOPED_TRACE(room);
+    TAnimationList list("No Animation", room);
+    const std::vector<std::pair<QString, int>> rows = {{gif, 3}, {red, 0}, {gif, 1}, {blue, 0},
+                                                       {gif, 4}, {red, 0}, {gif, 0}};
+    for (const auto& [path, frame] : rows) list.AppendFrame(path, frame, "5", 0, {});
+    ASSERT_EQ(list.Count(), int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const QImage& want = rows[i].first == gif   ? coalesced[size_t(rows[i].second)]
+                           : rows[i].first == red ? redPicture
+                                                  : bluePicture;
+      EXPECT_EQ(listtest::Differences(list.Row(int(i)).thumbnail, want), 0) << "row " << i;
+    }
+    // A file changed on disk: a kept copy still answers, one let go is read again.
+    ASSERT_TRUE(QFile::remove(red));
+    ASSERT_TRUE(QFile::copy(blue, red));
+    list.AppendFrame(gif, 2, "5", 0, {});
+    list.AppendFrame(red, 0, "5", 0, {});
+    EXPECT_EQ(colourOf(list.Row(list.Count() - 1)), room == 1 ? "#0000ff" : "#ff0000");
+    list.ForgetSources();
+    list.AppendFrame(red, 0, "5", 0, {});
+    EXPECT_EQ(colourOf(list.Row(list.Count() - 1)), "#0000ff");
+    listtest::MakeStillGif(dir, "red.gif", "red");
+  }
+}
+
+TEST(AnimationGrid, AListReadAgainReadsItsFilesAfresh) {
+  ASSERT_TRUE(testsupport::requireTools({"convert"}));
+  const QString dir = testsupport::scratchDir();
+  const QString red = listtest::MakeStillGif(dir, "first.gif", "red");
+  const QString blue = listtest::MakeStillGif(dir, "second.gif", "blue");
+  TAnimationGrid grid(RefreshColumns(), {});
+  const std::vector<animlist::TListRowSource> rows = {{red, 0, "5", 0, {}}, {blue, 0, "5", 0, {}}};
+  EXPECT_EQ(animlist::AppendListRows(grid, rows), 2);
+  // The pictures change before the list is read again.
+  ASSERT_TRUE(QFile::remove(blue));
+  listtest::MakeStillGif(dir, "second.gif", "lime");
+  EXPECT_EQ(animlist::AppendListRows(grid, {{blue, 0, "5", 0, {}}}), 1);
+  EXPECT_EQ(grid.List().Row(2).thumbnail.pixelColor(5, 5).name().toStdString(), "#00ff00");
 }
 
 TEST(AnimationGrid, ShowsTheRowsAndItsEditorsChangeThem) {

@@ -63,20 +63,27 @@ TEST(GifLookup, NearestSearchTakesFirstMinimumAlsoWhenCached) {
 }
 
 TEST(GifLookup, NearestSearchAgreesWithAPlainScan) {
-  // A palette with repeated entries and clusters, asked for many colours twice.
-  TPalette palette;
   unsigned s = 3;
+  auto next = [&s] { return s = s * 1103515245u + 12345u; };
+  // Clusters with repeated entries; a lattice on the cells' edges, where many entries are equally
+  // near; a few entries far apart; one entry; the 216 web colours.
+  TPalette clusters, lattice, sparse, one{qRgb(31, 32, 224)}, web;
   for (int i = 0; i < 200; ++i) {
-    s = s * 1103515245u + 12345u;
-    palette.append(qRgb(int(s >> 24) & 0xF0, int(s >> 8) & 0xFF, int(s >> 16) & 0xE0));
+    next();
+    clusters.append(qRgb(int(s >> 24) & 0xF0, int(s >> 8) & 0xFF, int(s >> 16) & 0xE0));
   }
-  palette.append(palette[17]);
-  palette.append(palette[3]);
-  TSlowColorLookup lookup(palette);
-  for (int round = 0; round < 2; ++round)
-    for (int i = 0; i < 20000; ++i) {
-      s = s * 1103515245u + 12345u;
-      const int r0 = int(s >> 8) & 0xFF, g0 = int(s >> 16) & 0xFF, b0 = int(s >> 24) & 0xFF;
+  clusters.append(clusters[17]);
+  clusters.append(clusters[3]);
+  for (int r = 0; r < 256; r += 63)
+    for (int g = 0; g < 256; g += 64)
+      for (int b = 31; b < 256; b += 32) lattice.append(qRgb(r, std::min(g, 255), b));
+  sparse = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255),
+            qRgb(40, 200, 90)};
+  for (int i = 0; i < 216; ++i) web.append(qRgb(i / 36 * 51, i / 6 % 6 * 51, i % 6 * 51));
+  for (const TPalette& palette : {clusters, lattice, sparse, one, web}) {
+    SCOPED_TRACE(palette.size());
+    TSlowColorLookup lookup(palette);
+    auto check = [&](int r0, int g0, int b0) {
       int best = 0, bestD = 1 << 30;
       for (int k = 0; k < palette.size(); ++k) {
         const int dr = qRed(palette[k]) - r0, dg = qGreen(palette[k]) - g0,
@@ -89,7 +96,17 @@ TEST(GifLookup, NearestSearchAgreesWithAPlainScan) {
       int r = r0, g = g0, b = b0;
       ASSERT_EQ(lookup.FindColor(r, g, b), best) << r0 << "," << g0 << "," << b0;
       ASSERT_EQ(qRgb(r, g, b), palette[best]);
-    }
+    };
+    // Many colours twice, then the cells' corners and edges.
+    for (int round = 0; round < 2; ++round)
+      for (int i = 0; i < 20000; ++i) {
+        next();
+        check(int(s >> 8) & 0xFF, int(s >> 16) & 0xFF, int(s >> 24) & 0xFF);
+      }
+    for (int r : {0, 31, 32, 127, 128, 255})
+      for (int g : {0, 31, 32, 63, 64, 224, 255})
+        for (int b = 0; b < 256; b += 3) check(r, g, b);
+  }
 }
 
 // Records what the engine asks for; every colour is matched exactly except at one pixel,

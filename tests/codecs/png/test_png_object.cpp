@@ -12,6 +12,7 @@
 #include "codecs/picture.h"
 #include "codecs/png/png_object.h"
 #include "support/test_support.h"
+#include "tests/codecs/png_level.h"
 #include "tests/codecs/png_oracle.h"
 
 namespace {

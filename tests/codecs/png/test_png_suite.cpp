@@ -10,6 +10,7 @@
 
 #include "codecs/png/png_object.h"
 #include "support/test_support.h"
+#include "tests/codecs/png_level.h"
 #include "tests/codecs/png_oracle.h"
 
 namespace {
