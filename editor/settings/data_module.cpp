@@ -12,7 +12,7 @@
 #include "platform/http.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
-#include "platform/widgets/steady_icons.h"
+#include "platform/widgets/file_dialogs.h"
 #include "platform/widgets/work_dialog.h"
 
 TDataModule1* DataModule1 = nullptr;
@@ -91,7 +91,7 @@ QStringList TFileDialog::Patterns(int index) const {
 
 bool TFileDialog::Execute(QWidget* parent) {
   QFileDialog dialog(parent, Title);
-  dialog.setProxyModel(new TFileDialogModel(&dialog));
+  PrepareFileDialog(dialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   const bool mustExist = kind == Kind::Open && (Options & ofFileMustExist);
