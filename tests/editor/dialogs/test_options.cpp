@@ -187,6 +187,7 @@ TEST_F(OptionsTest, NumbersOutsideTheirRangeAreRefusedNamingTheRange) {
       EXPECT_EQ(d.suiPageControl1->currentWidget(), d.suiTabSheet1);
       EXPECT_EQ(d.focusWidget(), field->Edit());
       EXPECT_EQ(field->Text(), c.typed);
+      d.grab().save(testsupport::outputDir() + "/options_refused_" + c.typed + ".png");
       return false;
     });
     EXPECT_EQ(fileBytes(TRegistry::DefaultFile()), before);
