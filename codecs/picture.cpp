@@ -10,6 +10,7 @@
 #include "codecs/bmp_file.h"
 #include "codecs/picture_formats.h"
 #include "platform/checked_file.h"
+#include "platform/regular_file.h"
 
 namespace {
 std::vector<PictureFormat>& registry() {
@@ -47,9 +48,11 @@ void TGraphic::Draw(QPainter& painter, const QRect& rect) const {
 }
 
 void TGraphic::LoadFromFile(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly))
-    throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\".").arg(fileName).toStdString());
+  QFile f;
+  QString why;
+  if (!regularfile::OpenForReading(f, fileName, &why))
+    throw EInvalidGraphic(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, why).toStdString());
   LoadFromStream(f);
 }
 
@@ -113,7 +116,9 @@ void TBitmapGraphic::LoadFromStream(QIODevice& stream) {
   // A BMP by its own header: Qt knows no size for rows stored top-down, and drops the alpha of
   // 32-bit files as the program wrote them.
   if (bmp::PeekSize(stream).isValid()) {
-    image_ = bmp::Read(stream);
+    // Decoded with alpha, the file carries transparency of its own, as a PNG with alpha does.
+    const QImage image = bmp::Read(stream);
+    AssignImage(image, image.hasAlphaChannel());
     return;
   }
   QImageReader reader(&stream);

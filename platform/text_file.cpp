@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/checked_file.h"
+#include "platform/regular_file.h"
 
 namespace textfile {
 namespace {
@@ -47,10 +48,11 @@ int windows1252Byte(char16_t u) {
 }
 
 QByteArray readWhole(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
+  QFile f;
+  QString why;
+  if (!regularfile::OpenForReading(f, path, &why))
     throw ETextFileError(
-        QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()).toStdString());
+        QStringLiteral("Cannot open file \"%1\". %2").arg(path, why).toStdString());
   if (f.size() > kMaxTextFileBytes)
     throw ETextFileError(QStringLiteral("The file \"%1\" is too large.").arg(path).toStdString());
   QByteArray bytes = f.read(kMaxTextFileBytes + 1);

@@ -143,7 +143,10 @@ void TfrmColorPicker::ShowColor(TColor color) {
 TColor TfrmColorPicker::PickedColor() const { return Panel1->Color(); }
 
 bool TfrmColorPicker::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  // Every key is taken here, so Escape closes the window here as it closes the other dialogs.
+  // F1 goes on to the program's help, which opens this window's page as in every other window.
+  if (key == Qt::Key_F1 && modifiers == Qt::NoModifier) return false;
+  // Every other key is taken here, so Escape closes the window here as it closes the other
+  // dialogs.
   if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
     reject();
     return true;

@@ -49,7 +49,7 @@ class TfrmColorPicker : public QDialog {
   void SamplerTick();
 
   // Key handling before the controls: Alt+P stops the sampling, Escape closes the window;
-  // every key is consumed.
+  // every key but F1 (the program's help) is consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void selectcolortext();
   void settextcolorClick();

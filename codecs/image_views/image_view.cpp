@@ -15,6 +15,7 @@
 #include "codecs/image_views/ie_quantizer.h"
 #include "codecs/picture.h"
 #include "platform/checked_file.h"
+#include "platform/regular_file.h"
 
 bool IESizeAllowed(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= kIEMaxSide && height <= kIEMaxSide &&
@@ -162,8 +163,8 @@ QString formatOf(const QString& extension) {
 }  // namespace
 
 bool TIEImage::LoadFromFile(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  QFile f;
+  if (!regularfile::OpenForReading(f, fileName)) return false;
   return LoadFromStream(f, QFileInfo(fileName).suffix());
 }
 

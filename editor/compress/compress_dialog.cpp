@@ -24,6 +24,9 @@
 #include "codecs/picture.h"
 #include "platform/exception_text.h"
 #include "platform/folders.h"
+#include "platform/prompt.h"
+#include "platform/regular_file.h"
+#include "platform/widgets/file_dialogs.h"
 
 namespace {
 constexpr int kSplitterWidth = 6;
@@ -65,6 +68,7 @@ bool TCompressOpenDialog::Execute(QWidget* parent) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
       filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') + ')';
     QFileDialog dialog(parent);
+    PrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(filters);
@@ -72,7 +76,12 @@ bool TCompressOpenDialog::Execute(QWidget* parent) {
     ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (ok) chosen = dialog.selectedFiles().constFirst();
   }
-  if (!ok || !QFileInfo(chosen).isFile()) return false;
+  if (!ok) return false;
+  if (const QString refused = regularfile::NotRegularReason(chosen); !refused.isEmpty()) {
+    prompt::ShowMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(chosen, refused));
+    return false;
+  }
+  if (!QFileInfo(chosen).isFile()) return false;
   FileName = chosen;
   return true;
 }

@@ -15,8 +15,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "editor/main_window/help.h"
+#include "platform/prompt.h"
 #include "platform/registry.h"
 #include "platform/widgets/directory_edit.h"
 #include "platform/widgets/fold_panel.h"
@@ -238,7 +240,7 @@ TfrmOptionsV6::TfrmOptionsV6(QWidget* parent) : QDialog(parent) {
   suiButton1 = named(new QPushButton(QStringLiteral("O&K")), "suiButton1");
   suiButton2 = named(new QPushButton(QStringLiteral("&Cancel")), "suiButton2");
   suiButton1->setDefault(true);
-  connect(suiButton1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(suiButton1, &QPushButton::clicked, this, &TfrmOptionsV6::suiButton1Click);
   connect(suiButton2, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -325,6 +327,30 @@ void TfrmOptionsV6::ReadBack(TForm1Settings& s) const {
   s.DefaultWebImageDirectory = suiEdit2->text();
   s.Crunch = suiCheckBox3->isChecked();
   s.CrunchSize = integerOr(SuiSpinEdit4->Text(), 30);
+}
+
+void TfrmOptionsV6::suiButton1Click() {
+  // Text that is no number reads as the minimum, as the tabs' fields do; a number outside the
+  // range would be kept within it without a word.
+  const std::pair<TSpinField*, QString> ranged[] = {
+      {SuiSpinEdit1, QStringLiteral("The Default Banner Width")},
+      {SuiSpinEdit2, QStringLiteral("The Default Banner Height")},
+      {suiSpinEdit20, QStringLiteral("The Undo Limit")},
+      {suiSpinEdit5, QStringLiteral("The number of days between update checks")}};
+  for (const auto& [field, what] : ranged) {
+    bool ok = false;
+    const int typed = field->Text().trimmed().toInt(&ok);
+    if (!ok || (typed >= field->MinValue() && typed <= field->MaxValue())) continue;
+    suiPageControl1->setCurrentWidget(suiTabSheet1);
+    prompt::ShowMessage(QStringLiteral("%1 must be between %2 and %3.")
+                            .arg(what)
+                            .arg(field->MinValue())
+                            .arg(field->MaxValue()));
+    field->Edit()->setFocus();
+    field->Edit()->selectAll();
+    return;
+  }
+  accept();
 }
 
 void TfrmOptionsV6::FillSiteList(const TFTPSites& sites) {

@@ -95,6 +95,9 @@ class TfrmOptionsV6 : public QDialog {
 
   void FormCreate();
   void FormShow();
+  // OK: a number typed outside its field's range is refused, naming the range, and the dialog
+  // stays open with the focus in that field; otherwise the dialog closes with OK.
+  void suiButton1Click();
   void suiButton3Click();
   void suiButton4Click();
   void suiButton11Click();

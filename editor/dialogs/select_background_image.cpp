@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "codecs/picture.h"
+#include "platform/widgets/file_dialogs.h"
 #include "platform/widgets/spin_field.h"
 #include "platform/widgets/swatch.h"
 
@@ -56,6 +57,8 @@ TfrmSelectBackgroundImage::TfrmSelectBackgroundImage(QWidget* owner, int bannerW
 
   auto* left = new QVBoxLayout;
   folders_ = new QFileSystemModel(this);
+  // Folders are shown by name: a file of the folder is never read to draw its icon.
+  folders_->setIconProvider(NameIconProvider());
   folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   folders_->setRootPath(QStringLiteral("/"));
   suiDirectoryListBox1_ = new QTreeView;

@@ -10,9 +10,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editor/dialogs/about_box.h"
 #include "editor/main_window/canvas_interaction.h"
@@ -113,7 +116,21 @@ void TForm1::BuildWindow() {
   About1 = mnuHelp->addAction(QStringLiteral("&About"), this, &TForm1::Button19Click);
   About1->setObjectName(QStringLiteral("About1"));
 
-  suiPageControl1 = new QTabWidget(suiForm1);
+  suiTopStrip = new QScrollArea(suiForm1);
+  suiTopStrip->setObjectName(QStringLiteral("suiTopStrip"));
+  suiTopStrip->setFrameShape(QFrame::NoFrame);
+  suiTopContent = new QWidget;
+  suiTopContent->setObjectName(QStringLiteral("suiTopContent"));
+  suiTopStrip->setWidget(suiTopContent);
+  // The window's own background shows through.
+  suiTopStrip->viewport()->setAutoFillBackground(false);
+  suiTopContent->setAutoFillBackground(false);
+  // A control reached with the keyboard scrolls into sight.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && suiTopContent->isAncestorOf(now)) suiTopStrip->ensureWidgetVisible(now, 8, 8);
+  });
+
+  suiPageControl1 = new QTabWidget(suiTopContent);
   suiPageControl1->setObjectName(QStringLiteral("suiPageControl1"));
   suiPageControl1->resize(kPageControlWidth, kPageControlHeight);
   suiTabSheet1 = addSheet(suiPageControl1, "suiTabSheet1", QStringLiteral("Home"));
@@ -182,7 +199,7 @@ void TForm1::BuildWindow() {
   suiButton15->setGeometry(20, 20, 120, 32);
   connect(suiButton15, &QPushButton::clicked, this, &TForm1::Button15Click);
 
-  suiPanel11 = new TFoldPanel(QStringLiteral("Tool Menu"), suiForm1);
+  suiPanel11 = new TFoldPanel(QStringLiteral("Tool Menu"), suiTopContent);
   suiPanel11->setObjectName(QStringLiteral("suiPanel11"));
   suiPanel11->SetFoldable(false);
   suiPanel11->SetUnfoldedHeight(kPageControlHeight);
@@ -218,8 +235,11 @@ void TForm1::BuildWindow() {
 
   // Menu bar, tabs, work area and status bar stacked; the sizes the rest of start-up measures.
   const int menuAndStatus = menuBar()->sizeHint().height() + suiStatusBar1->sizeHint().height();
-  resize(kPageControlWidth + kToolMenuWidth + 30,
-         kPageControlHeight + kWorkAreaHeight + menuAndStatus + 10);
+  // Never larger than the screen's available area: a small screen or a large scale scrolls the
+  // tabs instead.
+  resize(QSize(kPageControlWidth + kToolMenuWidth + 30,
+               kPageControlHeight + kWorkAreaHeight + menuAndStatus + 10)
+             .boundedTo(AvailableWindowSize()));
   // The main window lays out its central widget only when shown; start-up measures before that.
   suiForm1->resize(width(), height() - menuAndStatus);
   LayoutWindow();
@@ -228,13 +248,21 @@ void TForm1::BuildWindow() {
 void TForm1::LayoutWindow() {
   if (!suiPageControl1) return;
   const int w = suiForm1->width();
-  const int left = qMax(0, (w - kToolMenuWidth - suiPageControl1->width() - 10) / 2);
+  // The tabs and the Tool Menu centred; a window narrower than the two scrolls them.
+  const int row = suiPageControl1->width() + 4 + kToolMenuWidth;
+  const int contentWidth = std::max(w, row);
+  suiTopContent->resize(contentWidth, suiPageControl1->height());
+  const int left = std::max(0, (contentWidth - kToolMenuWidth - suiPageControl1->width() - 10) / 2);
   suiPageControl1->move(left, 0);
   suiPanel11->move(suiPageControl1->geometry().right() + 4, 0);
-  const int top = suiPageControl1->height() + 4;
+  const int scrollBar =
+      contentWidth > w ? suiTopStrip->horizontalScrollBar()->sizeHint().height() : 0;
+  suiTopStrip->setGeometry(0, 0, w,
+                           std::min(suiPageControl1->height() + scrollBar, suiForm1->height()));
+  const int top = WorkAreaTop();
   // A floating work area is sized by its own window.
   if (Panel1->parentWidget() == suiForm1)
-    Panel1->setGeometry(0, top, w, qMax(kWorkAreaHeight, suiForm1->height() - top));
+    Panel1->setGeometry(0, top, w, std::max(0, suiForm1->height() - top));
   CenterPreview();
 }
 
@@ -249,6 +277,7 @@ void TForm1::FormCreate() {
   TempDirectory = IncludeTrailingPathDelimiter(TempDirectory);
   StartFormHeight = height();
   StartFormWidth = width();
+  UserWindowSize = ProgramWindowSize = size();
   FormHeightOverCanvas = height() - Panel1->height() - 20;
   ProgramDirectory = ::ProgramDirectory();
   CreateUndoManager();

@@ -35,6 +35,7 @@ class QAction;
 class QCheckBox;
 class QIODevice;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QLabel;
 class QLineEdit;
@@ -104,6 +105,10 @@ class TForm1 : public QMainWindow,
 
   // Controls, by their designer names.
   QWidget* suiForm1 = nullptr;
+  // The tabs and the "Tool Menu" panel side by side, scrolled when the window is too narrow for
+  // them (a small screen, a large scale).
+  QScrollArea* suiTopStrip = nullptr;
+  QWidget* suiTopContent = nullptr;
   QMenu* mnuFile = nullptr;
   QMenu* mnuHelp = nullptr;
   std::array<QAction*, 4> menufile{};  // menufile1..menufile4
@@ -471,9 +476,18 @@ class TForm1 : public QMainWindow,
   void Panel1ConstrainedResize();
   // The floating window's size, kept within the work area's minimum and the screen.
   void SetFloatingWorkAreaSize(int width, int height);
-  // The docked main window sized to the banner: its first size, or the least that holds the
-  // canvas when that is larger.
+  // The docked main window sized to the banner: the size the user gave it, grown where the
+  // canvas needs more, never larger than the screen's available area.
   void FitDockedWindowToCanvas();
+  // Takes the window's size as the user's when it is not the size the program gave it last.
+  void NoteUserWindowSize();
+  // Resizes the window, growing it no larger than the screen's available area (or the size the
+  // user gave it), and remembers the size as the program's.
+  void ResizeWindowFromProgram(const QSize& wanted);
+  // The largest size the window may take: the screen's available area less the window's frame.
+  QSize AvailableWindowSize() const;
+  // Where the work area starts below the tabs and the "Tool Menu" panel.
+  int WorkAreaTop() const;
   // A drag of the work area's surface, also driven by tests: dropped outside the main window the
   // work area floats there, dropped on the main window it docks.
   void WorkAreaDragPress(const QPoint& global);

@@ -3,8 +3,6 @@
 // background.
 #include <QBrush>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <exception>
@@ -17,11 +15,6 @@
 #include "platform/widgets/spin_field.h"
 
 namespace {
-QSize screenSize() {
-  const QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->size() : QSize(1024, 768);
-}
-
 void setWorkAreaBrush(QWidget* area, const QBrush& brush) {
   QPalette pal = area->palette();
   pal.setBrush(QPalette::Window, brush);
@@ -49,20 +42,10 @@ void TForm1::ApplySettings() {
 
   if (QFileInfo(TextureDirectory).isDir()) FillTextureList();
 
-  const QSize screen = screenSize();
-  if (width() < Preview->x() + BannerWidth) {
-    const int wanted = Preview->x() + BannerWidth + 65;
-    resize(wanted < screen.width() + 100 ? wanted : screen.width() + 100, height());
-  }
-  if (Panel1->height() < BannerHeight + 45) {
-    if (suiPageControl1->height() + BannerHeight + 15 < screen.height())
-      resize(width(), BannerHeight + (height() - Panel1->height()) + 65);
-    else
-      resize(width(), screen.height());
-    Panel1->update();
-  }
-
+  // The window grows where the banner needs more room, within the screen's available area.
   Preview->resize(std::max(1, BannerWidth), std::max(1, BannerHeight));
+  FitDockedWindowToCanvas();
+  Panel1->update();
   AppliedWidth = Preview->width();
   AppliedHeight = Preview->height();
   CenterPreview();

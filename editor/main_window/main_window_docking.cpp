@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "editor/main_window/main_window.h"
 #include "objects/art_panel.h"
@@ -103,6 +105,7 @@ void TForm1::UndockPreview1Click() {
 
 void TForm1::UndockWorkArea(std::optional<QPoint> topLeft) {
   if (PreviewFloating()) return;
+  NoteUserWindowSize();  // docked again, the window comes back to it
   const int dockedWidth = Panel1->width();
   auto* form = new TVaskToolDockForm(this);
   PreviewDockForm = form;
@@ -127,7 +130,7 @@ void TForm1::UndockWorkArea(std::optional<QPoint> topLeft) {
 void TForm1::Panel1StartDock() {
   Panel1ConstrainedResize();
   // Only the tabs and the "Tool Menu" panel stay in the main window.
-  resize(width(), FormHeightOverCanvas + 20);
+  ResizeWindowFromProgram(QSize(width(), FormHeightOverCanvas + 20));
   suiPanel11->move(suiPageControl1->geometry().right() + 4, suiPanel11->y());
   PlaceRulers();
 }
@@ -153,10 +156,12 @@ void TForm1::FormDockDrop() {
   PreviewDockForm = nullptr;
   form->ReleaseClient();
   Panel1->setParent(suiForm1);
-  Panel1->move(0, suiPageControl1->height());
+  Panel1->move(0, WorkAreaTop());
   Panel1->show();
   form->hide();
   form->deleteLater();
+  // What the window was given while the work area floated is no size for the docked window.
+  ProgramWindowSize = size();
 
   // Back to the size the banner gives it, not grown by the floating window's height: that
   // window had its own room around the canvas.
@@ -176,23 +181,51 @@ void TForm1::Panel1Resize() {
 void TForm1::Panel1ConstrainedResize() {
   if (!Preview || !Panel1) return;
   const QSize least(Preview->width() + kWorkAreaMargin, Preview->height() + kWorkAreaMargin);
-  const QRect screen = availableScreen(this);
   if (PreviewFloating()) {
     setMinimumSize(0, 0);
-    Panel1->setMinimumSize(least.boundedTo(screen.size()));
+    Panel1->setMinimumSize(least.boundedTo(availableScreen(this).size()));
     return;
   }
   // Docked, the work area fills what the main window leaves below the tabs, so the window holds
   // the minimum; a minimum on the work area itself would only push the canvas out of sight.
   Panel1->setMinimumSize(0, 0);
-  const int overWorkArea = height() - suiForm1->height() + suiPageControl1->height() + 4;
-  setMinimumSize(QSize(least.width(), least.height() + overWorkArea).boundedTo(screen.size()));
+  const int overWorkArea = height() - suiForm1->height() + WorkAreaTop();
+  // A larger least size grows the window at once: the program's doing, not the user's.
+  NoteUserWindowSize();
+  setMinimumSize(
+      QSize(least.width(), least.height() + overWorkArea).boundedTo(AvailableWindowSize()));
+  ProgramWindowSize = size();
 }
+
+void TForm1::NoteUserWindowSize() {
+  if (!PreviewFloating() && size() != ProgramWindowSize) UserWindowSize = size();
+}
+
+QSize TForm1::AvailableWindowSize() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  QSize available = s ? s->availableGeometry().size() : QSize(1024, 768);
+  // At a scale such as 1.5 the size in the window's units is rounded from the screen's pixels,
+  // maybe up: one unit less keeps the window on the screen.
+  if (s && s->devicePixelRatio() != std::floor(s->devicePixelRatio())) available -= QSize(1, 1);
+  // The frame too stays within the area, once the window has one.
+  return available - (frameGeometry().size() - geometry().size());
+}
+
+void TForm1::ResizeWindowFromProgram(const QSize& wanted) {
+  // The program grows the window no further than the screen's available area; a size the user
+  // gave it stays theirs.
+  resize(wanted.boundedTo(AvailableWindowSize().expandedTo(UserWindowSize)));
+  ProgramWindowSize = size();
+}
+
+int TForm1::WorkAreaTop() const { return suiTopStrip->height() + 4; }
 
 void TForm1::FitDockedWindowToCanvas() {
   if (PreviewFloating()) return;
   Panel1ConstrainedResize();  // the least size follows the canvas
-  resize(minimumSize().expandedTo(QSize(StartFormWidth, StartFormHeight)));
+  // A maximised or full-screen window keeps the size the user chose that way.
+  if (isMaximized() || isFullScreen()) return;
+  ResizeWindowFromProgram(UserWindowSize.expandedTo(minimumSize()));
 }
 
 void TForm1::SetFloatingWorkAreaSize(int width, int height) {

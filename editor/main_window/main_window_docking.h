@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 
 #include "editor/main_window/tool_dock_form.h"
 
@@ -19,4 +20,8 @@ struct TForm1Docking {
   bool DockDragging = false;
   QPoint DockDragStart;   // screen
   QPoint DockDragOffset;  // the press point from the work area's top left
+  // The docked main window's size as the user gave it, which it comes back to after the program
+  // grew it for a banner; and the size the program gave it last, to tell the two apart.
+  QSize UserWindowSize;
+  QSize ProgramWindowSize;
 };

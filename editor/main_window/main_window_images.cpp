@@ -26,6 +26,7 @@
 #include "platform/checked_file.h"
 #include "platform/exception_text.h"
 #include "platform/prompt.h"
+#include "platform/regular_file.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/spin_field.h"
 
@@ -105,9 +106,11 @@ bool fileHoldsPicture(const QString& file, const TPicture& picture) {
 }
 
 void copyFileReplacing(const QString& from, const QString& to) {
-  QFile in(from);
-  if (!in.open(QIODevice::ReadOnly))
-    throw EInvalidGraphic(QStringLiteral("Cannot open file \"%1\".").arg(from).toStdString());
+  QFile in;
+  QString why;
+  if (!regularfile::OpenForReading(in, from, &why))
+    throw EInvalidGraphic(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(from, why).toStdString());
   const QByteArray bytes = in.readAll();
   if (bytes.size() != in.size())
     throw EInvalidGraphic(QStringLiteral("Cannot read file \"%1\".").arg(from).toStdString());
@@ -249,6 +252,10 @@ void TForm1::AddImageObject(bool FromClipboard, const QImage& clipboardPicture) 
   const QString file = FromClipboard ? QString() : DataModule1->OpenPictureDialog1.FileName;
   try {
     if (!FromClipboard) {
+      if (const QString refused = regularfile::NotRegularReason(file); !refused.isEmpty()) {
+        prompt::ShowMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(file, refused));
+        return;
+      }
       if (!QFileInfo(file).isFile()) {
         prompt::ShowMessage(kFileMissing);
         return;

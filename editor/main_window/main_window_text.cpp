@@ -322,8 +322,9 @@ void TForm1::FillTextureList() {
   suiComboBox2->clear();
   suiComboBox2->addItem(kNoTexture);
   const QDir dir(TextureDirectory);
-  suiComboBox2->addItems(dir.entryList({QStringLiteral("*.bmp")},
-                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
+  // Regular files only: a pipe or a device named like a picture would keep its reader waiting.
+  suiComboBox2->addItems(
+      dir.entryList({QStringLiteral("*.bmp")}, QDir::Files | QDir::Hidden, QDir::Name));
   suiComboBox2->setCurrentIndex(0);
 }
 

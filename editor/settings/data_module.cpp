@@ -3,8 +3,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -12,7 +15,7 @@
 #include "platform/http.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"
-#include "platform/widgets/steady_icons.h"
+#include "platform/widgets/file_dialogs.h"
 #include "platform/widgets/work_dialog.h"
 
 TDataModule1* DataModule1 = nullptr;
@@ -40,6 +43,26 @@ TFileDialog makeDialog(TFileDialog::Kind kind, const QString& title, const QStri
   d.Options = options;
   d.FilterIndex = filterIndex;
   return d;
+}
+
+// The names typed between quotes in the dialog's name box ("a.gif" "b.gif"), in the order typed,
+// as the dialog reads them (folder and default suffix added). Qt's own list of the chosen files
+// follows the list view instead, whose selection its completion toggles while such names are
+// typed, so it may hold only some of them.
+QStringList quotedNames(const QFileDialog& dialog) {
+  const auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!box || !box->text().contains(u'"')) return {};
+  const QStringList parts = box->text().split(u'"');
+  const QDir folder = dialog.directory();
+  QStringList files;
+  for (qsizetype i = 1; i < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) continue;
+    QString path = QDir::cleanPath(folder.absoluteFilePath(parts[i]));
+    if (!dialog.defaultSuffix().isEmpty() && !parts[i].contains(u'.') && !QFileInfo::exists(path))
+      path += u'.' + dialog.defaultSuffix();
+    files << path;
+  }
+  return files;
 }
 
 // Version parts: the whole number, then the first fraction padded to a common width.
@@ -91,7 +114,7 @@ QStringList TFileDialog::Patterns(int index) const {
 
 bool TFileDialog::Execute(QWidget* parent) {
   QFileDialog dialog(parent, Title);
-  dialog.setProxyModel(new TFileDialogModel(&dialog));
+  PrepareFileDialog(dialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(kind == Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   const bool mustExist = kind == Kind::Open && (Options & ofFileMustExist);
@@ -131,6 +154,8 @@ bool TFileDialog::Execute(QWidget* parent) {
   if (!FileName.isEmpty()) dialog.selectFile(FileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   Files = dialog.selectedFiles();
+  if (dialog.fileMode() == QFileDialog::ExistingFiles)
+    if (const QStringList typed = quotedNames(dialog); !typed.isEmpty()) Files = typed;
   FileName = Files.constFirst();
   FilterIndex = std::max(1, chosenIndex());
   return true;

@@ -2,10 +2,11 @@
 #include "platform/widgets/directory_edit.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include "platform/widgets/file_dialogs.h"
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
@@ -18,7 +19,7 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent)
   row->addWidget(button_);
   setFocusProxy(edit_);
   Browse = [](QWidget* owner, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(owner, title, start);
+    return ChooseFolder(owner, title, start);
   };
   connect(button_, &QToolButton::clicked, this, &TDirectoryEdit::BrowseClick);
 }

@@ -1,7 +1,6 @@
 // The social-network profile-banner window.
 #include "publish/social/frm_facebook_banner.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
+#include "platform/widgets/file_dialogs.h"
 #include "platform/widgets/fold_panel.h"
 #include "publish/social/fb_banner.h"
 #include "publish/social/fb_client.h"
@@ -194,8 +194,7 @@ std::optional<bool> TfrmFacebookBanner::UploadBanner() {
 }
 
 void TfrmFacebookBanner::suiButton1Click() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QString(), DialogFolder, kFbPictureFilter);
+  const QString path = ChooseFileToOpen(this, QString(), DialogFolder, kFbPictureFilter);
   if (path.isEmpty()) return;
   UploadFile = path;
   lblFileName->setText(path);

@@ -1,7 +1,6 @@
 // The social-network upload window.
 #include "publish/social/frm_facebook_upload.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "codecs/picture.h"
 #include "editor/main_window/help.h"
 #include "platform/prompt.h"
+#include "platform/widgets/file_dialogs.h"
 #include "platform/widgets/fold_panel.h"
 #include "publish/social/fb_client.h"
 #include "publish/social/frm_facebook_login.h"
@@ -125,8 +125,7 @@ void TfrmFacebookUpload::ShowFile(const QString& path) {
 }
 
 void TfrmFacebookUpload::suiButton1Click() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, QString(), DialogFolder, kFbPictureFilter);
+  const QString path = ChooseFileToOpen(this, QString(), DialogFolder, kFbPictureFilter);
   if (!path.isEmpty()) ShowFile(path);
 }
 

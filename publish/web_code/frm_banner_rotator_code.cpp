@@ -2,7 +2,6 @@
 #include "publish/web_code/frm_banner_rotator_code.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -14,6 +13,7 @@
 #include "platform/exception_text.h"
 #include "platform/folders.h"
 #include "platform/prompt.h"
+#include "platform/widgets/file_dialogs.h"
 #include "platform/widgets/fold_panel.h"
 #include "publish/web_code/banner_rotator.h"
 #include "publish/web_code/web_code_support.h"
@@ -107,7 +107,7 @@ void TfrmBannerRotatorCode::suiButton4Click() {
 }
 
 QString TfrmBannerRotatorCode::SelectDirectory() {
-  return QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Directory"));
+  return ChooseFolder(this, QStringLiteral("Select a Directory"), QString());
 }
 
 void TfrmBannerRotatorCode::suiButton2Click() {

@@ -25,6 +25,7 @@
 #include "publish/web_code/frm_mouse_over.h"
 #include "support/test_support.h"
 #include "tools/frm_color_converter.h"
+#include "tools/frm_color_picker.h"
 #include "tools/frm_image_edit.h"
 #include "tools/frm_slice_image.h"
 
@@ -68,6 +69,7 @@ TEST(WindowHelp, F1InEachWindowOpensItsOwnPage) {
         {"slice image", frmSliceImage, 81},
         // Windows the table gives no page of their own: the start page.
         {"colour converter", frmColorConverter, 0},
+        {"colour picker", frmColorPicker, 0},
         {"social log-in", frmfacebook_login, 0},
     };
     // clang-format on

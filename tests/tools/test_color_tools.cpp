@@ -96,7 +96,15 @@ TEST_F(ColorTools, ConverterWindowConvertsBothWaysAndReportsABadPair) {
     const char* text;
     const char* message;
   } refused[] = {
-      {"#ffzz00", "'$zz' is not a valid integer value"},
+      {"#ffzz00",
+       "\"#ffzz00\" is not a colour: \"z\" is not a hexadecimal digit. Type six hexadecimal "
+       "digits (0-9 and A-F), such as #FF8000."},
+      {"#GZ1234",
+       "\"#GZ1234\" is not a colour: \"G\" is not a hexadecimal digit. Type six hexadecimal "
+       "digits (0-9 and A-F), such as #FF8000."},
+      {"12G456",
+       "\"12G456\" is not a colour: \"G\" is not a hexadecimal digit. Type six hexadecimal "
+       "digits (0-9 and A-F), such as #FF8000."},
       {"#GZ12",
        "\"#GZ12\" is too short for a colour. Type six hexadecimal digits (0-9 and A-F), such as "
        "#FF8000."},

@@ -7,9 +7,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <string>
 
@@ -437,4 +440,33 @@ TEST_F(FrameAnimationTest, RunningOutOfMemoryIsToldInWordsNotTheLibrarysName) {
   EXPECT_TRUE(list().IsEmpty());
   ASSERT_EQ(prompted().size(), 1);
   EXPECT_EQ(prompted()[0], "There is not enough memory to add the file " + big + " to the list.");
+}
+
+// Add Image with several names typed between quotes into the dialog's name box, key by key as a
+// user types them, adds each, in the order typed, as picking them with the mouse does.
+TEST_F(FrameAnimationTest, AddImageAddsEachNameTypedInTheNameBox) {
+  listtest::MakeStillGif(dir, "s4.gif", "red");
+  listtest::MakeStillGif(dir, "s5.gif", "blue");
+  listtest::MakeStillGif(dir, "s6.gif", "lime");
+  bool typed = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || typed) return;
+    typed = true;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QApplication::setActiveWindow(dialog);
+    name->setFocus();
+    QTest::keyClicks(name, R"("s5.gif" "s4.gif" "s6")");
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  user.start(20);
+  window->Button1->click();
+  ASSERT_TRUE(typed);
+  QStringList added;
+  for (const TAnimationRow& row : list().Rows()) added << QFileInfo(row.path).fileName();
+  EXPECT_EQ(added, QStringList({"s5.gif", "s4.gif", "s6.gif"}));
+  EXPECT_EQ(prompted(), QStringList());
 }

@@ -156,6 +156,55 @@ TEST_F(OptionsTest, OkReadsTheBoxesByTheirRules) {
   EXPECT_EQ(form->suiSpinEdit10->Text(), "12");
 }
 
+// A number typed outside its field's range is refused with the range on OK: the dialog stays
+// open on its tab with the focus in the field, and nothing is stored until the value fits.
+TEST_F(OptionsTest, NumbersOutsideTheirRangeAreRefusedNamingTheRange) {
+  form->SaveSettings();
+  const QByteArray before = fileBytes(TRegistry::DefaultFile());
+  const int widest = form->MaxBannerWidth();
+  const struct {
+    TSpinField* TfrmOptionsV6::*field;
+    const char* typed;
+    QString message;
+  } cases[] = {
+      {&TfrmOptionsV6::suiSpinEdit20, "999", "The Undo Limit must be between 20 and 100."},
+      {&TfrmOptionsV6::suiSpinEdit20, "5", "The Undo Limit must be between 20 and 100."},
+      {&TfrmOptionsV6::SuiSpinEdit1, "99999",
+       QString("The Default Banner Width must be between 10 and %1.").arg(widest)},
+      {&TfrmOptionsV6::suiSpinEdit5, "0",
+       "The number of days between update checks must be between 20 and 100."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testsupport::clearPrompts();
+    Run([&](TfrmOptionsV6& d) {
+      d.suiPageControl1->setCurrentWidget(d.suiTabSheet4);
+      TSpinField* field = d.*c.field;
+      field->SetText(c.typed);
+      d.suiButton1->click();
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(promptTexts(), QStringList{c.message});
+      EXPECT_EQ(d.suiPageControl1->currentWidget(), d.suiTabSheet1);
+      EXPECT_EQ(d.focusWidget(), field->Edit());
+      EXPECT_EQ(field->Text(), c.typed);
+      d.grab().save(testsupport::outputDir() + "/options_refused_" + c.typed + ".png");
+      return false;
+    });
+    EXPECT_EQ(fileBytes(TRegistry::DefaultFile()), before);
+    EXPECT_EQ(form->Undo, 20);
+    EXPECT_EQ(form->UndoRedo->Capacity(), 20);
+  }
+  // Put right, the value is taken.
+  Run([](TfrmOptionsV6& d) {
+    d.suiSpinEdit20->SetText("999");
+    d.suiButton1->click();
+    d.suiSpinEdit20->SetText("100");
+    return true;
+  });
+  EXPECT_EQ(form->Undo, 100);
+  EXPECT_EQ(form->UndoRedo->Capacity(), 100);
+}
+
 TEST_F(OptionsTest, LoweringTheUndoLimitKeepsTheNewestSteps) {
   form->Undo = 100;
   form->ApplyUndoCapacity();

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "codecs/bmp_file.h"
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_image.h"
 #include "editor/dialogs/select_background_image.h"
@@ -118,6 +119,48 @@ TEST_F(BackgroundTab, BackgroundPictureSetsTheGifBoxByItsTransparency) {
   DataModule1->OpenBackgroundPictureDialog1.FileName = dir + "/GIFs/x.png";
   form->SetBackgroundToImage();
   EXPECT_TRUE(form->Image2->Picture().Empty());
+}
+
+// A 32-bit BMP with alpha as the background picture draws through its own alpha, as the PNG it
+// was made from does: its opaque black corner is drawn, not taken as the key colour.
+TEST_F(BackgroundTab, BitmapWithAlphaKeepsItsOpaqueCornerColour) {
+  ASSERT_TRUE(testsupport::requireTool("convert"));
+  const QString dir = testsupport::scratchDir();
+  QImage source(468, 60, QImage::Format_ARGB32);
+  source.fill(qRgba(0, 0, 0, 255));
+  for (int y = 0; y < source.height(); ++y)
+    for (int x = 234; x < source.width(); ++x) source.setPixel(x, y, qRgba(255, 0, 0, 100));
+  ASSERT_TRUE(source.save(dir + "/back.png"));
+  // The fourth byte of a plain 32-bit file, as earlier versions of the program wrote it.
+  QByteArray plain = bmp::Encode32(source.convertToFormat(QImage::Format_RGB32));
+  for (int y = 0; y < 60; ++y)
+    for (int x = 234; x < 468; ++x) plain[54 + ((59 - y) * 468 + x) * 4 + 3] = char(100);
+  QFile plainFile(dir + "/plain.bmp");
+  ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+  plainFile.write(plain);
+  plainFile.close();
+  QFile own(dir + "/own.bmp");
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.write(bmp::Encode32(source));
+  own.close();
+  ASSERT_EQ(testsupport::run(
+                "convert", {dir + "/back.png", "-define", "bmp:format=bmp4", dir + "/magick.bmp"}),
+            0);
+  for (const char* name : {"magick.bmp", "own.bmp", "plain.bmp"}) {
+    SCOPED_TRACE(name);
+    DataModule1->OpenBackgroundPictureDialog1.FileName = dir + "/" + name;
+    form->SetBackgroundToImage();
+    ASSERT_EQ(form->Image2->objectName(), "Background");
+    const QImage banner = form->RenderBannerBitmap();
+    int black = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 234; ++x) black += (banner.pixel(x, y) & 0xFFFFFF) == 0;
+    EXPECT_EQ(black, 234 * 60);
+    // The see-through half blends with the canvas instead of covering it.
+    const QRgb blended = banner.pixel(400, 30);
+    EXPECT_GT(qGreen(blended), 60);
+    EXPECT_EQ(qRed(blended), 255);
+  }
 }
 
 TEST_F(BackgroundTab, BorderWidthGivesARaisedBevelInTheBorderColours) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -48,6 +49,16 @@ class Docking : public EditingTest {
       for (std::size_t j = i + 1; j < r.size(); ++j)
         EXPECT_FALSE(r[i].second.intersects(r[j].second)) << r[i].first << " over " << r[j].first;
     }
+  }
+
+  // The tabs and the Tool Menu side by side in the strip at the top of the main window (which
+  // scrolls them when the window is narrower), with the docked work area below.
+  void expectTopStripApart(bool docked) {
+    expectApart(form->suiTopContent->rect(), {{"tabs", form->suiPageControl1->geometry()},
+                                              {"tool menu", form->suiPanel11->geometry()}});
+    std::vector<std::pair<const char*, QRect>> inMain{{"top strip", form->suiTopStrip->geometry()}};
+    if (docked) inMain.push_back({"work area", form->Panel1->geometry()});
+    expectApart(form->suiForm1->rect(), inMain);
   }
 
   // The canvas centred in the work area as the user sees it, and its pixels on the screen.
@@ -92,9 +103,7 @@ TEST_F(Docking, UndockEditAndDockBack) {
   expectCanvasShown(floating(), "docking_floating.png");
   QApplication::processEvents();
   form->grab().save(testsupport::outputDir() + "/docking_main_floating.png");
-  const QRect inMain = form->suiForm1->rect();
-  expectApart(inMain, {{"tabs", form->suiPageControl1->geometry()},
-                       {"tool menu", form->suiPanel11->geometry()}});
+  expectTopStripApart(false);
   expectApart(form->Panel1->rect(), {{"canvas", form->Preview->geometry()},
                                      {"height ruler", form->HeightRuler->geometry()},
                                      {"width ruler", form->WidthRuler->geometry()}});
@@ -143,39 +152,49 @@ TEST_F(Docking, UndockEditAndDockBack) {
   EXPECT_EQ(text->pos(), QPoint(51, 20));
   expectRulersAlongCanvas();
   expectCanvasShown(form.get(), "docking_docked_again.png");
-  expectApart(form->suiForm1->rect(), {{"tabs", form->suiPageControl1->geometry()},
-                                       {"tool menu", form->suiPanel11->geometry()},
-                                       {"work area", form->Panel1->geometry()}});
+  expectTopStripApart(true);
 }
 
-// The main window follows the banner: a tall banner grows it, and a smaller preset, a New design
-// and docking the work area back each bring it back to its first size, or to what a tall banner
-// needs.
-TEST_F(Docking, TheMainWindowComesBackToItsSize) {
-  const QSize first(form->StartFormWidth, form->StartFormHeight);
-  ASSERT_EQ(form->size(), first);
+// The main window follows the banner from the size the user gave it: a tall or wide banner grows
+// it that way only, within the screen, and a smaller preset, a New design, an opened project and
+// docking the work area back each bring it back to that size, or to what a tall banner needs.
+TEST_F(Docking, TheMainWindowComesBackToTheSizeTheUserGaveIt) {
+  const QSize given(700, form->minimumSize().height() + 40);
+  ASSERT_LT(given.height(), screen.height());
+  form->resize(given);
   const auto makeTall = [&] {
     form->suiRadioGroup1->Button(7)->click();  // 300 x 250
     ASSERT_EQ(form->Preview->size(), QSize(300, 250));
-    EXPECT_GT(form->height(), first.height());
-    EXPECT_GE(form->Panel1->height(), 250 + 50);
+    EXPECT_GT(form->height(), given.height());
+    EXPECT_EQ(form->width(), given.width());
+    // As far as the screen lets it.
+    EXPECT_EQ(form->height(),
+              std::min(screen.height(), form->height() - form->Panel1->height() + 300));
   };
   makeTall();
   const QSize tall = form->size();
+  const QString project = testsupport::scratchDir() + "/tall.qvd";
+  form->SaveProject(project, "tall.gif", nullptr, false, false);
   form->suiRadioGroup1->Button(0)->click();  // 468 x 60
-  EXPECT_EQ(form->size(), first);
+  EXPECT_EQ(form->size(), given);
+  form->suiRadioGroup1->Button(1)->click();  // 728 x 90: wider than the window
+  EXPECT_EQ(form->size(), QSize(728 + 50, given.height()));
 
-  makeTall();
   testsupport::queuedAnswers().push_back({mrNo, {}});  // the unsaved design goes
   form->suiButton2->click();                           // New
   ASSERT_EQ(form->Preview->size(), QSize(468, 60));
-  EXPECT_EQ(form->size(), first);
+  EXPECT_EQ(form->size(), given);
+  ASSERT_TRUE(form->LoadProject(nullptr, project, nullptr, false));
+  EXPECT_EQ(form->size(), tall);
+  form->suiRadioGroup1->Button(0)->click();
+  EXPECT_EQ(form->size(), given);
 
   form->UndockPreview1->trigger();
   form->UndockPreview1->trigger();
-  EXPECT_EQ(form->size(), first);
+  EXPECT_EQ(form->size(), given);
   makeTall();
   form->UndockPreview1->trigger();
+  form->resize(form->width() + 30, form->height());  // while the work area floats
   form->UndockPreview1->trigger();
   EXPECT_EQ(form->size(), tall);
   expectRulersAlongCanvas();
