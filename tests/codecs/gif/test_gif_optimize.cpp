@@ -66,13 +66,16 @@ TEST(GifOptimizeFrames, TransparentFrameIsRemovedAndItsDelayKept) {
     ASSERT_EQ(gif.Frames().GetCount(), 1);
     EXPECT_EQ(DelayOf(*gif.Frames()[0]), 35);
   }
-  // A delay sum above 65535 is clamped.
+  // A delay sum above 65535 does not fit: the emptied frame stays and keeps its time.
   TGIFImage gif;
   giftest::FillTable(gif.GetGlobalColorMap(), 4);
   AddControl(AddFrame(gif, 0, 0, 2, 1, {0, 1}), 65000, 0);
   AddControl(AddFrame(gif, 0, 0, 2, 1, {2, 2}), 1000, 0, 2);
   OptimizeFrames(gif, gifopt::CropBorders);
-  EXPECT_EQ(DelayOf(*gif.Frames()[0]), 65535);
+  ASSERT_EQ(gif.Frames().GetCount(), 2);
+  EXPECT_EQ(DelayOf(*gif.Frames()[0]), 65000);
+  EXPECT_EQ(DelayOf(*gif.Frames()[1]), 1000);
+  giforacle::ExpectSame(gif, giforacle::Decode(giftest::Save(gif)), "kept frame");
 }
 
 TEST(GifOptimizeFrames, EmptiedFramesKeepTimingLoopAndAValidFile) {
