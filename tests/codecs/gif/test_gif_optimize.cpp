@@ -9,6 +9,7 @@
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_frame_convert.h"
 #include "codecs/gif/gif_optimize.h"
+#include "codecs/gif/gif_repack.h"
 #include "tests/codecs/banner_frames.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/codecs/gif_test_util.h"
@@ -591,6 +592,14 @@ TEST(GifOptimizeFrames, KeptCodedDataIsWrittenOnlyWhileItStillCodesTheFrame) {
        }},
       {"the frame setting the code size goes", mixed,
        [](TGIFImage& g) { g.Frames().Delete(g.Frames().GetCount() - 1); }},
+      {"repacked", banners, [](TGIFImage& g) { RepackFrames(g); }},
+      {"repacked to one table", banners,
+       [](TGIFImage& g) {
+         OptimizeColorMaps(g);
+         RepackFrames(g, true);
+       }},
+      {"repacked with the old code size set by another frame", mixed,
+       [](TGIFImage& g) { RepackFrames(g); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
