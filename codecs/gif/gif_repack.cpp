@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -89,24 +90,23 @@ qint64 TableBytes(int entries) {
   return entries > 0 ? 3 << TGIFColorMap::BitsForColorCount(entries) : 0;
 }
 
-// How the pixels the screen already shows are written.
+// How the pixels the screen already shows are written. (Letting the coder choose, for every
+// such pixel, see-through or its own colour, whichever continues the codes, gains a few bytes
+// per file over the best of these, for two more codings of each frame.)
 enum class TKeepRule {
-  SeeThroughFirst,  // see-through, or their own colour where that continues the codes
-  OwnFirst,         // their own colour, or see-through where that continues the codes
-  SeeThrough,       // always see-through
-  Runs,             // per run between changed pixels, what makes fewer changes of colour
-  Own,              // always their own colour (the table holds every colour)
+  SeeThrough,  // always see-through
+  Runs,        // per run between changed pixels, what makes fewer changes of colour; the
+               // coder takes the other where that continues the codes
+  Own,         // always their own colour (the table holds every colour)
 };
-constexpr TKeepRule kRules[] = {TKeepRule::SeeThroughFirst, TKeepRule::OwnFirst,
-                                TKeepRule::SeeThrough, TKeepRule::Runs, TKeepRule::Own};
 
 struct TPlan {
   TGIFSubImage* frame = nullptr;
   bool rewrite = false;
   bool nothingNew = false;         // shows what the screen shows already
   QRect box;                       // on the screen
-  std::vector<TPixel> shown;       // the box after the frame
-  std::vector<std::uint8_t> keep;  // 1 where the screen showed that before
+  std::vector<TPixel> shown;       // the box after the frame (while it is planned)
+  std::vector<std::uint8_t> keep;  // 1 where the screen showed that before (likewise)
   bool anyKeep = false, keepsUndrawn = false;
   std::vector<TPixel> needed;  // the colours it draws, most used first
   // With a table of its own: its colours (the transparent index, when any, after them) and
@@ -149,14 +149,17 @@ bool Repackable(const TGIFImage& image) {
 
 // Composites the frames in turn and records, for each frame that may change, what it must
 // draw: the rectangle of the pixels it changes, what they become, and which of them the
-// screen already shows.
-std::vector<TPlan> Plan(TGIFImage& image) {
+// screen already shows; `code` codes it then, as those pixels are only held for one frame.
+std::vector<TPlan> Plan(TGIFImage& image, const std::function<void(TPlan&)>& code) {
   const int sw = image.GetWidth(), sh = image.GetHeight();
   const QRect screenRect(0, 0, sw, sh);
   std::vector<TPixel> screen(size_t(sw) * sh, kUndrawn);
   std::vector<TPixel> now;
   std::vector<std::uint8_t> same;
   std::vector<TPlan> plans;
+  // The box of one frame at a time, its buffers reused.
+  std::vector<TPixel> spareShown;
+  std::vector<std::uint8_t> spareKeep;
   for (const auto& fp : image.Frames()) {
     TGIFSubImage& f = *fp;
     TPlan& plan = plans.emplace_back();
@@ -208,6 +211,8 @@ std::vector<TPlan> Plan(TGIFImage& image) {
       } else {
         plan.box = QRect(rect.left() + left, rect.top() + top, right - left + 1, bottom - top + 1);
         const int bw = plan.box.width(), bh = plan.box.height();
+        plan.shown.swap(spareShown);
+        plan.keep.swap(spareKeep);
         plan.shown.resize(size_t(bw) * bh);
         plan.keep.resize(plan.shown.size());
         for (int y = 0; y < bh; ++y) {
@@ -237,6 +242,9 @@ std::vector<TPlan> Plan(TGIFImage& image) {
         std::stable_sort(merged.begin(), merged.end(),
                          [](const auto& a, const auto& b) { return a.second > b.second; });
         for (const auto& c : merged) plan.needed.push_back(c.first);
+        code(plan);
+        spareShown.swap(plan.shown);
+        spareKeep.swap(plan.keep);
       }
     }
     // The screen after the frame.
@@ -252,20 +260,26 @@ std::vector<TPlan> Plan(TGIFImage& image) {
   return plans;
 }
 
-// Codes the box with the table `index` (colour to entry) of `entries` entries: drawn pixels
-// take their entry, pixels the screen already shows the transparent index `transparent` or,
-// when their colour has an entry below `reach`, that entry, by `rule`. Without a transparent
-// index (negative) every such pixel takes its own colour.
-bool CodeBox(TFrameDataCoder& coder, const TPlan& plan, const TColourIndex& index, int entries,
-             int transparent, int reach, TKeepRule rule, int bits,
-             std::vector<std::uint8_t>& chosen,
-             qint64 stopAt = std::numeric_limits<qint64>::max()) {
+// The box's pixels as the first entries of the frame's colours (`index` holds each pixel's
+// entry, -1 for none): drawn pixels take their entry, pixels the screen already shows the
+// transparent index `transparent` or, when their colour's entry is below `reach`, that entry,
+// by `rule`. Without a transparent index (negative) every such pixel takes its own colour.
+// With the rule of runs, `alternatives` holds what the coder may take instead.
+struct TFilled {
+  std::vector<std::uint8_t> values, alternatives;
+};
+void FillBox(const TPlan& plan, const std::vector<std::int16_t>& index, int transparent, int reach,
+             TKeepRule rule, TFilled& out) {
   const size_t n = plan.shown.size();
   const int w = plan.box.width(), h = plan.box.height();
-  std::vector<std::uint8_t> data(n), alternatives(n);
   if (transparent < 0) rule = TKeepRule::Own;
+  const bool choosing = rule == TKeepRule::Runs;
+  out.values.resize(n);
+  out.alternatives.resize(choosing ? n : 0);
+  std::uint8_t* data = out.values.data();
+  std::uint8_t* alternatives = out.alternatives.data();
   const auto ownOf = [&](size_t k) {
-    const int own = plan.shown[k] == kUndrawn ? -1 : index.Find(plan.shown[k]);
+    const int own = index[k];
     return own >= 0 && own < reach ? own : transparent;
   };
   for (int y = 0; y < h; ++y) {
@@ -273,18 +287,19 @@ bool CodeBox(TFrameDataCoder& coder, const TPlan& plan, const TColourIndex& inde
     for (int x = 0; x < w;) {
       size_t k = row + size_t(x);
       if (!plan.keep[k]) {
-        data[k] = alternatives[k] = std::uint8_t(index.Find(plan.shown[k]));
+        data[k] = std::uint8_t(index[k]);
+        if (choosing) alternatives[k] = data[k];
         ++x;
         continue;
       }
       const int start = x;
       while (x < w && plan.keep[row + size_t(x)]) ++x;
-      bool own = rule == TKeepRule::OwnFirst || rule == TKeepRule::Own;
+      bool own = rule == TKeepRule::Own;
       if (rule == TKeepRule::Runs) {
         // The colour changes along the row either way, the changed pixels beside the run
         // counted.
         const int before = start > 0 ? data[row + size_t(start) - 1] : -1;
-        const int after = x < w ? index.Find(plan.shown[row + size_t(x)]) : -1;
+        const int after = x < w ? index[row + size_t(x)] : -1;
         int asSeeThrough =
             (before >= 0 && before != transparent) + (after >= 0 && after != transparent);
         int asOwn = 0, last = before;
@@ -305,71 +320,100 @@ bool CodeBox(TFrameDataCoder& coder, const TPlan& plan, const TColourIndex& inde
         const int o = ownOf(k);
         const int t = transparent < 0 ? o : transparent;
         data[k] = std::uint8_t(own ? o : t);
-        alternatives[k] = std::uint8_t(
-            rule == TKeepRule::SeeThrough || rule == TKeepRule::Own ? data[k] : (own ? t : o));
+        if (choosing) alternatives[k] = std::uint8_t(own ? t : o);
       }
     }
   }
-  chosen.resize(n);
-  return coder.CodeChoosing(bits, entries, data.data(), alternatives.data(), chosen.data(), w, h,
-                            stopAt);
 }
+
+// Codes `width` x `height` filled pixels; with alternatives, what the coder took goes to
+// `chosen`.
+bool CodeFilled(TFrameDataCoder& coder, const TFilled& f, int bits, int entries, int width,
+                int height, std::vector<std::uint8_t>& chosen,
+                qint64 stopAt = std::numeric_limits<qint64>::max()) {
+  if (f.alternatives.empty())
+    return coder.Code(nullptr, bits, entries, f.values.data(), width, height, stopAt);
+  chosen.resize(f.values.size());
+  return coder.CodeChoosing(bits, entries, f.values.data(), f.alternatives.data(), chosen.data(),
+                            width, height, stopAt);
+}
+
+// Buffers of the coding, kept from frame to frame.
+struct TLocalWork {
+  std::vector<std::int16_t> index;
+  TFilled filled[3];
+  std::vector<std::uint8_t> pixels;
+};
 
 // A table of its own for the frame, tried several ways: the colours it draws and a
 // transparent index, with each rule for the pixels the screen shows already; and, when they
 // fit, the colours of those pixels too and no transparency. The smallest is kept; the rule
 // `expected` is tried first (the winner of the frame before, as neighbouring frames tend to
 // agree), the others only as long as they can still win.
-bool CodeLocal(TFrameDataCoder& coder, TPlan& plan, TKeepRule& expected) {
+bool CodeLocal(TFrameDataCoder& coder, TPlan& plan, TKeepRule& expected, TLocalWork& work) {
   const int n = int(plan.needed.size());
+  const int w = plan.box.width(), h = plan.box.height();
+  // The colours the frame draws, then those of the pixels it keeps (while a table holds
+  // them), and each pixel's entry among them.
+  std::vector<TPixel> all = plan.needed;
+  TColourIndex seen;
+  for (int i = 0; i < n; ++i) seen.Set(plan.needed[size_t(i)], i);
+  std::vector<std::int16_t>& index = work.index;
+  index.resize(plan.shown.size());
+  for (size_t k = 0; k < plan.shown.size(); ++k) {
+    const TPixel c = plan.shown[k];
+    int i = c == kUndrawn ? -1 : seen.Find(c);
+    if (i < 0 && c != kUndrawn && all.size() <= 256) {
+      i = int(all.size());
+      seen.Set(c, i);
+      all.push_back(c);
+    }
+    index[k] = std::int16_t(i);
+  }
   struct TWay {
     TKeepRule rule;
-    std::vector<TPixel> colours;
+    int colours;  // the first of `all`
+    TFilled* filled = nullptr;
   };
   std::vector<TWay> ways;
   if (!plan.anyKeep) {
-    if (n <= 256) ways.push_back({TKeepRule::Own, plan.needed});
+    if (n <= 256) ways.push_back({TKeepRule::Own, n});
   } else {
-    if (n < 256)
-      for (TKeepRule r : kRules)
-        if (r != TKeepRule::Own) ways.push_back({r, plan.needed});
-    if (!plan.keepsUndrawn) {
-      // The kept pixels' colours that the frame does not draw, after the drawn ones.
-      TColourIndex seen;
-      std::vector<TPixel> all = plan.needed;
-      for (int i = 0; i < n; ++i) seen.Set(plan.needed[size_t(i)], i);
-      for (size_t k = 0; k < plan.shown.size() && all.size() <= 256; ++k)
-        if (plan.keep[k] && seen.Find(plan.shown[k]) < 0) {
-          seen.Set(plan.shown[k], int(all.size()));
-          all.push_back(plan.shown[k]);
-        }
-      if (all.size() <= 256) ways.push_back({TKeepRule::Own, std::move(all)});
+    if (n < 256) {
+      ways.push_back({TKeepRule::SeeThrough, n});
+      ways.push_back({TKeepRule::Runs, n});
     }
+    if (!plan.keepsUndrawn && all.size() <= 256) ways.push_back({TKeepRule::Own, int(all.size())});
   }
   if (ways.empty()) return false;
+  const auto entriesOf = [](const TWay& way) {
+    return way.colours + (way.rule != TKeepRule::Own ? 1 : 0);
+  };
+  std::vector<std::uint8_t>& pixels = work.pixels;
+  for (size_t i = 0; i < ways.size(); ++i) {
+    TWay& way = ways[i];
+    way.filled = &work.filled[i];
+    FillBox(plan, index, way.rule != TKeepRule::Own ? way.colours : -1, entriesOf(way), way.rule,
+            *way.filled);
+  }
   for (size_t i = 1; i < ways.size(); ++i)
     if (ways[i].rule == expected) std::swap(ways[0], ways[i]);
   constexpr qint64 kNone = std::numeric_limits<qint64>::max();
   qint64 best = kNone;
-  std::vector<std::uint8_t> pixels;
-  for (const TWay& way : ways) {
-    const int colours = int(way.colours.size());
-    const bool transparent = way.rule != TKeepRule::Own;
-    const int entries = colours + (transparent ? 1 : 0);
-    const int t = transparent ? colours : -1;
+  for (TWay& way : ways) {
+    const int entries = entriesOf(way);
+    const int t = way.rule != TKeepRule::Own ? way.colours : -1;
     const int bits = TGIFColorMap::BitsForColorCount(entries);
     const qint64 table = TableBytes(entries);
     if (best != kNone && table >= best) continue;
-    TColourIndex index;
-    for (int i = 0; i < colours; ++i) index.Set(way.colours[size_t(i)], i);
     const qint64 stop = best == kNone ? kNone : best - table;
-    if (!CodeBox(coder, plan, index, entries, t, entries, way.rule, bits, pixels, stop) ||
+    if (!CodeFilled(coder, *way.filled, bits, entries, w, h, pixels, stop) ||
         coder.Data().size() + table >= best)
       continue;
     best = coder.Data().size() + table;
     plan.rule = way.rule;
-    plan.localColours = way.colours;
-    plan.localPixels.swap(pixels);
+    plan.localColours.assign(all.begin(), all.begin() + way.colours);
+    plan.localPixels.swap(way.filled->alternatives.empty() ? way.filled->values : pixels);
     plan.localEntries = entries;
     plan.localTransparent = t;
     plan.localBits = bits;
@@ -386,7 +430,7 @@ bool CodeLocal(TFrameDataCoder& coder, TPlan& plan, TKeepRule& expected) {
     const int fewer = TGIFColorMap::BitsForColorCount(t);
     if (fewer < plan.localBits) {
       plan.localBits = fewer;
-      coder.Code(nullptr, fewer, t, plan.localPixels.data(), plan.box.width(), plan.box.height());
+      coder.Code(nullptr, fewer, t, plan.localPixels.data(), w, h);
       plan.localCodes = coder.Codes();
       plan.localCoded = QByteArray(coder.Data().constData(), coder.Data().size());
     }
@@ -776,11 +820,12 @@ void GiveTimeToTheFrameBefore(TGIFImage& image, const std::vector<TPlan>& plans)
 void RepackFrames(TGIFImage& image, bool oneTable) {
   if (!Repackable(image)) return;
   image.StopAllPainters();
-  std::vector<TPlan> plans = Plan(image);
   TFrameDataCoder coder;
-  TKeepRule expected = TKeepRule::SeeThroughFirst;
-  for (TPlan& plan : plans)
-    if (plan.rewrite && !plan.nothingNew && !CodeLocal(coder, plan, expected)) plan.rewrite = false;
+  TKeepRule expected = TKeepRule::SeeThrough;
+  TLocalWork work;
+  std::vector<TPlan> plans = Plan(image, [&](TPlan& plan) {
+    if (!CodeLocal(coder, plan, expected, work)) plan.rewrite = false;
+  });
   TGIFColorMap& global = image.GetGlobalColorMap();
   TShared shared;
   if (oneTable) shared = ChooseOneTable(plans);
