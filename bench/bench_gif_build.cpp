@@ -17,6 +17,7 @@
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_frame_convert.h"
 #include "codecs/gif/gif_optimize.h"
+#include "codecs/gif/gif_repack.h"
 #include "tests/codecs/banner_frames.h"
 #include "tests/codecs/gif_test_util.h"
 
@@ -56,6 +57,7 @@ QByteArray OptimizedOurs(const TGIFImage& reduced) {
   AssignGIFImage(copy, reduced);
   copy.Compact();
   OptimizeFrames(copy, gifopt::All, 0, 0, 8);
+  RepackFrames(copy);
   return giftest::Save(copy);
 }
 
@@ -97,7 +99,7 @@ void CompareWithGifsicle() {
       if (f.open(QIODevice::WriteOnly)) f.write(ours);
     }
     b.outputBytes = QFileInfo(gs).size();
-    const std::string figure = "OptimizeFrames + save, 20-frame " + which + " banner";
+    const std::string figure = "OptimizeFrames, repack + save, 20-frame " + which + " banner";
     bench::CompareAlternating(figure.c_str(), a, b, 5, 1);
     std::printf(
         "%s banner: unoptimised %lld bytes, ours %lld, gifsicle -O2 %lld; size ours/gifsicle "

@@ -3,6 +3,7 @@
 
 #include "codecs/gif/gif_frame_convert.h"
 #include "codecs/gif/gif_optimize.h"
+#include "codecs/gif/gif_repack.h"
 
 int UsedColorIndex(const TGIFSubImage& frame, TColor color) {
   const TGIFColorMap& map = frame.GetActiveColorMap();
@@ -58,6 +59,7 @@ void TGIFBuilder::Optimize(bool sharedColorTable, int reductionMode) {
   image_->Compact();
   OptimizeFrames(*image_, gifopt::All, reductionMode, 0, 8);
   if (sharedColorTable) OptimizeColorMaps(*image_);
+  RepackFrames(*image_, sharedColorTable);
 }
 
 void TGIFBuilder::SaveToFile(const QString& fileName, bool sharedColorTable) {

@@ -35,7 +35,9 @@ class TGIFBuilder {
   // Compacts and optimises the frames (cropping, unchanged pixels made transparent, colour
   // tables sorted). `sharedColorTable` then merges every table into one global table; it runs
   // after the frame optimisation so the merge sees the frames as they will be written.
-  // `reductionMode` is handed to the frame optimiser.
+  // `reductionMode` is handed to the frame optimiser. Last, the frames are repacked
+  // (RepackFrames) to the smallest that show the same pictures, with the one table kept when
+  // `sharedColorTable`.
   void Optimize(bool sharedColorTable = false, int reductionMode = 0);
   // Optimize, then writes the file (a failed write keeps the old file).
   void SaveToFile(const QString& fileName, bool sharedColorTable = false);

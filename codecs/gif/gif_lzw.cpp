@@ -283,15 +283,27 @@ bool DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream) {
   return !(underrun && input.Ended());
 }
 
-void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
-  int bits, colors;
+TCodingTable FrameCodingTable(const TGIFSubImage& frame) {
+  TCodingTable t;
   if (frame.LocalColorMap().Count() > 0) {
-    bits = frame.LocalColorMap().GetBitsPerPixel();
-    colors = frame.LocalColorMap().Count();
+    t.bits = frame.LocalColorMap().GetBitsPerPixel();
+    t.colors = frame.LocalColorMap().Count();
   } else {
-    bits = frame.Image() ? frame.Image()->GetBitsPerPixel() : 8;
-    colors = 1 << bits;
+    t.bits = frame.Image() ? frame.Image()->GetBitsPerPixel() : 8;
+    t.colors = 1 << t.bits;
   }
+  // Codes need only reach the largest index in use: a frame that uses the first entries of a
+  // big table codes with fewer bits, which every decoder takes.
+  if (!frame.GetEmpty()) {
+    const std::vector<std::uint8_t>& px = frame.PixelData();
+    const int largest = LargestIndex(px.data(), px.data() + px.size());
+    t.bits = std::min(t.bits, TGIFColorMap::BitsForColorCount(largest + 1));
+  }
+  return t;
+}
+
+void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream) {
+  const auto [bits, colors] = FrameCodingTable(frame);
   const int method = frame.Image() && frame.Image()->CompressionMethod == 1 ? 1 : 0;
   if (const QByteArray* coded = frame.CodedData(bits, colors, method)) {
     stream.Write(coded->constData(), coded->size());
@@ -322,6 +334,19 @@ bool TFrameDataCoder::Code(const TGIFImage* image, int bits, int colorCount,
     return rle.Compress(stream_, bits, colorCount, data, false, height, width, stopAt);
   }
   if (!lzw_) lzw_ = std::make_unique<TLZWEncoder>();
+  return lzw_->Compress(stream_, bits, colorCount, data, false, height, width, stopAt);
+}
+
+bool TFrameDataCoder::CodeChoosing(int bits, int colorCount, const std::uint8_t* data,
+                                   const std::uint8_t* alternatives, std::uint8_t* chosen,
+                                   int width, int height, qint64 stopAt) {
+  stream_.Data().resize(0);
+  if (!lzw_) lzw_ = std::make_unique<TLZWEncoder>();
+  lzw_->SetChoices(alternatives, chosen);
+  struct TReset {
+    TLZWEncoder& e;
+    ~TReset() { e.SetChoices(nullptr, nullptr); }
+  } reset{*lzw_};
   return lzw_->Compress(stream_, bits, colorCount, data, false, height, width, stopAt);
 }
 
@@ -416,6 +441,7 @@ void TLZWEncoder::AdjustWidth() {
 }
 
 void TLZWEncoder::Clear() {
+  ++clears_;
   justCleared_ = true;
   Output(clearCode_);
   table_->Clear();
@@ -427,10 +453,15 @@ void TLZWEncoder::DoCompress() {
   if (!table_) table_ = std::make_unique<THashTable>();
   THashTable& table = *table_;
   nextFree_ = firstFree_;
+  codes_ = clears_ = 0;
   Clear();
   const std::uint8_t* p;
   const std::uint8_t* end;
   if (!NextSpan(p, end)) return;
+  if (alternatives_) {
+    DoCompressChoosing(p, size_t(end - p));
+    return;
+  }
   int prefix = *p++;
   do {
     for (; p != end; ++p) {
@@ -455,6 +486,60 @@ void TLZWEncoder::DoCompress() {
       }
     }
   } while (NextSpan(p, end));
+  TLZWEncoder::Output(prefix);
+}
+
+void TLZWEncoder::DoCompressChoosing(const std::uint8_t* data, size_t n) {
+  // Not interlaced: the data is one span. Each choice is one the plain loop above would code
+  // the same way: a value that continues the string is one the table holds.
+  if (LargestIndex(alternatives_, alternatives_ + n) >= colorCount()) ColorError();
+  THashTable& table = *table_;
+  const std::uint8_t* alt = alternatives_;
+  std::uint8_t* out = chosen_;
+  out[0] = data[0];
+  int prefix = data[0];
+  for (size_t i = 1; i < n; ++i) {
+    const int a = data[i], b = alt[i];
+    int slot;
+    const std::uint32_t ka = (std::uint32_t(prefix) << 8) | std::uint32_t(a);
+    int code = table.Find(ka, slot);
+    if (code != THashTable::NotFound) {
+      prefix = code;
+      out[i] = std::uint8_t(a);
+      continue;
+    }
+    std::uint32_t key = ka;
+    int v = a;
+    if (b != a) {
+      int slotB;
+      const std::uint32_t kb = (std::uint32_t(prefix) << 8) | std::uint32_t(b);
+      code = table.Find(kb, slotB);
+      if (code != THashTable::NotFound) {
+        prefix = code;
+        out[i] = std::uint8_t(b);
+        continue;
+      }
+      // A new string: the value that carries on the run before it.
+      if (b == out[i - 1]) {
+        v = b;
+        key = kb;
+        slot = slotB;
+      }
+    }
+    TLZWEncoder::Output(prefix);
+    if (Reached()) {
+      stopped_ = true;
+      return;
+    }
+    prefix = v;
+    out[i] = std::uint8_t(v);
+    if (nextFree_ > 4094) {
+      Clear();
+    } else {
+      table.Put(slot, key, nextFree_);
+      ++nextFree_;
+    }
+  }
   TLZWEncoder::Output(prefix);
 }
 

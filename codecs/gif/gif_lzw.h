@@ -21,6 +21,12 @@ class TGIFSubImage;
 bool DecompressFrameData(TGIFSubImage& frame, TGIFReadStream& stream);
 // Writes the frame's image data with the image's CompressionMethod.
 void CompressFrameData(const TGIFSubImage& frame, TGIFOutStream& stream);
+// The code size (bits) and colour count a frame's data is written with: its active table's,
+// the code size cut to what the largest index its pixels use needs.
+struct TCodingTable {
+  int bits = 0, colors = 0;
+};
+TCodingTable FrameCodingTable(const TGIFSubImage& frame);
 // The image data (code size, sub-blocks, terminator) that `width` x `height` non-interlaced
 // pixels of a frame of `image` take with a table of `colorCount` entries and `bits` bits, as
 // CompressFrameData writes it, into `out`; for choosing between ways to write a frame. The
@@ -160,6 +166,8 @@ class TGIFEncoder {
 
   // True once the data written (past the code size byte) has reached the stopping size.
   bool Reached() const { return writer_->Written() >= stopAt_; }
+  int colorCount() const { return colorCount_; }
+  [[noreturn]] static void ColorError();
   bool stopped_ = false;
 
   int initBits_ = 0;
@@ -170,7 +178,6 @@ class TGIFEncoder {
 
  private:
   bool NextRow();
-  [[noreturn]] static void ColorError();
 
   TGIFWriter* writer_ = nullptr;
   qint64 stopAt_ = 0;  // counted from the first sub-block
@@ -187,9 +194,21 @@ class TGIFEncoder {
 };
 
 class TLZWEncoder : public TGIFEncoder {
+ public:
+  // For the next Compress (not interlaced): a pixel whose `alternatives` value differs from
+  // its data value may take either; each takes the one that continues the current string,
+  // else its data value, and the values taken go to `chosen`. Null: the data as it is.
+  void SetChoices(const std::uint8_t* alternatives, std::uint8_t* chosen) {
+    alternatives_ = alternatives;
+    chosen_ = chosen;
+  }
+  // Codes of pixel strings written by the last Compress (clear and end codes not counted).
+  int StringCodes() const { return codes_ - clears_ - 1; }
+
  protected:
   void Output(int code) override {
     PutCode(code);
+    ++codes_;
     if (nextFree_ > maxCode_ || justCleared_) AdjustWidth();
   }
   void Clear() override;
@@ -197,8 +216,12 @@ class TLZWEncoder : public TGIFEncoder {
 
  private:
   void AdjustWidth();
+  void DoCompressChoosing(const std::uint8_t* data, size_t n);
   std::unique_ptr<THashTable> table_;
   int nextFree_ = 0;
+  int codes_ = 0, clears_ = 0;
+  const std::uint8_t* alternatives_ = nullptr;
+  std::uint8_t* chosen_ = nullptr;
 };
 
 class TRLEEncoder : public TGIFEncoder {
@@ -230,7 +253,14 @@ class TFrameDataCoder {
   // As CodeFrameData; the data stays in Data() until the next call.
   bool Code(const TGIFImage* image, int bits, int colorCount, const std::uint8_t* data, int width,
             int height, qint64 stopAt = std::numeric_limits<qint64>::max());
+  // LZW coding where pixels may take one of two values (TLZWEncoder::SetChoices); the values
+  // taken go to `chosen`, which then codes to Data() as it is.
+  bool CodeChoosing(int bits, int colorCount, const std::uint8_t* data,
+                    const std::uint8_t* alternatives, std::uint8_t* chosen, int width, int height,
+                    qint64 stopAt = std::numeric_limits<qint64>::max());
   const QByteArray& Data() const { return stream_.Data(); }
+  // Codes of pixel strings in the last LZW coding.
+  int Codes() const { return lzw_ ? lzw_->StringCodes() : 0; }
 
  private:
   std::unique_ptr<TLZWEncoder> lzw_;

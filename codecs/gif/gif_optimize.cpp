@@ -558,10 +558,11 @@ void OptimizeFrames(TGIFImage& image, int options, int reductionMode, int, int) 
         CropTransparentBorder(f);
         if (!f.GetEmpty()) continue;
         TGIFSubImage* prev = d > 0 ? frames[d - 1] : nullptr;
-        if (prev && (Disposal(*prev) == 0 || Disposal(*prev) == 1)) {
-          // Showing the previous frame longer looks the same as showing nothing new.
-          TGIFGraphicControlExtension& gce = EnsureControlExtension(*prev);
-          gce.SetDelay(std::min(65535, gce.GetDelay() + delay));
+        if (prev && (Disposal(*prev) == 0 || Disposal(*prev) == 1) &&
+            Delay(*prev) + delay <= 65535) {
+          // Showing the previous frame longer looks the same as showing nothing new; a time
+          // the delay field cannot hold keeps the frame.
+          EnsureControlExtension(*prev).SetDelay(Delay(*prev) + delay);
           frames.Delete(d);
         } else if (!prev && delay == 0 && frames.GetCount() > 1) {
           frames.Delete(d);

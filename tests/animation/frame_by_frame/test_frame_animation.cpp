@@ -186,10 +186,14 @@ TEST_F(FrameAnimationTest, TheTransparentColourIsSeeThroughOnlyWhereAFrameHasIt)
   const giforacle::Gif ref = giforacle::Decode(giforacle::ReadFile(saved));
   ASSERT_TRUE(ref.ok);
   ASSERT_EQ(ref.frames.size(), 2u);
-  const giforacle::Frame& first = ref.frames[0];
-  ASSERT_GE(first.transparent, 0);
-  EXPECT_EQ(first.palette[size_t(first.transparent)], qRgb(0, 255, 0));
-  EXPECT_EQ(ref.frames[1].transparent, -1);
+  // On screen: the lime band of the first picture shows nothing; the blue one covers it all.
+  const std::vector<QImage> shown = giforacle::Coalesce(ref);
+  ASSERT_EQ(shown[0].size(), QSize(30, 20));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      ASSERT_EQ(shown[0].pixel(x, y), x < 10 ? 0u : qRgb(255, 0, 0)) << x << "," << y;
+      ASSERT_EQ(shown[1].pixel(x, y), qRgb(0, 0, 255)) << x << "," << y;
+    }
   // The list file keeps the tick and the colour.
   const QStringList lines = textfile::ReadLines(form->QvdDirectory + "transparent.QVA");
   EXPECT_EQ(lines.value(3), "Transparent=TRUE");

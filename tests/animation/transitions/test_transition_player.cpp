@@ -336,8 +336,8 @@ TEST_F(OneStepSave, SmallerFileSharesOneColourTableAndKeepsThePictures) {
   ASSERT_EQ(small.frames.size(), better.frames.size());
   for (size_t i = 0; i < small.frames.size(); ++i)
     EXPECT_EQ(Diff(small.frames[i], better.frames[i]), "") << "frame " << i;
-  EXPECT_LT(small.info.count("local color table"), better.info.count("local color table"))
-      << small.info.toStdString();
+  EXPECT_EQ(small.info.count("local color table"), 0) << small.info.toStdString();
+  EXPECT_EQ(small.info.count("global color table"), 1) << small.info.toStdString();
 }
 
 TEST_F(OneStepSave, AnExportThatFailsBeforeItsFirstFrameWritesNothing) {

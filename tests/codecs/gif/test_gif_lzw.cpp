@@ -2,6 +2,8 @@
 // decoder's handling of what the encoders must never write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codecs/gif/gif_image.h"
 #include "codecs/gif/gif_lzw.h"
 #include "support/test_support.h"
@@ -45,8 +47,9 @@ void BuildAnimation(TGIFImage& gif, int colors) {
   AddFrame(gif, 0, 0, 300, 200, runs);
 }
 
-// The first code after the minimum code size byte of every image.
-void ExpectDataStartsWithClear(const QByteArray& bytes, int codeSize) {
+// The minimum code size of every image, the fewest bits (at least 2) that hold the largest
+// index its pixels use, and the clear code after it.
+void ExpectDataStartsWithClear(const QByteArray& bytes) {
   TGIFImage gif;
   Load(gif, bytes);
   qsizetype at = 0;
@@ -62,6 +65,9 @@ void ExpectDataStartsWithClear(const QByteArray& bytes, int codeSize) {
     ASSERT_GE(at, 0);
     const int packed = std::uint8_t(bytes[at + 9]);
     qsizetype data = at + 10 + ((packed & 0x80) ? 3 * (2 << (packed & 7)) : 0);
+    const int largest = *std::max_element(f->PixelData().begin(), f->PixelData().end());
+    int codeSize = 2;
+    while ((1 << codeSize) <= largest) ++codeSize;
     ASSERT_EQ(int(bytes[data]), codeSize);
     const int first = (std::uint8_t(bytes[data + 2]) | std::uint8_t(bytes[data + 3]) << 8) &
                       ((1 << (codeSize + 1)) - 1);
@@ -83,7 +89,7 @@ TEST(GifEncode, EveryCodeSizeAndBothEncodersDecodeInGiflibToOurModel) {
       BuildAnimation(gif, 1 << bits);
       const QByteArray bytes = Save(gif);
       giforacle::ExpectSame(gif, giforacle::Decode(bytes), what);
-      ExpectDataStartsWithClear(bytes, std::max(bits, 2));
+      ExpectDataStartsWithClear(bytes);
       const QString path = testsupport::scratchDir() + "/written.gif";
       QFile out(path);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -138,6 +144,47 @@ TEST(GifEncode, IndexOutsideTheTableIsRefused) {
   }
 }
 
+TEST(GifEncode, CodingWithChoicesTakesOneOfEachPairAndCodesWhatItTook) {
+  // Kept pixels may be their own colour (noise in runs) or see-through (5); changed ones
+  // have one value.
+  const int w = 120, h = 40;
+  const std::vector<std::uint8_t> own = Pattern(w, h, 5, 3);
+  std::vector<std::uint8_t> data = own, seeThrough = own;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x / 10 + y / 8) % 3 != 0) seeThrough[size_t(y * w + x)] = 5;
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& data;
+    const std::vector<std::uint8_t>& alternatives;
+  } cases[] = {{"own first", data, seeThrough},
+               {"see-through first", seeThrough, data},
+               {"no choice", data, data}};
+  TFrameDataCoder coder, plain;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> chosen(data.size());
+    ASSERT_TRUE(
+        coder.CodeChoosing(3, 6, c.data.data(), c.alternatives.data(), chosen.data(), w, h));
+    for (size_t i = 0; i < chosen.size(); ++i)
+      ASSERT_TRUE(chosen[i] == c.data[i] || chosen[i] == c.alternatives[i]) << i;
+    if (&c.data == &c.alternatives) {
+      EXPECT_EQ(chosen, c.data);
+    }
+    ASSERT_TRUE(plain.Code(nullptr, 3, 6, chosen.data(), w, h));
+    EXPECT_EQ(coder.Data(), plain.Data());
+    EXPECT_EQ(coder.Codes(), plain.Codes());
+    const qint64 size = coder.Data().size();
+    EXPECT_FALSE(coder.CodeChoosing(3, 6, c.data.data(), c.alternatives.data(), chosen.data(), w, h,
+                                    size / 2));
+  }
+  // An alternative outside the table is refused like a pixel.
+  std::vector<std::uint8_t> outside = seeThrough, chosen(data.size());
+  outside[77] = 6;
+  EXPECT_THROW(coder.CodeChoosing(3, 6, data.data(), outside.data(), chosen.data(), w, h),
+               GIFException);
+}
+
 TEST(GifEncode, HashTableFindsEveryKeyItHolds) {
   THashTable t;
   t.Clear();
@@ -160,14 +207,17 @@ TEST(GifEncode, DataCodedAheadIsWhatTheWriterWritesAndStopsWhenItCannotWin) {
                          noise ? Pattern(160, 120, 256, 9) : std::vector<std::uint8_t>(19200, 3));
       TGIFOutStream written;
       CompressFrameData(f, written);
+      // The run uses the first four entries: two-bit codes.
+      const auto [bits, colors] = FrameCodingTable(f);
+      EXPECT_EQ(bits, noise ? 8 : 2);
       QByteArray coded;
-      ASSERT_TRUE(CodeFrameData(&gif, 8, 256, f.PixelData().data(), 160, 120, coded));
+      ASSERT_TRUE(CodeFrameData(&gif, bits, colors, f.PixelData().data(), 160, 120, coded));
       EXPECT_EQ(coded, written.Data());
       const qint64 size = coded.size();
       for (const qint64 stopAt : {qint64(1), qint64(2), size / 2, size - 1, size, size + 1}) {
         SCOPED_TRACE(stopAt);
         QByteArray part;
-        if (CodeFrameData(&gif, 8, 256, f.PixelData().data(), 160, 120, part, stopAt)) {
+        if (CodeFrameData(&gif, bits, colors, f.PixelData().data(), 160, 120, part, stopAt)) {
           EXPECT_EQ(part, written.Data());
         } else {
           // Stopping claims the whole is at least that long; only the LZW coder stops.
@@ -179,7 +229,8 @@ TEST(GifEncode, DataCodedAheadIsWhatTheWriterWritesAndStopsWhenItCannotWin) {
       // Far below the size, the LZW coder gives up early.
       QByteArray part;
       if (method == 0 && noise) {
-        EXPECT_FALSE(CodeFrameData(&gif, 8, 256, f.PixelData().data(), 160, 120, part, size / 4));
+        EXPECT_FALSE(
+            CodeFrameData(&gif, bits, colors, f.PixelData().data(), 160, 120, part, size / 4));
         EXPECT_LT(part.size(), size / 4 + 300);
       }
     }

@@ -9,6 +9,7 @@
 #include "codecs/gif/gif_build.h"
 #include "codecs/gif/gif_frame_convert.h"
 #include "codecs/gif/gif_optimize.h"
+#include "codecs/gif/gif_repack.h"
 #include "tests/codecs/banner_frames.h"
 #include "tests/codecs/gif_oracle.h"
 #include "tests/codecs/gif_test_util.h"
@@ -66,13 +67,16 @@ TEST(GifOptimizeFrames, TransparentFrameIsRemovedAndItsDelayKept) {
     ASSERT_EQ(gif.Frames().GetCount(), 1);
     EXPECT_EQ(DelayOf(*gif.Frames()[0]), 35);
   }
-  // A delay sum above 65535 is clamped.
+  // A delay sum above 65535 does not fit: the emptied frame stays and keeps its time.
   TGIFImage gif;
   giftest::FillTable(gif.GetGlobalColorMap(), 4);
   AddControl(AddFrame(gif, 0, 0, 2, 1, {0, 1}), 65000, 0);
   AddControl(AddFrame(gif, 0, 0, 2, 1, {2, 2}), 1000, 0, 2);
   OptimizeFrames(gif, gifopt::CropBorders);
-  EXPECT_EQ(DelayOf(*gif.Frames()[0]), 65535);
+  ASSERT_EQ(gif.Frames().GetCount(), 2);
+  EXPECT_EQ(DelayOf(*gif.Frames()[0]), 65000);
+  EXPECT_EQ(DelayOf(*gif.Frames()[1]), 1000);
+  giforacle::ExpectSame(gif, giforacle::Decode(giftest::Save(gif)), "kept frame");
 }
 
 TEST(GifOptimizeFrames, EmptiedFramesKeepTimingLoopAndAValidFile) {
@@ -588,6 +592,14 @@ TEST(GifOptimizeFrames, KeptCodedDataIsWrittenOnlyWhileItStillCodesTheFrame) {
        }},
       {"the frame setting the code size goes", mixed,
        [](TGIFImage& g) { g.Frames().Delete(g.Frames().GetCount() - 1); }},
+      {"repacked", banners, [](TGIFImage& g) { RepackFrames(g); }},
+      {"repacked to one table", banners,
+       [](TGIFImage& g) {
+         OptimizeColorMaps(g);
+         RepackFrames(g, true);
+       }},
+      {"repacked with the old code size set by another frame", mixed,
+       [](TGIFImage& g) { RepackFrames(g); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
