@@ -30,19 +30,6 @@ namespace {
 const QString kWriter =
     QStringLiteral(QUORVEX_SOURCE_DIR "/tests/animation/data/outside_pictures.py");
 
-QByteArray rgbaOf(const QImage& image) {
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  QByteArray out;
-  out.reserve(argb.width() * argb.height() * 4);
-  for (int y = 0; y < argb.height(); ++y)
-    for (int x = 0; x < argb.width(); ++x) {
-      const QRgb p = argb.pixel(x, y);
-      out.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
-      out.append(char(qAlpha(p)));
-    }
-  return out;
-}
-
 // The largest difference of one channel between two RGBA pictures; -1 when their sizes differ.
 int largestDifference(const QByteArray& a, const QByteArray& b) {
   if (a.size() != b.size() || a.isEmpty()) return -1;
@@ -169,11 +156,7 @@ class OutsidePictures : public ::testing::Test {
     return picture.Graphic()->ToImage();
   }
 
-  QStringList promptTexts() const {
-    QStringList out;
-    for (const PromptRequest& r : testsupport::prompts()) out << r.text;
-    return out;
-  }
+  QStringList promptTexts() const { return testsupport::promptTexts(); }
 
   std::unique_ptr<PicturesForm> form;
   QString dir;
@@ -280,7 +263,8 @@ TEST_F(OutsidePictures, EveryReaderReadsThemAsOtherProgramsDo) {
       TPicture picture;
       try {
         picture.LoadFromFile(c.file);
-        EXPECT_TRUE(samePicture(rgbaOf(picture.Graphic()->ToImage()), c.expected, c.tolerance))
+        EXPECT_TRUE(
+            samePicture(ietest::rgbaOf(picture.Graphic()->ToImage()), c.expected, c.tolerance))
             << "the picture registry";
       } catch (const std::exception& e) {
         ADD_FAILURE() << "the picture registry: " << e.what();
@@ -297,14 +281,14 @@ TEST_F(OutsidePictures, EveryReaderReadsThemAsOtherProgramsDo) {
       const std::optional<QImage> added = addImage(c.file);
       ASSERT_TRUE(added) << promptTexts().join('\n').toStdString();
       EXPECT_EQ(form->framesOffered, c.frames > 1 ? c.frames : 0) << "Add Image";
-      EXPECT_TRUE(samePicture(rgbaOf(*added), c.expected, c.tolerance)) << "Add Image";
+      EXPECT_TRUE(samePicture(ietest::rgbaOf(*added), c.expected, c.tolerance)) << "Add Image";
     }
     if (c.readers & kLists) {
       TAnimationList list;
       const TAnimationList::TAdded added = list.AddFile(c.file);
       EXPECT_EQ(added.count, c.frames) << "the lists";
       EXPECT_EQ(added.animated, c.frames > 1) << "the lists";
-      EXPECT_TRUE(samePicture(rgbaOf(list.Row(0).thumbnail), c.expected, c.tolerance))
+      EXPECT_TRUE(samePicture(ietest::rgbaOf(list.Row(0).thumbnail), c.expected, c.tolerance))
           << "the lists";
     }
   }
@@ -337,7 +321,7 @@ TEST_F(OutsidePictures, AGifCutShortKeepsItsWholeFramesAndSaysSo) {
   ASSERT_EQ(gif->Frames().GetCount(), 2) << "the picture registry";
   for (int i = 0; i < 2; ++i) {
     gif->FixedFrameIndex = i;
-    EXPECT_TRUE(samePicture(rgbaOf(gif->ToImage()), expected[size_t(i)], 0)) << i;
+    EXPECT_TRUE(samePicture(ietest::rgbaOf(gif->ToImage()), expected[size_t(i)], 0)) << i;
   }
 
   TIEImage view;
@@ -360,7 +344,7 @@ TEST_F(OutsidePictures, AGifCutShortKeepsItsWholeFramesAndSaysSo) {
   const std::optional<QImage> added = addImage(cut);
   ASSERT_TRUE(added);
   EXPECT_EQ(form->framesOffered, 2) << "Add Image offers the whole frames";
-  EXPECT_TRUE(samePicture(rgbaOf(*added), expected[1], 0));
+  EXPECT_TRUE(samePicture(ietest::rgbaOf(*added), expected[1], 0));
   EXPECT_EQ(promptTexts(), QStringList{told});
 
   testsupport::clearPrompts();
@@ -373,7 +357,7 @@ TEST_F(OutsidePictures, AGifCutShortKeepsItsWholeFramesAndSaysSo) {
   const std::optional<TAnimationList::TAdded> listed = animlist::AddFileOrTell(grid, cut);
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->count, 2) << "the lists";
-  EXPECT_TRUE(samePicture(rgbaOf(grid.List().Row(1).thumbnail), expected[1], 0));
+  EXPECT_TRUE(samePicture(ietest::rgbaOf(grid.List().Row(1).thumbnail), expected[1], 0));
   EXPECT_EQ(promptTexts(), QStringList{told});
 
   // Cut inside the first picture: nothing to show, and every reader says why.
@@ -451,9 +435,11 @@ TEST_F(OutsidePictures, PhotosStandUprightOnTheCanvasAndInTheSavedBanner) {
       form->Preview->resize(24, 16);
       DataModule1->OpenBackgroundPictureDialog1.FileName = file;
       form->SetBackgroundToImage();
-      EXPECT_TRUE(samePicture(rgbaOf(form->RenderBannerBitmap()), expected, 12)) << "background";
+      EXPECT_TRUE(samePicture(ietest::rgbaOf(form->RenderBannerBitmap()), expected, 12))
+          << "background";
       ASSERT_TRUE(addImage(file));
-      EXPECT_TRUE(samePicture(rgbaOf(form->RenderBannerBitmap()), expected, 12)) << "canvas";
+      EXPECT_TRUE(samePicture(ietest::rgbaOf(form->RenderBannerBitmap()), expected, 12))
+          << "canvas";
       const QString banner = at(QStringLiteral("banner%1.png").arg(k));
       DataModule1->SaveDialog1.FileName = banner;
       QTimer::singleShot(0, &png, [&png] { png.suiButton2->click(); });

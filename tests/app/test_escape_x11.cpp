@@ -127,21 +127,7 @@ void EscapeAfterAMessageBoxUnderX11() {
   prompt::setAnswerer(recording);
 }
 
-// Runs the tests of `filter` again in a copy of this program under Xvfb.
-void RunUnderXvfb(const QString& filter) {
-  ASSERT_TRUE(testsupport::requireTool("xvfb-run"));
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24",
-                         QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
-  ASSERT_TRUE(run.waitForFinished(120000));
-  const QString out = QString::fromUtf8(run.readAll());
-  EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-}
+void RunUnderXvfb(const QString& filter) { EXPECT_TRUE(testsupport::passesUnderXvfb(filter)); }
 
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 

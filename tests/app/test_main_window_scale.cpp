@@ -122,20 +122,10 @@ void KeepsTheUserSizeUnderX11() {
 
 // Runs `test` again in a copy of this program under Xvfb with a 1600 x 1000 screen, at `scale`.
 void RunUnderXvfb(const QString& test, const QString& scale) {
-  ASSERT_TRUE(testsupport::requireTools({"xvfb-run", "xauth"}));
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("QT_SCALE_FACTOR", scale);
-  env.insert(kScaleVariable, scale);
-  run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1000x24",
-                         QCoreApplication::applicationFilePath(), "--gtest_filter=" + test});
-  ASSERT_TRUE(run.waitForFinished(120000));
-  const QString out = QString::fromUtf8(run.readAll());
-  EXPECT_EQ(run.exitCode(), 0) << "at scale " << scale.toStdString() << "\n" << out.toStdString();
-  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+  EXPECT_TRUE(testsupport::passesUnderXvfb(
+      test, {.screen = "1600x1000x24",
+             .env = {"QT_SCALE_FACTOR=" + scale, QString(kScaleVariable) + "=" + scale}}))
+      << "at scale " << scale.toStdString();
 }
 
 bool UnderXvfb() { return !scaleName().isEmpty(); }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -65,6 +66,20 @@ inline QByteArray rgbaOf(const TIEBitmap& b) {
       const TIERGB c = b.PixelRGB(x, y);
       out.append(char(c.r)).append(char(c.g)).append(char(c.b));
       out.append(char(b.HasAlpha() ? b.AlphaScanline(y)[x] : 255));
+    }
+  return out;
+}
+
+// The same bytes of a picture, to hold the registry's and Qt's readings against the same files.
+inline QByteArray rgbaOf(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  QByteArray out;
+  out.reserve(argb.width() * argb.height() * 4);
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x) {
+      const QRgb p = argb.pixel(x, y);
+      out.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
+      out.append(char(qAlpha(p)));
     }
   return out;
 }

@@ -43,18 +43,6 @@ info = struct.pack('<IiiHHIIiiII', 40, w, h if order == 'bottom-up' else -h, 1, 
 open(path, 'wb').write(b'BM' + struct.pack('<IHHI', 54 + len(data), 0, 0, 54) + info + data)
 )PY";
 
-QByteArray rgbaOf(const QImage& image) {
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  QByteArray out;
-  for (int y = 0; y < argb.height(); ++y)
-    for (int x = 0; x < argb.width(); ++x) {
-      const QRgb p = argb.pixel(x, y);
-      out.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
-      out.append(char(qAlpha(p)));
-    }
-  return out;
-}
-
 // Pillow's RGBA bytes of a picture file (python3-pil).
 QByteArray pillowRgba(const QString& path) {
   QByteArray out;
@@ -116,7 +104,7 @@ TEST(BmpFiles, OtherProgramsAndEarlierVersionsReadAsImageMagickReadsThem) {
     TPicture picture;
     EXPECT_NO_THROW(picture.LoadFromFile(file));
     if (picture.Graphic()) {
-      EXPECT_EQ(rgbaOf(picture.Graphic()->ToImage()), expected) << "picture registry";
+      EXPECT_EQ(ietest::rgbaOf(picture.Graphic()->ToImage()), expected) << "picture registry";
     }
 
     TIEImage view;
@@ -179,7 +167,7 @@ TEST(BmpFiles, TransparentPicturesAreWrittenSoEveryReaderSeesTheirAlpha) {
   for (int y = 0; y < source.height(); ++y)
     for (int x = 0; x < source.width(); ++x)
       source.setPixel(x, y, qRgba(x * 11, y * 28, 90, x < 4 ? 0 : (x * 37 + y * 5) % 256));
-  const QByteArray expected = rgbaOf(source);
+  const QByteArray expected = ietest::rgbaOf(source);
   const QString dir = testsupport::scratchDir();
 
   // The picture registry's bitmap writes it (a pasted or edited picture kept in the project).
@@ -193,10 +181,10 @@ TEST(BmpFiles, TransparentPicturesAreWrittenSoEveryReaderSeesTheirAlpha) {
     SCOPED_TRACE(file.toStdString());
     EXPECT_EQ(ietest::magickRgba(file), expected) << "ImageMagick";
     EXPECT_EQ(pillowRgba(file), expected) << "Pillow";
-    EXPECT_EQ(rgbaOf(QImage(file)), expected) << "Qt";
+    EXPECT_EQ(ietest::rgbaOf(QImage(file)), expected) << "Qt";
     TPicture back;
     back.LoadFromFile(file);
-    EXPECT_EQ(rgbaOf(back.Graphic()->ToImage()), expected) << "read back";
+    EXPECT_EQ(ietest::rgbaOf(back.Graphic()->ToImage()), expected) << "read back";
   }
 
   // Opaque pictures keep the plain forms: Qt's 24 bits from the registry's bitmap, and the

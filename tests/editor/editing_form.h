@@ -64,11 +64,7 @@ class EditingTest : public ::testing::Test {
     delete DataModule1;
     DataModule1 = nullptr;
   }
-  QStringList promptTexts() const {
-    QStringList out;
-    for (const PromptRequest& r : testsupport::prompts()) out << r.text;
-    return out;
-  }
+  QStringList promptTexts() const { return testsupport::promptTexts(); }
   // The canvas point in screen coordinates.
   QPoint onCanvas(int x, int y) const { return form->Preview->mapToGlobal(QPoint(x, y)); }
   // The installed ruler pictures (the test's program folder has none).

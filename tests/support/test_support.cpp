@@ -50,6 +50,12 @@ std::vector<PromptRequest>& prompts() {
   return p;
 }
 
+QStringList promptTexts() {
+  QStringList out;
+  for (const PromptRequest& r : prompts()) out << r.text;
+  return out;
+}
+
 std::deque<PromptAnswer>& queuedAnswers() {
   static std::deque<PromptAnswer> q;
   return q;
@@ -145,6 +151,33 @@ QString packageOf(const QString& program) {
     ::testing::AssertionResult found = requireTool(program);
     if (!found) return found;
   }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult passesUnderXvfb(const QString& filter, const TXvfbRun& how) {
+  if (auto tools = requireTools({"xvfb-run", "xauth"}); !tools) return tools;
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  for (const QString& pair : how.env) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start("xvfb-run", {"-a", "-s", "-screen 0 " + how.screen,
+                         QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
+  if (!run.waitForFinished(how.timeoutMs)) {
+    run.kill();
+    run.waitForFinished();
+    return ::testing::AssertionFailure()
+           << "the run under Xvfb did not end within " << how.timeoutMs / 1000 << " s:\n"
+           << run.readAll().toStdString();
+  }
+  const QByteArray out = run.readAll();
+  const QByteArray passed = how.passed == 1
+                                ? QByteArray("[  PASSED  ] 1 test.")
+                                : "[  PASSED  ] " + QByteArray::number(how.passed) + " tests.";
+  if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 || !out.contains(passed))
+    return ::testing::AssertionFailure() << "under Xvfb (exit " << run.exitCode() << "):\n"
+                                         << out.toStdString();
   return ::testing::AssertionSuccess();
 }
 

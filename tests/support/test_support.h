@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -32,6 +33,8 @@ QString scratchDir();
 
 // Every question asked through the prompt service, oldest first.
 std::vector<PromptRequest>& prompts();
+// The texts of those questions, oldest first.
+QStringList promptTexts();
 // Answers given to the next questions, in order; when empty the first offered button is taken.
 std::deque<PromptAnswer>& queuedAnswers();
 void installRecordingPrompt();
@@ -57,6 +60,17 @@ bool haveTool(const QString& program);
 ::testing::AssertionResult requireTool(const QString& program);
 ::testing::AssertionResult requireTools(const QStringList& programs);
 ::testing::AssertionResult requireFile(const QString& path, const QString& package);
+
+// Runs the tests of `filter` again in a copy of this test program under Xvfb (a new process: the
+// platform is fixed once the application exists), with `env` added to its environment, and
+// holds that `passed` tests passed there; the inner run's output is the message.
+struct TXvfbRun {
+  QString screen = QStringLiteral("1280x1024x24");
+  QStringList env = {};  // "NAME=value"
+  int passed = 1;
+  int timeoutMs = 120000;
+};
+::testing::AssertionResult passesUnderXvfb(const QString& filter, const TXvfbRun& how = {});
 
 // Writes a small executable script that records its arguments (one per line) into `logFile`.
 QString writeRecordingTool(const QString& folder, const QString& name, const QString& logFile,

@@ -63,18 +63,6 @@ TEST(ColorPickerOnX11, SamplesAWindowOfAKnownColour) {
     samplesUnderX11();
     return;
   }
-  ASSERT_TRUE(testsupport::requireTool("xvfb-run"));
-  QProcess run;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start("xvfb-run",
-            {"-a", "-s", "-screen 0 800x600x24", QCoreApplication::applicationFilePath(),
-             "--gtest_filter=ColorPickerOnX11.*"});
-  ASSERT_TRUE(run.waitForFinished(60000));
-  const QString out = QString::fromUtf8(run.readAll());
-  EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+  EXPECT_TRUE(testsupport::passesUnderXvfb("ColorPickerOnX11.*", {.screen = "800x600x24"}));
 }
 }  // namespace

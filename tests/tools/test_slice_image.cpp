@@ -137,11 +137,7 @@ class SliceWindow : public ::testing::Test {
     window = std::make_unique<TfrmSliceImage>();
     dir = testsupport::scratchDir();
   }
-  QStringList texts() const {
-    QStringList out;
-    for (const auto& r : testsupport::prompts()) out << r.text;
-    return out;
-  }
+  QStringList texts() const { return testsupport::promptTexts(); }
   std::unique_ptr<TfrmSliceImage> window;
   QString dir;
 };

@@ -68,11 +68,7 @@ class FrameAnimationTest : public MainWindowFixture {
     EXPECT_TRUE(window->SaveToFile(path));
     return path;
   }
-  static QStringList prompted() {
-    QStringList out;
-    for (const PromptRequest& r : testsupport::prompts()) out << r.text;
-    return out;
-  }
+  static QStringList prompted() { return testsupport::promptTexts(); }
   std::unique_ptr<TfrmAnimation> window;
   QString slideShowOpened;
 };

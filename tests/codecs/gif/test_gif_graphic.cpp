@@ -170,19 +170,9 @@ TEST(GifGraphic, ClipboardDataRoundTripsAndDamagedDataIsRefused) {
 TEST(GifGraphic, CopyAndPasteUnderXvfbIsByteIdentical) {
   SKIP_WITHOUT_TESTDATA();
   if (qEnvironmentVariableIsSet(kInside)) GTEST_SKIP() << "the inner run has its own test";
-  ASSERT_TRUE(testsupport::requireTools({"xvfb-run", "xauth", "xclip"}));
-  QProcess inner;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kInside, "1");
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  inner.setProcessEnvironment(env);
-  inner.setProcessChannelMode(QProcess::MergedChannels);
-  inner.start("xvfb-run", {"-a", QCoreApplication::applicationFilePath(),
-                           "--gtest_filter=GifClipboardOnDisplay.*"});
-  ASSERT_TRUE(inner.waitForFinished(60000));
-  const QByteArray log = inner.readAll();
-  EXPECT_EQ(inner.exitCode(), 0) << log.toStdString();
-  EXPECT_TRUE(log.contains("[  PASSED  ] 1 test")) << log.toStdString();
+  ASSERT_TRUE(testsupport::requireTool("xclip"));
+  EXPECT_TRUE(testsupport::passesUnderXvfb("GifClipboardOnDisplay.*",
+                                           {.env = {QString(kInside) + "=1"}, .timeoutMs = 60000}));
 }
 
 TEST(GifClipboardOnDisplay, SystemClipboardKeepsTheBytes) {

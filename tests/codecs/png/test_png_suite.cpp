@@ -68,7 +68,8 @@ TEST_P(ValidSuiteFile, WrittenBackPassesPngcheckAndReadsTheSame) {
   const QString path = suiteDir() + "/" + QString::fromStdString(GetParam());
   TPNGObject png;
   png.LoadFromFile(path);
-  const QString out = testsupport::outputDir() + "/rewritten_" + QString::fromStdString(GetParam());
+  const QString out =
+      testsupport::scratchDir() + "/rewritten_" + QString::fromStdString(GetParam());
   png.SaveToFile(out);
   ASSERT_TRUE(testsupport::requireTool("pngcheck"));
   QByteArray report;

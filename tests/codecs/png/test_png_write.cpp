@@ -27,7 +27,7 @@ QByteArray readFile(const QString& path) {
 ::testing::AssertionResult passesPngcheck(const QByteArray& file, const QString& name) {
   ::testing::AssertionResult found = testsupport::requireTool("pngcheck");
   if (!found) return found;
-  const QString path = testsupport::outputDir() + "/" + name + ".png";
+  const QString path = testsupport::scratchDir() + "/" + name + ".png";
   QFile f(path);
   f.open(QIODevice::WriteOnly);
   f.write(file);
@@ -306,8 +306,8 @@ TEST(PngRead, LargePicturesDecodeLikeLibpngFromMemoryAndFromAFile) {
       TPNGObject fromMemory;
       load(fromMemory, file);
       EXPECT_TRUE(sameImage(fromMemory.ToImage(), expected));
-      const QString path = testsupport::outputDir() + "/large_" + QString::number(colorType) + "_" +
-                           QString::number(interlace) + ".png";
+      const QString path = testsupport::scratchDir() + "/large_" + QString::number(colorType) +
+                           "_" + QString::number(interlace) + ".png";
       QFile out(path);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
       out.write(file);

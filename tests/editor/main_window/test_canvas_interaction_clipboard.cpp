@@ -20,21 +20,11 @@ constexpr char kInside[] = "QUORVEX_CLIPBOARD_UNDER_XVFB";
 
 TEST(Clipboard, CopyUnderXvfbReturnsTheBannerRender) {
   if (qEnvironmentVariableIsSet(kInside)) GTEST_SKIP() << "the inner run has its own test";
-  ASSERT_TRUE(testsupport::requireTools({"xvfb-run", "xauth", "xclip"}));
-  // A display needs a fresh process: the offscreen platform is fixed once the app exists.
-  QProcess inner;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kInside, "1");
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  inner.setProcessEnvironment(env);
-  inner.setProcessChannelMode(QProcess::MergedChannels);
-  inner.start("xvfb-run", {"-a", QCoreApplication::applicationFilePath(),
-                           "--gtest_filter=ClipboardOnDisplay.*"});
+  ASSERT_TRUE(testsupport::requireTool("xclip"));
   // The inner run pastes an 8000 x 6000 picture: give a loaded machine time.
-  ASSERT_TRUE(inner.waitForFinished(300000));
-  const QByteArray log = inner.readAll();
-  EXPECT_EQ(inner.exitCode(), 0) << log.toStdString();
-  EXPECT_TRUE(log.contains("[  PASSED  ] 2 tests")) << log.toStdString();
+  EXPECT_TRUE(testsupport::passesUnderXvfb(
+      "ClipboardOnDisplay.*",
+      {.env = {QString(kInside) + "=1"}, .passed = 2, .timeoutMs = 300000}));
 }
 
 class ClipboardOnDisplay : public EditingTest {};

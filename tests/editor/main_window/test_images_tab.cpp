@@ -91,11 +91,7 @@ class ImagesTest : public ::testing::Test {
     form->fileAnswers.push_back(file);
     form->Button8Click();
   }
-  QStringList promptTexts() const {
-    QStringList out;
-    for (const PromptRequest& r : testsupport::prompts()) out << r.text;
-    return out;
-  }
+  QStringList promptTexts() const { return testsupport::promptTexts(); }
   std::unique_ptr<ImagesForm> form;
   QString pictures;
 };

@@ -283,8 +283,7 @@ TEST_F(ProjectWindowTest, YesWithoutASaveKeepsTheDesign) {
       EXPECT_EQ(texts(), QStringList({"draft"}));
       EXPECT_TRUE(form->ChangesMade);
       EXPECT_TRUE(form->isVisible());
-      QStringList asked;
-      for (const PromptRequest& r : testsupport::prompts()) asked << r.text;
+      const QStringList asked = testsupport::promptTexts();
       EXPECT_EQ(asked.value(0), kChangesPrompt);
       // A failed save says so; a cancelled dialog was the user's own doing.
       EXPECT_EQ(asked.size(), saveAs.isEmpty() ? 1 : 2) << asked.join('\n').toStdString();

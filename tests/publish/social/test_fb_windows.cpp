@@ -22,11 +22,7 @@
 
 namespace {
 
-QStringList Asked() {
-  QStringList out;
-  for (const PromptRequest& r : testsupport::prompts()) out << r.text;
-  return out;
-}
+QStringList Asked() { return testsupport::promptTexts(); }
 
 // Every byte stored under the settings folder.
 QByteArray StoredSettings() {

@@ -98,11 +98,7 @@ class WebCodeWindows : public ::testing::Test {
     dlgBannerRotator = nullptr;
     frmBannerRotatorCode = nullptr;
   }
-  QStringList messages() const {
-    QStringList out;
-    for (const PromptRequest& r : testsupport::prompts()) out << r.text;
-    return out;
-  }
+  QStringList messages() const { return testsupport::promptTexts(); }
 
   QString dir;
   std::unique_ptr<TForm1> form;
