@@ -437,6 +437,12 @@ QPainterPath TTextFont::ClustersPath(const TShapedText& shaped, std::size_t firs
   run.setFillRule(Qt::OddEvenFill);
   const std::size_t end = std::min(shaped.clusters.size(), first + count);
   if (!Valid() || first >= end) return run;
+  int elements = 0;
+  for (std::size_t k = first; k < end; ++k)
+    for (std::uint32_t i = shaped.clusters[k].glyph;
+         i < shaped.clusters[k].glyph + shaped.clusters[k].glyphs; ++i)
+      elements += GlyphPath(shaped.glyphs[i].face, shaped.glyphs[i].index).elementCount();
+  run.reserve(elements + 10);  // and an underline and a strike-out
   double pen = 0;
   for (std::size_t k = first; k < end; ++k) {
     const TShapedText::TCluster& c = shaped.clusters[k];

@@ -462,7 +462,9 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
                         const TEdgeRect& textRect, QPoint origin, int factor,
                         const PassDrawer& draw, std::optional<std::uint32_t> oneColour,
                         const PassPlanner& plan) {
-  if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
+  // The plan writes every pixel of the image; drawing with QPainter clears it first.
+  if (!image.Remake(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()), false))
+    return false;
   if (image.Empty()) return false;
   const int sampleWidth = CheckedMul(image.Width(), factor);
   const int sampleHeight = CheckedMul(image.Height(), factor);
@@ -479,6 +481,7 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
         RunPlan(image, plan_, factor))
       return true;
   }
+  image.Clear();
   const bool coverage = oneColour.has_value();
   if (coverage ? !MakeCoverage(work, image.Width(), image.Height(), factor)
                : (!MakeWork(work, image.Width(), image.Height(), factor) || work.image.Empty())) {
@@ -557,7 +560,7 @@ bool TTryeType::RunPlan(raster::TWorkImage& image, const TPlan& plan, int factor
   }
   ReduceSpans(image.Bits(), image.Width(), image.Height(), factor, layers, plan.colour,
               plan.faceByRow.empty() ? nullptr : plan.faceByRow.data(),
-              plan.faceByColumn.empty() ? nullptr : plan.faceByColumn.data());
+              plan.faceByColumn.empty() ? nullptr : plan.faceByColumn.data(), true);
   return true;
 }
 
@@ -568,10 +571,10 @@ std::shared_ptr<const TSpans> TTryeType::SpansFor(const TTextFont& font, const T
   const QPainterPath path = OutputPath(font, fill.at, factor);
   auto spans = std::make_shared<TSpans>();
   const QTransform flip(1, 0, 0, -1, 0, height);  // screen rows on bottom-up memory
-  // A glyph drawn where the last text had it is not traced again.
+  // A glyph drawn where the last text had it is not traced (nor stroked) again.
   const bool traced =
-      fill.pen ? scan_.Trace(TScanFill::StrokeOutline(path, fill.pen), flip, width, height, *spans)
-               : scan_.TraceParts(path, flip, width, height, *spans);
+      fill.pen ? scan_.TraceStrokeParts(path, fill.pen, flip, width, height, *spans, spans)
+               : scan_.TraceParts(path, flip, width, height, *spans, spans);
   if (!traced) return nullptr;
   // The fills of a render or two, 3D edges included, within a memory budget; one larger than
   // that is used once.
