@@ -4,7 +4,7 @@
 // with a gradient and a glow grows with its length; and a plain text, new each time and the same
 // again, in Latin, Hebrew, Arabic and CJK beside QPainter's.
 //   --ours=CASE times our render of one case alone (for bench/compare_builds.py): new-plain,
-//   new-plain-every-glyph, long-204, long-2040.
+//   new-plain-every-glyph, new-shadowed, long-204, long-2040.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -25,20 +25,30 @@
 namespace {
 const char* kFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
 
-void BM_TextRenderer(benchmark::State& state) {
-  TFont font;
+// The banner's font: Liberation Sans Bold, 30 points.
+void BannerFont(TFont& font) {
   font.SetName(kFontFile);
   font.SetSize(30);
   font.SetStyle({true, false, false, false});
-  TTryeType t;
-  t.Font = &font;
-  t.SetText("Quorvex banner text");
-  t.AntiAliasing = true;
+}
+
+// The shadowed banner text: a border, a vertical gradient and a diffuse shadow.
+void Shadowed(TTryeType& t) {
   t.BorderHeight = 2;
   t.Edge3D = false;
   t.Fill = TTryeType::fmVertical;
   t.Shadow = TTryeType::shDiffuse;
   t.Altitude = 4;
+}
+
+void BM_TextRenderer(benchmark::State& state) {
+  TFont font;
+  BannerFont(font);
+  TTryeType t;
+  t.Font = &font;
+  t.SetText("Quorvex banner text");
+  t.AntiAliasing = true;
+  Shadowed(t);
   QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
   std::int64_t peak = 0;
   for (auto _ : state) {
@@ -138,9 +148,7 @@ struct TNewPlainText {
   bool everyGlyph = false;
   std::shared_ptr<TTextRenderCache> cache = std::make_shared<TTextRenderCache>();
   explicit TNewPlainText(bool all = false) : everyGlyph(all) {
-    font.SetName(kFontFile);
-    font.SetSize(30);
-    font.SetStyle({true, false, false, false});
+    BannerFont(font);
     SetUp(t);
   }
   void SetUp(TTryeType& r) {
@@ -161,6 +169,24 @@ struct TNewPlainText {
   }
 };
 
+// The shadowed banner with a text of its own each render (ten of equal width, more than the
+// renderer keeps): what the first frame of a text costs, outlines and samples made afresh.
+struct TNewShadowedText {
+  TFont font;
+  TTryeType t;
+  QImage canvas{468, 60, QImage::Format_ARGB32_Premultiplied};
+  int turn = 0;
+  TNewShadowedText() {
+    BannerFont(font);
+    t.Font = &font;
+    Shadowed(t);
+  }
+  void Render() {
+    t.SetText(QString("Quorvex banner %1").arg(turn++ % 10));
+    RenderOnto(t, canvas);
+  }
+};
+
 double Ms(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
@@ -172,10 +198,14 @@ int TimeOurs(const std::string& name) {
   std::function<void()> run;
   int batch = 1, turns = 15;
   TNewPlainText plain(name == "new-plain-every-glyph");
+  TNewShadowedText shadowed;
   std::unique_ptr<TLongText> text;
   if (name == "new-plain" || name == "new-plain-every-glyph") {
     run = [&] { plain.Render(); };
     batch = 200;
+  } else if (name == "new-shadowed") {
+    run = [&] { shadowed.Render(); };
+    batch = 20;
   } else if (name == "long-204" || name == "long-2040") {
     text = std::make_unique<TLongText>(name == "long-204" ? 204 : 2040);
     run = [&] { text->Keystroke(); };
@@ -219,9 +249,7 @@ int main(int argc, char** argv) {
   {
     // Ours against QPainter's antialiased text, alternating in this run.
     TFont font;
-    font.SetName(kFontFile);
-    font.SetSize(30);
-    font.SetStyle({true, false, false, false});
+    BannerFont(font);
     TTryeType t;
     t.Font = &font;
     t.SetText("Quorvex banner text");
@@ -255,19 +283,11 @@ int main(int argc, char** argv) {
                             }};
     if (wanted("text repaint 468x60"))
       bench::CompareAlternating("text repaint 468x60 (rendered before)", repaint, fill);
-    t.BorderHeight = 2;
-    t.Fill = TTryeType::fmVertical;
-    t.Shadow = TTryeType::shDiffuse;
-    t.Altitude = 4;
+    Shadowed(t);
     if (wanted("text diffuse shadow 468x60"))
       bench::CompareAlternating("text diffuse shadow 468x60", ours, qpainter);
-    // A different text every render (ten of equal width, more than the renderer keeps): what
-    // the first frame of a text costs, outlines and samples made afresh.
-    int turn = 0;
-    const bench::TSide fresh{"ours", [&] {
-                               t.SetText(QString("Quorvex banner %1").arg(turn++ % 10));
-                               RenderOnto(t, canvas);
-                             }};
+    TNewShadowedText shadowed;
+    const bench::TSide fresh{"ours", [&] { shadowed.Render(); }};
     if (wanted("text diffuse shadow, new text each time, 468x60"))
       bench::CompareAlternating("text diffuse shadow, new text each time, 468x60", fresh, qpainter);
   }
