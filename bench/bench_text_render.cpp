@@ -1,9 +1,10 @@
 // Rendering a banner text (468 x 60 canvas, anti-aliased, border, gradient, diffuse shadow)
 // beside QPainter's own antialiased text of the same string, for scale; repainting a rendered
 // text beside QPainter filling the same outline; and how a keystroke's render of a long text
-// with a gradient and a glow grows with its length.
+// with a gradient and a glow grows with its length; and a plain text, new each time and the same
+// again, in Latin, Hebrew, Arabic and CJK beside QPainter's.
 //   --ours=CASE times our render of one case alone (for bench/compare_builds.py): new-plain,
-//   new-plain-every-glyph, long-204, long-2040.
+//   new-plain-every-glyph, new-shadowed, long-204, long-2040.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -24,20 +25,30 @@
 namespace {
 const char* kFontFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
 
-void BM_TextRenderer(benchmark::State& state) {
-  TFont font;
+// The banner's font: Liberation Sans Bold, 30 points.
+void BannerFont(TFont& font) {
   font.SetName(kFontFile);
   font.SetSize(30);
   font.SetStyle({true, false, false, false});
-  TTryeType t;
-  t.Font = &font;
-  t.SetText("Quorvex banner text");
-  t.AntiAliasing = true;
+}
+
+// The shadowed banner text: a border, a vertical gradient and a diffuse shadow.
+void Shadowed(TTryeType& t) {
   t.BorderHeight = 2;
   t.Edge3D = false;
   t.Fill = TTryeType::fmVertical;
   t.Shadow = TTryeType::shDiffuse;
   t.Altitude = 4;
+}
+
+void BM_TextRenderer(benchmark::State& state) {
+  TFont font;
+  BannerFont(font);
+  TTryeType t;
+  t.Font = &font;
+  t.SetText("Quorvex banner text");
+  t.AntiAliasing = true;
+  Shadowed(t);
   QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
   std::int64_t peak = 0;
   for (auto _ : state) {
@@ -69,6 +80,23 @@ void BM_QPainterText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QPainterText)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// A render of the text onto a white banner, as a frame shows it.
+void RenderOnto(TTryeType& t, QImage& canvas) {
+  t.Measure(false);
+  t.Render();
+  canvas.fill(0xFFFFFFFFu);
+  t.Draw(canvas);
+}
+
+// QPainter's antialiased drawing of the text onto a white banner.
+void PaintOnto(QImage& canvas, const QFont& font, const QString& text) {
+  canvas.fill(0xFFFFFFFFu);
+  QPainter p(&canvas);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setFont(font);
+  p.drawText(4, 45, text);
+}
 
 // A hundred texts of equal width that share all but their last two letters: more than the
 // renderer keeps the samples of, so each is drawn afresh.
@@ -105,10 +133,7 @@ struct TLongText {
   }
   void Keystroke() {
     t.SetText(LongText(length, turn++));
-    t.Measure(false);
-    t.Render();
-    canvas.fill(0xFFFFFFFFu);
-    t.Draw(canvas);
+    RenderOnto(t, canvas);
   }
 };
 
@@ -123,9 +148,7 @@ struct TNewPlainText {
   bool everyGlyph = false;
   std::shared_ptr<TTextRenderCache> cache = std::make_shared<TTextRenderCache>();
   explicit TNewPlainText(bool all = false) : everyGlyph(all) {
-    font.SetName(kFontFile);
-    font.SetSize(30);
-    font.SetStyle({true, false, false, false});
+    BannerFont(font);
     SetUp(t);
   }
   void SetUp(TTryeType& r) {
@@ -142,10 +165,25 @@ struct TNewPlainText {
     }
     TTryeType& r = fresh ? *fresh : t;
     r.SetText(NewText(turn++));
-    r.Measure(false);
-    r.Render();
-    canvas.fill(0xFFFFFFFFu);
-    r.Draw(canvas);
+    RenderOnto(r, canvas);
+  }
+};
+
+// The shadowed banner with a text of its own each render (ten of equal width, more than the
+// renderer keeps): what the first frame of a text costs, outlines and samples made afresh.
+struct TNewShadowedText {
+  TFont font;
+  TTryeType t;
+  QImage canvas{468, 60, QImage::Format_ARGB32_Premultiplied};
+  int turn = 0;
+  TNewShadowedText() {
+    BannerFont(font);
+    t.Font = &font;
+    Shadowed(t);
+  }
+  void Render() {
+    t.SetText(QString("Quorvex banner %1").arg(turn++ % 10));
+    RenderOnto(t, canvas);
   }
 };
 
@@ -160,10 +198,14 @@ int TimeOurs(const std::string& name) {
   std::function<void()> run;
   int batch = 1, turns = 15;
   TNewPlainText plain(name == "new-plain-every-glyph");
+  TNewShadowedText shadowed;
   std::unique_ptr<TLongText> text;
   if (name == "new-plain" || name == "new-plain-every-glyph") {
     run = [&] { plain.Render(); };
     batch = 200;
+  } else if (name == "new-shadowed") {
+    run = [&] { shadowed.Render(); };
+    batch = 20;
   } else if (name == "long-204" || name == "long-2040") {
     text = std::make_unique<TLongText>(name == "long-204" ? 204 : 2040);
     run = [&] { text->Keystroke(); };
@@ -207,9 +249,7 @@ int main(int argc, char** argv) {
   {
     // Ours against QPainter's antialiased text, alternating in this run.
     TFont font;
-    font.SetName(kFontFile);
-    font.SetSize(30);
-    font.SetStyle({true, false, false, false});
+    BannerFont(font);
     TTryeType t;
     t.Font = &font;
     t.SetText("Quorvex banner text");
@@ -220,19 +260,9 @@ int main(int argc, char** argv) {
     QFont qfont(raw.familyName());
     qfont.setPixelSize(40);
     qfont.setBold(true);
-    const bench::TSide ours{"ours", [&] {
-                              t.Measure(false);
-                              t.Render();
-                              canvas.fill(0xFFFFFFFFu);
-                              t.Draw(canvas);
-                            }};
-    const bench::TSide qpainter{"QPainter", [&] {
-                                  canvas.fill(0xFFFFFFFFu);
-                                  QPainter p(&canvas);
-                                  p.setRenderHint(QPainter::Antialiasing);
-                                  p.setFont(qfont);
-                                  p.drawText(4, 45, "Quorvex banner text");
-                                }};
+    const bench::TSide ours{"ours", [&] { RenderOnto(t, canvas); }};
+    const bench::TSide qpainter{"QPainter",
+                                [&] { PaintOnto(canvas, qfont, "Quorvex banner text"); }};
     if (wanted("text plain 468x60")) bench::CompareAlternating("text plain 468x60", ours, qpainter);
     // A repaint of the rendered text: ours draws what it kept, QPainter fills the same outline.
     ours.run();
@@ -253,22 +283,11 @@ int main(int argc, char** argv) {
                             }};
     if (wanted("text repaint 468x60"))
       bench::CompareAlternating("text repaint 468x60 (rendered before)", repaint, fill);
-    t.BorderHeight = 2;
-    t.Fill = TTryeType::fmVertical;
-    t.Shadow = TTryeType::shDiffuse;
-    t.Altitude = 4;
+    Shadowed(t);
     if (wanted("text diffuse shadow 468x60"))
       bench::CompareAlternating("text diffuse shadow 468x60", ours, qpainter);
-    // A different text every render (ten of equal width, more than the renderer keeps): what
-    // the first frame of a text costs, outlines and samples made afresh.
-    int turn = 0;
-    const bench::TSide fresh{"ours", [&] {
-                               t.SetText(QString("Quorvex banner %1").arg(turn++ % 10));
-                               t.Measure(false);
-                               t.Render();
-                               canvas.fill(0xFFFFFFFFu);
-                               t.Draw(canvas);
-                             }};
+    TNewShadowedText shadowed;
+    const bench::TSide fresh{"ours", [&] { shadowed.Render(); }};
     if (wanted("text diffuse shadow, new text each time, 468x60"))
       bench::CompareAlternating("text diffuse shadow, new text each time, 468x60", fresh, qpainter);
   }
@@ -285,14 +304,54 @@ int main(int argc, char** argv) {
     QImage canvas(468, 60, QImage::Format_ARGB32_Premultiplied);
     int turn = 0;
     const bench::TSide ours{"ours", [&] { plain.Render(); }};
-    const bench::TSide qpainter{"QPainter", [&] {
-                                  canvas.fill(0xFFFFFFFFu);
-                                  QPainter p(&canvas);
-                                  p.setRenderHint(QPainter::Antialiasing);
-                                  p.setFont(qfont);
-                                  p.drawText(4, 45, NewText(turn++));
-                                }};
+    const bench::TSide qpainter{"QPainter", [&] { PaintOnto(canvas, qfont, NewText(turn++)); }};
     bench::CompareAlternating(figure, ours, qpainter, 15, 50);
+  }
+  // The same in other scripts, by family name as typed into the text tab: Hebrew in Arial's
+  // own letters, Arabic and CJK in the fonts Qt's layout takes them from, on a banner wide
+  // enough for the CJK text. Each text has 17 characters, the last two digits of their own each
+  // turn (or the same two again).
+  {
+    struct TScript {
+      const char* name;
+      QString text;
+    };
+    const TScript scripts[] = {
+        {"Latin", QStringLiteral("Quorvex banner ")},
+        {"Hebrew", QString::fromUtf8("שלום לכל העולם ")},
+        {"Arabic", QString::fromUtf8("أهلا بكم جميعا ")},
+        {"CJK", QString::fromUtf8("你好世界文字横幅的样子在这里 ")},
+    };
+    for (const TScript& script : scripts)
+      for (const bool again : {false, true}) {
+        const std::string figure = std::string("text plain, ") +
+                                   (again ? "same text again, " : "new text each time, ") +
+                                   script.name + " in Arial, 728x60";
+        if (!wanted(figure.c_str())) continue;
+        TFont font;
+        font.SetName("Arial");
+        font.SetSize(30);
+        font.SetStyle({true, false, false, false});
+        TTryeType t;
+        t.Font = &font;
+        t.Edge3D = false;
+        t.Shadow = TTryeType::shNone;
+        QFont qfont("Arial");
+        qfont.setPixelSize(40);
+        qfont.setBold(true);
+        QImage canvas(728, 60, QImage::Format_ARGB32_Premultiplied);
+        int ourTurn = 0, theirTurn = 0;
+        const auto text = [&](int& turn) {
+          return again ? script.text + QStringLiteral("17")
+                       : script.text + QString("%1").arg(turn++ % 100, 2, 10, QChar('0'));
+        };
+        const bench::TSide ours{"ours", [&] {
+                                  t.SetText(text(ourTurn));
+                                  RenderOnto(t, canvas);
+                                }};
+        const bench::TSide qpainter{"QPainter", [&] { PaintOnto(canvas, qfont, text(theirTurn)); }};
+        bench::CompareAlternating(figure.c_str(), ours, qpainter, 15, 50);
+      }
   }
   if (wanted("long text keystroke, gradient and glow, 2040 against 204 characters")) {
     // Ten times the characters: a render that grows linearly with the text takes about ten

@@ -302,6 +302,9 @@ class TForm1 : public QMainWindow,
   void suiTrackBar2Change();
   void suiSpinEdit16Change();
   void ComboBox1Click();
+  // Names beside the text box the letters of the current text that no installed font can
+  // draw; hidden when there are none.
+  void ShowMissingLetters();
   // Both tabs from a text object, writing nothing back (the selection's reload).
   void ShowTextOnTabs(TSmoothLabel3D* text);
   // The part of the tabs the project reader loads for each text it reads.

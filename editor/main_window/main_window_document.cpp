@@ -30,6 +30,7 @@ void TForm1::CleanPreview() {
     Preview->SetColor(BackgroundDialogColor());
   }
   TntEdit1->clear();
+  ShowMissingLetters();
 }
 
 TColor TForm1::BackgroundDialogColor() const {

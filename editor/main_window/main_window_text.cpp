@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -77,7 +78,21 @@ void TForm1::BuildTextTabs() {
   suiButton33 = new QPushButton(QStringLiteral("Add Text"));
   suiButton33->setObjectName(QStringLiteral("suiButton33"));
   tab.Place(suiButton33, 0, 0);
-  tab.Place(TntEdit1, 0, 1, 1, 3);
+  {
+    // The note of letters no font can draw takes half the row while it shows.
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(TntEdit1, 1);
+    lblMissingLetters = new QLabel;
+    lblMissingLetters->setObjectName(QStringLiteral("lblMissingLetters"));
+    lblMissingLetters->setWordWrap(true);
+    lblMissingLetters->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblMissingLetters->hide();
+    layout->addWidget(lblMissingLetters, 1);
+    tab.Place(row, 0, 1, 1, 3);
+  }
 
   QGroupBox* fonts = tab.Group(QStringLiteral("Fonts"), 1, 0, 3);
   auto* tree = TTabBuilder::Add<TFontTree>(fonts, "TreeNT1");
@@ -518,6 +533,32 @@ void TForm1::Memo1Change() {
     CurrentText->update();
     SnapshotUnlessLoading();
   }
+  ShowMissingLetters();
+}
+
+void TForm1::ShowMissingLetters() {
+  if (!lblMissingLetters) return;
+  QStringList missing;
+  QString style;
+  if (CurrentText) {
+    const TTryeType& renderer = CurrentText->Renderer();
+    missing = renderer.MissingLetters();
+    const TLogFont& font = renderer.LogFont;
+    if (!missing.isEmpty() && (font.weight >= 600 || font.italic)) {
+      // Fonts that have the letters in their regular style only: the style is what lacks them.
+      TLogFont regular = font;
+      regular.weight = 400;
+      regular.italic = false;
+      if (TTextFont(regular).Shape(missing.join(QString()))->missing.isEmpty())
+        style = font.weight >= 600 && font.italic ? QStringLiteral("bold italic")
+                : font.italic                     ? QStringLiteral("italic")
+                                                  : QStringLiteral("bold");
+    }
+  }
+  const QString note = texttab::MissingLettersNote(missing, style);
+  lblMissingLetters->setText(note);
+  lblMissingLetters->setToolTip(note);
+  lblMissingLetters->setVisible(!note.isEmpty());
 }
 
 void TForm1::TreeNT1Click() {
@@ -527,6 +568,7 @@ void TForm1::TreeNT1Click() {
   CenterCurrentText();
   ChangesMade = true;
   TreeNT1->setCurrentItem(item);
+  ShowMissingLetters();
 }
 
 // ---- Property handlers ----
@@ -553,6 +595,7 @@ void TForm1::RadioGroup1Click() {
   CurrentText->update();
   CenterCurrentText();
   SnapshotUnlessLoading();
+  ShowMissingLetters();
 }
 
 void TForm1::CheckBox1Click() { SetFontEffect(&TFontStyles::strikeOut, suiCheckBox10); }
@@ -854,6 +897,7 @@ void TForm1::ShowTextOnTabs(TSmoothLabel3D* text) {
       ->setChecked(true);
   suiCheckBox4->setChecked(f.Circle().Active());
   suiTrackBar2->setValue(f.Circle().Radius());
+  ShowMissingLetters();
 }
 
 void TForm1::ShowTextProperties(TSmoothLabel3D* text) {
@@ -869,4 +913,5 @@ void TForm1::ShowTextProperties(TSmoothLabel3D* text) {
   suiCheckBox3->setChecked(f.Antialiasing());
   suiSpinEdit17->setValueSilently(raster::RoundHalfEven(f.Altitude()));
   suiSpinEdit14->setValueSilently(raster::RoundHalfEven(f.Angle()));
+  ShowMissingLetters();
 }

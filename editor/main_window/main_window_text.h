@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -16,6 +17,7 @@ class TSwatch;
 
 struct TForm1TextTab {
   QLineEdit* TntEdit1 = nullptr;          // the current text object's text
+  QLabel* lblMissingLetters = nullptr;    // beside it: the letters no installed font can draw
   QPushButton* suiButton33 = nullptr;     // "Add Text"
   QTreeWidget* TreeNT1 = nullptr;         // font list
   QPushButton* suiButton16 = nullptr;     // "Character Map"

@@ -1,5 +1,7 @@
-// Font-list markup and the percent conversions of the text tabs.
+// Font-list markup, the percent conversions and the undrawable-letter note of the text tabs.
 #include "editor/main_window/text_tabs.h"
+
+#include <algorithm>
 
 #include "objects/raster/raster.h"
 
@@ -28,4 +30,33 @@ QString StripFontTags(const QString& itemText) {
 int PercentToAlpha(int percent) { return raster::RoundHalfEven(percent * 255 / 100.0); }
 
 int AlphaToPercent(int alpha) { return raster::RoundHalfEven(alpha * 100 / 255.0); }
+
+QString MissingLettersNote(const QStringList& letters, const QString& style) {
+  if (letters.isEmpty()) return {};
+  // A few letters by name; a text of many foreign letters is not listed in full.
+  constexpr qsizetype kNamed = 4;
+  // Each letter with its code points too: no font shows the letter itself.
+  const auto quoted = [](const QString& letter) {
+    QStringList codes;
+    for (const char32_t cp : letter.toUcs4())
+      codes << QStringLiteral("U+") +
+                   QString::number(quint32(cp), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("\"%1\" (%2)").arg(letter, codes.join(QLatin1Char(' ')));
+  };
+  QString named;
+  if (letters.size() == 1) {
+    named = QStringLiteral("The letter ") + quoted(letters.front());
+  } else {
+    const qsizetype shown = std::min(letters.size(), kNamed);
+    QStringList list;
+    for (qsizetype i = 0; i < shown; ++i) list << quoted(letters[i]);
+    const qsizetype others = letters.size() - shown;
+    const QString last = others > 0 ? QStringLiteral("%1 more").arg(others) : list.takeLast();
+    named = QStringLiteral("The letters ") + list.join(QStringLiteral(", ")) +
+            QStringLiteral(" and ") + last;
+  }
+  const QString in = style.isEmpty() ? QString() : QStringLiteral(" in ") + style;
+  return named + QStringLiteral(" cannot be drawn") + in +
+         QStringLiteral(" with the fonts installed.");
+}
 }  // namespace texttab

@@ -94,6 +94,29 @@ bool TWorkImage::Create(int width, int height) {
   return true;
 }
 
+bool TWorkImage::Remake(int width, int height, bool clear) {
+  if (width < 0 || height < 0 || !WithinWorkLimit(width, height)) return Create(width, height);
+  const std::size_t n = std::size_t(width) * std::size_t(height);
+  if (n == 0 || pixels_.capacity() / 2 > n) return Create(width, height);
+  try {
+    // Room for a little more, so that a text a letter longer is made in the same memory.
+    if (n > pixels_.capacity()) {
+      Free();
+      pixels_.reserve(std::min(n + n / 8, std::size_t(kMaxWorkPixels)));
+    }
+    if (clear)
+      pixels_.assign(n, 0u);
+    else
+      pixels_.resize(n);
+  } catch (const std::bad_alloc&) {
+    Free();
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
 void TWorkImage::Free() {
   std::vector<std::uint32_t>().swap(pixels_);
   width_ = height_ = 0;

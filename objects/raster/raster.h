@@ -101,6 +101,10 @@ class TWorkImage {
   // false and stays empty) for negative sizes, more than kMaxWorkPixels pixels, or a failed
   // allocation.
   bool Create(int width, int height);
+  // The same, keeping the memory when it holds the pixels and is not more than twice as large
+  // (a text of a letter more or less, rendered again); without `clear`, the pixels of the
+  // memory kept are left as they were, for a caller that writes every one.
+  bool Remake(int width, int height, bool clear = true);
   void Free();
   void Clear();  // zero-fills
 

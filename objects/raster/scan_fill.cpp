@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace {
 // Beyond this the paint engine clips the path geometrically first; that is left to it.
@@ -314,6 +316,24 @@ void TScanFill::Paint(const TSpans& spans, const TByteMask& mask, std::uint8_t v
 }
 
 namespace {
+// A row's samples from its crossings, sorted (x times two plus one for an upward winding):
+// where the winding, masked, is not zero, cut to [0, width), each given to `take` as [l, r);
+// from `x` on with the winding there `winding`.
+template <typename Code, typename Emit>
+void SweepRow(const Code* c0, const Code* c1, int windingMask, int width, const Emit& take,
+              std::int64_t x = 0, int winding = 0) {
+  for (const Code* c = c0; c < c1; ++c) {
+    const std::int64_t at = std::int64_t(*c) >> 1;
+    if ((winding & windingMask) && at > x) {
+      const auto l = std::int32_t(std::clamp<std::int64_t>(x, 0, width));
+      const auto r = std::int32_t(std::clamp<std::int64_t>(at, 0, width));
+      if (r > l) take(l, r);
+    }
+    x = at;
+    winding += (*c & 1) ? 1 : -1;
+  }
+}
+
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
@@ -325,7 +345,7 @@ std::uint64_t Bits(double d) {
 }  // namespace
 
 bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform, int width,
-                           int height, TSpans& spans) {
+                           int height, TSpans& spans, const std::shared_ptr<const TSpans>& owner) {
   if (path.fillRule() != Qt::OddEvenFill || transform.type() > QTransform::TxScale)
     return Trace(path, transform, width, height, spans);
   spans.top = 0;
@@ -345,7 +365,26 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
   // The parts: runs of contours whose control boxes overlap the run's; crossings counted over
   // all as Trace counts them.
   found_.clear();
+  foundRight_.clear();
   std::int64_t total = 0;
+  bool finite = true;
+  const bool found = ForEachPart(path, finite, [&](int first, int end, const QRectF& box) {
+    return FindPart(path, first, end, box, transform, width, height, total);
+  });
+  if (!finite) return Trace(path, transform, width, height, spans);
+  if (!found || total > kMaxCrossings) {
+    found_.clear();
+    return false;
+  }
+  Combine(spans, 1, width, height, owner);
+  found_.clear();
+  foundRight_.clear();
+  return true;
+}
+
+template <typename Part>
+bool TScanFill::ForEachPart(const QPainterPath& path, bool& finite, const Part& part) {
+  finite = true;
   const int count = path.elementCount();
   QRectF box;
   int partStart = 0;
@@ -356,8 +395,10 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
     double x0 = path.elementAt(i).x, x1 = x0, y0 = path.elementAt(i).y, y1 = y0;
     for (int k = i; k < end; ++k) {
       const QPainterPath::Element& e = path.elementAt(k);
-      if (!std::isfinite(e.x) || !std::isfinite(e.y))
-        return Trace(path, transform, width, height, spans);
+      if (!std::isfinite(e.x) || !std::isfinite(e.y)) {
+        finite = false;
+        return false;
+      }
       x0 = std::min(x0, e.x), x1 = std::max(x1, e.x);
       y0 = std::min(y0, e.y), y1 = std::max(y1, e.y);
     }
@@ -368,42 +409,37 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
                contour.top() <= box.bottom() && contour.bottom() >= box.top()) {
       box = box.united(contour);
     } else {
-      if (!FindPart(path, partStart, i, box, transform, width, height, total)) return false;
+      if (!part(partStart, i, box)) return false;
       partStart = i;
       box = contour;
     }
     i = end;
   }
-  if (!FindPart(path, partStart, count, box, transform, width, height, total) ||
-      total > kMaxCrossings) {
-    found_.clear();
-    return false;
-  }
-  CombineParts(spans);
-  found_.clear();
-  return true;
+  return part(partStart, count, box);
 }
 
-bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRectF& box,
-                         const QTransform& transform, int width, int height, std::int64_t& total) {
-  const QRectF m = transform.mapRect(box);
-  const bool inside =
-      m.left() >= 1 && m.top() >= 1 && m.right() <= width - 1 && m.bottom() <= height - 1;
-  TPart key;
-  key.m11 = transform.m11(), key.m22 = transform.m22();
-  key.dx = transform.dx(), key.dy = transform.dy();
-  key.width = inside ? 0 : width, key.height = inside ? 0 : height;
+namespace {
+// The hash of a part's key and elements, which only finds candidates.
+std::uint64_t PartHash(double m11, double m22, double dx, double dy, int width, int height, int pen,
+                       const QPainterPath& path, int first, int end) {
   std::uint64_t h =
-      Mix(Mix(std::uint64_t(key.width), std::uint64_t(key.height)), std::uint64_t(end - first));
-  for (double v : {key.m11, key.m22, key.dx, key.dy}) h = Mix(h, Bits(v));
+      Mix(Mix(Mix(std::uint64_t(width), std::uint64_t(height)), std::uint64_t(end - first)),
+          std::uint64_t(pen));
+  for (double v : {m11, m22, dx, dy}) h = Mix(h, Bits(v));
   for (int i = first; i < end; ++i) {
     const QPainterPath::Element& e = path.elementAt(i);
     h = Mix(Mix(Mix(h, Bits(e.x)), Bits(e.y)), std::uint64_t(e.type));
   }
-  // The hash only finds candidates: a kept part is used when all of it is the same.
+  return h;
+}
+}  // namespace
+
+const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, const QPainterPath& path, int first,
+                                            int end, std::uint64_t hash) const {
+  // A kept part is used when all of it is the same.
   const auto same = [&](const TPart& p) {
     if (p.m11 != key.m11 || p.m22 != key.m22 || p.dx != key.dx || p.dy != key.dy ||
-        p.width != key.width || p.height != key.height ||
+        p.width != key.width || p.height != key.height || p.pen != key.pen ||
         p.elements.size() != std::size_t(end - first))
       return false;
     for (int i = first; i < end; ++i) {
@@ -413,100 +449,414 @@ bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRe
     }
     return true;
   };
-  const auto [lo, hi] = parts_.equal_range(h);
+  const auto [lo, hi] = parts_.equal_range(hash);
   for (auto it = lo; it != hi; ++it)
-    if (same(it->second)) {
-      total += it->second.crossings;
-      found_.push_back(it->second.spans);
-      return true;
-    }
-  auto traced = std::make_shared<TSpans>();
-  std::int64_t crossings = 0;
-  if (!TraceRange(path, first, end, box, transform, width, height, *traced, crossings))
-    return false;
-  total += crossings;
-  found_.push_back(traced);
-  key.elements.reserve(std::size_t(end - first));
-  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
-  key.crossings = crossings;
-  key.spans = std::move(traced);
+    if (same(it->second)) return &it->second;
+  return nullptr;
+}
+
+void TScanFill::KeepPart(TPart key, std::uint64_t hash) {
   // Kept within a budget; past it the store starts afresh.
   constexpr std::size_t kPartBudget = std::size_t(24) << 20;
-  const std::size_t bytes =
-      key.spans->Bytes() + key.elements.capacity() * sizeof(QPainterPath::Element);
+  const std::size_t bytes = key.spans->Bytes() + (key.rows ? key.rows->Bytes() : 0) +
+                            key.elements.capacity() * sizeof(QPainterPath::Element);
   if (partBytes_ + bytes > kPartBudget) {
     parts_.clear();
     partBytes_ = 0;
   }
   if (bytes <= kPartBudget) {
     partBytes_ += bytes;
-    parts_.emplace(h, std::move(key));
+    parts_.emplace(hash, std::move(key));
   }
+}
+
+TScanFill::TPart TScanFill::KeyOf(const QRectF& reach, const QTransform& transform, int width,
+                                  int height, int pen) {
+  TPart key;
+  key.m11 = transform.m11(), key.m22 = transform.m22();
+  key.dx = transform.dx(), key.dy = transform.dy();
+  // The device's sides at 0 clip alike on any device; the far sides move with its size.
+  key.width = reach.right() > width - 1 ? width : 0;
+  key.height = reach.bottom() > height - 1 ? height : 0;
+  key.pen = pen;
+  key.right = std::int32_t(
+      std::clamp(std::ceil(reach.right()) + 1, -double(kCoordLimit), double(kCoordLimit)));
+  return key;
+}
+
+bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRectF& box,
+                         const QTransform& transform, int width, int height, std::int64_t& total) {
+  TPart key = KeyOf(transform.mapRect(box), transform, width, height, 0);
+  const std::uint64_t h =
+      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, 0, path, first, end);
+  if (const TPart* kept = KeptPart(key, path, first, end, h)) {
+    total += kept->crossings;
+    found_.push_back(kept->spans);
+    foundRight_.push_back(kept->right);
+    return true;
+  }
+  auto traced = std::make_shared<TSpans>();
+  std::int64_t crossings = 0;
+  if (!TraceRange(path, first, end, box, transform, width, height, *traced, crossings))
+    return false;
+  total += crossings;
+  found_.push_back(traced);
+  foundRight_.push_back(key.right);
+  key.elements.reserve(std::size_t(end - first));
+  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  key.crossings = crossings;
+  key.spans = std::move(traced);
+  KeepPart(std::move(key), h);
   return true;
 }
 
-void TScanFill::CombineParts(TSpans& spans) {
-  // The rows of each part, and room for all their span ends.
-  struct TRows {
-    int top, bottom;
-    const std::int32_t *xs, *rowEnds;
+bool TScanFill::TraceStrokeParts(const QPainterPath& path, int pen, const QTransform& transform,
+                                 int width, int height, TSpans& spans,
+                                 const std::shared_ptr<const TSpans>& owner) {
+  const auto whole = [&] {
+    return Trace(StrokeOutline(path, pen), transform, width, height, spans);
   };
-  std::vector<TRows> rows;
+  if (pen <= 1 || transform.type() > QTransform::TxScale) return whole();
+  spans.top = 0;
+  spans.rowEnds.clear();
+  spans.xs.clear();
+  if (path.isEmpty() || width <= 0 || height <= 0) return true;
+  // The stroke lies within the pen's width of the control points: inside the raster's
+  // coordinates there, no part is refused that the whole would not be.
+  const QRectF mapped = transform.mapRect(path.controlPointRect()).adjusted(-pen, -pen, pen, pen);
+  const auto within = [](double lo, double hi) {
+    return lo >= -kCoordLimit && hi <= kCoordLimit && hi - lo <= kCoordLimit;
+  };
+  if (!mapped.isValid() || !within(mapped.left(), mapped.right()) ||
+      !within(mapped.top(), mapped.bottom()))
+    return whole();
+  found_.clear();
+  foundRows_.clear();
+  foundRight_.clear();
+  std::int64_t total = 0;
+  bool finite = true, stroked = true;
+  const bool found = ForEachPart(path, finite, [&](int first, int end, const QRectF& box) {
+    return FindStrokePart(path, first, end, box, pen, transform, width, height, total, stroked);
+  });
+  if (!finite || !stroked) {
+    found_.clear();
+    foundRows_.clear();
+    foundRight_.clear();
+    return whole();
+  }
+  if (!found || total > kMaxCrossings) {
+    found_.clear();
+    foundRows_.clear();
+    foundRight_.clear();
+    return false;
+  }
+  Combine(spans, ~0, width, height, owner);
+  found_.clear();
+  foundRows_.clear();
+  foundRight_.clear();
+  return true;
+}
+
+bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, const QRectF& box,
+                               int pen, const QTransform& transform, int width, int height,
+                               std::int64_t& total, bool& stroked) {
+  TPart key =
+      KeyOf(transform.mapRect(box).adjusted(-pen, -pen, pen, pen), transform, width, height, pen);
+  const std::uint64_t h =
+      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, pen, path, first, end);
+  if (const TPart* kept = KeptPart(key, path, first, end, h)) {
+    total += kept->crossings;
+    found_.push_back(kept->spans);
+    foundRows_.push_back(kept->rows);
+    foundRight_.push_back(kept->right);
+    return true;
+  }
+  // The part as a path of its own: the very elements, or the whole is stroked instead.
+  QPainterPath part;
+  for (int i = first; i < end; ++i) {
+    const QPainterPath::Element& e = path.elementAt(i);
+    if (e.type == QPainterPath::MoveToElement) {
+      part.moveTo(e.x, e.y);
+    } else if (e.type == QPainterPath::LineToElement) {
+      part.lineTo(e.x, e.y);
+    } else if (e.type == QPainterPath::CurveToElement && i + 2 < end) {
+      const QPainterPath::Element& c2 = path.elementAt(i + 1);
+      const QPainterPath::Element& ep = path.elementAt(i + 2);
+      part.cubicTo(e.x, e.y, c2.x, c2.y, ep.x, ep.y);
+      i += 2;
+    } else {
+      stroked = false;
+      return false;
+    }
+  }
+  if (part.elementCount() != end - first) {
+    stroked = false;
+    return false;
+  }
+  for (int i = first; i < end; ++i) {
+    const QPainterPath::Element& a = part.elementAt(i - first);
+    const QPainterPath::Element& b = path.elementAt(i);
+    if (a.x != b.x || a.y != b.y || a.type != b.type) {
+      stroked = false;
+      return false;
+    }
+  }
+  const QPainterPath outline = StrokeOutline(part, pen);
+  auto traced = std::make_shared<TSpans>();
+  auto rows = std::make_shared<TSpans>();
+  std::int64_t crossings = 0;
+  if (!outline.isEmpty() &&
+      !TraceRange(outline, 0, outline.elementCount(), outline.controlPointRect(), transform, width,
+                  height, *traced, crossings, rows.get()))
+    return false;
+  total += crossings;
+  found_.push_back(traced);
+  foundRows_.push_back(rows);
+  foundRight_.push_back(key.right);
+  key.elements.reserve(std::size_t(end - first));
+  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  key.crossings = crossings;
+  key.spans = std::move(traced);
+  key.rows = std::move(rows);
+  KeepPart(std::move(key), h);
+  return true;
+}
+
+namespace {
+// A part's rows for combining: its samples, and what tells it apart from the other parts on a
+// row (its span ends for an odd-even fill, its crossings for a stroke).
+struct TPartRows {
+  int top, bottom;
+  const TSpans *spans, *bounds;
+  int shift;             // from a bound to its column: 1 for crossings (x times two plus the way)
+  std::int32_t right;    // no bound of any row lies right of it
+  bool changed = false;  // not in the earlier combination the rows are made from
+};
+
+std::pair<const std::int32_t*, const std::int32_t*> RowOf(const TSpans& s, int y) {
+  const std::size_t r = std::size_t(y - s.top);
+  return {s.xs.data() + (r ? s.rowEnds[r - 1] : 0), s.xs.data() + s.rowEnds[r]};
+}
+
+// A part's bounds on row y as crossings: [c0, c1), empty where it has none.
+struct TRowBounds {
+  const std::int32_t *c0 = nullptr, *c1 = nullptr;
+  int shift = 0;
+  bool Empty() const { return c0 == c1; }
+  std::int32_t Left() const { return c0[0] >> shift; }
+  std::int32_t Right() const { return c1[-1] >> shift; }
+};
+TRowBounds BoundsOn(const TPartRows& p, int y) {
+  if (y < p.top || y >= p.bottom) return {};
+  const auto [c0, c1] = RowOf(*p.bounds, y);
+  return {c0, c1, p.shift};
+}
+
+// Adds the crossings [b0, b1) (span ends, for `shift` 0: each a crossing either way) from `from`
+// on to the sorted `into`, merging them with the end of `into` that lies past the first (where
+// the parts of a row, taken left to right, overlap) by way of `scratch`; returns the winding of
+// those left of `from`.
+int MergeCrossings(std::vector<std::int32_t>& into, TRowBounds b, std::int32_t from,
+                   std::vector<std::int32_t>& scratch) {
+  int winding = 0;
+  const std::int32_t* c = b.c0;
+  for (; c < b.c1 && (*c >> b.shift) < from; ++c) winding += b.shift && (*c & 1) ? 1 : -1;
+  if (c == b.c1) return winding;
+  const auto code = [&b](std::int32_t v) { return b.shift ? v : v * 2; };
+  std::size_t at = into.size();
+  while (at > 0 && into[at - 1] > code(*c)) --at;
+  scratch.assign(into.begin() + std::ptrdiff_t(at), into.end());
+  into.resize(at);
+  std::size_t k = 0;
+  for (; c < b.c1; ++c) {
+    const std::int32_t v = code(*c);
+    for (; k < scratch.size() && scratch[k] <= v; ++k) into.push_back(scratch[k]);
+    into.push_back(v);
+  }
+  into.insert(into.end(), scratch.begin() + std::ptrdiff_t(k), scratch.end());
+  return winding;
+}
+
+// A combination kept for the next: the parts it was made of, and what it made.
+struct TEarlier {
+  const TSpans* spans;
+  std::vector<TPartRows> gone;  // its parts from the first one the new combination lacks
+};
+
+// The parts' samples row by row, by the winding rule of `windingMask` (1 odd-even, ~0 nonzero)
+// on a device `width` wide. On each row the parts, left to right, fall into runs that reach
+// into each other: a part alone adds its own samples, a run of more its crossings summed; a run
+// wholly right of the ones before it stands alone, as nothing of a closed outline reaches
+// beyond its bounds. From an earlier combination of the same parts but the changed ones, a row
+// keeps the earlier samples left of every changed part (and every part gone), where the same
+// crossings lie, and sums the crossings from there on.
+void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width,
+                 const TEarlier* earlier, TSpans& spans, std::vector<std::int32_t>& merged,
+                 std::vector<std::int32_t>& scratch) {
   std::size_t ends = 0;
   int top = INT_MAX, bottom = INT_MIN;
-  for (const auto& p : found_) {
-    if (p->Empty()) continue;
-    rows.push_back({p->top, p->top + int(p->rowEnds.size()), p->xs.data(), p->rowEnds.data()});
-    ends += p->xs.size();
-    top = std::min(top, rows.back().top), bottom = std::max(bottom, rows.back().bottom);
+  for (const TPartRows& p : parts) {
+    ends += p.bounds->xs.size();
+    top = std::min(top, p.top), bottom = std::max(bottom, p.bottom);
   }
-  if (rows.empty()) return;
+  if (parts.empty()) return;
   spans.top = top;
   spans.rowEnds.assign(std::size_t(bottom - top), 0);
-  spans.xs.resize(ends);
-  std::int32_t* const begin = spans.xs.data();
-  std::int32_t* out = begin;
-  // Adds [l, r) to the row begun at `row`, joining it to a span that ends where it starts.
-  const auto append = [&out](const std::int32_t* row, std::int32_t l, std::int32_t r) {
-    if (out > row && out[-1] == l) {
-      out[-1] = r;
+  spans.xs.clear();
+  spans.xs.reserve(ends);  // no more span ends than the parts' bounds
+  std::vector<std::int32_t>& xs = spans.xs;
+  std::size_t row = 0;
+  // Adds [l, r) to the row, joining it to a span that ends where it starts.
+  const auto append = [&xs, &row](std::int32_t l, std::int32_t r) {
+    if (xs.size() > row && xs.back() == l) {
+      xs.back() = r;
     } else {
-      out[0] = l, out[1] = r;
-      out += 2;
+      xs.push_back(l);
+      xs.push_back(r);
     }
   };
-  // Row by row: parts left to right and apart are put one after the other; otherwise the
-  // row's span ends, sorted, alternate in and out.
-  for (int y = top; y < bottom; ++y) {
-    std::int32_t* const row = out;
-    bool apart = true;
-    for (const TRows& p : rows) {
-      if (y < p.top || y >= p.bottom) continue;
-      const std::size_t r = std::size_t(y - p.top);
-      const std::int32_t* x = p.xs + (r ? p.rowEnds[r - 1] : 0);
-      const std::int32_t* const end = p.xs + p.rowEnds[r];
-      if (x == end) continue;
-      if (out > row && x[0] < out[-1]) {
-        apart = false;
-        break;
-      }
-      for (; x < end; x += 2) append(row, x[0], x[1]);
+  // Adds a part's own samples.
+  const auto own = [&](const TPartRows& p, int y) {
+    const auto [x0, x1] = RowOf(*p.spans, y);
+    if (x0 < x1) {
+      const bool joins = xs.size() > row && xs.back() == x0[0];
+      if (joins) xs.back() = x0[1];
+      xs.insert(xs.end(), joins ? x0 + 2 : x0, x1);
     }
-    if (!apart) {
-      out = row;
-      bounds_.clear();
-      for (const TRows& p : rows) {
-        if (y < p.top || y >= p.bottom) continue;
-        const std::size_t r = std::size_t(y - p.top);
-        bounds_.insert(bounds_.end(), p.xs + (r ? p.rowEnds[r - 1] : 0), p.xs + p.rowEnds[r]);
-      }
-      std::sort(bounds_.begin(), bounds_.end());
-      for (std::size_t k = 0; k + 1 < bounds_.size(); k += 2)
-        if (bounds_[k + 1] > bounds_[k]) append(row, bounds_[k], bounds_[k + 1]);
-    }
-    spans.rowEnds[std::size_t(y - top)] = std::int32_t(out - begin);
+  };
+  std::vector<std::pair<TRowBounds, const TPartRows*>> onRow, run;
+  // From an earlier combination: the changed parts and those gone, and the parts that reach
+  // their first column on any row.
+  std::vector<const TPartRows*> changed, near;
+  if (earlier) {
+    std::int32_t first = INT_MAX;
+    const auto change = [&](const TPartRows& p) {
+      changed.push_back(&p);
+      for (int y = p.top; y < p.bottom; ++y)
+        if (const TRowBounds b = BoundsOn(p, y); !b.Empty()) first = std::min(first, b.Left());
+    };
+    for (const TPartRows& p : parts)
+      if (p.changed) change(p);
+    for (const TPartRows& p : earlier->gone) change(p);
+    for (const TPartRows& p : parts)
+      if (p.right >= first) near.push_back(&p);
   }
-  spans.xs.resize(std::size_t(out - begin));
+  // The samples of a run's crossings summed, from `from` on.
+  const auto sum = [&](std::int32_t from) {
+    merged.clear();
+    int winding = 0;
+    for (const auto& [b, p] : run) winding += MergeCrossings(merged, b, from, scratch);
+    SweepRow(merged.data(), merged.data() + merged.size(), windingMask, width, append, from,
+             winding);
+    run.clear();
+  };
+  for (int y = top; y < bottom; ++y) {
+    row = xs.size();
+    if (earlier) {
+      // The first column a changed part or a part gone reaches.
+      std::int32_t from = INT_MAX;
+      for (const TPartRows* p : changed)
+        if (const TRowBounds b = BoundsOn(*p, y); !b.Empty()) from = std::min(from, b.Left());
+      const TSpans& e = *earlier->spans;
+      if (y >= e.top && y < e.top + int(e.rowEnds.size())) {
+        // The earlier samples left of it, as they were.
+        const auto [x0, x1] = RowOf(e, y);
+        const std::int32_t* cut = x0;
+        while (cut < x1 && cut[1] <= from) cut += 2;
+        xs.insert(xs.end(), x0, cut);
+        if (cut < x1 && cut[0] < from) append(cut[0], from);
+      }
+      if (from != INT_MAX) {
+        for (const TPartRows* p : near)
+          if (p->right >= from)
+            if (const TRowBounds b = BoundsOn(*p, y); !b.Empty() && b.Right() >= from)
+              run.emplace_back(b, p);
+        sum(from);
+      }
+      spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
+      continue;
+    }
+    onRow.clear();
+    for (const TPartRows& p : parts) {
+      const TRowBounds b = BoundsOn(p, y);
+      if (b.Empty()) continue;
+      // Mostly in order already: each goes back past the few it starts left of.
+      std::size_t i = onRow.size();
+      onRow.emplace_back(b, &p);
+      for (; i > 0 && onRow[i - 1].first.Left() > b.Left(); --i) onRow[i] = onRow[i - 1];
+      onRow[i] = {b, &p};
+    }
+    std::int32_t runRight = INT_MIN;
+    const auto close = [&] {
+      if (run.size() == 1) {
+        own(*run.front().second, y);
+        run.clear();
+      } else if (!run.empty()) {
+        sum(INT_MIN);
+      }
+    };
+    for (const auto& o : onRow) {
+      if (!run.empty() && o.first.Left() >= runRight) close();
+      run.push_back(o);
+      runRight = std::max(runRight, o.first.Right());
+    }
+    close();
+    spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
+  }
+}
+}  // namespace
+
+void TScanFill::Combine(TSpans& spans, int windingMask, int width, int height,
+                        const std::shared_ptr<const TSpans>& owner) {
+  const bool stroke = windingMask != 1;
+  std::vector<TPartRows> parts;
+  for (std::size_t i = 0; i < found_.size(); ++i) {
+    const TSpans& b = stroke ? *foundRows_[i] : *found_[i];
+    if (!b.Empty())
+      parts.push_back({b.top, b.top + int(b.rowEnds.size()), found_[i].get(), &b, stroke ? 1 : 0,
+                       foundRight_[i]});
+  }
+  // The kept combination with the most parts in common from the first.
+  TKeptCombination* best = nullptr;
+  std::size_t common = 0;
+  for (TKeptCombination& k : combinations_) {
+    // Of another width alike: the parts that reach the far side differ, and the samples left
+    // of them are cut by neither side.
+    if (k.windingMask != windingMask || k.height != height) continue;
+    std::size_t n = 0;
+    while (n < k.parts.size() && n < found_.size() && k.parts[n] == found_[n]) ++n;
+    if (n > common) best = &k, common = n;
+  }
+  TEarlier earlier{nullptr, {}};
+  if (best) {
+    earlier.spans = best->spans.get();
+    for (std::size_t i = common; i < best->parts.size(); ++i) {
+      const TSpans& b = stroke ? *best->rows[i] : *best->parts[i];
+      if (!b.Empty())
+        earlier.gone.push_back({b.top, b.top + int(b.rowEnds.size()), best->parts[i].get(), &b,
+                                stroke ? 1 : 0, INT_MAX});
+    }
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < found_.size(); ++k) {
+      const TSpans& b = stroke ? *foundRows_[k] : *found_[k];
+      if (!b.Empty()) parts[i++].changed = k >= common;
+    }
+  }
+  CombineRows(parts, windingMask, width, best ? &earlier : nullptr, spans, merged_, scratch_);
+  // Kept for the next fill of these parts but a few: the fills of a render or two, within a
+  // memory budget.
+  if (best) combinations_.erase(combinations_.begin() + (best - combinations_.data()));
+  TKeptCombination kept{windingMask, height, found_, foundRows_,
+                        owner.get() == &spans ? owner : std::make_shared<const TSpans>(spans)};
+  constexpr std::size_t kKept = 4;
+  constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+  std::size_t bytes = kept.spans->Bytes();
+  for (const TKeptCombination& k : combinations_) bytes += k.spans->Bytes();
+  while (!combinations_.empty() && (combinations_.size() >= kKept || bytes > kKeptBytes)) {
+    bytes -= combinations_.front().spans->Bytes();
+    combinations_.erase(combinations_.begin());
+  }
+  if (kept.spans->Bytes() <= kKeptBytes) combinations_.push_back(std::move(kept));
 }
 
 bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int width, int height,
@@ -523,7 +873,7 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
 
 bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const QRectF& controlRect,
                            const QTransform& transform, int width, int height, TSpans& spans,
-                           std::int64_t& total) {
+                           std::int64_t& total, TSpans* rowsOut) {
   // A path whose control points miss the device draws nothing, as in the paint engine.
   const QRect device(0, 0, width, height);
   const QRectF deviceRect = transform.mapRect(controlRect);
@@ -590,6 +940,14 @@ bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const Q
   const int windingMask = path.fillRule() == Qt::WindingFill ? ~0 : 1;
   spans.top = top_;
   spans.rowEnds.resize(std::size_t(rows));
+  // Each span takes two crossings at least.
+  spans.xs.reserve(spans.xs.size() + std::size_t(total));
+  if (rowsOut) {
+    rowsOut->top = top_;
+    rowsOut->rowEnds.resize(std::size_t(rows));
+    rowsOut->xs.clear();
+    rowsOut->xs.reserve(std::size_t(total));
+  }
   for (int r = 0; r < rows; ++r) {
     std::int64_t* c0 = crossings_.data() + rowStart_[std::size_t(r)];
     std::int64_t* c1 = crossings_.data() + rowStart_[std::size_t(r) + 1];
@@ -603,25 +961,19 @@ bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const Q
     } else {
       std::sort(c0, c1);
     }
-    std::int64_t x = 0;
-    int winding = 0;
-    for (std::int64_t* c = c0; c < c1; ++c) {
-      const std::int64_t at = *c >> 1;
-      if ((winding & windingMask) && at > x) {
-        const auto l = std::int32_t(std::clamp<std::int64_t>(x, 0, width));
-        const auto rr = std::int32_t(std::clamp<std::int64_t>(at, 0, width));
-        if (rr > l) {
-          // A span that starts where the last one ended extends it.
-          if (spans.xs.size() > std::size_t(r ? spans.rowEnds[std::size_t(r) - 1] : 0) &&
-              spans.xs.back() == l)
-            spans.xs.back() = rr;
-          else
-            spans.xs.insert(spans.xs.end(), {l, rr});
-        }
-      }
-      x = at;
-      winding += (*c & 1) ? 1 : -1;
+    if (rowsOut) {
+      // The crossings lie on the device, whose sides the edges were clipped to.
+      for (const std::int64_t* c = c0; c < c1; ++c) rowsOut->xs.push_back(std::int32_t(*c));
+      rowsOut->rowEnds[std::size_t(r)] = std::int32_t(rowsOut->xs.size());
     }
+    // A span that starts where the row's last one ended extends it.
+    const std::size_t rowStart = std::size_t(r ? spans.rowEnds[std::size_t(r) - 1] : 0);
+    SweepRow(c0, c1, windingMask, width, [&](std::int32_t l, std::int32_t rr) {
+      if (spans.xs.size() > rowStart && spans.xs.back() == l)
+        spans.xs.back() = rr;
+      else
+        spans.xs.insert(spans.xs.end(), {l, rr});
+    });
     spans.rowEnds[std::size_t(r)] = std::int32_t(spans.xs.size());
   }
   return true;

@@ -49,8 +49,19 @@ class TScanFill {
   // An odd-even fill sets a sample by the parity of all crossings left of it, so parts combine
   // by exclusive or, and a text that differs from the last one in a letter traces that letter
   // alone. Other paths are traced whole.
+  // The last few results are kept to make the next fill of the same parts but a few from
+  // (the rows left of the parts that differ stay as they were); `owner`, holding `spans`, keeps
+  // them without a copy.
   bool TraceParts(const QPainterPath& path, const QTransform& transform, int width, int height,
-                  TSpans& spans);
+                  TSpans& spans, const std::shared_ptr<const TSpans>& owner = nullptr);
+  // Trace's samples of StrokeOutline(path, pen), found part by part in the same way: the pen
+  // strokes each contour alone, so each run of overlapping contours is stroked and traced alone
+  // (or taken from the parts kept), and the parts' crossings are summed where they share a row
+  // (the stroke's nonzero rule). Other transforms, and paths beyond the raster's coordinates,
+  // are stroked and traced whole.
+  bool TraceStrokeParts(const QPainterPath& path, int pen, const QTransform& transform, int width,
+                        int height, TSpans& spans,
+                        const std::shared_ptr<const TSpans>& owner = nullptr);
   // Writes `value` to the samples of `spans` that lie in `only`, widening `written` by them.
   static void Paint(const TSpans& spans, const TByteMask& mask, std::uint8_t value,
                     const TMaskBounds& only, TMaskBounds* written);
@@ -73,18 +84,30 @@ class TScanFill {
     long x, y;
   };
   // Trace of the elements [first, end) of `path` (whole contours, their control points in
-  // `controlRect`), which has passed Trace's first checks; `total` counts the crossings.
+  // `controlRect`), which has passed Trace's first checks; `total` counts the crossings. With
+  // `rows`, each row's crossings too, sorted, as x times two plus one for an upward winding.
   bool TraceRange(const QPainterPath& path, int first, int end, const QRectF& controlRect,
                   const QTransform& transform, int width, int height, TSpans& spans,
-                  std::int64_t& total);
+                  std::int64_t& total, TSpans* rows = nullptr);
+  // The runs of contours whose control boxes overlap, each as [first, end) with its box; false
+  // where `part` refuses one (it stops there) or an element is not finite (`finite` false).
+  template <typename Part>
+  static bool ForEachPart(const QPainterPath& path, bool& finite, const Part& part);
   bool Flatten(const QPainterPath& path, int first, int end, const QTransform& transform,
                const QRect& device);
   // The part [first, end) of an odd-even path (control points in `box`): kept from an earlier
   // fill or traced now, added to the parts found; false where Trace refuses it.
   bool FindPart(const QPainterPath& path, int first, int end, const QRectF& box,
                 const QTransform& transform, int width, int height, std::int64_t& total);
-  // The samples of the parts found, which an odd-even fill combines by exclusive or.
-  void CombineParts(TSpans& spans);
+  // The same for the stroke of a round pen `pen` wide along the part: `stroked` false where the
+  // part's elements do not make a path of their own alike (the caller strokes the whole).
+  bool FindStrokePart(const QPainterPath& path, int first, int end, const QRectF& box, int pen,
+                      const QTransform& transform, int width, int height, std::int64_t& total,
+                      bool& stroked);
+  // The samples of the parts found: where parts share a row, by their crossings summed, with
+  // the winding rule of `windingMask` (1 an odd-even fill's, ~0 a stroke's nonzero rule).
+  void Combine(TSpans& spans, int windingMask, int width, int height,
+               const std::shared_ptr<const TSpans>& owner);
   void AddLine(TVec a, TVec b);
   bool ClipEdge(std::int64_t& x, int& top, int& bottom, std::int64_t slope, std::int64_t edge,
                 int winding);
@@ -99,19 +122,39 @@ class TScanFill {
   std::vector<std::int64_t> crossings_;
   TSpans spans_;
   int top_ = 0, bottom_ = 0;
-  // Parts traced by TraceParts, by their elements and transform, and the device size where they
-  // reach its edges (where the crossings are clipped; a part inside it traces the same on any
-  // device).
+  // Parts traced by TraceParts and TraceStrokeParts, by their elements and transform, and the
+  // device's width where they reach its far side and height where they reach its bottom (where the
+  // crossings are clipped to a side that moves with the device's size; its sides at 0 clip alike on
+  // any).
   struct TPart {
     std::vector<QPainterPath::Element> elements;
     double m11 = 0, m22 = 0, dx = 0, dy = 0;
     int width = 0, height = 0;
+    int pen = 0;             // the stroke's, 0 for a fill
+    std::int32_t right = 0;  // no sample of it lies right of this column
     std::int64_t crossings = 0;
     std::shared_ptr<const TSpans> spans;
+    std::shared_ptr<const TSpans> rows;  // a stroke's crossings, row by row
   };
+  // The key of a part whose outline reaches over `reach` on the device.
+  static TPart KeyOf(const QRectF& reach, const QTransform& transform, int width, int height,
+                     int pen);
+  // A kept part like `key` (its elements those of `path` from `first`), or null.
+  const TPart* KeptPart(const TPart& key, const QPainterPath& path, int first, int end,
+                        std::uint64_t hash) const;
+  void KeepPart(TPart key, std::uint64_t hash);
   std::unordered_multimap<std::uint64_t, TPart> parts_;
   std::size_t partBytes_ = 0;
-  std::vector<std::shared_ptr<const TSpans>> found_;  // the parts of the path being traced
-  std::vector<std::int32_t> bounds_;
+  std::vector<std::shared_ptr<const TSpans>> found_;      // the parts of the path being traced
+  std::vector<std::shared_ptr<const TSpans>> foundRows_;  // and their crossings, for strokes
+  std::vector<std::int32_t> foundRight_;                  // and their TPart::right
+  std::vector<std::int32_t> merged_, scratch_;
+  // The last few combinations, which the next fill of the same parts but a few is made from.
+  struct TKeptCombination {
+    int windingMask = 0, height = 0;
+    std::vector<std::shared_ptr<const TSpans>> parts, rows;
+    std::shared_ptr<const TSpans> spans;
+  };
+  std::vector<TKeptCombination> combinations_;
   std::int64_t leftFP_ = 0, rightFP_ = 0;
 };

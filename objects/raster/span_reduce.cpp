@@ -74,8 +74,16 @@ void Overlay(const std::vector<TRun>& under, const std::int32_t* xs, const std::
 
 void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int factor,
                  const std::vector<TSpanLayer>& layers, std::uint32_t colour,
-                 const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn) {
-  if (!target || factor < 1 || targetWidth < 1 || targetHeight < 1) return;
+                 const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn, bool writeAll) {
+  if (!target || targetWidth < 1 || targetHeight < 1) return;
+  // The target rows [from, to) or the pixels [from, to) of one row, cleared where all are
+  // written.
+  const auto clearRows = [&](int from, int to) {
+    if (writeAll && to > from)
+      std::fill(target + std::ptrdiff_t(from) * targetWidth,
+                target + std::ptrdiff_t(to) * targetWidth, 0u);
+  };
+  if (factor < 1) return clearRows(0, targetHeight);
   const int width = targetWidth * factor, height = targetHeight * factor;
   const auto f = std::int32_t(factor);
   // Each layer's source rows and columns, as Paint cuts them to its part and the mask.
@@ -94,7 +102,7 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
     cuts.push_back(c);
     if (c.bottom > c.top) top = std::min(top, c.top), bottom = std::max(bottom, c.bottom);
   }
-  if (bottom <= top) return;
+  if (bottom <= top) return clearRows(0, targetHeight);
 
   const bool byRow = faceByRow || !faceByColumn;
   const TSum one = Weight(colour);
@@ -162,7 +170,7 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
     }
     lo = std::min(lo, t0), hi = std::max(hi, t1);
   };
-  std::vector<TRun> runs, painted;
+  std::vector<TRun> runs, painted, together;
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
   const auto pixel = [&](const TSum& s) {
     const auto b = std::uint32_t(s.b), g = std::uint32_t(s.g), r = std::uint32_t(s.r),
@@ -173,7 +181,10 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
   // Label 1 alone: the pixel of each count of samples.
   std::vector<std::uint32_t> ofCount(area + 1);
   for (std::uint32_t k = 0; k <= area; ++k) ofCount[k] = pixel(one * std::int32_t(k));
-  for (int row = top / factor; row < (bottom + factor - 1) / factor; ++row) {
+  const int firstRow = top / factor, endRow = (bottom + factor - 1) / factor;
+  clearRows(0, firstRow);
+  clearRows(endRow, targetHeight);
+  for (int row = firstRow; row < endRow; ++row) {
     lo = targetWidth, hi = -1;
     faces = false;
     for (int y = row * factor; y < (row + 1) * factor; ++y) {
@@ -185,6 +196,43 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
         if (active++ == 0) first = i;
       }
       if (active == 0) continue;
+      if (active == 2) {
+        // Two fills: the upper one's runs, and the lower one's where the upper leaves it.
+        std::size_t second = first + 1;
+        while (y < cuts[second].top || y >= cuts[second].bottom) ++second;
+        const auto rowOf = [y](const TSpanLayer& layer) {
+          const TSpans& s = *layer.spans;
+          const std::size_t r = std::size_t(y - s.top);
+          return std::pair{s.xs.data() + (r ? s.rowEnds[r - 1] : 0), s.xs.data() + s.rowEnds[r]};
+        };
+        const TCut &lc = cuts[first], &uc = cuts[second];
+        const std::uint8_t ll = layers[first].label, ul = layers[second].label;
+        const auto [l0, l1] = rowOf(layers[first]);
+        const auto [u0, u1] = rowOf(layers[second]);
+        for (const std::int32_t* x = u0; x < u1; x += 2) {
+          const std::int32_t a = std::max(uc.left, x[0]), b = std::min(uc.right, x[1]);
+          if (a < b) add(a, b, ul);
+        }
+        const std::int32_t* u = u0;  // the first upper run that may reach the lower run
+        for (const std::int32_t* x = l0; x < l1; x += 2) {
+          std::int32_t a = std::max(lc.left, x[0]);
+          const std::int32_t b = std::min(lc.right, x[1]);
+          if (a >= b) continue;
+          while (u < u1 && std::min(uc.right, u[1]) <= a) u += 2;
+          for (const std::int32_t* k = u; a < b; k += 2) {
+            const std::int32_t ua = k < u1 ? std::max(uc.left, k[0]) : b;
+            const std::int32_t ub = k < u1 ? std::min(uc.right, k[1]) : b;
+            if (ua >= ub && k < u1) continue;  // an upper run cut away
+            if (ua >= b) {
+              add(a, b, ll);
+              break;
+            }
+            if (ua > a) add(a, ua, ll);
+            a = std::max(a, ub);
+          }
+        }
+        continue;
+      }
       runs.clear();
       for (std::size_t i = first; i < layers.size(); ++i) {
         const TCut& c = cuts[i];
@@ -219,8 +267,15 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
       if (active > 1)
         for (const TRun& run : runs) add(run.left, run.right, run.label);
     }
-    if (hi < lo) continue;
     std::uint32_t* out = target + std::ptrdiff_t(row) * targetWidth;
+    if (hi < lo) {
+      clearRows(row, row + 1);
+      continue;
+    }
+    if (writeAll) {
+      std::fill(out, out + lo, 0u);
+      std::fill(out + hi + 1, out + targetWidth, 0u);
+    }
     std::int32_t counted = 0;
     if (!faces) {
       for (int t = lo; t <= hi; ++t) {

@@ -21,7 +21,9 @@ struct TSpanLayer {
 // the sample's source row (`faceByRow`) or, without it, of its source column (`faceByColumn`;
 // neither: no colour). The mask is never made: each target row is summed from the runs of its
 // source rows, a block wholly inside a run at once. Writes the target pixels of the blocks the
-// fills reach and leaves the others as they are.
+// fills reach and leaves the others as they are; with `writeAll`, clears the others (for a
+// target whose memory holds anything at all).
 void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int factor,
                  const std::vector<TSpanLayer>& layers, std::uint32_t colour,
-                 const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn);
+                 const std::uint32_t* faceByRow, const std::uint32_t* faceByColumn,
+                 bool writeAll = false);

@@ -130,6 +130,7 @@ TEdgeRect TTryeType::Measure(bool keepBounds) {
   const int left = std::min(calc.left(), 0), top = std::min(calc.top(), 0);
   const int right = std::max(calc.left() + calc.width(), extent.width());
   const int bottom = std::max(calc.top() + calc.height(), extent.height());
+  missing_ = font.Shape(drawn_)->missing;
   TextHeight = CheckedSub(bottom, top) / Factor;
   const int width = CheckedSub(right, left) / Factor;
   TextRect = {0, 0, width, TextHeight};
@@ -271,16 +272,19 @@ std::vector<TTryeType::TCirclePlacement> TTryeType::CircleLayout(int x, int y, i
   const double begin = Rad(beginAngle) * 10000.0;
   double t = RoundHalfEven((Rad(beginAngle) - kPi) * 10000.0);
   const double cx = double(x) + radius, cy = double(y) + radius;
-  const std::vector<char32_t> cps = CodePoints(drawn_);
-  for (std::size_t i = 0; i < cps.size(); ++i) {
+  const std::shared_ptr<const TShapedText> shaped = font.Shape(drawn_);
+  const std::vector<TShapedText::TCluster>& clusters = shaped->clusters;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
     const double angle = t / 10000.0;
     const QPoint at(TruncHalfUp(std::cos(angle) * radius + cx),
                     TruncHalfUp(std::sin(angle) * radius + cy));
     const double e = (angle + kPi / 2) * 180.0 / kPi;
-    out.push_back({cps[i], at, RoundHalfEven(-e * 10.0)});
-    const int w1 = font.CharWidth(cps[i]);
-    const int w2 = i + 1 < cps.size() ? font.CharWidth(cps[i + 1]) : w1;
-    t += RoundHalfEven(double(w1 + w2 + 2 * CharacterMargin) / (2.0 * (radius - h)) * 10000.0);
+    out.push_back({i, at, RoundHalfEven(-e * 10.0)});
+    const int w1 = clusters[i].advance;
+    const int w2 = i + 1 < clusters.size() ? clusters[i + 1].advance : w1;
+    // Letters that join keep together on the circle too.
+    const int margin = clusters[i].spaced ? CharacterMargin : 0;
+    t += RoundHalfEven(double(w1 + w2 + 2 * margin) / (2.0 * (radius - h)) * 10000.0);
     const double turned = t - begin;
     if (turned < -kPi * 10000.0 || turned > kPi * 10000.0) break;
   }
@@ -314,10 +318,11 @@ QPainterPath TTryeType::MakeOutputPath(const TTextFont& font, QPoint at, int fac
   if (Circle && CircleRadius >= 1) {
     QPainterPath all;
     all.setFillRule(Qt::OddEvenFill);
+    const std::shared_ptr<const TShapedText> shaped = font.Shape(drawn_);
     for (const TCirclePlacement& c :
          CircleLayout(at.x(), at.y(), CheckedMul(CircleRadius, factor), CircleBeginAngle,
                       CheckedMul(TextHeight, factor), font))
-      all.addPath(font.TextPath(QString::fromUcs4(&c.cp, 1), c.at, extra, c.escapement, true));
+      all.addPath(font.ClustersPath(*shaped, c.cluster, 1, c.at, extra, c.escapement, true));
     return all;
   }
   return font.TextPath(drawn_, at, extra, LogFont.escapement);
@@ -457,7 +462,9 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
                         const TEdgeRect& textRect, QPoint origin, int factor,
                         const PassDrawer& draw, std::optional<std::uint32_t> oneColour,
                         const PassPlanner& plan) {
-  if (!image.Create(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()))) return false;
+  // The plan writes every pixel of the image; drawing with QPainter clears it first.
+  if (!image.Remake(std::max(0, imageRect.Width()), std::max(0, imageRect.Height()), false))
+    return false;
   if (image.Empty()) return false;
   const int sampleWidth = CheckedMul(image.Width(), factor);
   const int sampleHeight = CheckedMul(image.Height(), factor);
@@ -474,6 +481,7 @@ bool TTryeType::RunPass(raster::TWorkImage& image, TWork& work, const TEdgeRect&
         RunPlan(image, plan_, factor))
       return true;
   }
+  image.Clear();
   const bool coverage = oneColour.has_value();
   if (coverage ? !MakeCoverage(work, image.Width(), image.Height(), factor)
                : (!MakeWork(work, image.Width(), image.Height(), factor) || work.image.Empty())) {
@@ -552,7 +560,7 @@ bool TTryeType::RunPlan(raster::TWorkImage& image, const TPlan& plan, int factor
   }
   ReduceSpans(image.Bits(), image.Width(), image.Height(), factor, layers, plan.colour,
               plan.faceByRow.empty() ? nullptr : plan.faceByRow.data(),
-              plan.faceByColumn.empty() ? nullptr : plan.faceByColumn.data());
+              plan.faceByColumn.empty() ? nullptr : plan.faceByColumn.data(), true);
   return true;
 }
 
@@ -563,10 +571,10 @@ std::shared_ptr<const TSpans> TTryeType::SpansFor(const TTextFont& font, const T
   const QPainterPath path = OutputPath(font, fill.at, factor);
   auto spans = std::make_shared<TSpans>();
   const QTransform flip(1, 0, 0, -1, 0, height);  // screen rows on bottom-up memory
-  // A glyph drawn where the last text had it is not traced again.
+  // A glyph drawn where the last text had it is not traced (nor stroked) again.
   const bool traced =
-      fill.pen ? scan_.Trace(TScanFill::StrokeOutline(path, fill.pen), flip, width, height, *spans)
-               : scan_.TraceParts(path, flip, width, height, *spans);
+      fill.pen ? scan_.TraceStrokeParts(path, fill.pen, flip, width, height, *spans, spans)
+               : scan_.TraceParts(path, flip, width, height, *spans, spans);
   if (!traced) return nullptr;
   // The fills of a render or two, 3D edges included, within a memory budget; one larger than
   // that is used once.

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +101,8 @@ class TTryeType {
 
   const raster::TWorkImage& TextImage() const { return shown_ ? shown_->text : textImage_; }
   const raster::TWorkImage& ShadowImage() const { return shown_ ? shown_->shadow : shadowImage_; }
+  // The letters of the text that no installed font can draw, as of the last measurement.
+  const QStringList& MissingLetters() const { return missing_; }
   // Bytes of the largest work image of the last render.
   std::int64_t PeakWorkBytes() const { return peakWorkBytes_; }
 
@@ -111,10 +114,10 @@ class TTryeType {
   // Blur size for a text height and shadow style.
   static int BlurSizeFor(int textHeight, std::uint8_t shadow);
 
-  // Character placements of text on a circle: the point and escapement of each drawn code
-  // point (stops after one full turn).
+  // Cluster placements of text on a circle, left to right as the text reads on a line: the
+  // point and escapement of each drawn cluster (stops after one full turn).
   struct TCirclePlacement {
-    char32_t cp;
+    std::size_t cluster;  // in the text shaped by the font
     QPoint at;
     int escapement;
   };
@@ -200,6 +203,7 @@ class TTryeType {
   TPlan plan_;  // kept for its buffers
   QString text_;
   QString drawn_;  // text_ as drawn (DrawnText)
+  QStringList missing_;
   QImage texture_;
   raster::TWorkImage textImage_, shadowImage_;
   // The images of a result the shared store holds, shown in place of the own ones.

@@ -26,7 +26,8 @@ TEST_TOOLS = {
 RUN_NEEDS = {
     "build-essential", "cmake", "ninja-build", "pkg-config", "qt6-base-dev", "libdeflate-dev",
     "libpng-dev", "libjpeg62-turbo-dev", "libcurl4-openssl-dev", "libssl-dev", "libpugixml-dev",
-    "libsodium-dev", "zlib1g-dev", "fonts-liberation2", "xvfb", "xauth", "xdg-utils",
+    "libsodium-dev", "zlib1g-dev", "fonts-liberation2", "fonts-dejavu-core",
+    "fonts-droid-fallback", "xvfb", "xauth", "xdg-utils",
 }
 SERVERS = ["vsftpd", "proftpd-core", "proftpd-mod-crypto"]
 # Tools that enable, start or stop a service; none of them may be called.

@@ -1,7 +1,11 @@
-// Measures on rendered pixels: channel moments and connected blobs of ink.
+// Measures on rendered pixels: channel moments, connected blobs of ink and their overlap.
 #include "support/ink_measure.h"
 
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace inkmeasure {
 namespace {
@@ -92,5 +96,82 @@ std::vector<TBlob> BlobsOf(const QImage& source) {
       blobs.push_back(blob);
     }
   return blobs;
+}
+
+QImage InkOnBackground(const QImage& source, QRgb background) {
+  const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+  QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      const int d =
+          std::max({std::abs(qRed(p) - qRed(background)), std::abs(qGreen(p) - qGreen(background)),
+                    std::abs(qBlue(p) - qBlue(background))});
+      out.setPixel(x, y, qRgba(0, 0, 0, d));
+    }
+  return out;
+}
+
+QRect InkBox(const QImage& source, int threshold) {
+  const QImage image = Premultiplied(source);
+  int l = image.width(), t = image.height(), r = -1, b = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(row[x]) > threshold) {
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
+      }
+  }
+  return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+}
+
+double InkOverlap(const QImage& a, const QImage& b, QSize size) {
+  // Coverages, not a mask cut at one level: a shift of a fraction of a pixel moves an edge's
+  // pixels across a cut and would weigh as much as a misplaced letter.
+  const auto coverage = [size](const QImage& image) {
+    const QImage p = Premultiplied(image);
+    const QRect box = InkBox(p, 127);  // faint edges would move the box by a pixel
+    std::vector<int> out;
+    if (box.isEmpty()) return out;
+    const QImage scaled = p.copy(box).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.reserve(std::size_t(size.width()) * std::size_t(size.height()));
+    for (int y = 0; y < scaled.height(); ++y)
+      for (int x = 0; x < scaled.width(); ++x) out.push_back(qAlpha(scaled.pixel(x, y)));
+    return out;
+  };
+  const std::vector<int> x = coverage(a), y = coverage(b);
+  if (x.empty() || y.empty()) return 0;
+  double both = 0, either = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    both += std::min(x[i], y[i]);
+    either += std::max(x[i], y[i]);
+  }
+  return either > 0 ? both / either : 0;
+}
+
+QImage QtTextDrawing(const QString& family, int pixelSize, const QString& text, bool bold,
+                     bool italic) {
+  QFont font(family);
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  font.setItalic(italic);
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(8000);
+  layout.endLayout();
+  QImage out(int(line.naturalTextWidth()) + 2 * pixelSize, int(line.height()) + pixelSize,
+             QImage::Format_ARGB32_Premultiplied);
+  out.fill(0u);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::black);
+  layout.draw(&p, QPointF(pixelSize - line.x(), pixelSize / 2.0));
+  return out;
 }
 }  // namespace inkmeasure

@@ -1,10 +1,11 @@
-// Measures on rendered pixels for the renderer tests: weighted moments of one channel and the
-// connected blobs of ink, read from premultiplied images.
+// Measures on rendered pixels for the renderer tests: weighted moments of one channel, the
+// connected blobs of ink and how alike two inks are in shape, read from premultiplied images.
 #pragma once
 
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QString>
 #include <vector>
 
 namespace inkmeasure {
@@ -27,4 +28,19 @@ struct TBlob {
   QPointF centroid;  // weighted by alpha
 };
 std::vector<TBlob> BlobsOf(const QImage& image);
+
+// The ink of an opaque picture on a plain background: alpha is how far each pixel is from the
+// background colour (the largest channel difference).
+QImage InkOnBackground(const QImage& image, QRgb background);
+// The smallest rectangle holding every pixel with alpha above `threshold`.
+QRect InkBox(const QImage& image, int threshold = 0);
+// How alike two inks are in shape: each cropped to its ink box (pixels over half covered) and
+// scaled to `size`, the coverage both have over the coverage either has, pixel by pixel (1 for
+// the same shape, 0 for none in common; 0 when either has no ink).
+double InkOverlap(const QImage& a, const QImage& b, QSize size = {480, 96});
+// Qt's own drawing of a text, black on transparent, laid out as a text box lays it out (its
+// direction from its first strong letter), unhinted and without kerning as the text renderer
+// places its letters.
+QImage QtTextDrawing(const QString& family, int pixelSize, const QString& text, bool bold = false,
+                     bool italic = false);
 }  // namespace inkmeasure

@@ -304,3 +304,98 @@ TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
   EXPECT_FALSE(parts.TraceParts(huge, QTransform(), 64, 40, none));
   EXPECT_FALSE(parts.TraceParts(circle, QTransform().rotate(30), 64, 40, none));
 }
+
+TEST(ScanFill, StrokesPartByPartSetTheWholeStrokesSamples) {
+  // A text's stroke traced whole and part by part, with pens narrow and wide enough for the
+  // letters' strokes to run into each other and into their own holes (where the windings of
+  // their outlines sum), in both directions, at the device's edges and beyond them, twice (the
+  // second time from the kept parts), then on a narrower device; and strokes of any paths.
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  ASSERT_TRUE(testsupport::requireFile(kSerif, "fonts-dejavu-core"));
+  struct Case {
+    QString file, text;
+    int height, escapement, extra;
+    bool underline;
+    QPointF at;
+  };
+  const Case cases[] = {
+      {kBold, "Quorvex banner 00", 320, 0, 8, false, {60, 60}},
+      {kBold, "AVAWfi jjj oeo", 240, 0, -40, false, {40, 40}},
+      {kSerif, "Under Lined", 200, 0, 0, true, {40, 30}},
+      {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
+      {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
+  };
+  TScanFill whole, parts;
+  for (const Case& c : cases)
+    for (int pen : {2, 9, 48, 130}) {
+      const QPainterPath path =
+          Font(c.file, c.height, false, c.underline).TextPath(c.text, c.at, c.extra, c.escapement);
+      const QRectF box = path.controlPointRect();
+      const int w = int(box.right()) + 80, h = int(box.bottom()) + 80;
+      for (int width : {w, w, w / 2}) {
+        const QTransform flip(1, 0, 0, -1, 0, h);
+        TSpans want, got;
+        ASSERT_TRUE(whole.Trace(TScanFill::StrokeOutline(path, pen), flip, width, h, want));
+        ASSERT_TRUE(parts.TraceStrokeParts(path, pen, flip, width, h, got));
+        EXPECT_EQ(SamplesOf(got, width, h), SamplesOf(want, width, h))
+            << c.text.toStdString() << " pen " << pen << " width " << width;
+      }
+    }
+  std::vector<QPainterPath> paths;
+  QRandomGenerator rng(91);
+  for (int i = 0; i < 30; ++i) {
+    QPainterPath p;
+    p.setFillRule(Qt::OddEvenFill);
+    for (int k = 0; k < 5; ++k) {
+      p.moveTo(rng.bounded(800.0) - 50, rng.bounded(800.0) - 50);
+      for (int j = 0; j < 3; ++j)
+        if (rng.bounded(2))
+          p.lineTo(rng.bounded(800.0), rng.bounded(800.0));
+        else
+          p.cubicTo(rng.bounded(800.0), rng.bounded(800.0), rng.bounded(800.0), rng.bounded(800.0),
+                    rng.bounded(800.0), rng.bounded(800.0));
+      if (rng.bounded(2)) p.closeSubpath();
+    }
+    paths.push_back(p);
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const int pen = 2 + int(rng.bounded(60));
+    const QTransform flip(1, 0, 0, -1, 0, 760);
+    TSpans want, got;
+    ASSERT_TRUE(whole.Trace(TScanFill::StrokeOutline(paths[i], pen), flip, 780, 760, want));
+    ASSERT_TRUE(parts.TraceStrokeParts(paths[i], pen, flip, 780, 760, got));
+    EXPECT_EQ(SamplesOf(got, 780, 760), SamplesOf(want, 780, 760)) << "path " << i;
+  }
+}
+
+TEST(ScanFill, AFillMadeFromTheLastOneSetsTheWholeTracingsSamples) {
+  // A text typed letter by letter, then cut back and changed in its middle, filled and stroked
+  // in turn, on a device wider than any of the texts and on one as wide as each (so the parts
+  // at its far side change every time): each fill made from the last one of the same kind sets
+  // the samples of the whole tracing.
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  const TTextFont font = Font(kBold, 160);
+  std::vector<QString> texts;
+  const QString typed = "Wavy jolly fox, AVA";
+  for (int n = 1; n <= typed.size(); ++n) texts.push_back(typed.left(n));
+  for (int n = typed.size() - 1; n >= typed.size() - 4; --n) texts.push_back(typed.left(n));
+  texts.push_back("Wavy jelly fox");
+  for (const bool asWide : {false, true}) {
+    TScanFill parts;
+    for (const QString& text : texts) {
+      const QPainterPath path = font.TextPath(text, QPointF(20, 30), 4, 0);
+      const int w = asWide ? int(path.controlPointRect().right()) + 30 : 2000, h = 260;
+      const QTransform flip(1, 0, 0, -1, 0, h);
+      for (int pen : {0, 9, 48}) {
+        const QPainterPath outline = pen ? TScanFill::StrokeOutline(path, pen) : path;
+        TSpans want;
+        ASSERT_TRUE(TScanFill().Trace(outline, flip, w, h, want));
+        auto got = std::make_shared<TSpans>();
+        ASSERT_TRUE(pen ? parts.TraceStrokeParts(path, pen, flip, w, h, *got, got)
+                        : parts.TraceParts(path, flip, w, h, *got, got));
+        EXPECT_EQ(SamplesOf(*got, w, h), SamplesOf(want, w, h))
+            << text.toStdString() << " pen " << pen << (asWide ? " as wide" : "");
+      }
+    }
+  }
+}

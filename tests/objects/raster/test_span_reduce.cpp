@@ -94,6 +94,11 @@ TEST(SpanReduce, EveryFactorLabelAndFaceGivesWhatTheMaskGives) {
     }
     EXPECT_EQ(differ, 0) << "case " << i << " factor " << factor << " " << tw << "x" << th
                          << ", first at " << first % tw << "," << first / tw;
+    // Into memory that holds anything, clearing what no fill reaches.
+    std::vector<std::uint32_t> over(want.size());
+    for (std::uint32_t& p : over) p = rng.generate();
+    ReduceSpans(over.data(), tw, th, factor, layers, one, rows, columns, true);
+    EXPECT_EQ(over, want) << "case " << i << " over old pixels";
 
     // One fill in one colour: the count of its samples, as the coverage reduction has it.
     if (raster::HasColour(one) && fills == 1 && !face) {

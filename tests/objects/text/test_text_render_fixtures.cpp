@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "objects/text/true_type.h"
 #include "support/ink_measure.h"
@@ -158,6 +159,101 @@ TEST(TextRenderFixtures, EveryStyleKeepsItsPixels) {
     ExpectSame(got, want, c.name);
     // A second render on the same object (reused work images) gives the same pixels.
     ExpectSame(RenderCase(c, t), want, c.name);
+  }
+}
+
+namespace {
+// Latin, Greek and Cyrillic texts in fonts that have all their letters, by family name as the
+// editor gives them (fontconfig's Arial is Liberation Sans) and in a font with ligatures, each
+// drawn with every style of the table above, one below the other.
+struct ScriptCase {
+  const char* name;
+  const char* family;
+  const char* text;
+  TFontStyles style;
+  int margin;
+};
+const ScriptCase kScriptCases[] = {
+    {"latin_arial",
+     "Arial",
+     "Sale -50% fifty \u00c5\u00e9\u00df\u00f1",
+     {true, false, false, false},
+     0},
+    {"greek_arial",
+     "Arial",
+     "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u03a9\u03c8",
+     {false, false, false, false},
+     2},
+    {"cyrillic_arial",
+     "Arial",
+     "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430 \u0401\u0436",
+     {true, true, false, false},
+     0},
+    {"latin_dejavu", "DejaVu Sans", "office fifty flow", {false, false, true, false}, 1},
+    {"greek_cyrillic_dejavu",
+     "DejaVu Sans",
+     "\u03a9\u03bc\u03ad\u03b3\u03b1 \u0416\u0443\u043a",
+     {false, true, false, true},
+     0},
+};
+
+QImage RenderScriptCase(const ScriptCase& sc) {
+  std::vector<QImage> rows;
+  int w = 0, h = 0;
+  for (const Case& c : kCases) {
+    TFont font;
+    font.SetName(sc.family);
+    font.SetSize(20);
+    font.SetStyle(sc.style);
+    TTryeType t;
+    t.Font = &font;
+    t.SetText(QString::fromUtf8(sc.text));
+    t.CharacterMargin = sc.margin;
+    // The text and shadow images side by side: what Draw makes of them the table above holds.
+    c.setUp(t);
+    t.Measure(false);
+    t.Render();
+    const QImage text = t.TextImage().ToImage(), shadow = t.ShadowImage().ToImage();
+    QImage row(text.width() + shadow.width(), std::max(text.height(), shadow.height()),
+               QImage::Format_ARGB32_Premultiplied);
+    row.fill(0u);
+    for (int y = 0; y < text.height(); ++y)
+      for (int x = 0; x < text.width(); ++x) row.setPixel(x, y, text.pixel(x, y));
+    for (int y = 0; y < shadow.height(); ++y)
+      for (int x = 0; x < shadow.width(); ++x)
+        row.setPixel(text.width() + x, y, shadow.pixel(x, y));
+    rows.push_back(row);
+    w = std::max(w, rows.back().width());
+    h += rows.back().height();
+  }
+  QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+  out.fill(0u);
+  int top = 0;
+  for (const QImage& r : rows) {
+    for (int y = 0; y < r.height(); ++y)
+      std::copy_n(reinterpret_cast<const quint32*>(r.constScanLine(y)), r.width(),
+                  reinterpret_cast<quint32*>(out.scanLine(top + y)));
+    top += r.height();
+  }
+  return out;
+}
+}  // namespace
+
+TEST(TextRenderFixtures, LatinGreekAndCyrillicKeepTheirPixels) {
+  ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
+  ASSERT_TRUE(testsupport::requireFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                       "fonts-dejavu-core"));
+  const bool write = qEnvironmentVariableIsSet("QUORVEX_WRITE_TEXT_FIXTURES");
+  for (const ScriptCase& sc : kScriptCases) {
+    const QImage got = RenderScriptCase(sc);
+    const QString file = kDataDir + "text_script_" + sc.name + ".png";
+    if (write) {
+      ASSERT_TRUE(got.convertToFormat(QImage::Format_ARGB32).save(file)) << sc.name;
+      continue;
+    }
+    const QImage want(file);
+    ASSERT_FALSE(want.isNull()) << file.toStdString();
+    ExpectSame(got, want, sc.name);
   }
 }
 

@@ -213,16 +213,18 @@ TEST(Render, CircleTextWalksCodePointsAndStopsAfterOneTurn) {
   EXPECT_EQ(all.front().at, QPoint(0, 60));  // leftmost point of the circle
   EXPECT_EQ(all.front().escapement, 900);    // turned to run up the left side
   // Each step is (w + w) / (2 (R - H)) radians; count the steps of one turn by hand.
-  const int w = font.CharWidth('M');
+  const int w = font.Advances("M").front();
   const int step = int(std::nearbyint(double(2 * w) / (2.0 * (60 - 20)) * 10000.0));
   const int turn = int(2 * 3.14159265358979 * 10000.0);
   EXPECT_EQ(int(all.size()), turn / step + 1);
 
+  // A letter of two UTF-16 units is one place on the circle.
   t.SetText(QString::fromUcs4(U"\U0001F600a\U0001F600"));
   const auto cps = t.CircleLayout(0, 0, 60, 0.0, 20, font);
   ASSERT_EQ(cps.size(), 3u);
-  EXPECT_EQ(cps[0].cp, U'\U0001F600');
-  EXPECT_EQ(cps[2].cp, U'\U0001F600');
+  const auto shaped = font.Shape(QString::fromUcs4(U"\U0001F600a\U0001F600"));
+  EXPECT_EQ(shaped->clusters[cps[0].cluster].length, 2);
+  EXPECT_EQ(shaped->clusters[cps[2].cluster].length, 2);
   t.SetText("");
   EXPECT_TRUE(t.CircleLayout(0, 0, 60, 0.0, 20, font).empty());
 }

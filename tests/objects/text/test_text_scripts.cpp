@@ -1,0 +1,214 @@
+// Texts in every script a banner maker types: the renderer's ink against Qt's own drawing of the
+// same string in the same font (shape and width), the shaped clusters (order, joining, fallback
+// fonts, ligatures) and the letters no installed font has.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <algorithm>
+#include <string>
+
+#include "objects/text/true_type.h"
+#include "support/ink_measure.h"
+#include "support/test_support.h"
+
+namespace {
+const QString kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const QString kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const QString kDroid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+::testing::AssertionResult RequireScriptFonts() {
+  for (const auto& [file, package] :
+       {std::pair{kLiberation, "fonts-liberation2"}, std::pair{kDejaVu, "fonts-dejavu-core"},
+        std::pair{kDroid, "fonts-droid-fallback"}})
+    if (auto r = testsupport::requireFile(file, package); !r) return r;
+  return ::testing::AssertionSuccess();
+}
+
+// The text image of a plain text (no shadow, border or gradient) at 48 points.
+QImage Ours(const QString& family, const QString& text, TFontStyles style = {}, int margin = 0) {
+  TFont font;
+  font.SetName(family);
+  font.SetSize(48);
+  font.SetStyle(style);
+  TTryeType t;
+  t.Font = &font;
+  t.SetText(text);
+  t.Shadow = TTryeType::shNone;
+  t.CharacterMargin = margin;
+  t.Measure(false);
+  t.Render();
+  return t.TextImage().ToImage();
+}
+
+QImage Qts(const QString& family, const QString& text) {
+  return inkmeasure::QtTextDrawing(family, 64, text);  // 48 points at 96 pixels an inch
+}
+
+void Save(const QImage& image, const std::string& name) {
+  image.save(QDir(testsupport::outputDir()).filePath(QString::fromStdString(name) + ".png"));
+}
+}  // namespace
+
+TEST(TextScripts, EveryScriptDrawsTheInkQtDraws) {
+  // Each text against Qt's drawing: the inks alike in shape at least as well as Latin texts'
+  // are (with no character extra, so that both place the letters by the same advances), and as
+  // wide within 15 % with the renderer's own extra of a pixel after each letter.
+  ASSERT_TRUE(RequireScriptFonts());
+  struct Case {
+    const char* name;
+    const char* family;
+    const char* text;
+  };
+  const Case latin[] = {
+      {"latin", "Arial", "Quorvex banner"},    {"latin digits", "DejaVu Sans", "Sale now -50%"},
+      {"latin words", "Arial", "Hello World"}, {"latin capitals", "DejaVu Sans", "Tokyo Office Ag"},
+      {"latin short", "Arial", "New Text"},
+  };
+  const Case cases[] = {
+      {"hebrew", "Arial", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"},
+      {"arabic", "Arial",
+       "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+      {"arabic dejavu", "DejaVu Sans",
+       "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+      {"cjk", "Arial", "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8"},
+      {"latin and hebrew", "Arial", "Sale \u05e9\u05dc\u05d5\u05dd 50%"},
+      {"hebrew and latin", "Arial", "\u05e9\u05dc\u05d5\u05dd Sale"},
+      {"latin and arabic", "Arial", "Hello \u0645\u0631\u062d\u0628\u0627 2024"},
+      {"latin and cjk", "Arial", "Tokyo \u65e5\u672c\u8a9e"},
+      {"greek", "Arial",
+       "\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 \u03ba\u03cc\u03c3\u03bc\u03b5"},
+      {"cyrillic", "Arial", "\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440"},
+  };
+  double floor = 1;
+  for (const Case& c : latin) {
+    const QString text = QString::fromUtf8(c.text);
+    floor =
+        std::min(floor, inkmeasure::InkOverlap(Ours(c.family, text, {}, -1), Qts(c.family, text)));
+  }
+  EXPECT_GT(floor, 0.8) << "Latin texts themselves";
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const QImage ours = Ours(c.family, text, {}, -1), qts = Qts(c.family, text);
+    std::string file = c.name;
+    std::replace(file.begin(), file.end(), ' ', '_');
+    Save(ours, "script_" + file + "_ours");
+    Save(qts, "script_" + file + "_qt");
+    EXPECT_GE(inkmeasure::InkOverlap(ours, qts), floor) << c.name;
+    const double width = inkmeasure::InkBox(Ours(c.family, text)).width();
+    EXPECT_NEAR(width / inkmeasure::InkBox(qts).width(), 1.0, 0.15) << c.name;
+  }
+}
+
+namespace {
+TTextFont FontOf(const QString& face, int em, bool bold = false, bool italic = false) {
+  TLogFont lf;
+  lf.faceName = face;
+  lf.height = -em;
+  lf.weight = bold ? 700 : 400;
+  lf.italic = italic;
+  return TTextFont(lf);
+}
+
+// The characters of each cluster, left to right, as the text's indexes.
+std::vector<int> Order(const TShapedText& s) {
+  std::vector<int> out;
+  for (const auto& c : s.clusters) out.push_back(c.from);
+  return out;
+}
+}  // namespace
+
+TEST(TextShaping, SimpleTextsGetFromTheFontTablesWhatTheLayoutGives) {
+  // Left-to-right texts of letters the font has are laid out from its own tables: the same
+  // clusters, glyphs and advances as Qt's layout gives them, in fonts with and without
+  // ligatures and kerning pairs, by family and by file.
+  ASSERT_TRUE(RequireScriptFonts());
+  const char* texts[] = {"Quorvex banner AV To", "office fifty flow 1/2 -50% (x)",
+                         "\u00c5\u00e9\u00df\u00f1 \u00e6\u0153 \u20ac",
+                         "\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 \u03a9\u03c8",
+                         "\u041f\u0440\u0438\u0432\u0435\u0442 \u0401\u0436 \u0456\u0457"};
+  for (const QString& face :
+       {QString("Arial"), QString("DejaVu Sans"), kDejaVu, QString("Liberation Serif")})
+    for (const bool bold : {false, true})
+      for (const bool italic : {false, true}) {
+        const TTextFont font = FontOf(face, 256, bold, italic);
+        for (const char* t : texts) {
+          const QString text = QString::fromUtf8(t);
+          const std::string what =
+              face.toStdString() + (bold ? " bold" : "") + (italic ? " italic" : "") + ": " + t;
+          const TShapedText& own = *font.Shape(text);
+          const TShapedText laid = font.ShapeByLayout(text);
+          ASSERT_EQ(own.clusters.size(), std::size_t(text.size())) << what;
+          ASSERT_EQ(laid.clusters.size(), own.clusters.size()) << what;
+          for (std::size_t i = 0; i < own.clusters.size(); ++i) {
+            const auto &a = own.clusters[i], &b = laid.clusters[i];
+            EXPECT_EQ(a.from, b.from) << what << " " << i;
+            EXPECT_EQ(a.advance, b.advance) << what << " " << i;
+            EXPECT_EQ(a.spaced, b.spaced) << what << " " << i;
+            ASSERT_EQ(b.glyphs, 1u) << what << " " << i;
+            const auto &g = own.glyphs[a.glyph], &h = laid.glyphs[b.glyph];
+            EXPECT_EQ(g.index, h.index) << what << " " << i;
+            EXPECT_EQ(h.face, 0u) << what << " " << i;
+            EXPECT_EQ(h.x, 0) << what << " " << i;
+            EXPECT_EQ(h.y, 0) << what << " " << i;
+          }
+          EXPECT_TRUE(laid.missing.isEmpty()) << what;
+        }
+      }
+}
+
+TEST(TextShaping, ClustersRunLeftToRightAsTheTextReads) {
+  ASSERT_TRUE(RequireScriptFonts());
+  const TTextFont arial = FontOf("Arial", 64);
+  const struct {
+    const char* text;
+    std::vector<int> order;
+  } cases[] = {
+      {"\u05e9\u05dc\u05d5\u05dd", {3, 2, 1, 0}},
+      // The paragraph reads from its first strong letter; numbers keep their own order.
+      {"Sale \u05e9\u05dc\u05d5\u05dd 50%", {0, 1, 2, 3, 4, 10, 11, 12, 9, 8, 7, 6, 5}},
+      {"\u05e9\u05dc\u05d5\u05dd Sale", {5, 6, 7, 8, 4, 3, 2, 1, 0}},
+      // A letter with its marks is one cluster; so is a ligature of two letters.
+      {"\u05e9\u05b8\u05c1\u05dc", {3, 0}},
+      {"\u0644\u0627 x", {3, 2, 0}},
+      {"e\u0301a", {0, 2}},
+  };
+  for (const auto& c : cases) {
+    const TShapedText& s = *arial.Shape(QString::fromUtf8(c.text));
+    EXPECT_EQ(Order(s), c.order) << c.text;
+    // Every advance is there: the clusters' sum is the text's extent.
+    int sum = 0;
+    for (const auto& cl : s.clusters) sum += cl.advance;
+    EXPECT_EQ(arial.TextExtent(QString::fromUtf8(c.text), 0).width(), sum) << c.text;
+  }
+}
+
+TEST(TextShaping, JoinedLettersKeepTogetherAndOtherFontsFillIn) {
+  ASSERT_TRUE(RequireScriptFonts());
+  const TTextFont arial = FontOf("Arial", 64);
+  const auto spacedCount = [&arial](const char* text) {
+    const QString t = QString::fromUtf8(text);
+    return (arial.TextExtent(t, 10).width() - arial.TextExtent(t, 0).width()) / 10;
+  };
+  // Meem joins reh; reh joins nothing after it; hah, beh and alef join: the extra follows
+  // only reh's pair and the last letter. Latin and Hebrew letters each get it.
+  EXPECT_EQ(spacedCount("\u0645\u0631\u062d\u0628\u0627"), 2);
+  EXPECT_EQ(spacedCount("abcde"), 5);
+  EXPECT_EQ(spacedCount("\u05e9\u05dc\u05d5\u05dd"), 4);
+  // A soft hyphen draws nothing and takes no room.
+  EXPECT_EQ(spacedCount("ab\u00adc"), 3);
+
+  // Arial has Hebrew; Arabic and CJK come from other fonts, the Latin letters from Arial.
+  for (const char* text :
+       {"Tokyo \u65e5\u672c", "Hi \u05e9\u05dc \u0645\u0631\u062d\u0628\u0627"}) {
+    const QString t = QString::fromUtf8(text);
+    const TShapedText& s = *arial.Shape(t);
+    ASSERT_FALSE(s.clusters.empty());
+    for (const auto& c : s.clusters) {
+      const QChar::Script script = QChar::script(t[c.from].unicode());
+      const bool own = script == QChar::Script_Latin || script == QChar::Script_Common ||
+                       script == QChar::Script_Hebrew;
+      EXPECT_EQ(s.glyphs[c.glyph].face == 0, own) << text << " " << c.from;
+      EXPECT_NE(s.glyphs[c.glyph].index, 0u) << text << " " << c.from;
+    }
+  }
+}
