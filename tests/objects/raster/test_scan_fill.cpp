@@ -230,6 +230,8 @@ TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
       {kSerif, "Under Lined", 200, 0, 0, true, {12, 8}},
       {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
       {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
+      // Letters repeated at origins off the whole samples, traced once and moved.
+      {kBold, "nnn eee nnn", 320, 0, 3, false, {30.25, 20.5}},
   };
   TScanFill whole, parts;
   for (const Case& c : cases) {
@@ -324,6 +326,8 @@ TEST(ScanFill, StrokesPartByPartSetTheWholeStrokesSamples) {
       {kSerif, "Under Lined", 200, 0, 0, true, {40, 30}},
       {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
       {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
+      // Letters repeated at origins off the whole samples, traced once and moved.
+      {kBold, "nnn eee nnn", 320, 0, 3, false, {30.25, 20.5}},
   };
   TScanFill whole, parts;
   for (const Case& c : cases)
