@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -747,7 +748,7 @@ int MergeCrossings(std::vector<std::int32_t>& into, TRowBounds b, std::int32_t f
 // A combination kept for the next: the parts it was made of, and what it made.
 struct TEarlier {
   const TSpans* spans;
-  std::vector<TPartRows> gone;  // its parts from the first one the new combination lacks
+  std::vector<TPartRows> gone;  // its parts the new combination lacks
 };
 
 // The parts' samples row by row, by the winding rule of `windingMask` (1 odd-even, ~0 nonzero)
@@ -755,8 +756,8 @@ struct TEarlier {
 // into each other: a part alone adds its own samples, a run of more its crossings summed; a run
 // wholly right of the ones before it stands alone, as nothing of a closed outline reaches
 // beyond its bounds. From an earlier combination of the same parts but the changed ones, a row
-// keeps the earlier samples left of every changed part (and every part gone), where the same
-// crossings lie, and sums the crossings from there on.
+// keeps the earlier samples left of every changed part (and every part gone) and right of them
+// all, where the same crossings lie, and combines the parts that reach between.
 void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width,
                  const TEarlier* earlier, TSpans& spans, std::vector<std::int32_t>& merged,
                  std::vector<std::int32_t>& scratch) {
@@ -782,14 +783,24 @@ void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width
       xs.push_back(r);
     }
   };
+  // Samples are added left of `limit` only (the column from which an earlier combination's
+  // samples are kept).
+  std::int32_t limit = INT_MAX;
+  const auto appendBefore = [&](std::int32_t l, std::int32_t r) {
+    r = std::min(r, limit);
+    if (r > l) append(l, r);
+  };
   // Adds a part's own samples.
   const auto own = [&](const TPartRows& p, int y) {
-    const auto [x0, x1] = RowOf(*p.spans, y);
-    if (x0 < x1) {
-      const bool joins = xs.size() > row && xs.back() == x0[0];
-      if (joins) xs.back() = x0[1];
-      xs.insert(xs.end(), joins ? x0 + 2 : x0, x1);
+    auto [x0, x1] = RowOf(*p.spans, y);
+    if (x0 == x1) return;
+    if (x1[-1] > limit) {
+      for (; x0 < x1; x0 += 2) appendBefore(x0[0], x0[1]);
+      return;
     }
+    const bool joins = xs.size() > row && xs.back() == x0[0];
+    if (joins) xs.back() = x0[1];
+    xs.insert(xs.end(), joins ? x0 + 2 : x0, x1);
   };
   std::vector<std::pair<TRowBounds, const TPartRows*>> onRow, run;
   // From an earlier combination: the changed parts and those gone, and the parts that reach
@@ -813,53 +824,24 @@ void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width
     merged.clear();
     int winding = 0;
     for (const auto& [b, p] : run) winding += MergeCrossings(merged, b, from, scratch);
-    SweepRow(merged.data(), merged.data() + merged.size(), windingMask, width, append, from,
+    SweepRow(merged.data(), merged.data() + merged.size(), windingMask, width, appendBefore, from,
              winding);
     run.clear();
   };
-  for (int y = top; y < bottom; ++y) {
-    row = xs.size();
-    if (earlier) {
-      // The first column a changed part or a part gone reaches.
-      std::int32_t from = INT_MAX;
-      for (const TPartRows* p : changed)
-        if (const TRowBounds b = BoundsOn(*p, y); !b.Empty()) from = std::min(from, b.Left());
-      const TSpans& e = *earlier->spans;
-      if (y >= e.top && y < e.top + int(e.rowEnds.size())) {
-        // The earlier samples left of it, as they were.
-        const auto [x0, x1] = RowOf(e, y);
-        const std::int32_t* cut = x0;
-        while (cut < x1 && cut[1] <= from) cut += 2;
-        xs.insert(xs.end(), x0, cut);
-        if (cut < x1 && cut[0] < from) append(cut[0], from);
-      }
-      if (from != INT_MAX) {
-        for (const TPartRows* p : near)
-          if (p->right >= from)
-            if (const TRowBounds b = BoundsOn(*p, y); !b.Empty() && b.Right() >= from)
-              run.emplace_back(b, p);
-        sum(from);
-      }
-      spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
-      continue;
-    }
-    onRow.clear();
-    for (const TPartRows& p : parts) {
-      const TRowBounds b = BoundsOn(p, y);
-      if (b.Empty()) continue;
-      // Mostly in order already: each goes back past the few it starts left of.
-      std::size_t i = onRow.size();
-      onRow.emplace_back(b, &p);
-      for (; i > 0 && onRow[i - 1].first.Left() > b.Left(); --i) onRow[i] = onRow[i - 1];
-      onRow[i] = {b, &p};
-    }
+  // The parts to combine on row y, from `from` on (all of the row without an earlier
+  // combination).
+  int y = top;
+  std::int32_t from = INT_MIN;
+  // Runs of those parts that reach into each other: a part alone that lies wholly from `from`
+  // on adds its own samples, others their crossings summed from `from` on.
+  const auto combine = [&] {
     std::int32_t runRight = INT_MIN;
     const auto close = [&] {
-      if (run.size() == 1) {
+      if (run.size() == 1 && run.front().first.Left() >= from) {
         own(*run.front().second, y);
         run.clear();
       } else if (!run.empty()) {
-        sum(INT_MIN);
+        sum(from);
       }
     };
     for (const auto& o : onRow) {
@@ -868,6 +850,61 @@ void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width
       runRight = std::max(runRight, o.first.Right());
     }
     close();
+  };
+  for (; y < bottom; ++y) {
+    row = xs.size();
+    from = INT_MIN;
+    onRow.clear();
+    const auto take = [&](const TPartRows& p) {
+      const TRowBounds b = BoundsOn(p, y);
+      if (b.Empty() || b.Right() < from) return;
+      // Mostly in order already: each goes back past the few it starts left of.
+      std::size_t i = onRow.size();
+      onRow.emplace_back(b, &p);
+      for (; i > 0 && onRow[i - 1].first.Left() > b.Left(); --i) onRow[i] = onRow[i - 1];
+      onRow[i] = {b, &p};
+    };
+    if (earlier) {
+      // The first and the last column a changed part or a part gone reaches: beyond them the
+      // others' crossings are those of the earlier combination.
+      from = INT_MAX;
+      std::int32_t to = INT_MIN;
+      for (const TPartRows* p : changed)
+        if (const TRowBounds b = BoundsOn(*p, y); !b.Empty())
+          from = std::min(from, b.Left()), to = std::max(to, b.Right());
+      const TSpans& e = *earlier->spans;
+      const std::int32_t *e0 = nullptr, *e1 = nullptr;
+      if (y >= e.top && y < e.top + int(e.rowEnds.size())) {
+        // The earlier samples left of it, as they were.
+        std::tie(e0, e1) = RowOf(e, y);
+        const std::int32_t* cut = e0;
+        while (cut < e1 && cut[1] <= from) cut += 2;
+        xs.insert(xs.end(), e0, cut);
+        if (cut < e1 && cut[0] < from) append(cut[0], from);
+        e0 = cut;
+      }
+      if (from != INT_MAX) {
+        limit = to;
+        for (const TPartRows* p : near)
+          if (p->right >= from) {
+            const TRowBounds b = BoundsOn(*p, y);
+            if (!b.Empty() && b.Left() < to) take(*p);
+          }
+        combine();
+        limit = INT_MAX;
+        // The earlier samples right of them, as they were.
+        while (e0 < e1 && e0[1] <= to) e0 += 2;
+        if (e0 < e1) {
+          append(std::max(e0[0], to), e0[1]);
+          xs.insert(xs.end(), e0 + 2, e1);
+        }
+      }
+      spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
+      continue;
+    } else {
+      for (const TPartRows& p : parts) take(p);
+    }
+    combine();
     spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
   }
 }
@@ -883,38 +920,63 @@ void TScanFill::Combine(TSpans& spans, int windingMask, int width, int height,
       parts.push_back({b.top, b.top + int(b.rowEnds.size()), found_[i].get(), &b, stroke ? 1 : 0,
                        foundRight_[i]});
   }
-  // The kept combination with the most parts in common from the first.
+  // The kept combination with the most parts in common, wherever they lie in the text (a
+  // letter changed in a right-to-left text comes first). A part found twice makes none fit.
+  sortedFound_.clear();
+  for (const auto& f : found_) sortedFound_.push_back(f.get());
+  std::sort(sortedFound_.begin(), sortedFound_.end());
+  const bool once =
+      std::adjacent_find(sortedFound_.begin(), sortedFound_.end()) == sortedFound_.end();
+  const auto inCommon = [this](const std::vector<const TSpans*>& kept) {
+    std::size_t n = 0;
+    auto a = kept.cbegin();
+    auto b = sortedFound_.cbegin();
+    while (a != kept.cend() && b != sortedFound_.cend())
+      if (*a < *b)
+        ++a;
+      else if (*b < *a)
+        ++b;
+      else
+        ++n, ++a, ++b;
+    return n;
+  };
   TKeptCombination* best = nullptr;
   std::size_t common = 0;
   for (TKeptCombination& k : combinations_) {
-    // Of another width alike: the parts that reach the far side differ, and the samples left
-    // of them are cut by neither side.
-    if (k.windingMask != windingMask || k.height != height) continue;
-    std::size_t n = 0;
-    while (n < k.parts.size() && n < found_.size() && k.parts[n] == found_[n]) ++n;
+    // Of another width alike: the parts that reach the far side differ, and the samples apart
+    // from them are cut by neither side.
+    if (!once || k.windingMask != windingMask || k.height != height) continue;
+    const std::size_t n = inCommon(k.sorted);
     if (n > common) best = &k, common = n;
   }
   TEarlier earlier{nullptr, {}};
   if (best) {
     earlier.spans = best->spans.get();
-    for (std::size_t i = common; i < best->parts.size(); ++i) {
+    for (std::size_t i = 0; i < best->parts.size(); ++i) {
       const TSpans& b = stroke ? *best->rows[i] : *best->parts[i];
-      if (!b.Empty())
+      if (!b.Empty() &&
+          !std::binary_search(sortedFound_.begin(), sortedFound_.end(), best->parts[i].get()))
         earlier.gone.push_back({b.top, b.top + int(b.rowEnds.size()), best->parts[i].get(), &b,
                                 stroke ? 1 : 0, INT_MAX});
     }
     std::size_t i = 0;
     for (std::size_t k = 0; k < found_.size(); ++k) {
       const TSpans& b = stroke ? *foundRows_[k] : *found_[k];
-      if (!b.Empty()) parts[i++].changed = k >= common;
+      if (!b.Empty())
+        parts[i++].changed =
+            !std::binary_search(best->sorted.begin(), best->sorted.end(), found_[k].get());
     }
   }
   CombineRows(parts, windingMask, width, best ? &earlier : nullptr, spans, merged_, scratch_);
   // Kept for the next fill of these parts but a few: the fills of a render or two, within a
   // memory budget.
   if (best) combinations_.erase(combinations_.begin() + (best - combinations_.data()));
-  TKeptCombination kept{windingMask, height, found_, foundRows_,
-                        owner.get() == &spans ? owner : std::make_shared<const TSpans>(spans)};
+  TKeptCombination kept{windingMask,
+                        height,
+                        found_,
+                        foundRows_,
+                        owner.get() == &spans ? owner : std::make_shared<const TSpans>(spans),
+                        sortedFound_};
   constexpr std::size_t kKept = 4;
   constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
   std::size_t bytes = kept.spans->Bytes();

@@ -160,11 +160,13 @@ class TScanFill {
   std::vector<std::shared_ptr<const TSpans>> foundRows_;  // and their crossings, for strokes
   std::vector<std::int32_t> foundRight_;                  // and their TPart::right
   std::vector<std::int32_t> merged_, scratch_;
+  std::vector<const TSpans*> sortedFound_;
   // The last few combinations, which the next fill of the same parts but a few is made from.
   struct TKeptCombination {
     int windingMask = 0, height = 0;
     std::vector<std::shared_ptr<const TSpans>> parts, rows;
     std::shared_ptr<const TSpans> spans;
+    std::vector<const TSpans*> sorted;  // `parts`, in the order of their addresses
   };
   std::vector<TKeptCombination> combinations_;
   std::int64_t leftFP_ = 0, rightFP_ = 0;
