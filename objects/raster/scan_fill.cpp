@@ -59,7 +59,8 @@ struct TBezier {
     return QRectF(xmin, ymin, xmax - xmin, ymax - ymin);
   }
 
-  void AddToPolygon(std::vector<QPointF>& out, std::vector<bool>& moves, double threshold) const {
+  void AddToPolygon(std::vector<QPointF>& out, std::vector<std::uint8_t>& moves,
+                    double threshold) const {
     TBezier stack[10];
     int levels[10];
     stack[0] = *this;
@@ -194,8 +195,25 @@ bool TScanFill::Flatten(const QPainterPath& path, int first, int end, const QTra
   contourEnds_.clear();
   if (elements_.empty()) return true;
   double minx = 0, maxx = 0, miny = 0, maxy = 0;
+  // QTransform::map's own arithmetic for the transforms that only scale and move, without a
+  // call for each point.
+  const QTransform::TransformationType type = transform.type();
+  const double m11 = transform.m11(), m22 = transform.m22();
+  const double dx = transform.dx(), dy = transform.dy();
+  const auto map = [&](const QPointF& e) {
+    switch (type) {
+      case QTransform::TxNone:
+        return e;
+      case QTransform::TxTranslate:
+        return QPointF(e.x() + dx, e.y() + dy);
+      case QTransform::TxScale:
+        return QPointF(m11 * e.x() + dx, m22 * e.y() + dy);
+      default:
+        return transform.map(e);
+    }
+  };
   for (std::size_t i = 0; i < elements_.size(); ++i) {
-    const QPointF p = transform.map(elements_[i]);
+    const QPointF p = map(elements_[i]);
     if (i == 0) {
       minx = maxx = p.x();
       miny = maxy = p.y();
@@ -1003,6 +1021,7 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
 bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const QRectF& controlRect,
                            const QTransform& transform, int width, int height, TSpans& spans,
                            std::int64_t& total, TSpans* rowsOut) {
+  if (getenv("DBGT")) fprintf(stderr, "trace %d-%d w %d h %d\n", first, end, width, height);
   // A path whose control points miss the device draws nothing, as in the paint engine.
   const QRect device(0, 0, width, height);
   const QRectF deviceRect = transform.mapRect(controlRect);
@@ -1098,10 +1117,12 @@ bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const Q
     // A span that starts where the row's last one ended extends it.
     const std::size_t rowStart = std::size_t(r ? spans.rowEnds[std::size_t(r) - 1] : 0);
     SweepRow(c0, c1, windingMask, width, [&](std::int32_t l, std::int32_t rr) {
-      if (spans.xs.size() > rowStart && spans.xs.back() == l)
+      if (spans.xs.size() > rowStart && spans.xs.back() == l) {
         spans.xs.back() = rr;
-      else
-        spans.xs.insert(spans.xs.end(), {l, rr});
+      } else {
+        spans.xs.push_back(l);
+        spans.xs.push_back(rr);
+      }
     });
     spans.rowEnds[std::size_t(r)] = std::int32_t(spans.xs.size());
   }

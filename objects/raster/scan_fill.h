@@ -115,7 +115,7 @@ class TScanFill {
 
   // Reused between fills: the flattened outline, its contours, the edges and crossings.
   std::vector<QPointF> elements_;
-  std::vector<bool> moves_;
+  std::vector<std::uint8_t> moves_;
   std::vector<TVec> points_;
   std::vector<int> contourEnds_;
   std::vector<TEdge> edges_;
