@@ -363,6 +363,11 @@ std::uint64_t Bits(double d) {
 }
 }  // namespace
 
+void TScanFill::CopyElements(const QPainterPath& path) {
+  els_.resize(std::size_t(path.elementCount()));
+  for (std::size_t i = 0; i < els_.size(); ++i) els_[i] = path.elementAt(int(i));
+}
+
 bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform, int width,
                            int height, TSpans& spans, const std::shared_ptr<const TSpans>& owner) {
   if (path.fillRule() != Qt::OddEvenFill || transform.type() > QTransform::TxScale)
@@ -387,6 +392,7 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
   foundRight_.clear();
   std::int64_t total = 0;
   bool finite = true;
+  CopyElements(path);
   const bool found = ForEachPart(path, finite, [&](int first, int end, const QRectF& box) {
     return FindPart(path, first, end, box, transform, width, height, total);
   });
@@ -410,10 +416,10 @@ bool TScanFill::ForEachPart(const QPainterPath& path, bool& finite, const Part& 
   for (int i = 0; i < count;) {
     // One contour: from its move to the next.
     int end = i + 1;
-    while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement) ++end;
-    double x0 = path.elementAt(i).x, x1 = x0, y0 = path.elementAt(i).y, y1 = y0;
+    while (end < count && els_[std::size_t(end)].type != QPainterPath::MoveToElement) ++end;
+    double x0 = els_[std::size_t(i)].x, x1 = x0, y0 = els_[std::size_t(i)].y, y1 = y0;
     for (int k = i; k < end; ++k) {
-      const QPainterPath::Element& e = path.elementAt(k);
+      const QPainterPath::Element& e = els_[std::size_t(k)];
       if (!std::isfinite(e.x) || !std::isfinite(e.y)) {
         finite = false;
         return false;
@@ -441,13 +447,14 @@ namespace {
 // The hash of a part's key and elements, which only finds candidates.
 // The elements taken from `at` (whole numbers for a part kept wherever it lies).
 std::uint64_t PartHash(double m11, double m22, double dx, double dy, int width, int height, int pen,
-                       const QPainterPath& path, int first, int end, QPointF at = {}) {
+                       const std::vector<QPainterPath::Element>& els, int first, int end,
+                       QPointF at = {}) {
   std::uint64_t h =
       Mix(Mix(Mix(std::uint64_t(width), std::uint64_t(height)), std::uint64_t(end - first)),
           std::uint64_t(pen));
   for (double v : {m11, m22, dx, dy}) h = Mix(h, Bits(v));
   for (int i = first; i < end; ++i) {
-    const QPainterPath::Element& e = path.elementAt(i);
+    const QPainterPath::Element& e = els[std::size_t(i)];
     h = Mix(Mix(Mix(h, Bits(e.x - at.x())), Bits(e.y - at.y())), std::uint64_t(e.type));
   }
   return h;
@@ -459,9 +466,8 @@ constexpr double kMovableLimit = 1 << 19;
 bool Movable(double v) { return std::abs(v) < kMovableLimit && std::rint(v * 64) == v * 64; }
 }  // namespace
 
-bool TScanFill::MovableOrigin(const QPainterPath& path, int first, int end, const QRectF& reach,
-                              const QTransform& transform, int width, int height, QPointF& at,
-                              QPoint& device) {
+bool TScanFill::MovableOrigin(int first, int end, const QRectF& reach, const QTransform& transform,
+                              int width, int height, QPointF& at, QPoint& device) const {
   // A transform that only flips and moves by whole samples, and a part inside the device, which
   // clips none of it.
   const double dx = transform.dx(), dy = transform.dy();
@@ -474,16 +480,16 @@ bool TScanFill::MovableOrigin(const QPainterPath& path, int first, int end, cons
         reach.bottom() < kMovableLimit))
     return false;
   for (int i = first; i < end; ++i) {
-    const QPainterPath::Element& e = path.elementAt(i);
+    const QPainterPath::Element& e = els_[std::size_t(i)];
     if (!Movable(e.x) || !Movable(e.y)) return false;
   }
-  at = QPointF(std::floor(path.elementAt(first).x), std::floor(path.elementAt(first).y));
+  at = QPointF(std::floor(els_[std::size_t(first)].x), std::floor(els_[std::size_t(first)].y));
   device = QPoint(int(at.x() * transform.m11() + dx), int(at.y() * transform.m22() + dy));
   return true;
 }
 
-const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, const QPainterPath& path, int first,
-                                            int end, std::uint64_t hash, const QPointF* at) const {
+const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, int first, int end,
+                                            std::uint64_t hash, const QPointF* at) const {
   const double ax = at ? at->x() : 0, ay = at ? at->y() : 0;
   // A kept part is used when all of it is the same.
   const auto same = [&](const TPart& p) {
@@ -493,7 +499,7 @@ const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, const QPainterPath
       return false;
     for (int i = first; i < end; ++i) {
       const QPainterPath::Element& a = p.elements[std::size_t(i - first)];
-      const QPainterPath::Element& b = path.elementAt(i);
+      const QPainterPath::Element& b = els_[std::size_t(i)];
       if (a.x != b.x - ax || a.y != b.y - ay || a.type != b.type) return false;
     }
     return true;
@@ -540,26 +546,26 @@ bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRe
   const QRectF reach = transform.mapRect(box);
   TPart key = KeyOf(reach, transform, width, height, 0);
   const std::uint64_t h =
-      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, 0, path, first, end);
-  if (const TPart* kept = KeptPart(key, path, first, end, h)) {
+      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, 0, els_, first, end);
+  if (const TPart* kept = KeptPart(key, first, end, h)) {
     total += kept->crossings;
     found_.push_back(kept->spans);
     foundRight_.push_back(kept->right);
     return true;
   }
   key.elements.reserve(std::size_t(end - first));
-  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  for (int i = first; i < end; ++i) key.elements.push_back(els_[std::size_t(i)]);
   // A part of the same shape elsewhere (the same letter further on) traces the same samples,
   // moved: its edges are stepped from the same 64ths.
   QPointF at;
   QPoint device;
-  const bool movable = MovableOrigin(path, first, end, reach, transform, width, height, at, device);
+  const bool movable = MovableOrigin(first, end, reach, transform, width, height, at, device);
   TPart shape;
   std::uint64_t hs = 0;
   if (movable) {
     shape.m11 = key.m11, shape.m22 = key.m22;
-    hs = PartHash(key.m11, key.m22, 0, 0, 0, 0, 0, path, first, end, at);
-    if (const TPart* kept = KeptPart(shape, path, first, end, hs, &at)) {
+    hs = PartHash(key.m11, key.m22, 0, 0, 0, 0, 0, els_, first, end, at);
+    if (const TPart* kept = KeptPart(shape, first, end, hs, &at)) {
       const int mx = device.x() - kept->origin.x(), my = device.y() - kept->origin.y();
       auto moved = std::make_shared<TSpans>(*kept->spans);
       moved->top += my;
@@ -621,8 +627,9 @@ bool TScanFill::TraceStrokeParts(const QPainterPath& path, int pen, const QTrans
   foundRight_.clear();
   std::int64_t total = 0;
   bool finite = true, stroked = true;
+  CopyElements(path);
   const bool found = ForEachPart(path, finite, [&](int first, int end, const QRectF& box) {
-    return FindStrokePart(path, first, end, box, pen, transform, width, height, total, stroked);
+    return FindStrokePart(first, end, box, pen, transform, width, height, total, stroked);
   });
   if (!finite || !stroked) {
     found_.clear();
@@ -643,14 +650,14 @@ bool TScanFill::TraceStrokeParts(const QPainterPath& path, int pen, const QTrans
   return true;
 }
 
-bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, const QRectF& box,
-                               int pen, const QTransform& transform, int width, int height,
+bool TScanFill::FindStrokePart(int first, int end, const QRectF& box, int pen,
+                               const QTransform& transform, int width, int height,
                                std::int64_t& total, bool& stroked) {
   TPart key =
       KeyOf(transform.mapRect(box).adjusted(-pen, -pen, pen, pen), transform, width, height, pen);
   const std::uint64_t h =
-      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, pen, path, first, end);
-  if (const TPart* kept = KeptPart(key, path, first, end, h)) {
+      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, pen, els_, first, end);
+  if (const TPart* kept = KeptPart(key, first, end, h)) {
     total += kept->crossings;
     found_.push_back(kept->spans);
     foundRows_.push_back(kept->rows);
@@ -660,14 +667,14 @@ bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, con
   // The part as a path of its own: the very elements, or the whole is stroked instead.
   QPainterPath part;
   for (int i = first; i < end; ++i) {
-    const QPainterPath::Element& e = path.elementAt(i);
+    const QPainterPath::Element& e = els_[std::size_t(i)];
     if (e.type == QPainterPath::MoveToElement) {
       part.moveTo(e.x, e.y);
     } else if (e.type == QPainterPath::LineToElement) {
       part.lineTo(e.x, e.y);
     } else if (e.type == QPainterPath::CurveToElement && i + 2 < end) {
-      const QPainterPath::Element& c2 = path.elementAt(i + 1);
-      const QPainterPath::Element& ep = path.elementAt(i + 2);
+      const QPainterPath::Element& c2 = els_[std::size_t(i + 1)];
+      const QPainterPath::Element& ep = els_[std::size_t(i + 2)];
       part.cubicTo(e.x, e.y, c2.x, c2.y, ep.x, ep.y);
       i += 2;
     } else {
@@ -681,7 +688,7 @@ bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, con
   }
   for (int i = first; i < end; ++i) {
     const QPainterPath::Element& a = part.elementAt(i - first);
-    const QPainterPath::Element& b = path.elementAt(i);
+    const QPainterPath::Element& b = els_[std::size_t(i)];
     if (a.x != b.x || a.y != b.y || a.type != b.type) {
       stroked = false;
       return false;
@@ -700,7 +707,7 @@ bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, con
   foundRows_.push_back(rows);
   foundRight_.push_back(key.right);
   key.elements.reserve(std::size_t(end - first));
-  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  for (int i = first; i < end; ++i) key.elements.push_back(els_[std::size_t(i)]);
   key.crossings = crossings;
   key.spans = std::move(traced);
   key.rows = std::move(rows);

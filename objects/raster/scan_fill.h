@@ -93,7 +93,7 @@ class TScanFill {
   // The runs of contours whose control boxes overlap, each as [first, end) with its box; false
   // where `part` refuses one (it stops there) or an element is not finite (`finite` false).
   template <typename Part>
-  static bool ForEachPart(const QPainterPath& path, bool& finite, const Part& part);
+  bool ForEachPart(const QPainterPath& path, bool& finite, const Part& part);
   bool Flatten(const QPainterPath& path, int first, int end, const QTransform& transform,
                const QRect& device);
   // The part [first, end) of an odd-even path (control points in `box`): kept from an earlier
@@ -102,9 +102,8 @@ class TScanFill {
                 const QTransform& transform, int width, int height, std::int64_t& total);
   // The same for the stroke of a round pen `pen` wide along the part: `stroked` false where the
   // part's elements do not make a path of their own alike (the caller strokes the whole).
-  bool FindStrokePart(const QPainterPath& path, int first, int end, const QRectF& box, int pen,
-                      const QTransform& transform, int width, int height, std::int64_t& total,
-                      bool& stroked);
+  bool FindStrokePart(int first, int end, const QRectF& box, int pen, const QTransform& transform,
+                      int width, int height, std::int64_t& total, bool& stroked);
   // The samples of the parts found: where parts share a row, by their crossings summed, with
   // the winding rule of `windingMask` (1 an odd-even fill's, ~0 a stroke's nonzero rule).
   void Combine(TSpans& spans, int windingMask, int width, int height,
@@ -141,17 +140,16 @@ class TScanFill {
   // The key of a part whose outline reaches over `reach` on the device.
   static TPart KeyOf(const QRectF& reach, const QTransform& transform, int width, int height,
                      int pen);
-  // A kept part like `key` (its elements those of `path` from `first`), or null; with `at`, a
+  // A kept part like `key` (its elements those of the path from `first`), or null; with `at`, a
   // kept shape whose elements are those less `at`.
-  const TPart* KeptPart(const TPart& key, const QPainterPath& path, int first, int end,
-                        std::uint64_t hash, const QPointF* at = nullptr) const;
+  const TPart* KeptPart(const TPart& key, int first, int end, std::uint64_t hash,
+                        const QPointF* at = nullptr) const;
   void KeepPart(TPart key, std::uint64_t hash, bool shape = false);
   // Whether the part [first, end), which reaches over `reach` on the device, traces the same
   // samples wherever whole samples move it; then its elements' origin `at` (whole numbers) and
   // where that lies on the device.
-  static bool MovableOrigin(const QPainterPath& path, int first, int end, const QRectF& reach,
-                            const QTransform& transform, int width, int height, QPointF& at,
-                            QPoint& device);
+  bool MovableOrigin(int first, int end, const QRectF& reach, const QTransform& transform,
+                     int width, int height, QPointF& at, QPoint& device) const;
   std::unordered_multimap<std::uint64_t, TPart> parts_;
   // Parts of odd-even fills by their shape: their elements less their origin.
   std::unordered_multimap<std::uint64_t, TPart> shapes_;
@@ -160,6 +158,10 @@ class TScanFill {
   std::vector<std::shared_ptr<const TSpans>> foundRows_;  // and their crossings, for strokes
   std::vector<std::int32_t> foundRight_;                  // and their TPart::right
   std::vector<std::int32_t> merged_, scratch_;
+  // The elements of the path TraceParts or TraceStrokeParts is finding the parts of, copied
+  // once (QPainterPath hands them out one call each).
+  std::vector<QPainterPath::Element> els_;
+  void CopyElements(const QPainterPath& path);
   std::vector<const TSpans*> sortedFound_;
   // The last few combinations, which the next fill of the same parts but a few is made from.
   struct TKeptCombination {
