@@ -447,50 +447,22 @@ namespace {
 // The hash of a part's key and elements, which only finds candidates.
 // The elements taken from `at` (whole numbers for a part kept wherever it lies).
 std::uint64_t PartHash(double m11, double m22, double dx, double dy, int width, int height, int pen,
-                       const std::vector<QPainterPath::Element>& els, int first, int end,
-                       QPointF at = {}) {
+                       const std::vector<QPainterPath::Element>& els, int first, int end) {
   std::uint64_t h =
       Mix(Mix(Mix(std::uint64_t(width), std::uint64_t(height)), std::uint64_t(end - first)),
           std::uint64_t(pen));
   for (double v : {m11, m22, dx, dy}) h = Mix(h, Bits(v));
   for (int i = first; i < end; ++i) {
     const QPainterPath::Element& e = els[std::size_t(i)];
-    h = Mix(Mix(Mix(h, Bits(e.x - at.x())), Bits(e.y - at.y())), std::uint64_t(e.type));
+    h = Mix(Mix(Mix(h, Bits(e.x)), Bits(e.y)), std::uint64_t(e.type));
   }
   return h;
 }
 
-// Coordinates whose curves flatten without rounding: whole 64ths of a sample (as font outlines
-// are) below 2^19, where nine halvings of a curve stay within a double's 53 bits.
-constexpr double kMovableLimit = 1 << 19;
-bool Movable(double v) { return std::abs(v) < kMovableLimit && std::rint(v * 64) == v * 64; }
 }  // namespace
 
-bool TScanFill::MovableOrigin(int first, int end, const QRectF& reach, const QTransform& transform,
-                              int width, int height, QPointF& at, QPoint& device) const {
-  // A transform that only flips and moves by whole samples, and a part inside the device, which
-  // clips none of it.
-  const double dx = transform.dx(), dy = transform.dy();
-  if (transform.type() > QTransform::TxScale || std::abs(transform.m11()) != 1 ||
-      std::abs(transform.m22()) != 1 || std::rint(dx) != dx || std::rint(dy) != dy ||
-      std::abs(dx) >= kMovableLimit || std::abs(dy) >= kMovableLimit)
-    return false;
-  if (!(reach.left() >= 1 && reach.top() >= 1 && reach.right() <= width - 1 &&
-        reach.bottom() <= height - 1 && reach.right() < kMovableLimit &&
-        reach.bottom() < kMovableLimit))
-    return false;
-  for (int i = first; i < end; ++i) {
-    const QPainterPath::Element& e = els_[std::size_t(i)];
-    if (!Movable(e.x) || !Movable(e.y)) return false;
-  }
-  at = QPointF(std::floor(els_[std::size_t(first)].x), std::floor(els_[std::size_t(first)].y));
-  device = QPoint(int(at.x() * transform.m11() + dx), int(at.y() * transform.m22() + dy));
-  return true;
-}
-
 const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, int first, int end,
-                                            std::uint64_t hash, const QPointF* at) const {
-  const double ax = at ? at->x() : 0, ay = at ? at->y() : 0;
+                                            std::uint64_t hash) const {
   // A kept part is used when all of it is the same.
   const auto same = [&](const TPart& p) {
     if (p.m11 != key.m11 || p.m22 != key.m22 || p.dx != key.dx || p.dy != key.dy ||
@@ -500,30 +472,28 @@ const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, int first, int end
     for (int i = first; i < end; ++i) {
       const QPainterPath::Element& a = p.elements[std::size_t(i - first)];
       const QPainterPath::Element& b = els_[std::size_t(i)];
-      if (a.x != b.x - ax || a.y != b.y - ay || a.type != b.type) return false;
+      if (a.x != b.x || a.y != b.y || a.type != b.type) return false;
     }
     return true;
   };
-  const auto& store = at ? shapes_ : parts_;
-  const auto [lo, hi] = store.equal_range(hash);
+  const auto [lo, hi] = parts_.equal_range(hash);
   for (auto it = lo; it != hi; ++it)
     if (same(it->second)) return &it->second;
   return nullptr;
 }
 
-void TScanFill::KeepPart(TPart key, std::uint64_t hash, bool shape) {
+void TScanFill::KeepPart(TPart key, std::uint64_t hash) {
   // Kept within a budget; past it the store starts afresh.
   constexpr std::size_t kPartBudget = std::size_t(24) << 20;
   const std::size_t bytes = key.spans->Bytes() + (key.rows ? key.rows->Bytes() : 0) +
                             key.elements.capacity() * sizeof(QPainterPath::Element);
   if (partBytes_ + bytes > kPartBudget) {
     parts_.clear();
-    shapes_.clear();
     partBytes_ = 0;
   }
   if (bytes <= kPartBudget) {
     partBytes_ += bytes;
-    (shape ? shapes_ : parts_).emplace(hash, std::move(key));
+    parts_.emplace(hash, std::move(key));
   }
 }
 
@@ -543,8 +513,7 @@ TScanFill::TPart TScanFill::KeyOf(const QRectF& reach, const QTransform& transfo
 
 bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRectF& box,
                          const QTransform& transform, int width, int height, std::int64_t& total) {
-  const QRectF reach = transform.mapRect(box);
-  TPart key = KeyOf(reach, transform, width, height, 0);
+  TPart key = KeyOf(transform.mapRect(box), transform, width, height, 0);
   const std::uint64_t h =
       PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, 0, els_, first, end);
   if (const TPart* kept = KeptPart(key, first, end, h)) {
@@ -553,33 +522,6 @@ bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRe
     foundRight_.push_back(kept->right);
     return true;
   }
-  key.elements.reserve(std::size_t(end - first));
-  for (int i = first; i < end; ++i) key.elements.push_back(els_[std::size_t(i)]);
-  // A part of the same shape elsewhere (the same letter further on) traces the same samples,
-  // moved: its edges are stepped from the same 64ths.
-  QPointF at;
-  QPoint device;
-  const bool movable = MovableOrigin(first, end, reach, transform, width, height, at, device);
-  TPart shape;
-  std::uint64_t hs = 0;
-  if (movable) {
-    shape.m11 = key.m11, shape.m22 = key.m22;
-    hs = PartHash(key.m11, key.m22, 0, 0, 0, 0, 0, els_, first, end, at);
-    if (const TPart* kept = KeptPart(shape, first, end, hs, &at)) {
-      const int mx = device.x() - kept->origin.x(), my = device.y() - kept->origin.y();
-      auto moved = std::make_shared<TSpans>(*kept->spans);
-      moved->top += my;
-      for (std::int32_t& x : moved->xs) x += mx;
-      total += kept->crossings;
-      key.crossings = kept->crossings;
-      key.right = kept->right + mx;
-      key.spans = moved;
-      found_.push_back(std::move(moved));
-      foundRight_.push_back(key.right);
-      KeepPart(std::move(key), h);
-      return true;
-    }
-  }
   auto traced = std::make_shared<TSpans>();
   std::int64_t crossings = 0;
   if (!TraceRange(path, first, end, box, transform, width, height, *traced, crossings))
@@ -587,18 +529,10 @@ bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRe
   total += crossings;
   found_.push_back(traced);
   foundRight_.push_back(key.right);
+  key.elements.assign(els_.begin() + first, els_.begin() + end);
   key.crossings = crossings;
-  key.spans = traced;
-  if (movable) {
-    shape.elements = key.elements;
-    for (QPainterPath::Element& e : shape.elements) e.x -= at.x(), e.y -= at.y();
-    shape.origin = device;
-    shape.crossings = crossings;
-    shape.right = key.right;
-    shape.spans = std::move(traced);
-  }
+  key.spans = std::move(traced);
   KeepPart(std::move(key), h);
-  if (movable) KeepPart(std::move(shape), hs, true);
   return true;
 }
 

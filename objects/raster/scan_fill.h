@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QPainterPath>
-#include <QPoint>
 #include <QTransform>
 #include <cstddef>
 #include <cstdint>
@@ -132,7 +131,6 @@ class TScanFill {
     int width = 0, height = 0;
     int pen = 0;             // the stroke's, 0 for a fill
     std::int32_t right = 0;  // no sample of it lies right of this column
-    QPoint origin;           // a shape's: where its elements' origin lies on the device
     std::int64_t crossings = 0;
     std::shared_ptr<const TSpans> spans;
     std::shared_ptr<const TSpans> rows;  // a stroke's crossings, row by row
@@ -140,19 +138,10 @@ class TScanFill {
   // The key of a part whose outline reaches over `reach` on the device.
   static TPart KeyOf(const QRectF& reach, const QTransform& transform, int width, int height,
                      int pen);
-  // A kept part like `key` (its elements those of the path from `first`), or null; with `at`, a
-  // kept shape whose elements are those less `at`.
-  const TPart* KeptPart(const TPart& key, int first, int end, std::uint64_t hash,
-                        const QPointF* at = nullptr) const;
-  void KeepPart(TPart key, std::uint64_t hash, bool shape = false);
-  // Whether the part [first, end), which reaches over `reach` on the device, traces the same
-  // samples wherever whole samples move it; then its elements' origin `at` (whole numbers) and
-  // where that lies on the device.
-  bool MovableOrigin(int first, int end, const QRectF& reach, const QTransform& transform,
-                     int width, int height, QPointF& at, QPoint& device) const;
+  // A kept part like `key` (its elements those of the path from `first`), or null.
+  const TPart* KeptPart(const TPart& key, int first, int end, std::uint64_t hash) const;
+  void KeepPart(TPart key, std::uint64_t hash);
   std::unordered_multimap<std::uint64_t, TPart> parts_;
-  // Parts of odd-even fills by their shape: their elements less their origin.
-  std::unordered_multimap<std::uint64_t, TPart> shapes_;
   std::size_t partBytes_ = 0;
   std::vector<std::shared_ptr<const TSpans>> found_;      // the parts of the path being traced
   std::vector<std::shared_ptr<const TSpans>> foundRows_;  // and their crossings, for strokes
