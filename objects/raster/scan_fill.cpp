@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -58,7 +59,8 @@ struct TBezier {
     return QRectF(xmin, ymin, xmax - xmin, ymax - ymin);
   }
 
-  void AddToPolygon(std::vector<QPointF>& out, std::vector<bool>& moves, double threshold) const {
+  void AddToPolygon(std::vector<QPointF>& out, std::vector<std::uint8_t>& moves,
+                    double threshold) const {
     TBezier stack[10];
     int levels[10];
     stack[0] = *this;
@@ -193,8 +195,25 @@ bool TScanFill::Flatten(const QPainterPath& path, int first, int end, const QTra
   contourEnds_.clear();
   if (elements_.empty()) return true;
   double minx = 0, maxx = 0, miny = 0, maxy = 0;
+  // QTransform::map's own arithmetic for the transforms that only scale and move, without a
+  // call for each point.
+  const QTransform::TransformationType type = transform.type();
+  const double m11 = transform.m11(), m22 = transform.m22();
+  const double dx = transform.dx(), dy = transform.dy();
+  const auto map = [&](const QPointF& e) {
+    switch (type) {
+      case QTransform::TxNone:
+        return e;
+      case QTransform::TxTranslate:
+        return QPointF(e.x() + dx, e.y() + dy);
+      case QTransform::TxScale:
+        return QPointF(m11 * e.x() + dx, m22 * e.y() + dy);
+      default:
+        return transform.map(e);
+    }
+  };
   for (std::size_t i = 0; i < elements_.size(); ++i) {
-    const QPointF p = transform.map(elements_[i]);
+    const QPointF p = map(elements_[i]);
     if (i == 0) {
       minx = maxx = p.x();
       miny = maxy = p.y();
@@ -344,6 +363,11 @@ std::uint64_t Bits(double d) {
 }
 }  // namespace
 
+void TScanFill::CopyElements(const QPainterPath& path) {
+  els_.resize(std::size_t(path.elementCount()));
+  for (std::size_t i = 0; i < els_.size(); ++i) els_[i] = path.elementAt(int(i));
+}
+
 bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform, int width,
                            int height, TSpans& spans, const std::shared_ptr<const TSpans>& owner) {
   if (path.fillRule() != Qt::OddEvenFill || transform.type() > QTransform::TxScale)
@@ -368,6 +392,7 @@ bool TScanFill::TraceParts(const QPainterPath& path, const QTransform& transform
   foundRight_.clear();
   std::int64_t total = 0;
   bool finite = true;
+  CopyElements(path);
   const bool found = ForEachPart(path, finite, [&](int first, int end, const QRectF& box) {
     return FindPart(path, first, end, box, transform, width, height, total);
   });
@@ -391,10 +416,10 @@ bool TScanFill::ForEachPart(const QPainterPath& path, bool& finite, const Part& 
   for (int i = 0; i < count;) {
     // One contour: from its move to the next.
     int end = i + 1;
-    while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement) ++end;
-    double x0 = path.elementAt(i).x, x1 = x0, y0 = path.elementAt(i).y, y1 = y0;
+    while (end < count && els_[std::size_t(end)].type != QPainterPath::MoveToElement) ++end;
+    double x0 = els_[std::size_t(i)].x, x1 = x0, y0 = els_[std::size_t(i)].y, y1 = y0;
     for (int k = i; k < end; ++k) {
-      const QPainterPath::Element& e = path.elementAt(k);
+      const QPainterPath::Element& e = els_[std::size_t(k)];
       if (!std::isfinite(e.x) || !std::isfinite(e.y)) {
         finite = false;
         return false;
@@ -420,22 +445,24 @@ bool TScanFill::ForEachPart(const QPainterPath& path, bool& finite, const Part& 
 
 namespace {
 // The hash of a part's key and elements, which only finds candidates.
+// The elements taken from `at` (whole numbers for a part kept wherever it lies).
 std::uint64_t PartHash(double m11, double m22, double dx, double dy, int width, int height, int pen,
-                       const QPainterPath& path, int first, int end) {
+                       const std::vector<QPainterPath::Element>& els, int first, int end) {
   std::uint64_t h =
       Mix(Mix(Mix(std::uint64_t(width), std::uint64_t(height)), std::uint64_t(end - first)),
           std::uint64_t(pen));
   for (double v : {m11, m22, dx, dy}) h = Mix(h, Bits(v));
   for (int i = first; i < end; ++i) {
-    const QPainterPath::Element& e = path.elementAt(i);
+    const QPainterPath::Element& e = els[std::size_t(i)];
     h = Mix(Mix(Mix(h, Bits(e.x)), Bits(e.y)), std::uint64_t(e.type));
   }
   return h;
 }
+
 }  // namespace
 
-const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, const QPainterPath& path, int first,
-                                            int end, std::uint64_t hash) const {
+const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, int first, int end,
+                                            std::uint64_t hash) const {
   // A kept part is used when all of it is the same.
   const auto same = [&](const TPart& p) {
     if (p.m11 != key.m11 || p.m22 != key.m22 || p.dx != key.dx || p.dy != key.dy ||
@@ -444,7 +471,7 @@ const TScanFill::TPart* TScanFill::KeptPart(const TPart& key, const QPainterPath
       return false;
     for (int i = first; i < end; ++i) {
       const QPainterPath::Element& a = p.elements[std::size_t(i - first)];
-      const QPainterPath::Element& b = path.elementAt(i);
+      const QPainterPath::Element& b = els_[std::size_t(i)];
       if (a.x != b.x || a.y != b.y || a.type != b.type) return false;
     }
     return true;
@@ -488,8 +515,8 @@ bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRe
                          const QTransform& transform, int width, int height, std::int64_t& total) {
   TPart key = KeyOf(transform.mapRect(box), transform, width, height, 0);
   const std::uint64_t h =
-      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, 0, path, first, end);
-  if (const TPart* kept = KeptPart(key, path, first, end, h)) {
+      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, 0, els_, first, end);
+  if (const TPart* kept = KeptPart(key, first, end, h)) {
     total += kept->crossings;
     found_.push_back(kept->spans);
     foundRight_.push_back(kept->right);
@@ -502,8 +529,7 @@ bool TScanFill::FindPart(const QPainterPath& path, int first, int end, const QRe
   total += crossings;
   found_.push_back(traced);
   foundRight_.push_back(key.right);
-  key.elements.reserve(std::size_t(end - first));
-  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  key.elements.assign(els_.begin() + first, els_.begin() + end);
   key.crossings = crossings;
   key.spans = std::move(traced);
   KeepPart(std::move(key), h);
@@ -535,8 +561,9 @@ bool TScanFill::TraceStrokeParts(const QPainterPath& path, int pen, const QTrans
   foundRight_.clear();
   std::int64_t total = 0;
   bool finite = true, stroked = true;
+  CopyElements(path);
   const bool found = ForEachPart(path, finite, [&](int first, int end, const QRectF& box) {
-    return FindStrokePart(path, first, end, box, pen, transform, width, height, total, stroked);
+    return FindStrokePart(first, end, box, pen, transform, width, height, total, stroked);
   });
   if (!finite || !stroked) {
     found_.clear();
@@ -557,14 +584,14 @@ bool TScanFill::TraceStrokeParts(const QPainterPath& path, int pen, const QTrans
   return true;
 }
 
-bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, const QRectF& box,
-                               int pen, const QTransform& transform, int width, int height,
+bool TScanFill::FindStrokePart(int first, int end, const QRectF& box, int pen,
+                               const QTransform& transform, int width, int height,
                                std::int64_t& total, bool& stroked) {
   TPart key =
       KeyOf(transform.mapRect(box).adjusted(-pen, -pen, pen, pen), transform, width, height, pen);
   const std::uint64_t h =
-      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, pen, path, first, end);
-  if (const TPart* kept = KeptPart(key, path, first, end, h)) {
+      PartHash(key.m11, key.m22, key.dx, key.dy, key.width, key.height, pen, els_, first, end);
+  if (const TPart* kept = KeptPart(key, first, end, h)) {
     total += kept->crossings;
     found_.push_back(kept->spans);
     foundRows_.push_back(kept->rows);
@@ -574,14 +601,14 @@ bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, con
   // The part as a path of its own: the very elements, or the whole is stroked instead.
   QPainterPath part;
   for (int i = first; i < end; ++i) {
-    const QPainterPath::Element& e = path.elementAt(i);
+    const QPainterPath::Element& e = els_[std::size_t(i)];
     if (e.type == QPainterPath::MoveToElement) {
       part.moveTo(e.x, e.y);
     } else if (e.type == QPainterPath::LineToElement) {
       part.lineTo(e.x, e.y);
     } else if (e.type == QPainterPath::CurveToElement && i + 2 < end) {
-      const QPainterPath::Element& c2 = path.elementAt(i + 1);
-      const QPainterPath::Element& ep = path.elementAt(i + 2);
+      const QPainterPath::Element& c2 = els_[std::size_t(i + 1)];
+      const QPainterPath::Element& ep = els_[std::size_t(i + 2)];
       part.cubicTo(e.x, e.y, c2.x, c2.y, ep.x, ep.y);
       i += 2;
     } else {
@@ -595,7 +622,7 @@ bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, con
   }
   for (int i = first; i < end; ++i) {
     const QPainterPath::Element& a = part.elementAt(i - first);
-    const QPainterPath::Element& b = path.elementAt(i);
+    const QPainterPath::Element& b = els_[std::size_t(i)];
     if (a.x != b.x || a.y != b.y || a.type != b.type) {
       stroked = false;
       return false;
@@ -614,7 +641,7 @@ bool TScanFill::FindStrokePart(const QPainterPath& path, int first, int end, con
   foundRows_.push_back(rows);
   foundRight_.push_back(key.right);
   key.elements.reserve(std::size_t(end - first));
-  for (int i = first; i < end; ++i) key.elements.push_back(path.elementAt(i));
+  for (int i = first; i < end; ++i) key.elements.push_back(els_[std::size_t(i)]);
   key.crossings = crossings;
   key.spans = std::move(traced);
   key.rows = std::move(rows);
@@ -680,7 +707,7 @@ int MergeCrossings(std::vector<std::int32_t>& into, TRowBounds b, std::int32_t f
 // A combination kept for the next: the parts it was made of, and what it made.
 struct TEarlier {
   const TSpans* spans;
-  std::vector<TPartRows> gone;  // its parts from the first one the new combination lacks
+  std::vector<TPartRows> gone;  // its parts the new combination lacks
 };
 
 // The parts' samples row by row, by the winding rule of `windingMask` (1 odd-even, ~0 nonzero)
@@ -688,8 +715,8 @@ struct TEarlier {
 // into each other: a part alone adds its own samples, a run of more its crossings summed; a run
 // wholly right of the ones before it stands alone, as nothing of a closed outline reaches
 // beyond its bounds. From an earlier combination of the same parts but the changed ones, a row
-// keeps the earlier samples left of every changed part (and every part gone), where the same
-// crossings lie, and sums the crossings from there on.
+// keeps the earlier samples left of every changed part (and every part gone) and right of them
+// all, where the same crossings lie, and combines the parts that reach between.
 void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width,
                  const TEarlier* earlier, TSpans& spans, std::vector<std::int32_t>& merged,
                  std::vector<std::int32_t>& scratch) {
@@ -715,14 +742,24 @@ void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width
       xs.push_back(r);
     }
   };
+  // Samples are added left of `limit` only (the column from which an earlier combination's
+  // samples are kept).
+  std::int32_t limit = INT_MAX;
+  const auto appendBefore = [&](std::int32_t l, std::int32_t r) {
+    r = std::min(r, limit);
+    if (r > l) append(l, r);
+  };
   // Adds a part's own samples.
   const auto own = [&](const TPartRows& p, int y) {
-    const auto [x0, x1] = RowOf(*p.spans, y);
-    if (x0 < x1) {
-      const bool joins = xs.size() > row && xs.back() == x0[0];
-      if (joins) xs.back() = x0[1];
-      xs.insert(xs.end(), joins ? x0 + 2 : x0, x1);
+    auto [x0, x1] = RowOf(*p.spans, y);
+    if (x0 == x1) return;
+    if (x1[-1] > limit) {
+      for (; x0 < x1; x0 += 2) appendBefore(x0[0], x0[1]);
+      return;
     }
+    const bool joins = xs.size() > row && xs.back() == x0[0];
+    if (joins) xs.back() = x0[1];
+    xs.insert(xs.end(), joins ? x0 + 2 : x0, x1);
   };
   std::vector<std::pair<TRowBounds, const TPartRows*>> onRow, run;
   // From an earlier combination: the changed parts and those gone, and the parts that reach
@@ -746,53 +783,24 @@ void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width
     merged.clear();
     int winding = 0;
     for (const auto& [b, p] : run) winding += MergeCrossings(merged, b, from, scratch);
-    SweepRow(merged.data(), merged.data() + merged.size(), windingMask, width, append, from,
+    SweepRow(merged.data(), merged.data() + merged.size(), windingMask, width, appendBefore, from,
              winding);
     run.clear();
   };
-  for (int y = top; y < bottom; ++y) {
-    row = xs.size();
-    if (earlier) {
-      // The first column a changed part or a part gone reaches.
-      std::int32_t from = INT_MAX;
-      for (const TPartRows* p : changed)
-        if (const TRowBounds b = BoundsOn(*p, y); !b.Empty()) from = std::min(from, b.Left());
-      const TSpans& e = *earlier->spans;
-      if (y >= e.top && y < e.top + int(e.rowEnds.size())) {
-        // The earlier samples left of it, as they were.
-        const auto [x0, x1] = RowOf(e, y);
-        const std::int32_t* cut = x0;
-        while (cut < x1 && cut[1] <= from) cut += 2;
-        xs.insert(xs.end(), x0, cut);
-        if (cut < x1 && cut[0] < from) append(cut[0], from);
-      }
-      if (from != INT_MAX) {
-        for (const TPartRows* p : near)
-          if (p->right >= from)
-            if (const TRowBounds b = BoundsOn(*p, y); !b.Empty() && b.Right() >= from)
-              run.emplace_back(b, p);
-        sum(from);
-      }
-      spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
-      continue;
-    }
-    onRow.clear();
-    for (const TPartRows& p : parts) {
-      const TRowBounds b = BoundsOn(p, y);
-      if (b.Empty()) continue;
-      // Mostly in order already: each goes back past the few it starts left of.
-      std::size_t i = onRow.size();
-      onRow.emplace_back(b, &p);
-      for (; i > 0 && onRow[i - 1].first.Left() > b.Left(); --i) onRow[i] = onRow[i - 1];
-      onRow[i] = {b, &p};
-    }
+  // The parts to combine on row y, from `from` on (all of the row without an earlier
+  // combination).
+  int y = top;
+  std::int32_t from = INT_MIN;
+  // Runs of those parts that reach into each other: a part alone that lies wholly from `from`
+  // on adds its own samples, others their crossings summed from `from` on.
+  const auto combine = [&] {
     std::int32_t runRight = INT_MIN;
     const auto close = [&] {
-      if (run.size() == 1) {
+      if (run.size() == 1 && run.front().first.Left() >= from) {
         own(*run.front().second, y);
         run.clear();
       } else if (!run.empty()) {
-        sum(INT_MIN);
+        sum(from);
       }
     };
     for (const auto& o : onRow) {
@@ -801,6 +809,61 @@ void CombineRows(const std::vector<TPartRows>& parts, int windingMask, int width
       runRight = std::max(runRight, o.first.Right());
     }
     close();
+  };
+  for (; y < bottom; ++y) {
+    row = xs.size();
+    from = INT_MIN;
+    onRow.clear();
+    const auto take = [&](const TPartRows& p) {
+      const TRowBounds b = BoundsOn(p, y);
+      if (b.Empty() || b.Right() < from) return;
+      // Mostly in order already: each goes back past the few it starts left of.
+      std::size_t i = onRow.size();
+      onRow.emplace_back(b, &p);
+      for (; i > 0 && onRow[i - 1].first.Left() > b.Left(); --i) onRow[i] = onRow[i - 1];
+      onRow[i] = {b, &p};
+    };
+    if (earlier) {
+      // The first and the last column a changed part or a part gone reaches: beyond them the
+      // others' crossings are those of the earlier combination.
+      from = INT_MAX;
+      std::int32_t to = INT_MIN;
+      for (const TPartRows* p : changed)
+        if (const TRowBounds b = BoundsOn(*p, y); !b.Empty())
+          from = std::min(from, b.Left()), to = std::max(to, b.Right());
+      const TSpans& e = *earlier->spans;
+      const std::int32_t *e0 = nullptr, *e1 = nullptr;
+      if (y >= e.top && y < e.top + int(e.rowEnds.size())) {
+        // The earlier samples left of it, as they were.
+        std::tie(e0, e1) = RowOf(e, y);
+        const std::int32_t* cut = e0;
+        while (cut < e1 && cut[1] <= from) cut += 2;
+        xs.insert(xs.end(), e0, cut);
+        if (cut < e1 && cut[0] < from) append(cut[0], from);
+        e0 = cut;
+      }
+      if (from != INT_MAX) {
+        limit = to;
+        for (const TPartRows* p : near)
+          if (p->right >= from) {
+            const TRowBounds b = BoundsOn(*p, y);
+            if (!b.Empty() && b.Left() < to) take(*p);
+          }
+        combine();
+        limit = INT_MAX;
+        // The earlier samples right of them, as they were.
+        while (e0 < e1 && e0[1] <= to) e0 += 2;
+        if (e0 < e1) {
+          append(std::max(e0[0], to), e0[1]);
+          xs.insert(xs.end(), e0 + 2, e1);
+        }
+      }
+      spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
+      continue;
+    } else {
+      for (const TPartRows& p : parts) take(p);
+    }
+    combine();
     spans.rowEnds[std::size_t(y - top)] = std::int32_t(xs.size());
   }
 }
@@ -816,38 +879,63 @@ void TScanFill::Combine(TSpans& spans, int windingMask, int width, int height,
       parts.push_back({b.top, b.top + int(b.rowEnds.size()), found_[i].get(), &b, stroke ? 1 : 0,
                        foundRight_[i]});
   }
-  // The kept combination with the most parts in common from the first.
+  // The kept combination with the most parts in common, wherever they lie in the text (a
+  // letter changed in a right-to-left text comes first). A part found twice makes none fit.
+  sortedFound_.clear();
+  for (const auto& f : found_) sortedFound_.push_back(f.get());
+  std::sort(sortedFound_.begin(), sortedFound_.end());
+  const bool once =
+      std::adjacent_find(sortedFound_.begin(), sortedFound_.end()) == sortedFound_.end();
+  const auto inCommon = [this](const std::vector<const TSpans*>& kept) {
+    std::size_t n = 0;
+    auto a = kept.cbegin();
+    auto b = sortedFound_.cbegin();
+    while (a != kept.cend() && b != sortedFound_.cend())
+      if (*a < *b)
+        ++a;
+      else if (*b < *a)
+        ++b;
+      else
+        ++n, ++a, ++b;
+    return n;
+  };
   TKeptCombination* best = nullptr;
   std::size_t common = 0;
   for (TKeptCombination& k : combinations_) {
-    // Of another width alike: the parts that reach the far side differ, and the samples left
-    // of them are cut by neither side.
-    if (k.windingMask != windingMask || k.height != height) continue;
-    std::size_t n = 0;
-    while (n < k.parts.size() && n < found_.size() && k.parts[n] == found_[n]) ++n;
+    // Of another width alike: the parts that reach the far side differ, and the samples apart
+    // from them are cut by neither side.
+    if (!once || k.windingMask != windingMask || k.height != height) continue;
+    const std::size_t n = inCommon(k.sorted);
     if (n > common) best = &k, common = n;
   }
   TEarlier earlier{nullptr, {}};
   if (best) {
     earlier.spans = best->spans.get();
-    for (std::size_t i = common; i < best->parts.size(); ++i) {
+    for (std::size_t i = 0; i < best->parts.size(); ++i) {
       const TSpans& b = stroke ? *best->rows[i] : *best->parts[i];
-      if (!b.Empty())
+      if (!b.Empty() &&
+          !std::binary_search(sortedFound_.begin(), sortedFound_.end(), best->parts[i].get()))
         earlier.gone.push_back({b.top, b.top + int(b.rowEnds.size()), best->parts[i].get(), &b,
                                 stroke ? 1 : 0, INT_MAX});
     }
     std::size_t i = 0;
     for (std::size_t k = 0; k < found_.size(); ++k) {
       const TSpans& b = stroke ? *foundRows_[k] : *found_[k];
-      if (!b.Empty()) parts[i++].changed = k >= common;
+      if (!b.Empty())
+        parts[i++].changed =
+            !std::binary_search(best->sorted.begin(), best->sorted.end(), found_[k].get());
     }
   }
   CombineRows(parts, windingMask, width, best ? &earlier : nullptr, spans, merged_, scratch_);
   // Kept for the next fill of these parts but a few: the fills of a render or two, within a
   // memory budget.
   if (best) combinations_.erase(combinations_.begin() + (best - combinations_.data()));
-  TKeptCombination kept{windingMask, height, found_, foundRows_,
-                        owner.get() == &spans ? owner : std::make_shared<const TSpans>(spans)};
+  TKeptCombination kept{windingMask,
+                        height,
+                        found_,
+                        foundRows_,
+                        owner.get() == &spans ? owner : std::make_shared<const TSpans>(spans),
+                        sortedFound_};
   constexpr std::size_t kKept = 4;
   constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
   std::size_t bytes = kept.spans->Bytes();
@@ -874,6 +962,7 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
 bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const QRectF& controlRect,
                            const QTransform& transform, int width, int height, TSpans& spans,
                            std::int64_t& total, TSpans* rowsOut) {
+  if (getenv("DBGT")) fprintf(stderr, "trace %d-%d w %d h %d\n", first, end, width, height);
   // A path whose control points miss the device draws nothing, as in the paint engine.
   const QRect device(0, 0, width, height);
   const QRectF deviceRect = transform.mapRect(controlRect);
@@ -969,10 +1058,12 @@ bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const Q
     // A span that starts where the row's last one ended extends it.
     const std::size_t rowStart = std::size_t(r ? spans.rowEnds[std::size_t(r) - 1] : 0);
     SweepRow(c0, c1, windingMask, width, [&](std::int32_t l, std::int32_t rr) {
-      if (spans.xs.size() > rowStart && spans.xs.back() == l)
+      if (spans.xs.size() > rowStart && spans.xs.back() == l) {
         spans.xs.back() = rr;
-      else
-        spans.xs.insert(spans.xs.end(), {l, rr});
+      } else {
+        spans.xs.push_back(l);
+        spans.xs.push_back(rr);
+      }
     });
     spans.rowEnds[std::size_t(r)] = std::int32_t(spans.xs.size());
   }

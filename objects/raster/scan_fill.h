@@ -92,7 +92,7 @@ class TScanFill {
   // The runs of contours whose control boxes overlap, each as [first, end) with its box; false
   // where `part` refuses one (it stops there) or an element is not finite (`finite` false).
   template <typename Part>
-  static bool ForEachPart(const QPainterPath& path, bool& finite, const Part& part);
+  bool ForEachPart(const QPainterPath& path, bool& finite, const Part& part);
   bool Flatten(const QPainterPath& path, int first, int end, const QTransform& transform,
                const QRect& device);
   // The part [first, end) of an odd-even path (control points in `box`): kept from an earlier
@@ -101,9 +101,8 @@ class TScanFill {
                 const QTransform& transform, int width, int height, std::int64_t& total);
   // The same for the stroke of a round pen `pen` wide along the part: `stroked` false where the
   // part's elements do not make a path of their own alike (the caller strokes the whole).
-  bool FindStrokePart(const QPainterPath& path, int first, int end, const QRectF& box, int pen,
-                      const QTransform& transform, int width, int height, std::int64_t& total,
-                      bool& stroked);
+  bool FindStrokePart(int first, int end, const QRectF& box, int pen, const QTransform& transform,
+                      int width, int height, std::int64_t& total, bool& stroked);
   // The samples of the parts found: where parts share a row, by their crossings summed, with
   // the winding rule of `windingMask` (1 an odd-even fill's, ~0 a stroke's nonzero rule).
   void Combine(TSpans& spans, int windingMask, int width, int height,
@@ -114,7 +113,7 @@ class TScanFill {
 
   // Reused between fills: the flattened outline, its contours, the edges and crossings.
   std::vector<QPointF> elements_;
-  std::vector<bool> moves_;
+  std::vector<std::uint8_t> moves_;
   std::vector<TVec> points_;
   std::vector<int> contourEnds_;
   std::vector<TEdge> edges_;
@@ -139,9 +138,8 @@ class TScanFill {
   // The key of a part whose outline reaches over `reach` on the device.
   static TPart KeyOf(const QRectF& reach, const QTransform& transform, int width, int height,
                      int pen);
-  // A kept part like `key` (its elements those of `path` from `first`), or null.
-  const TPart* KeptPart(const TPart& key, const QPainterPath& path, int first, int end,
-                        std::uint64_t hash) const;
+  // A kept part like `key` (its elements those of the path from `first`), or null.
+  const TPart* KeptPart(const TPart& key, int first, int end, std::uint64_t hash) const;
   void KeepPart(TPart key, std::uint64_t hash);
   std::unordered_multimap<std::uint64_t, TPart> parts_;
   std::size_t partBytes_ = 0;
@@ -149,11 +147,17 @@ class TScanFill {
   std::vector<std::shared_ptr<const TSpans>> foundRows_;  // and their crossings, for strokes
   std::vector<std::int32_t> foundRight_;                  // and their TPart::right
   std::vector<std::int32_t> merged_, scratch_;
+  // The elements of the path TraceParts or TraceStrokeParts is finding the parts of, copied
+  // once (QPainterPath hands them out one call each).
+  std::vector<QPainterPath::Element> els_;
+  void CopyElements(const QPainterPath& path);
+  std::vector<const TSpans*> sortedFound_;
   // The last few combinations, which the next fill of the same parts but a few is made from.
   struct TKeptCombination {
     int windingMask = 0, height = 0;
     std::vector<std::shared_ptr<const TSpans>> parts, rows;
     std::shared_ptr<const TSpans> spans;
+    std::vector<const TSpans*> sorted;  // `parts`, in the order of their addresses
   };
   std::vector<TKeptCombination> combinations_;
   std::int64_t leftFP_ = 0, rightFP_ = 0;

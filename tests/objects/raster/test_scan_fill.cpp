@@ -230,6 +230,8 @@ TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
       {kSerif, "Under Lined", 200, 0, 0, true, {12, 8}},
       {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
       {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
+      // Letters repeated at origins off the whole samples, traced once and moved.
+      {kBold, "nnn eee nnn", 320, 0, 3, false, {30.25, 20.5}},
   };
   TScanFill whole, parts;
   for (const Case& c : cases) {
@@ -324,6 +326,8 @@ TEST(ScanFill, StrokesPartByPartSetTheWholeStrokesSamples) {
       {kSerif, "Under Lined", 200, 0, 0, true, {40, 30}},
       {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
       {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
+      // Letters repeated at origins off the whole samples, traced once and moved.
+      {kBold, "nnn eee nnn", 320, 0, 3, false, {30.25, 20.5}},
   };
   TScanFill whole, parts;
   for (const Case& c : cases)
@@ -369,10 +373,10 @@ TEST(ScanFill, StrokesPartByPartSetTheWholeStrokesSamples) {
 }
 
 TEST(ScanFill, AFillMadeFromTheLastOneSetsTheWholeTracingsSamples) {
-  // A text typed letter by letter, then cut back and changed in its middle, filled and stroked
-  // in turn, on a device wider than any of the texts and on one as wide as each (so the parts
-  // at its far side change every time): each fill made from the last one of the same kind sets
-  // the samples of the whole tracing.
+  // A text typed letter by letter, then cut back and changed in its middle and elsewhere,
+  // filled and stroked in turn, on a device wider than any of the texts and on one as wide as
+  // each (so the parts at its far side change every time): each fill made from the last one of
+  // the same kind sets the samples of the whole tracing.
   ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   const TTextFont font = Font(kBold, 160);
   std::vector<QString> texts;
@@ -380,6 +384,10 @@ TEST(ScanFill, AFillMadeFromTheLastOneSetsTheWholeTracingsSamples) {
   for (int n = 1; n <= typed.size(); ++n) texts.push_back(typed.left(n));
   for (int n = typed.size() - 1; n >= typed.size() - 4; --n) texts.push_back(typed.left(n));
   texts.push_back("Wavy jelly fox");
+  // Changed at the start, at both ends, and a right-to-left text whose digits come first.
+  for (const char* text : {"Navy jelly fox", "Navy jelly fix", "Nav jelly fixes", "שלום לכם 17",
+                           "שלום לכם 18", "שלום לכל 18"})
+    texts.push_back(QString::fromUtf8(text));
   for (const bool asWide : {false, true}) {
     TScanFill parts;
     for (const QString& text : texts) {
