@@ -962,7 +962,6 @@ bool TScanFill::Trace(const QPainterPath& path, const QTransform& transform, int
 bool TScanFill::TraceRange(const QPainterPath& path, int first, int end, const QRectF& controlRect,
                            const QTransform& transform, int width, int height, TSpans& spans,
                            std::int64_t& total, TSpans* rowsOut) {
-  if (getenv("DBGT")) fprintf(stderr, "trace %d-%d w %d h %d\n", first, end, width, height);
   // A path whose control points miss the device draws nothing, as in the paint engine.
   const QRect device(0, 0, width, height);
   const QRectF deviceRect = transform.mapRect(controlRect);
