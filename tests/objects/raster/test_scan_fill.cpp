@@ -208,6 +208,17 @@ std::vector<std::uint8_t> SamplesOf(const TSpans& spans, int w, int h) {
   TScanFill::Paint(spans, {bits.data(), w, w, h}, 1, {0, 0, w, h}, nullptr);
   return bits;
 }
+
+// A text traced whole and part by part.
+struct TTextCase {
+  QString file, text;
+  int height, escapement, extra;
+  bool underline;
+  QPointF at;
+  QPainterPath Path() const {
+    return Font(file, height, false, underline).TextPath(text, at, extra, escapement);
+  }
+};
 }  // namespace
 
 TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
@@ -217,26 +228,19 @@ TEST(ScanFill, PartByPartTracingSetsTheWholeTracingsSamples) {
   // narrower device that cuts through the glyphs kept at its edge.
   ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   ASSERT_TRUE(testsupport::requireFile(kSerif, "fonts-dejavu-core"));
-  struct Case {
-    QString file, text;
-    int height, escapement, extra;
-    bool underline;
-    QPointF at;
-  };
-  const Case cases[] = {
+  const TTextCase cases[] = {
       {kBold, "Quorvex banner 00", 320, 0, 8, false, {30, 20}},
       {kBold, "Quorvex banner 01", 320, 0, 8, false, {30, 20}},
       {kBold, "AVAWfi jjj", 240, 0, -40, false, {20, 10}},
       {kSerif, "Under Lined", 200, 0, 0, true, {12, 8}},
       {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
       {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
-      // Letters repeated at origins off the whole samples, traced once and moved.
+      // Letters repeated at origins off the whole samples.
       {kBold, "nnn eee nnn", 320, 0, 3, false, {30.25, 20.5}},
   };
   TScanFill whole, parts;
-  for (const Case& c : cases) {
-    const QPainterPath path =
-        Font(c.file, c.height, false, c.underline).TextPath(c.text, c.at, c.extra, c.escapement);
+  for (const TTextCase& c : cases) {
+    const QPainterPath path = c.Path();
     const QRectF box = path.controlPointRect();
     const int w = int(box.right()) + 40, h = int(box.bottom()) + 40;
     for (int width : {w, w / 2, w}) {
@@ -314,26 +318,19 @@ TEST(ScanFill, StrokesPartByPartSetTheWholeStrokesSamples) {
   // second time from the kept parts), then on a narrower device; and strokes of any paths.
   ASSERT_TRUE(testsupport::requireFile(kBold, "fonts-liberation2"));
   ASSERT_TRUE(testsupport::requireFile(kSerif, "fonts-dejavu-core"));
-  struct Case {
-    QString file, text;
-    int height, escapement, extra;
-    bool underline;
-    QPointF at;
-  };
-  const Case cases[] = {
+  const TTextCase cases[] = {
       {kBold, "Quorvex banner 00", 320, 0, 8, false, {60, 60}},
       {kBold, "AVAWfi jjj oeo", 240, 0, -40, false, {40, 40}},
       {kSerif, "Under Lined", 200, 0, 0, true, {40, 30}},
       {kSerif, "Right to left", 160, 1800, 4, false, {900, 200}},
       {kBold, "Off the edge", 200, 0, 0, false, {-150, -40}},
-      // Letters repeated at origins off the whole samples, traced once and moved.
+      // Letters repeated at origins off the whole samples.
       {kBold, "nnn eee nnn", 320, 0, 3, false, {30.25, 20.5}},
   };
   TScanFill whole, parts;
-  for (const Case& c : cases)
+  for (const TTextCase& c : cases)
     for (int pen : {2, 9, 48, 130}) {
-      const QPainterPath path =
-          Font(c.file, c.height, false, c.underline).TextPath(c.text, c.at, c.extra, c.escapement);
+      const QPainterPath path = c.Path();
       const QRectF box = path.controlPointRect();
       const int w = int(box.right()) + 80, h = int(box.bottom()) + 80;
       for (int width : {w, w, w / 2}) {
