@@ -32,9 +32,10 @@ QString outputDir() {
   return dir;
 }
 
-QString scratchDir() {
+QString scratchDir(const QString& parent) {
   static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-  dirs.push_back(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quorvex-scratch-XXXXXX"));
+  dirs.push_back(std::make_unique<QTemporaryDir>((parent.isEmpty() ? QDir::tempPath() : parent) +
+                                                 "/quorvex-scratch-XXXXXX"));
   return dirs.back()->path();
 }
 

@@ -28,8 +28,9 @@ inline constexpr const char* kNoTestdata =
 QString testServerFile(const QString& path);
 // A folder in the build tree where tests leave files for a reviewer to look at.
 QString outputDir();
-// A new empty folder for one test, removed when the process ends.
-QString scratchDir();
+// A new empty folder for one test, removed when the process ends; below `parent`, else the
+// temporary folder.
+QString scratchDir(const QString& parent = {});
 
 // Every question asked through the prompt service, oldest first.
 std::vector<PromptRequest>& prompts();

@@ -41,6 +41,19 @@ inline sockaddr_in loopback(int port) {
   return a;
 }
 
+// A new folder that a server's unprivileged user can reach: below the temporary folder when
+// others may pass through every folder above it, else below /tmp (a TMPDIR of the caller's own,
+// mode 0700, would keep the user out of its home and fail every log-in).
+inline QString scratchDirOthersReach() {
+  for (QString at = QDir(QDir::tempPath()).canonicalPath(); !at.isEmpty() && at != "/";
+       at = QFileInfo(at).path()) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(at).constData(), &st) != 0 || !(st.st_mode & S_IXOTH))
+      return testsupport::scratchDir(QStringLiteral("/tmp"));
+  }
+  return testsupport::scratchDir();
+}
+
 // A port nothing listens on right now.
 inline int freePort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -291,7 +304,7 @@ class Proftpd : public FtpServer {
       return;
     }
     if (refusedWithoutRoot()) return;
-    const QString base = testsupport::scratchDir();
+    const QString base = scratchDirOthersReach();
     QFile::setPermissions(base, QFileDevice::Permissions(0x7755));
     root_ = base + "/root";
     QDir().mkpath(root_);
