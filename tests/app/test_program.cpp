@@ -18,6 +18,7 @@
 #include "editor/settings/data_module.h"
 #include "platform/folders.h"
 #include "support/test_support.h"
+#include "support/xvfb_server.h"
 
 namespace {
 const QString kBinary = QStringLiteral(QUORVEX_BINARY_DIR "/quorvex");
@@ -116,25 +117,25 @@ TEST(Program, TwoCopiesRunAtOnce) {
 TEST(Program, RunScriptStartsOnADisplayAndUnderXvfbWithout) {
   ASSERT_TRUE(testsupport::requireTool("xvfb-run"));
   const QString script = QStringLiteral(QUORVEX_SOURCE_DIR "/scripts/run");
-  struct Case {
-    bool display;
-    QString program;
-    QStringList args;
-  };
-  for (const Case& c : {Case{false, script, {}}, Case{true, "xvfb-run", {"-a", script}}}) {
+  // The display of the first case is a server of the test's own, which takes a free display
+  // number without racing the tests beside it; the script's xvfb-run starts its search at 99.
+  const testsupport::TXvfbServer xvfb(QStringLiteral("1280x1024x24"));
+  ASSERT_FALSE(xvfb.display().isEmpty()) << xvfb.why().toStdString();
+  for (const bool display : {true, false}) {
     QProcessEnvironment env = programEnvironment(1500);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    if (display) env.insert("DISPLAY", xvfb.display());
     // The build this test belongs to, so the script's build step has nothing to do.
     env.insert("BUILD_DIR", QStringLiteral(QUORVEX_BINARY_DIR));
     env.insert("BUILD_TYPE", buildType());
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(c.program, c.args);
+    run.start(script, {});
     ASSERT_TRUE(run.waitForFinished(120000));
     const QString out = QString::fromUtf8(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-    EXPECT_EQ(out.contains("run: no display found, starting under xvfb-run"), !c.display)
+    EXPECT_EQ(out.contains("run: no display found, starting under xvfb-run"), !display)
         << out.toStdString();
     // The build's own output shows, for the program alone.
     EXPECT_TRUE(out.contains("run: building the program")) << out.toStdString();

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 
+#include "support/xvfb_server.h"
+
 namespace testsupport {
 
 QString testdataDir() { return QStringLiteral(QUORVEX_TESTDATA); }
@@ -118,7 +120,7 @@ QString packageOf(const QString& program) {
   static const std::map<QString, QString> packages = {
       {"convert", "imagemagick"}, {"identify", "imagemagick"},
       {"gifsicle", "gifsicle"},   {"gif2rgb", "giflib-tools"},
-      {"pngcheck", "pngcheck"},   {"xvfb-run", "xvfb"},
+      {"pngcheck", "pngcheck"},   {"xvfb-run", "xvfb"},       {"Xvfb", "xvfb"},
       {"xauth", "xauth"},         {"xclip", "xclip"},
       {"iconv", "libc-bin"},      {"file", "file"},
       {"python3", "python3"},     {"setpriv", "util-linux"},
@@ -156,15 +158,18 @@ QString packageOf(const QString& program) {
 }
 
 ::testing::AssertionResult passesUnderXvfb(const QString& filter, const TXvfbRun& how) {
-  if (auto tools = requireTools({"xvfb-run", "xauth"}); !tools) return tools;
+  if (auto tool = requireTool("Xvfb"); !tool) return tool;
+  const TXvfbServer xvfb(how.screen);
+  if (xvfb.display().isEmpty()) return ::testing::AssertionFailure() << xvfb.why().toStdString();
   QProcess run;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", xvfb.display());
+  env.remove("WAYLAND_DISPLAY");
   for (const QString& pair : how.env) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::MergedChannels);
-  run.start("xvfb-run", {"-a", "-s", "-screen 0 " + how.screen,
-                         QCoreApplication::applicationFilePath(), "--gtest_filter=" + filter});
+  run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
   if (!run.waitForFinished(how.timeoutMs)) {
     run.kill();
     run.waitForFinished();
