@@ -114,6 +114,13 @@ for a in "$@"; do
     echo '<testsuite><testcase name="t" status="run"/></testsuite>' >"$a"
   prev=$a
 done
+# As many runs as $STATE/ctest-failures says fail one test.
+left=$(cat "$STATE/ctest-failures" 2>/dev/null || echo 0)
+if [ "$left" -gt 0 ]; then
+  echo $((left - 1)) >"$STATE/ctest-failures"
+  printf 'The following tests FAILED:\n\t  7 - Net.Flaky (Failed)\nErrors while running CTest\n'
+  exit 8
+fi
 echo "100% tests passed, 0 tests failed out of 1"
 ''',
     "xvfb-run": "exit 0",
@@ -224,6 +231,22 @@ class SetupScripts(unittest.TestCase):
         self.assertIn("QUORVEX_TESTS:BOOL=ON",
                       (self.repo / "build" / "CMakeCache.txt").read_text())
         self.assertNoServiceTouched()
+
+    def test_a_test_failing_once_is_run_again_alone_and_named_and_failing_twice_fails(self):
+        for failures, status in ((1, 0), (2, 1)):
+            (self.state / "ctest-failures").write_text(str(failures))
+            output = self.run_script("test", status=status)
+            reruns = [c for c in self.calls("ctest") if "--rerun-failed" in c]
+            self.assertEqual(len(reruns), 1, output)
+            self.assertEqual(reruns[0][reruns[0].index("-j") + 1], "1")
+            flaky = self.repo / "build" / "flaky-tests.txt"
+            if status == 0:
+                self.assertIn("passed only when run again: 7 - Net.Flaky (Failed)", output)
+                self.assertEqual(flaky.read_text(), "7 - Net.Flaky (Failed)\n")
+            else:
+                self.assertNotIn("passed only when run again", output)
+                self.assertFalse(flaky.exists())
+            (self.state / "calls").unlink()
 
     def test_the_servers_are_fetched_again_only_when_a_version_changed(self):
         def downloads():
