@@ -378,6 +378,9 @@ TEST(TextScripts, FillsCoverTheInkOfFallbackLetters) {
         SCOPED_TRACE(std::string(name) + ", " + fillName + (own ? ", own" : ", QPainter"));
         TTryeType t;
         const QImage got = Rendered(t, font, text, own, colours(fill, 0)).TextImage().ToImage();
+        if (own)
+          Save(got,
+               QString("fallback_fill_%1_%2").arg(name, fillName).replace(' ', '_').toStdString());
         ASSERT_EQ(got.size(), want.size());
         const QImage mask = MaskOf(got);
         for (int y = 0; y < want.height(); ++y)
