@@ -41,6 +41,27 @@ QColor ToQColor(std::uint32_t bgr) {
   return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
+// Every pixel of `image` outside `inner` takes the colour of the nearest pixel inside it.
+void PadAround(QImage& image, const QRect& inner) {
+  if (inner.isEmpty()) return;
+  const int w = image.width(), l = inner.left(), r = inner.right();
+  for (int y = inner.top(); y <= inner.bottom(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    std::fill(row, row + l, row[l]);
+    std::fill(row + r + 1, row + w, row[r]);
+  }
+  for (int y = 0; y < image.height(); ++y) {
+    const int from = std::clamp(y, inner.top(), inner.bottom());
+    if (from != y) std::copy_n(image.constScanLine(from), std::size_t(w) * 4, image.scanLine(y));
+  }
+}
+
+// The pixels of a work image of `width` x `height` that R (right and bottom exclusive) covers.
+QRect Inside(const TEdgeRect& r, int width, int height) {
+  return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)) &
+         QRect(0, 0, width, height);
+}
+
 QPen GeometricPen(std::uint32_t colour, int width) {
   // Widths 0 and 1 draw cosmetic one-pixel lines.
   return QPen(QBrush(ToQColor(colour)), width <= 1 ? 0 : width, Qt::SolidLine, Qt::RoundCap,
@@ -218,10 +239,13 @@ void TTryeType::LayOut(bool keepBounds) {
     }
   }
   ShadowImageRect = ShadowTextRect.Inflate(dxw, dyw);
+  // The union lands where the text image stood before it was widened for fallback letters.
+  const int anchorX = TextImageRect.Left, anchorY = TextImageRect.Top;
+  HoldInk();
 
   TEdgeRect u = Union(TextImageRect, ShadowImageRect);
-  const int mx = CheckedSub(TextImageRect.Left, u.Left);
-  const int my = CheckedSub(TextImageRect.Top, u.Top);
+  const int mx = CheckedSub(anchorX, u.Left);
+  const int my = CheckedSub(anchorY, u.Top);
   u = u.Offset(mx, my);
   TextRect = TextRect.Offset(mx, my);
   TextImageRect = TextImageRect.Offset(mx, my);
@@ -230,6 +254,56 @@ void TTryeType::LayOut(bool keepBounds) {
 
   const int cx = (Bounds.Left + Bounds.Right) / 2, cy = (Bounds.Top + Bounds.Bottom) / 2;
   if (!(keepBounds && cx != 0 && cy != 0)) Bounds = u;
+}
+
+void TTryeType::HoldInk() {
+  if (drawn_.isEmpty() || Factor < 1) return;
+  const int f = Factor;
+  const auto atOf = [f](const TEdgeRect& text, const TEdgeRect& image, QPoint origin) {
+    return QPoint(CheckedMul(CheckedAdd(CheckedSub(text.Left, image.Left), origin.x()), f),
+                  CheckedMul(CheckedAdd(CheckedSub(text.Top, image.Top), origin.y()), f));
+  };
+  // At the point the text pass draws at, so that the pass finds this outline kept.
+  const QPoint at = atOf(TextRect, TextImageRect, TextOrigin);
+  const QPainterPath path = FallbackPath(PassFont(f), at, f);
+  if (path.isEmpty()) return;
+  const QPoint shadowAt = atOf(ShadowTextRect, ShadowImageRect, ShadowOrigin);
+  // Pixels beyond each side of an image of that rectangle's size that the ink reaches into.
+  const auto beyond = [f](const QRectF& ink, const TEdgeRect& image) {
+    const auto over = [f](double samples) { return samples > 0 ? int(std::ceil(samples / f)) : 0; };
+    return TEdgeRect{over(-ink.left()), over(-ink.top()),
+                     over(ink.right() - double(image.Width()) * f),
+                     over(ink.bottom() - double(image.Height()) * f)};
+  };
+  // How far the text pass and the shadow pass reach out for letters within `outline`.
+  const auto reach = [&](const QRectF& outline) {
+    // The face, and the border's stroke or the 3D edge's copies under it.
+    QRectF text = outline;
+    if (BorderHeight > 0) {
+      const int pen = CheckedMul(BorderHeight, f);
+      if (!Edge3D) {
+        const qreal m = std::max(1, pen) / 2.0;
+        text.adjust(-m, -m, m, m);
+      } else {
+        for (const QPoint& d : EdgeOffsets(ViewDirection, pen / 2)) text |= outline.translated(d);
+      }
+    }
+    TEdgeRect shadow;
+    if (Shadow != shNone) {
+      const qreal m = std::max(1, ShadowPenWidth(f)) / 2.0;
+      shadow = beyond(outline.translated(shadowAt - at).adjusted(-m, -m, m, m), ShadowImageRect);
+    }
+    return std::pair(beyond(text, TextImageRect), shadow);
+  };
+  // The control points hold the outline: only letters that may reach out are measured exactly.
+  if (reach(path.controlPointRect()) == std::pair(TEdgeRect{}, TEdgeRect{})) return;
+  const auto [t, s] = reach(path.boundingRect());
+  const auto widen = [](const TEdgeRect& r, const TEdgeRect& by) {
+    return TEdgeRect{CheckedSub(r.Left, by.Left), CheckedSub(r.Top, by.Top),
+                     CheckedAdd(r.Right, by.Right), CheckedAdd(r.Bottom, by.Bottom)};
+  };
+  TextImageRect = widen(TextImageRect, t);
+  ShadowImageRect = widen(ShadowImageRect, s);
 }
 
 void TTryeType::RotateBounds() {
@@ -326,6 +400,40 @@ QPainterPath TTryeType::MakeOutputPath(const TTextFont& font, QPoint at, int fac
     return all;
   }
   return font.TextPath(drawn_, at, extra, LogFont.escapement);
+}
+
+QPainterPath TTryeType::FallbackPath(const TTextFont& font, QPoint at, int factor) {
+  TPathKey key = PathKey(font, at, factor);
+  if (fallbackPath_ && fallbackPath_->first == key) return fallbackPath_->second;
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  const std::shared_ptr<const TShapedText> shaped = font.Shape(drawn_);
+  if (std::none_of(shaped->glyphs.begin(), shaped->glyphs.end(),
+                   [](const TShapedText::TGlyph& g) { return g.face != 0; })) {
+    fallbackPath_.emplace(std::move(key), path);
+    return path;
+  }
+  // The text with the chosen font's glyphs left out; every other glyph keeps its place.
+  TShapedText others;
+  others.clusters = shaped->clusters;
+  for (TShapedText::TCluster& c : others.clusters) {
+    const std::uint32_t from = c.glyph, end = c.glyph + c.glyphs;
+    c.glyph = std::uint32_t(others.glyphs.size());
+    for (std::uint32_t i = from; i < end; ++i)
+      if (shaped->glyphs[i].face != 0) others.glyphs.push_back(shaped->glyphs[i]);
+    c.glyphs = std::uint32_t(others.glyphs.size()) - c.glyph;
+  }
+  if (Circle && CircleRadius >= 1) {
+    for (const TCirclePlacement& c :
+         CircleLayout(at.x(), at.y(), CheckedMul(CircleRadius, factor), CircleBeginAngle,
+                      CheckedMul(TextHeight, factor), font))
+      path.addPath(font.ClustersPath(others, c.cluster, 1, c.at, key.extra, c.escapement, true));
+  } else {
+    path = font.ClustersPath(others, 0, others.clusters.size(), at, key.extra, LogFont.escapement,
+                             false);
+  }
+  fallbackPath_.emplace(std::move(key), path);
+  return path;
 }
 
 bool TTryeType::MakeWork(TWork& work, int width, int height, int factor) {
@@ -554,6 +662,16 @@ bool TTryeType::RunPlan(raster::TWorkImage& image, const TPlan& plan, int factor
   std::vector<std::shared_ptr<const TSpans>> spans;
   std::vector<TSpanLayer> layers;
   for (const TPlan::TFill& f : plan.fills) {
+    if (f.fallback) {
+      // Traced whole, leaving the parts kept for the next text's outline as they are.
+      auto traced = std::make_shared<TSpans>();
+      if (!scan_.Trace(FallbackPath(font, f.at, factor), QTransform(1, 0, 0, -1, 0, height), width,
+                       height, *traced))
+        return false;
+      spans.push_back(std::move(traced));
+      layers.push_back({spans.back().get(), f.label, all});
+      continue;
+    }
     spans.push_back(SpansFor(font, f, factor, width, height));
     if (!spans.back()) return false;
     layers.push_back({spans.back().get(), f.label, f.label == 2 ? plan.faceArea : all});
@@ -627,16 +745,24 @@ bool TTryeType::PlanText(const TTextFont& font, QPoint at, const TEdgeRect& r, i
   raster::GradientFillRect(v, raster::Vertex(L, T, GradientTopLeft),
                            raster::Vertex(R, B, GradientBottomRight), vertical);
   raster::MakeOpaque(ramp.data(), std::int64_t(ramp.size()));
+  // Beyond R the ramp keeps its end colours, for the letters of fallback fonts only.
   if (vertical) {
-    plan.faceByRow.assign(std::size_t(height), 0u);
-    for (int y = t; y < b; ++y)
-      plan.faceByRow[std::size_t(height - 1 - y)] = ramp[std::size_t(y - t)];
+    plan.faceByRow.resize(std::size_t(height));
+    for (int y = 0; y < height; ++y)
+      plan.faceByRow[std::size_t(height - 1 - y)] = ramp[std::size_t(std::clamp(y, t, b - 1) - t)];
   } else {
-    plan.faceByColumn.assign(std::size_t(width), 0u);
-    std::copy(ramp.begin(), ramp.end(), plan.faceByColumn.begin() + l);
+    plan.faceByColumn.resize(std::size_t(width));
+    for (int x = 0; x < width; ++x)
+      plan.faceByColumn[std::size_t(x)] = ramp[std::size_t(std::clamp(x, l, rr - 1) - l)];
   }
   plan.faceArea = {l, height - b, rr, height - t};
   plan.fills.push_back({at, 0, 2});
+  const QPainterPath others = FallbackPath(font, at, factor);
+  if (!others.isEmpty() &&
+      !Inside(r, width, height).contains(others.controlPointRect().toAlignedRect())) {
+    if (TScanFill::PainterTakesShortcut(others)) return false;
+    plan.fills.push_back({at, 0, 2, true});
+  }
   return true;
 }
 
@@ -703,6 +829,9 @@ void TTryeType::FillText(QPainter& p, const raster::TWorkImage& work, const TTex
   p.save();
   p.setClipPath(path);
   p.setCompositionMode(QPainter::CompositionMode_Source);
+  // The fill drawn, and where.
+  QImage fill;
+  QPoint to(0, 0);
   if (mode <= fmTriangles) {
     // The gradient over R, cut to the work image, copied through the text's clip.
     const int l = std::max(0, r.Left), t = std::max(0, r.Top);
@@ -726,11 +855,12 @@ void TTryeType::FillText(QPainter& p, const raster::TWorkImage& work, const TTex
         raster::MakeOpaque(reinterpret_cast<std::uint32_t*>(g.bits()),
                            std::int64_t(g.width()) * g.height());
         p.drawImage(QPoint(l, t), g);
+        fill = g;
+        to = QPoint(l, t);
       }
     }
   } else if (mode == fmTexture) {
     QImage scaled;
-    QPoint to(0, 0);
     if (TextureStretch) {
       if (r.Width() > 0 && r.Height() > 0 && raster::WithinWorkLimit(r.Width(), r.Height()))
         scaled =
@@ -748,6 +878,26 @@ void TTryeType::FillText(QPainter& p, const raster::TWorkImage& work, const TTex
       raster::MakeOpaque(reinterpret_cast<std::uint32_t*>(scaled.bits()),
                          std::int64_t(scaled.width()) * scaled.height());
       p.drawImage(to, scaled);
+      if (TextureStretch) fill = scaled;
+    }
+  }
+  // R is made for the chosen font: letters of fallback fonts may reach beyond it, and the fill
+  // goes on over them in the colours of R's edges.
+  const QRect inner = Inside(r, work.Width(), work.Height()) & QRect(to, fill.size());
+  const QPainterPath others = fill.isNull() ? QPainterPath() : FallbackPath(font, at, factor);
+  const QRect reach = (inner | others.controlPointRect().toAlignedRect()) &
+                      QRect(0, 0, work.Width(), work.Height());
+  if (!others.isEmpty() && !inner.isEmpty() && !inner.contains(reach)) {
+    QImage padded(reach.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!padded.isNull()) {
+      for (int y = inner.top(); y <= inner.bottom(); ++y)
+        std::copy_n(
+            fill.constScanLine(y - to.y()) + std::ptrdiff_t(inner.left() - to.x()) * 4,
+            std::size_t(inner.width()) * 4,
+            padded.scanLine(y - reach.top()) + std::ptrdiff_t(inner.left() - reach.left()) * 4);
+      PadAround(padded, inner.translated(-reach.topLeft()));
+      p.setClipPath(others);
+      p.drawImage(reach.topLeft(), padded);
     }
   }
   p.restore();

@@ -128,6 +128,12 @@ class TTryeType {
   const TTextFont& PassFont(int factor);
   QPainterPath OutputPath(const TTextFont& font, QPoint at, int factor) const;
   QPainterPath MakeOutputPath(const TTextFont& font, QPoint at, int factor, int extra) const;
+  // The outline of the letters the chosen font lacks, drawn from fallback fonts, as they stand
+  // in OutputPath; empty when the font has every letter.
+  QPainterPath FallbackPath(const TTextFont& font, QPoint at, int factor);
+  // Widens the text and shadow image rectangles where the passes' ink of fallback letters
+  // reaches beyond them: those stand taller or lower than the chosen font's cell.
+  void HoldInk();
   // Every setting a render reads, for the cache of finished renders.
   TTextRenderCache::TResultKey ResultKey() const;
   void RenderPasses();
@@ -167,6 +173,8 @@ class TTryeType {
       QPoint at;    // the text-out point of the outline
       int pen = 0;  // its stroke of a pen that wide; 0 the outline itself
       std::uint8_t label = 1;
+      // Only the letters of fallback fonts, over the whole image whatever the label.
+      bool fallback = false;
     };
     std::vector<TFill> fills;
     std::uint32_t colour = 0;
@@ -210,6 +218,7 @@ class TTryeType {
   std::shared_ptr<const TTextRenderCache::TResult> shown_;
   TWork textWork_, shadowWork_;
   QRectF ink_;
+  std::optional<std::pair<TPathKey, QPainterPath>> fallbackPath_;  // the last one made
   std::shared_ptr<const TTextFont> font_;
   std::int64_t peakWorkBytes_ = 0;
   // Counts renders, so that a kept composition knows its images are the current ones.

@@ -292,3 +292,194 @@ TEST(TextShaping, JoinedLettersKeepTogetherAndOtherFontsFillIn) {
     }
   }
 }
+
+namespace {
+// Texts whose letters Arial lacks, from fallback fonts that reach lower (and, with marks,
+// higher) than Arial's cell, and Latin letters among them.
+const std::pair<const char*, const char*> kFallbackTexts[] = {
+    {"arabic", "\u0645\u0631\u062d\u0628\u0627"},
+    {"arabic descenders", "\u0645\u0631\u062d\u0628\u0627 \u064a\u0627 \u062c\u0645\u064a\u0639"},
+    {"arabic marks",
+     "\u0627\u0644\u0633\u0651\u064e\u0644\u064e\u0627\u0645\u064f "
+     "\u0639\u064e\u0644\u064e\u064a\u0652\u0643\u064f\u0645\u0652"},
+    {"latin and arabic", "Sale \u062c\u0645\u064a\u0639 50%"},
+    {"cjk", "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8"},
+};
+
+// The text in Arial at 36 points, set up by `set`, rendered by the own rasteriser or QPainter.
+TTryeType& Rendered(TTryeType& t, TFont& font, const QString& text, bool own,
+                    const std::function<void(TTryeType&)>& set) {
+  font.SetName("Arial");
+  font.SetSize(36);
+  t.Font = &font;
+  t.SetText(text);
+  t.Shadow = TTryeType::shNone;
+  t.Edge3D = false;
+  t.OwnRasteriser = own;
+  set(t);
+  t.Measure(false);
+  t.Render();
+  return t;
+}
+
+// Pixels with any ink.
+QImage MaskOf(const QImage& image) {
+  QImage out(image.size(), QImage::Format_Grayscale8);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      out.scanLine(y)[x] = qAlpha(image.pixel(x, y)) ? 255 : 0;
+  return out;
+}
+
+// How many pixels differ, by their 32-bit words.
+int Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+}  // namespace
+
+TEST(TextScripts, FillsCoverTheInkOfFallbackLetters) {
+  // A gradient, three-colour or stretched texture fill is made for the chosen font's text box:
+  // letters from another font reaching beyond it still get the fill on every pixel the solid
+  // face draws, row by row, in QPainter's passes and the own rasteriser's alike.
+  ASSERT_TRUE(RequireScriptFonts());
+  QImage texture(9, 7, QImage::Format_ARGB32);
+  for (int y = 0; y < texture.height(); ++y)
+    for (int x = 0; x < texture.width(); ++x)
+      texture.setPixel(x, y, qRgb(40 + x * 20, 60 + y * 25, 90));
+  const auto colours = [&texture](std::uint8_t fill, int border) {
+    return [=](TTryeType& t) {
+      t.Fill = fill;
+      t.FrontColor = 0x3060C0;
+      // No corner black: a black pixel would read as empty.
+      t.GradientTopLeft = 0x2040F0;
+      t.GradientBottomLeft = 0x40F020;
+      t.GradientBottomRight = 0xF0C020;
+      t.GradientTopRight = 0x20C0F0;
+      t.SetTexture(texture);
+      t.BorderHeight = border;
+    };
+  };
+  const std::pair<const char*, std::uint8_t> fills[] = {{"vertical", TTryeType::fmVertical},
+                                                        {"horizontal", TTryeType::fmHorizontal},
+                                                        {"three-colour", TTryeType::fmTriangles},
+                                                        {"texture", TTryeType::fmTexture}};
+  for (const auto& [name, utf8] : kFallbackTexts) {
+    const QString text = QString::fromUtf8(utf8);
+    for (const bool own : {true, false}) {
+      TFont font;
+      TTryeType solid;
+      const QImage want = MaskOf(
+          Rendered(solid, font, text, own, colours(TTryeType::fmSolid, 0)).TextImage().ToImage());
+      for (const auto& [fillName, fill] : fills) {
+        SCOPED_TRACE(std::string(name) + ", " + fillName + (own ? ", own" : ", QPainter"));
+        TTryeType t;
+        const QImage got = Rendered(t, font, text, own, colours(fill, 0)).TextImage().ToImage();
+        if (own)
+          Save(got,
+               QString("fallback_fill_%1_%2").arg(name, fillName).replace(' ', '_').toStdString());
+        ASSERT_EQ(got.size(), want.size());
+        const QImage mask = MaskOf(got);
+        for (int y = 0; y < want.height(); ++y)
+          ASSERT_EQ(Differing(mask.copy(0, y, mask.width(), 1), want.copy(0, y, want.width(), 1)),
+                    0)
+              << "row " << y << " of " << want.height();
+      }
+    }
+    // Over a border too, the own rasteriser draws what QPainter draws.
+    for (const auto& [fillName, fill] : fills) {
+      SCOPED_TRACE(std::string(name) + ", " + fillName + " over a border");
+      TFont font;
+      TTryeType own, qt;
+      EXPECT_EQ(Differing(Rendered(own, font, text, true, colours(fill, 2)).TextImage().ToImage(),
+                          Rendered(qt, font, text, false, colours(fill, 2)).TextImage().ToImage()),
+                0);
+    }
+  }
+}
+
+TEST(TextScripts, EveryPassHoldsTheInkOfFallbackLetters) {
+  // The images of every pass are laid out large enough for letters from another font that
+  // stand lower or higher than the chosen font's cell: rendered again into images with room to
+  // spare on every side, the same pixels and no more ink.
+  ASSERT_TRUE(RequireScriptFonts());
+  const struct {
+    const char* name;
+    std::function<void(TTryeType&)> set;
+    bool blurred;  // a blurred shadow differs at its image's edges with more room
+  } effects[] = {
+      {"plain", [](TTryeType&) {}, false},
+      {"gradient", [](TTryeType& t) { t.Fill = TTryeType::fmVertical; }, false},
+      {"border", [](TTryeType& t) { t.BorderHeight = 6; }, false},
+      {"3D edge down",
+       [](TTryeType& t) {
+         t.Edge3D = true;
+         t.BorderHeight = 6;
+         t.ViewDirection = 180;
+       },
+       false},
+      {"sharp shadow",
+       [](TTryeType& t) {
+         t.Shadow = TTryeType::shSharp;
+         t.BorderHeight = 4;
+         t.Altitude = 2;
+         t.ViewDirection = 180;
+       },
+       false},
+      {"diffuse shadow",
+       [](TTryeType& t) {
+         t.Shadow = TTryeType::shDiffuse;
+         t.BorderHeight = 4;
+         t.Altitude = 6;
+       },
+       true},
+      {"glow",
+       [](TTryeType& t) {
+         t.Shadow = TTryeType::shGlow;
+         t.Altitude = 6;
+       },
+       true},
+      {"turned",
+       [](TTryeType& t) {
+         t.Rotation = 300;
+         t.BorderHeight = 4;
+         t.Fill = TTryeType::fmHorizontal;
+       },
+       false},
+      {"circle",
+       [](TTryeType& t) {
+         t.Circle = true;
+         t.CircleRadius = 90;
+         t.BorderHeight = 4;
+       },
+       false},
+  };
+  constexpr int kRoom = 8;
+  for (const auto& [name, utf8] : kFallbackTexts)
+    for (const auto& e : effects)
+      for (const bool own : {true, false}) {
+        SCOPED_TRACE(std::string(name) + ", " + e.name + (own ? ", own" : ", QPainter"));
+        TFont font;
+        TTryeType t;
+        Rendered(t, font, QString::fromUtf8(utf8), own, e.set);
+        const QImage text = t.TextImage().ToImage(), shadow = t.ShadowImage().ToImage();
+        t.TextImageRect = t.TextImageRect.Inflate(kRoom, kRoom);
+        t.ShadowImageRect = t.ShadowImageRect.Inflate(kRoom, kRoom);
+        t.Render();
+        const auto expectHeld = [&](const QImage& drawn, const QImage& roomy, const char* what) {
+          QImage inner(roomy.size(), QImage::Format_ARGB32_Premultiplied);
+          inner.fill(0u);
+          for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+              inner.setPixel(x + kRoom, y + kRoom, drawn.pixel(x, y));
+          EXPECT_EQ(Differing(roomy.convertToFormat(QImage::Format_ARGB32_Premultiplied), inner), 0)
+              << what << " " << drawn.width() << "x" << drawn.height();
+        };
+        expectHeld(text, t.TextImage().ToImage(), "text image");
+        if (t.Shadow != TTryeType::shNone && !e.blurred)
+          expectHeld(shadow, t.ShadowImage().ToImage(), "shadow image");
+      }
+}
