@@ -209,6 +209,42 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
         const std::uint8_t ll = layers[first].label, ul = layers[second].label;
         const auto [l0, l1] = rowOf(layers[first]);
         const auto [u0, u1] = rowOf(layers[second]);
+        if (ll != 2 && ul != 2) {
+          // Both in the one colour (a shadow's stroke and fill): what either sets is counted
+          // once, so the two rows' runs are merged into their union and counted as it goes.
+          if (one.n == 0) continue;
+          const std::int32_t* x = l0;
+          const std::int32_t* u = u0;
+          std::int32_t a = 0, b = INT_MIN;  // the union run being gathered
+          for (;;) {
+            std::int32_t na, nb;
+            // The next run by its left end, cut to its layer's columns.
+            if (x < l1 && (u >= u1 || std::max(lc.left, x[0]) <= std::max(uc.left, u[0]))) {
+              na = std::max(lc.left, x[0]), nb = std::min(lc.right, x[1]);
+              x += 2;
+            } else if (u < u1) {
+              na = std::max(uc.left, u[0]), nb = std::min(uc.right, u[1]);
+              u += 2;
+            } else {
+              break;
+            }
+            if (na >= nb) continue;
+            if (na <= b) {
+              b = std::max(b, nb);
+              continue;
+            }
+            if (b > a) {
+              countRun(a, b);
+              lo = std::min(lo, int(block(a))), hi = std::max(hi, int(block(b - 1)));
+            }
+            a = na, b = nb;
+          }
+          if (b > a) {
+            countRun(a, b);
+            lo = std::min(lo, int(block(a))), hi = std::max(hi, int(block(b - 1)));
+          }
+          continue;
+        }
         for (const std::int32_t* x = u0; x < u1; x += 2) {
           const std::int32_t a = std::max(uc.left, x[0]), b = std::min(uc.right, x[1]);
           if (a < b) add(a, b, ul);
