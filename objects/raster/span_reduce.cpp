@@ -126,9 +126,16 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
   int lo = targetWidth, hi = -1;
   bool faces = false;
   TSum rowFace;
-  // The block of a sample column, by a shift at the usual factor.
+  // The block of a sample column, by a shift at the usual factor, else (a factor lowered for a
+  // long text) by a reciprocal, exact while the column times the factor stays below 2^32.
   const int shift = factor == 8 ? 3 : -1;
-  const auto block = [shift, f](std::int32_t x) { return shift >= 0 ? x >> shift : x / f; };
+  const std::uint64_t byFactor =
+      ((std::uint64_t(1) << 32) + std::uint64_t(f) - 1) / std::uint64_t(f);
+  const bool narrow = std::uint64_t(width) * std::uint64_t(f) < (std::uint64_t(1) << 32);
+  const auto block = [shift, f, byFactor, narrow](std::int32_t x) {
+    if (shift >= 0) return x >> shift;
+    return narrow && x >= 0 ? std::int32_t((std::uint64_t(x) * byFactor) >> 32) : x / f;
+  };
   // The samples [a, b) of label 1, counted.
   const auto countRun = [&](std::int32_t a, std::int32_t b) {
     const std::int32_t t0 = block(a), t1 = block(b - 1);
@@ -172,11 +179,21 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
   };
   std::vector<TRun> runs, painted, together;
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  // A block's sums are at most 255 times its area: below 2^16 for every factor up to 16, where
+  // a reciprocal divides them exactly.
+  const bool small = area * 255 < (std::uint32_t(1) << 16);
+  const std::uint64_t byArea = ((std::uint64_t(1) << 32) + area - 1) / area;
   const auto pixel = [&](const TSum& s) {
     const auto b = std::uint32_t(s.b), g = std::uint32_t(s.g), r = std::uint32_t(s.r),
                k = std::uint32_t(s.n);
     // The usual factor's area divides by shifts.
-    return factor == 8 ? raster::Averaged(b, g, r, k, 64) : raster::Averaged(b, g, r, k, area);
+    if (factor == 8) return raster::Averaged(b, g, r, k, 64);
+    if (!small) return raster::Averaged(b, g, r, k, area);
+    if (k == 0) return 0u;
+    const auto divided = [byArea](std::uint32_t v) {
+      return std::uint32_t((std::uint64_t(v) * byArea) >> 32);
+    };
+    return divided(b) | (divided(g) << 8) | (divided(r) << 16) | (divided(k * 255) << 24);
   };
   // Label 1 alone: the pixel of each count of samples.
   std::vector<std::uint32_t> ofCount(area + 1);
