@@ -630,6 +630,115 @@ void BlurSeparable(std::uint32_t* pixels, std::int64_t last, std::int64_t rowSte
     slot = step(slot, 1);
   }
 }
+#if defined(__SSE2__) && defined(__x86_64__)
+// The same blur a row step at a time, two pixels to a register: the row sums of the row n - 1
+// steps ahead (from original pixels, as every pixel they read lies at or past the row being
+// written), each column's block moved on by that row in and the row a step behind out, and the
+// lanes divided by the area exactly (by a multiplier and shifts that are exact for every 16-bit
+// sum). Lanes wrap alike in 16 bits, and the true block sums fit.
+void BlurRows(std::uint32_t* pixels, std::int64_t last, std::int64_t rowStep, int n) {
+  const std::size_t step = std::size_t(rowStep);
+  const auto area = std::uint32_t(n) * std::uint32_t(n);
+  int l = 0;
+  while ((std::uint32_t(1) << l) < area) ++l;
+  const auto multiplier =
+      std::uint32_t((std::uint64_t(1) << 16) * ((std::uint64_t(1) << l) - area) / area + 1);
+  const __m128i m = _mm_set1_epi16(std::int16_t(std::uint16_t(multiplier)));
+  const __m128i shift1 = _mm_cvtsi32_si128(std::min(l, 1));
+  const __m128i shift2 = _mm_cvtsi32_si128(std::max(l - 1, 0));
+  const __m128i zero = _mm_setzero_si128();
+  const auto divide = [&](__m128i v) {
+    const __m128i t = _mm_mulhi_epu16(v, m);
+    return _mm_srl_epi16(_mm_add_epi16(t, _mm_srl_epi16(_mm_sub_epi16(v, t), shift1)), shift2);
+  };
+  // Row sums of n + 1 rows in a ring (a row step each) and each column's block sum, as four
+  // 16-bit lanes a pixel.
+  const std::size_t depth = std::size_t(n) + 1;
+  std::vector<std::uint64_t> ring(depth * step), blocks(step);
+  // Row sums of the pixels [from, from + count): the pixels spread to lanes once, then the sums
+  // of each pair moved on from the pair before by the two pixels in and the two out.
+  std::vector<std::uint64_t> spread(step + std::size_t(n) + 4);
+  const auto rowSums = [&](std::int64_t from, std::size_t count, std::uint64_t* out) {
+    const std::uint32_t* p = pixels + from;
+    const std::size_t width = count + std::size_t(n) - 1;  // the pixels the sums read
+    std::uint64_t* w = spread.data();
+    std::size_t i = 0;
+    for (; i + 4 <= width; i += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_unpacklo_epi8(four, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i + 2), _mm_unpackhi_epi8(four, zero));
+    }
+    for (; i < width; ++i) w[i] = Lanes(p[i]);
+    const auto at = [w](std::size_t x) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + x));
+    };
+    if (count < 2) {
+      std::uint64_t sum = 0;
+      for (int j = 0; j < n; ++j) sum += w[j];
+      if (count) out[0] = sum;
+      return;
+    }
+    __m128i pair = zero;
+    for (int j = 0; j < n; ++j) pair = _mm_add_epi16(pair, at(std::size_t(j)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pair);
+    const std::size_t m = std::size_t(n);
+    for (i = 2; i + 2 <= count; i += 2) {
+      const __m128i in = _mm_add_epi16(at(i + m - 2), at(i + m - 1));
+      const __m128i gone = _mm_add_epi16(at(i - 2), at(i - 1));
+      pair = _mm_add_epi16(pair, _mm_sub_epi16(in, gone));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pair);
+    }
+    if (i < count) {
+      std::uint64_t sum = 0;
+      for (int j = 0; j < n; ++j) sum += w[i + std::size_t(j)];
+      out[i] = sum;
+    }
+  };
+  const auto slot = [&](std::int64_t row) { return ring.data() + std::size_t(row) % depth * step; };
+  const std::int64_t rows = last / rowStep + 1;
+  for (std::int64_t row = 0; row < rows; ++row) {
+    const std::int64_t k0 = row * rowStep;
+    const std::size_t count = std::size_t(std::min<std::int64_t>(rowStep, last + 1 - k0));
+    std::uint64_t* b = blocks.data();
+    if (row == 0) {
+      for (int r = 0; r < n; ++r) rowSums(std::int64_t(r) * rowStep, count, slot(r));
+      std::fill_n(b, count, std::uint64_t(0));
+      for (int r = 0; r < n; ++r) {
+        const std::uint64_t* in = slot(r);
+        for (std::size_t i = 0; i < count; ++i)
+          b[i] = std::uint64_t(_mm_cvtsi128_si64(_mm_add_epi16(
+              _mm_cvtsi64_si128(std::int64_t(b[i])), _mm_cvtsi64_si128(std::int64_t(in[i])))));
+      }
+    } else {
+      std::uint64_t* in = slot(row + n - 1);
+      rowSums((row + n - 1) * rowStep, count, in);
+      const std::uint64_t* out = slot(row - 1);
+      std::size_t i = 0;
+      for (; i + 2 <= count; i += 2) {
+        const auto at = [](const std::uint64_t* q) {
+          return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i),
+                         _mm_sub_epi16(_mm_add_epi16(at(b + i), at(in + i)), at(out + i)));
+      }
+      for (; i < count; ++i)
+        b[i] = std::uint64_t(
+            _mm_cvtsi128_si64(_mm_sub_epi16(_mm_add_epi16(_mm_cvtsi64_si128(std::int64_t(b[i])),
+                                                          _mm_cvtsi64_si128(std::int64_t(in[i]))),
+                                            _mm_cvtsi64_si128(std::int64_t(out[i])))));
+    }
+    std::uint32_t* target = pixels + k0;
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+      const __m128i q = divide(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(q, zero));
+    }
+    for (; i < count; ++i)
+      target[i] = std::uint32_t(
+          _mm_cvtsi128_si32(_mm_packus_epi16(divide(_mm_cvtsi64_si128(std::int64_t(b[i]))), zero)));
+  }
+}
+#endif
 }  // namespace
 
 void Blur(std::uint32_t* pixels, std::int64_t count, std::int64_t rowStep, int n) {
@@ -638,6 +747,10 @@ void Blur(std::uint32_t* pixels, std::int64_t count, std::int64_t rowStep, int n
   // Last k whose block lies inside the buffer: the far row ends at k + (n-1) rowStep + n - 1.
   const std::int64_t last = std::min(count - rowStep * n, count - 1 - (n - 1) * rowStep - (n - 1));
   if (last < 0) return;
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Wide rows go a row at a time.
+  if (n <= 16 && rowStep >= 8) return BlurRows(pixels, last, rowStep, n);
+#endif
   if (n <= 16) return BlurSeparable(pixels, last, rowStep, n);
   const std::uint32_t area = std::uint32_t(n) * std::uint32_t(n);
   // Running sums over the block; the block of k + 1 drops column k of each row and adds

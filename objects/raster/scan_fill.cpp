@@ -212,26 +212,27 @@ bool TScanFill::Flatten(const QPainterPath& path, int first, int end, const QTra
         return transform.map(e);
     }
   };
+  // Mapped, checked against the raster's coordinates and rounded to 26.6 in one pass; a point
+  // outside them (or NaN) refuses the path before it is rounded.
+  points_.resize(elements_.size());
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     const QPointF p = map(elements_[i]);
+    const double x = p.x(), y = p.y();
+    if (!(x >= -kCoordLimit && x <= kCoordLimit && y >= -kCoordLimit && y <= kCoordLimit))
+      return false;
     if (i == 0) {
-      minx = maxx = p.x();
-      miny = maxy = p.y();
+      minx = maxx = x;
+      miny = maxy = y;
     } else {
-      minx = std::min(minx, p.x());
-      maxx = std::max(maxx, p.x());
-      miny = std::min(miny, p.y());
-      maxy = std::max(maxy, p.y());
+      minx = std::min(minx, x);
+      maxx = std::max(maxx, x);
+      miny = std::min(miny, y);
+      maxy = std::max(maxy, y);
     }
-    elements_[i] = p;
+    if (moves_[i] && i != 0) contourEnds_.push_back(int(i) - 1);
+    points_[i] = {long(qRound(x * 64)), long(qRound(y * 64))};
   }
-  if (!(minx >= -kCoordLimit && maxx <= kCoordLimit && miny >= -kCoordLimit &&
-        maxy <= kCoordLimit && maxx - minx <= kCoordLimit && maxy - miny <= kCoordLimit))
-    return false;  // also refuses NaN
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
-    if (moves_[i] && i != 0) contourEnds_.push_back(int(points_.size()) - 1);
-    points_.push_back({long(qRound(elements_[i].x() * 64)), long(qRound(elements_[i].y() * 64))});
-  }
+  if (!(maxx - minx <= kCoordLimit && maxy - miny <= kCoordLimit)) return false;
   contourEnds_.push_back(int(points_.size()) - 1);
   return true;
 }
@@ -296,6 +297,12 @@ void TScanFill::AddLine(TVec a, TVec b) {
   const double slope = double(b.x - a.x) / double(b.y - a.y);
   const auto slopeFP = std::int64_t(slope * 65536.);
   std::int64_t xFP = aFP + FixedMul(slopeFP, IntToFixed(iTop) + kHalf - PosToFixed(a.y));
+  // An edge inside the device's sides from its first row to its last needs no clipping.
+  const std::int64_t lastFP = xFP + slopeFP * (iBottom - iTop);
+  if (std::min(xFP, lastFP) > leftFP_ && std::max(xFP, lastFP) < rightFP_) {
+    edges_.push_back({xFP, slopeFP, iTop, iBottom, winding});
+    return;
+  }
   if (ClipEdge(xFP, iTop, iBottom, slopeFP, leftFP_, winding)) return;
   if (ClipEdge(xFP, iTop, iBottom, slopeFP, rightFP_, winding)) return;
   edges_.push_back({xFP, slopeFP, iTop, iBottom, winding});

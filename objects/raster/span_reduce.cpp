@@ -126,9 +126,16 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
   int lo = targetWidth, hi = -1;
   bool faces = false;
   TSum rowFace;
-  // The block of a sample column, by a shift at the usual factor.
+  // The block of a sample column, by a shift at the usual factor, else (a factor lowered for a
+  // long text) by a reciprocal, exact while the column times the factor stays below 2^32.
   const int shift = factor == 8 ? 3 : -1;
-  const auto block = [shift, f](std::int32_t x) { return shift >= 0 ? x >> shift : x / f; };
+  const std::uint64_t byFactor =
+      ((std::uint64_t(1) << 32) + std::uint64_t(f) - 1) / std::uint64_t(f);
+  const bool narrow = std::uint64_t(width) * std::uint64_t(f) < (std::uint64_t(1) << 32);
+  const auto block = [shift, f, byFactor, narrow](std::int32_t x) {
+    if (shift >= 0) return x >> shift;
+    return narrow && x >= 0 ? std::int32_t((std::uint64_t(x) * byFactor) >> 32) : x / f;
+  };
   // The samples [a, b) of label 1, counted.
   const auto countRun = [&](std::int32_t a, std::int32_t b) {
     const std::int32_t t0 = block(a), t1 = block(b - 1);
@@ -172,11 +179,21 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
   };
   std::vector<TRun> runs, painted, together;
   const std::uint32_t area = std::uint32_t(factor) * std::uint32_t(factor);
+  // A block's sums are at most 255 times its area: below 2^16 for every factor up to 16, where
+  // a reciprocal divides them exactly.
+  const bool small = area * 255 < (std::uint32_t(1) << 16);
+  const std::uint64_t byArea = ((std::uint64_t(1) << 32) + area - 1) / area;
   const auto pixel = [&](const TSum& s) {
     const auto b = std::uint32_t(s.b), g = std::uint32_t(s.g), r = std::uint32_t(s.r),
                k = std::uint32_t(s.n);
     // The usual factor's area divides by shifts.
-    return factor == 8 ? raster::Averaged(b, g, r, k, 64) : raster::Averaged(b, g, r, k, area);
+    if (factor == 8) return raster::Averaged(b, g, r, k, 64);
+    if (!small) return raster::Averaged(b, g, r, k, area);
+    if (k == 0) return 0u;
+    const auto divided = [byArea](std::uint32_t v) {
+      return std::uint32_t((std::uint64_t(v) * byArea) >> 32);
+    };
+    return divided(b) | (divided(g) << 8) | (divided(r) << 16) | (divided(k * 255) << 24);
   };
   // Label 1 alone: the pixel of each count of samples.
   std::vector<std::uint32_t> ofCount(area + 1);
@@ -209,6 +226,42 @@ void ReduceSpans(std::uint32_t* target, int targetWidth, int targetHeight, int f
         const std::uint8_t ll = layers[first].label, ul = layers[second].label;
         const auto [l0, l1] = rowOf(layers[first]);
         const auto [u0, u1] = rowOf(layers[second]);
+        if (ll != 2 && ul != 2) {
+          // Both in the one colour (a shadow's stroke and fill): what either sets is counted
+          // once, so the two rows' runs are merged into their union and counted as it goes.
+          if (one.n == 0) continue;
+          const std::int32_t* x = l0;
+          const std::int32_t* u = u0;
+          std::int32_t a = 0, b = INT_MIN;  // the union run being gathered
+          for (;;) {
+            std::int32_t na, nb;
+            // The next run by its left end, cut to its layer's columns.
+            if (x < l1 && (u >= u1 || std::max(lc.left, x[0]) <= std::max(uc.left, u[0]))) {
+              na = std::max(lc.left, x[0]), nb = std::min(lc.right, x[1]);
+              x += 2;
+            } else if (u < u1) {
+              na = std::max(uc.left, u[0]), nb = std::min(uc.right, u[1]);
+              u += 2;
+            } else {
+              break;
+            }
+            if (na >= nb) continue;
+            if (na <= b) {
+              b = std::max(b, nb);
+              continue;
+            }
+            if (b > a) {
+              countRun(a, b);
+              lo = std::min(lo, int(block(a))), hi = std::max(hi, int(block(b - 1)));
+            }
+            a = na, b = nb;
+          }
+          if (b > a) {
+            countRun(a, b);
+            lo = std::min(lo, int(block(a))), hi = std::max(hi, int(block(b - 1)));
+          }
+          continue;
+        }
         for (const std::int32_t* x = u0; x < u1; x += 2) {
           const std::int32_t a = std::max(uc.left, x[0]), b = std::min(uc.right, x[1]);
           if (a < b) add(a, b, ul);

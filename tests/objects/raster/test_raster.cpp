@@ -257,10 +257,10 @@ TEST(Blur, HandComputedBlocksIncludingTheSlantedStepAndUntouchedTail) {
 TEST(Blur, MatchesTheBlockDefinitionAndStaysInsideTheBuffer) {
   const struct {
     int width, height, step, n;
-  } cases[] = {{20, 10, 20, 4},   {20, 10, 18, 4}, {3, 40, 3, 4},   {3, 40, 1, 8},
-               {5, 5, 0, 3},      {30, 8, 30, 8},  {9, 9, 7, 10},   {40, 40, 40, 16},
-               {40, 40, 38, 17},  {7, 3, 7, 1},    {50, 20, 48, 6}, {470, 30, 470, 6},
-               {470, 30, 468, 16}};
+  } cases[] = {{20, 10, 20, 4},    {20, 10, 18, 4}, {3, 40, 3, 4},   {3, 40, 1, 8},
+               {5, 5, 0, 3},       {30, 8, 30, 8},  {9, 9, 7, 10},   {40, 40, 40, 16},
+               {40, 40, 38, 17},   {7, 3, 7, 1},    {50, 20, 48, 6}, {470, 30, 470, 6},
+               {470, 30, 468, 16}, {12, 30, 8, 12}, {9, 40, 9, 16}};
   for (const auto& c : cases) {
     const std::size_t count = std::size_t(c.width) * c.height;
     std::vector<std::uint32_t> guarded(count + 64, 0xA5A5A5A5u);
