@@ -54,7 +54,12 @@ TAnimatedGifSave::TAnimatedGifSave(int loopSetting) : builder_(loopSetting) {}
 int TAnimatedGifSave::AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
                                   std::optional<TColor> transparent,
                                   TGIFBuilder::TPaletteInput input) {
-  builder_.AddFrame(bitmap, delay, gifsave::DisposalOfChoice(disposalChoice), transparent, input);
+  const int disposal = gifsave::DisposalOfChoice(disposalChoice);
+  // The next frame is rendered while this one's colours are reduced.
+  if (!transparent && input == TGIFBuilder::TPaletteInput::KeepTable)
+    builder_.QueueFrame(bitmap, delay, disposal);
+  else
+    builder_.AddFrame(bitmap, delay, disposal, transparent, input);
   return FrameCount() - 1;
 }
 

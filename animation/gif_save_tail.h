@@ -42,7 +42,7 @@ class TAnimatedGifSave {
   int AddGifFrame(const QImage& bitmap, int disposalChoice, int delay,
                   std::optional<TColor> transparent = std::nullopt,
                   TGIFBuilder::TPaletteInput input = TGIFBuilder::TPaletteInput::KeepTable);
-  int FrameCount() { return Image().Frames().GetCount(); }
+  int FrameCount() const { return builder_.FrameCount(); }
   TGIFImage& Image() { return builder_.Image(); }
 
   // Sets the delay of this GIF's last frame; nothing when it has no frames.

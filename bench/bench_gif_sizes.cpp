@@ -6,8 +6,8 @@
 // largest ratio; then times a save of each kind per size beside ImageMagick's convert
 // assembling the same pictures (palette PNGs), alternating the sides, and the GIF assembly
 // alone from those PNGs beside convert and beside itself without the repacking.
-// Arguments: "sizes" (no timing), "times" (no size table), "size=WxH" and "design=NAME" to
-// pick, "keep=FOLDER" to keep every file.
+// Arguments: "sizes" (no timing), "times" (no size table), "size=WxH", "design=NAME" and
+// "save=NAME" (timing only) to pick, "keep=FOLDER" to keep every file.
 #include <gif_lib.h>
 
 #include <QApplication>
@@ -359,7 +359,8 @@ int main(int argc, char** argv) {
     return QString();
   };
   const bool sizes = !args.contains("times"), times = !args.contains("sizes");
-  const QString onlySize = option("size"), onlyDesign = option("design"), keep = option("keep");
+  const QString onlySize = option("size"), onlyDesign = option("design"), keep = option("keep"),
+                onlySave = option("save");
   if (!benchtools::ReportGifsicle() || !benchtools::ReportImageMagick()) return 1;
 
   benchwindow::TMainWindow main;
@@ -447,8 +448,10 @@ int main(int argc, char** argv) {
       if (!onlySize.isEmpty() && onlySize != sizeName) continue;
       Design(main, kDesigns[0], size);
       for (const TSave& save : Saves(main, w)) {
-        if (save.smaller || !(save.name == "own fade in & out" || save.name == "effect circle" ||
-                              save.name == "frame by frame" || save.name == "slide show"))
+        if (save.smaller ||
+            !(save.name == "own fade in & out" || save.name == "effect circle" ||
+              save.name == "frame by frame" || save.name == "slide show") ||
+            (!onlySave.isEmpty() && onlySave != save.name))
           continue;
         const QString ours = d + "timed_ours.gif", theirs = d + "timed_convert.gif";
         if (!save.prepare() || !save.run(ours)) continue;

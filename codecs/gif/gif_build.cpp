@@ -1,6 +1,10 @@
 // Building an animated GIF frame by frame.
 #include "codecs/gif/gif_build.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 #include "codecs/gif/gif_frame_convert.h"
 #include "codecs/gif/gif_optimize.h"
 #include "codecs/gif/gif_repack.h"
@@ -29,11 +33,50 @@ TGIFBuilder::TGIFBuilder(int loopSetting)
 
 TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposal,
                                     std::optional<TColor> transparent, TPaletteInput input) {
+  TakeQueued();
   // Rendered banners hold thousands of colours: the frame is reduced by the image's settings
   // (octree palette, Floyd-Steinberg), not taken colour by colour.
   const int added = input == TPaletteInput::AsTrueColour ? AddTrueColourFrame(*image_, bitmap)
                                                          : AddBitmapFrame(*image_, bitmap);
   TGIFSubImage& frame = *image_->Frames()[added];
+  Finish(frame, delay, disposal, transparent);
+  return frame;
+}
+
+void TGIFBuilder::QueueFrame(const QImage& bitmap, int delay, int disposal) {
+  if (!IsReducedBitmap(bitmap)) {
+    AddFrame(bitmap, delay, disposal);
+    return;
+  }
+  // Each frame is reduced on its own, as AddFrame would: the same frames in the same order.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t atOnce = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, 4);
+  TakeQueued(atOnce - 1);
+  const int mode = image_->ColorReductionMode, method = image_->DitherMethod,
+            bits = image_->PaletteBits;
+  std::future<QImage> reduced;
+  try {
+    reduced = std::async(std::launch::async,
+                         [=] { return ReduceFrameBitmap(bitmap, mode, method, bits); });
+  } catch (const std::system_error&) {  // no thread to be had: here, then
+    TakeQueued();
+    AddFrame(bitmap, delay, disposal);
+    return;
+  }
+  queued_.push_back({bitmap, delay, disposal, std::move(reduced)});
+}
+
+void TGIFBuilder::TakeQueued(size_t keep) {
+  while (queued_.size() > keep) {
+    TQueued q = std::move(queued_.front());
+    queued_.pop_front();
+    const int added = AddReducedFrame(*image_, q.bitmap, q.reduced.get());
+    Finish(*image_->Frames()[added], q.delay, q.disposal, std::nullopt);
+  }
+}
+
+void TGIFBuilder::Finish(TGIFSubImage& frame, int delay, int disposal,
+                         std::optional<TColor> transparent) {
   TGIFGraphicControlExtension* gce = &EnsureControlExtension(frame);
   gce->SetDelay(delay);
   gce->SetDisposal(disposal);
@@ -50,10 +93,10 @@ TGIFSubImage& TGIFBuilder::AddFrame(const QImage& bitmap, int delay, int disposa
     loop->LoopCount = std::uint16_t(loopSetting_ == 0 ? 0 : loopSetting_ - 1);
     frame.ExtensionList().Add(std::move(loop));
   }
-  return frame;
 }
 
 void TGIFBuilder::Optimize(bool sharedColorTable, int reductionMode) {
+  TakeQueued();
   image_->CompressionMethod = 0;
   image_->ColorReductionMode = 7;
   image_->Compact();

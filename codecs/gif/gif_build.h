@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QString>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -31,7 +33,16 @@ class TGIFBuilder {
   TGIFSubImage& AddFrame(const QImage& bitmap, int delay, int disposal,
                          std::optional<TColor> transparent = std::nullopt,
                          TPaletteInput input = TPaletteInput::KeepTable);
-  TGIFImage& Image() { return *image_; }
+  // As AddFrame without a transparent colour, the table kept; the colour reduction runs on
+  // another thread meanwhile (a few at a time), and the frames go in, in order, before the
+  // image is next used. Its errors come then.
+  void QueueFrame(const QImage& bitmap, int delay, int disposal);
+  // The frames, those queued counted.
+  int FrameCount() const { return image_->Frames().GetCount() + int(queued_.size()); }
+  TGIFImage& Image() {
+    TakeQueued();
+    return *image_;
+  }
   // Compacts and optimises the frames (cropping, unchanged pixels made transparent, colour
   // tables sorted). `sharedColorTable` then merges every table into one global table; it runs
   // after the frame optimisation so the merge sees the frames as they will be written.
@@ -43,6 +54,17 @@ class TGIFBuilder {
   void SaveToFile(const QString& fileName, bool sharedColorTable = false);
 
  private:
+  // The control block and loop block of a frame just added.
+  void Finish(TGIFSubImage& frame, int delay, int disposal, std::optional<TColor> transparent);
+  // Adds the queued frames up to the last `keep`.
+  void TakeQueued(size_t keep = 0);
+
+  struct TQueued {
+    QImage bitmap;
+    int delay, disposal;
+    std::future<QImage> reduced;
+  };
   std::unique_ptr<TGIFImage> image_;
   int loopSetting_;
+  std::deque<TQueued> queued_;
 };

@@ -81,25 +81,41 @@ void AssignReduced(TGIFSubImage& frame, QImage cached, const std::function<QImag
 }
 }  // namespace
 
+bool IsReducedBitmap(const QImage& bitmap) {
+  const TPixelFormat format = PixelFormatOf(bitmap);
+  return !bitmap.isNull() && bitmap.width() > 0 && bitmap.height() > 0 &&
+         format != TPixelFormat::pf1bit && format != TPixelFormat::pf8bit;
+}
+
+QImage ReduceFrameBitmap(const QImage& bitmap, int reductionMode, int ditherMethod,
+                         int paletteBits) {
+  QImage work = bitmap;  // the caller's bitmap is left as it is
+  QImage reduced = ReduceGraphicColors(work, reductionMode, ditherMethod, {}, paletteBits);
+  // An unknown mode or method reduces to nothing.
+  if (reduced.isNull()) throw GIFException(gifmsg::ImageEmpty);
+  return reduced;
+}
+
+namespace {
+void AssignFrameOf(TGIFSubImage& frame, const QImage& bitmap, bool transparent, QImage cached) {
+  std::function<QImage()> mask;
+  if (transparent) mask = [&bitmap] { return AlphaMask(bitmap); };
+  AssignReduced(frame, std::move(cached), mask);
+}
+}  // namespace
+
 void AssignFrame(TGIFSubImage& frame, const QImage& bitmap, bool transparent) {
   frame.Clear();
   if (bitmap.isNull() || bitmap.width() == 0 || bitmap.height() == 0) return;
   QImage cached;
-  const TPixelFormat format = PixelFormatOf(bitmap);
-  if (format == TPixelFormat::pf1bit || format == TPixelFormat::pf8bit) {
+  if (!IsReducedBitmap(bitmap)) {
     cached = bitmap.convertToFormat(QImage::Format_Indexed8);
   } else {
     const TGIFImage* image = frame.Image();
-    QImage work = bitmap;  // the caller's bitmap is left as it is
-    cached =
-        ReduceGraphicColors(work, image ? image->ColorReductionMode : 7,
-                            image ? image->DitherMethod : 1, {}, image ? image->PaletteBits : 8);
-    // An unknown mode or method reduces to nothing.
-    if (cached.isNull()) throw GIFException(gifmsg::ImageEmpty);
+    cached = ReduceFrameBitmap(bitmap, image ? image->ColorReductionMode : 7,
+                               image ? image->DitherMethod : 1, image ? image->PaletteBits : 8);
   }
-  std::function<QImage()> mask;
-  if (transparent) mask = [&bitmap] { return AlphaMask(bitmap); };
-  AssignReduced(frame, std::move(cached), mask);
+  AssignFrameOf(frame, bitmap, transparent, std::move(cached));
 }
 
 bool HasSeeThroughPixelsAsTrueColour(const QImage& bitmap) {
@@ -316,6 +332,13 @@ void AssignGIFImage(TGIFImage& dest, const TGIFImage& source) {
 int AddBitmapFrame(TGIFImage& image, const QImage& bitmap) {
   auto frame = std::make_unique<TGIFSubImage>(&image);
   AssignFrame(*frame, bitmap);
+  return image.Add(std::move(frame));
+}
+
+int AddReducedFrame(TGIFImage& image, const QImage& bitmap, QImage reduced) {
+  auto frame = std::make_unique<TGIFSubImage>(&image);
+  frame->Clear();
+  AssignFrameOf(*frame, bitmap, HasSeeThroughPixels(bitmap), std::move(reduced));
   return image.Add(std::move(frame));
 }
 

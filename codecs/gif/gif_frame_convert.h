@@ -17,6 +17,13 @@ void AssignFrame(TGIFSubImage& frame, const TGIFSubImage& source);
 void AssignFrame(TGIFSubImage& frame, const QImage& bitmap, bool transparent);
 // As above, transparent when some pixel has alpha below 128.
 void AssignFrame(TGIFSubImage& frame, const QImage& bitmap);
+// Whether AssignFrame reduces the bitmap's colours (a bitmap with pixels, neither pf1bit nor
+// pf8bit).
+bool IsReducedBitmap(const QImage& bitmap);
+// The palette bitmap AssignFrame makes of such a bitmap with those settings. Touches nothing
+// shared: it may run on another thread.
+QImage ReduceFrameBitmap(const QImage& bitmap, int reductionMode, int ditherMethod,
+                         int paletteBits);
 // As AssignFrame of the bitmap's 32-bit copy (ARGB32): a palette bitmap is reduced from its
 // table, giving the same frame without the copy.
 void AssignFrameAsTrueColour(TGIFSubImage& frame, const QImage& bitmap);
@@ -42,6 +49,8 @@ QImage GetImageBitmap(const TGIFImage& image);
 void AssignGIFImage(TGIFImage& dest, const TGIFImage& source);
 // Appends a frame made from a bitmap by AssignFrame; returns its index.
 int AddBitmapFrame(TGIFImage& image, const QImage& bitmap);
+// As AddBitmapFrame of a bitmap whose reduction ReduceFrameBitmap made already.
+int AddReducedFrame(TGIFImage& image, const QImage& bitmap, QImage reduced);
 // The same by AssignFrameAsTrueColour.
 int AddTrueColourFrame(TGIFImage& image, const QImage& bitmap);
 // Appends a copy of the source's first frame, its active colour table as the local table

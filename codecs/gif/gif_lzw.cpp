@@ -444,14 +444,21 @@ void TLZWEncoder::Clear() {
   ++clears_;
   justCleared_ = true;
   Output(clearCode_);
-  table_->Clear();
+  if (useDirect_)
+    direct_->Clear();
+  else
+    table_->Clear();
   nextFree_ = clearCode_ + 2;
 }
 
 void TLZWEncoder::DoCompress() {
-  // One table per encoder, kept over the frames it codes.
-  if (!table_) table_ = std::make_unique<THashTable>();
-  THashTable& table = *table_;
+  useDirect_ = initBits_ <= TDirectTable::MaxBits && colorCount() <= (1 << initBits_);
+  if (useDirect_) {
+    if (!direct_) direct_ = std::make_unique<TDirectTable>();
+    direct_->Start(initBits_);
+  } else if (!table_) {
+    table_ = std::make_unique<THashTable>();
+  }
   nextFree_ = firstFree_;
   codes_ = clears_ = 0;
   Clear();
@@ -459,16 +466,29 @@ void TLZWEncoder::DoCompress() {
   const std::uint8_t* end;
   if (!NextSpan(p, end)) return;
   if (alternatives_) {
-    DoCompressChoosing(p, size_t(end - p));
+    // Not interlaced: the data is one span.
+    if (LargestIndex(alternatives_, alternatives_ + (end - p)) >= colorCount()) ColorError();
+    if (useDirect_)
+      CodesChoosing(*direct_, p, size_t(end - p));
+    else
+      CodesChoosing(*table_, p, size_t(end - p));
     return;
   }
+  if (useDirect_)
+    Codes(*direct_, p, end);
+  else
+    Codes(*table_, p, end);
+}
+
+template <class Table>
+void TLZWEncoder::Codes(Table& table, const std::uint8_t* p, const std::uint8_t* end) {
   int prefix = *p++;
   do {
     for (; p != end; ++p) {
-      const std::uint32_t key = (std::uint32_t(prefix) << 8) | *p;
+      const std::uint32_t key = table.Key(prefix, *p);
       int slot;
       const int code = table.Find(key, slot);
-      if (code != THashTable::NotFound) {
+      if (code != Table::NotFound) {
         prefix = code;
         continue;
       }
@@ -489,11 +509,10 @@ void TLZWEncoder::DoCompress() {
   TLZWEncoder::Output(prefix);
 }
 
-void TLZWEncoder::DoCompressChoosing(const std::uint8_t* data, size_t n) {
-  // Not interlaced: the data is one span. Each choice is one the plain loop above would code
-  // the same way: a value that continues the string is one the table holds.
-  if (LargestIndex(alternatives_, alternatives_ + n) >= colorCount()) ColorError();
-  THashTable& table = *table_;
+template <class Table>
+void TLZWEncoder::CodesChoosing(Table& table, const std::uint8_t* data, size_t n) {
+  // Each choice is one the plain loop above would code the same way: a value that continues
+  // the string is one the table holds.
   const std::uint8_t* alt = alternatives_;
   std::uint8_t* out = chosen_;
   out[0] = data[0];
@@ -501,9 +520,9 @@ void TLZWEncoder::DoCompressChoosing(const std::uint8_t* data, size_t n) {
   for (size_t i = 1; i < n; ++i) {
     const int a = data[i], b = alt[i];
     int slot;
-    const std::uint32_t ka = (std::uint32_t(prefix) << 8) | std::uint32_t(a);
+    const std::uint32_t ka = table.Key(prefix, a);
     int code = table.Find(ka, slot);
-    if (code != THashTable::NotFound) {
+    if (code != Table::NotFound) {
       prefix = code;
       out[i] = std::uint8_t(a);
       continue;
@@ -512,9 +531,9 @@ void TLZWEncoder::DoCompressChoosing(const std::uint8_t* data, size_t n) {
     int v = a;
     if (b != a) {
       int slotB;
-      const std::uint32_t kb = (std::uint32_t(prefix) << 8) | std::uint32_t(b);
+      const std::uint32_t kb = table.Key(prefix, b);
       code = table.Find(kb, slotB);
-      if (code != THashTable::NotFound) {
+      if (code != Table::NotFound) {
         prefix = code;
         out[i] = std::uint8_t(b);
         continue;

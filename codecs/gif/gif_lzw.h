@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "codecs/gif/gif_stream.h"
 
@@ -94,6 +96,9 @@ class THashTable {
     }
     filled_ = 0;
   }
+  static std::uint32_t Key(int prefix, int pixel) {
+    return (std::uint32_t(prefix) << 8) | std::uint32_t(pixel);
+  }
   int Lookup(std::uint32_t key) const {
     int slot;
     return Find(key, slot);
@@ -127,6 +132,43 @@ class THashTable {
   std::array<std::uint32_t, Size> slots_;
   std::array<std::uint16_t, 4096> used_;  // the first `filled_` are in use
   int filled_ = 0;
+};
+
+// The table of codes of few colours (at most 1 << MaxBits): slot prefix << bits | pixel holds
+// the string's code, 0 for none (no string code is 0). No hashing and no probing; the size of
+// the rows grows with the colours, so wide tables take the hash table instead.
+class TDirectTable {
+ public:
+  static constexpr int MaxBits = 5;
+  static constexpr int NotFound = THashTable::NotFound;
+  TDirectTable() : slots_(size_t(4096) << MaxBits, 0) {}
+  // Empties it for codes of pixels below 1 << bits.
+  void Start(int bits) {
+    Clear();
+    bits_ = bits;
+  }
+  // Empties the slots filled since the last Clear: those below the highest filled.
+  void Clear() {
+    std::fill_n(slots_.data(), end_, std::uint16_t(0));
+    end_ = 0;
+  }
+  std::uint32_t Key(int prefix, int pixel) const {
+    return (std::uint32_t(prefix) << bits_) | std::uint32_t(pixel);
+  }
+  int Find(std::uint32_t key, int& slot) const {
+    slot = int(key);
+    const int code = slots_[key];
+    return code ? code : NotFound;
+  }
+  void Put(int slot, std::uint32_t, int code) {
+    slots_[size_t(slot)] = std::uint16_t(code);
+    end_ = std::max(end_, size_t(slot) + 1);
+  }
+
+ private:
+  std::vector<std::uint16_t> slots_;
+  size_t end_ = 0;
+  int bits_ = 0;
 };
 
 class TGIFEncoder {
@@ -216,8 +258,15 @@ class TLZWEncoder : public TGIFEncoder {
 
  private:
   void AdjustWidth();
-  void DoCompressChoosing(const std::uint8_t* data, size_t n);
+  template <class Table>
+  void Codes(Table& table, const std::uint8_t* p, const std::uint8_t* end);
+  template <class Table>
+  void CodesChoosing(Table& table, const std::uint8_t* data, size_t n);
+  // One of each per encoder, kept over the frames it codes; `direct_` serves when the
+  // colours are few.
   std::unique_ptr<THashTable> table_;
+  std::unique_ptr<TDirectTable> direct_;
+  bool useDirect_ = false;
   int nextFree_ = 0;
   int codes_ = 0, clears_ = 0;
   const std::uint8_t* alternatives_ = nullptr;

@@ -129,3 +129,36 @@ TEST(GifBuild, SharedColourTableKeepsEveryFramesPixels) {
       EXPECT_TRUE(shown[i] == sources[i].convertToFormat(QImage::Format_ARGB32)) << "frame " << i;
   }
 }
+
+TEST(GifBuild, QueuedFramesGiveTheSameFileAsFramesAddedInTurn) {
+  // More frames than go at once, a palette bitmap and a transparent frame between them: the
+  // queue keeps the order, the loop block and every frame's reduction.
+  const auto build = [](bool queue) {
+    TGIFBuilder builder(3);
+    for (int i = 0; i < 9; ++i) {
+      QImage frame = bannerframes::Banner(i % 5);
+      if (i == 4) frame = frame.convertToFormat(QImage::Format_Indexed8);
+      if (i == 6) {
+        builder.AddFrame(frame, 7, 2, TColor::fromRGB(255, 255, 255));
+      } else if (queue) {
+        builder.QueueFrame(frame, 10 + i, 1);
+        EXPECT_EQ(builder.FrameCount(), i + 1);
+      } else {
+        builder.AddFrame(frame, 10 + i, 1);
+      }
+    }
+    const QString path = testsupport::scratchDir() + (queue ? "/queued.gif" : "/added.gif");
+    builder.SaveToFile(path);
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray added = build(false);
+  ASSERT_FALSE(added.isEmpty());
+  EXPECT_EQ(build(true), added);
+
+  // A reduction that fails says so when the frames go in.
+  TGIFBuilder failing(0);
+  failing.Image().ColorReductionMode = 10;
+  failing.QueueFrame(bannerframes::Banner(0), 10, 1);
+  EXPECT_THROW(failing.Image(), GIFException);
+}

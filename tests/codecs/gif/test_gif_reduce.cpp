@@ -332,6 +332,16 @@ TEST(GifOctree, LowestBitKeepsColoursApartUntilTheTreeIsFull) {
   EXPECT_EQ(Quantize(img, 1)[0], qRgb(100, 50, 50));
 }
 
+TEST(GifOctree, AColourSeenAgainAfterItsLeafWasMergedCountsInTheMergedNode) {
+  // Three colours apart from the first level on merge all the way into the root; the run of
+  // the first colour after them must count there, not in the leaf it had before.
+  QImage img(8, 1, QImage::Format_RGB32);
+  img.fill(qRgb(0, 0, 0));
+  img.setPixel(1, 0, qRgb(0, 0, 255));
+  img.setPixel(2, 0, qRgb(255, 255, 255));
+  EXPECT_EQ(Quantize(img, 2)[0], qRgb(255 / 8, 255 / 8, 510 / 8));
+}
+
 TEST(GifOctree, TheTwoHundredFiftySeventhColourMergesTheNewestDeepestNode) {
   TColorQuantizer q(256, 8);
   for (int r = 0; r < 256; ++r) q.AddColor(r, 0, 0);
