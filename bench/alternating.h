@@ -18,7 +18,7 @@ struct TSide {
   std::string name;
   std::function<void()> run;   // one unit of work
   long long outputBytes = -1;  // encoder output size, printed when known
-  // The work runs in a child process, whose time this thread's CPU clock never sees.
+  // The work runs in a child process, whose time this process's CPU clock never sees.
   bool childProcess = false;
   // Runs untimed before each unit of work (to release the heap, say).
   std::function<void()> before = {};
@@ -26,11 +26,12 @@ struct TSide {
 
 // Alternates A and B `repetitions` times, each turn timing `batch` runs, and prints
 // "their time / our time" (B over A): above 1 means A is faster.
-// Times are CPU time: this thread's, or for a side that runs child processes theirs (user and
-// system, waited for). On a machine shared with other work, time spent waiting for a core
-// would otherwise land on whichever side happened to be running. When a side runs a child
-// process the wall-clock figure comes first, as that is what a user waits; it is only as good
-// as the machine is idle, so the load is printed beside it, followed by the CPU figure.
+// Times are CPU time: this process's, all its threads (a save reduces colours on workers), or for
+// a side that runs child processes theirs (user and system, waited for). On a machine shared with
+// other work, time spent waiting for a core would otherwise land on whichever side happened to be
+// running. When a side runs a child process the wall-clock figure comes first, as that is what a
+// user waits; it is only as good as the machine is idle, so the load is printed beside it, followed
+// by the CPU figure.
 inline double CompareAlternating(const char* figure, const TSide& a, const TSide& b,
                                  int repetitions = 9, int batch = 5) {
   const bool wall = a.childProcess || b.childProcess;
@@ -50,7 +51,7 @@ inline double CompareAlternating(const char* figure, const TSide& a, const TSide
               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     } else {
       timespec c{};
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c);
       t.cpu = seconds(c);
     }
     return t;

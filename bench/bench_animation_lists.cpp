@@ -295,7 +295,7 @@ void OpenSlideList(benchmark::State& state) {
 BENCHMARK(OpenSlideList)->Iterations(1)->Unit(benchmark::kMillisecond);
 double CpuMs() {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 

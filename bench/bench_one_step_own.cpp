@@ -127,11 +127,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 15; ++i) {
       QElapsedTimer t;
       timespec c0{}, c1{};
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
       t.start();
       oursSide.run();
       wall.push_back(double(t.nsecsElapsed()) * 1e-6);
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
       cpu.push_back(double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) * 1e-6);
     }
     std::sort(wall.begin(), wall.end());

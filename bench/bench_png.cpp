@@ -505,7 +505,7 @@ int timeOurs(const std::string& name) {
   auto clocks = [](double& wall, double& cpu) {
     timespec w{}, c{};
     clock_gettime(CLOCK_MONOTONIC, &w);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c);
     wall = double(w.tv_sec) * 1e3 + double(w.tv_nsec) * 1e-6;
     cpu = double(c.tv_sec) * 1e3 + double(c.tv_nsec) * 1e-6;
   };

@@ -218,10 +218,10 @@ int TimeOurs(const std::string& name) {
   run();  // warm
   std::vector<double> walls, cpus;
   for (int turn = 0; turn < turns; ++turn) {
-    const double w0 = Ms(CLOCK_MONOTONIC), c0 = Ms(CLOCK_THREAD_CPUTIME_ID);
+    const double w0 = Ms(CLOCK_MONOTONIC), c0 = Ms(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 0; i < batch; ++i) run();
     walls.push_back((Ms(CLOCK_MONOTONIC) - w0) / batch);
-    cpus.push_back((Ms(CLOCK_THREAD_CPUTIME_ID) - c0) / batch);
+    cpus.push_back((Ms(CLOCK_PROCESS_CPUTIME_ID) - c0) / batch);
   }
   std::sort(walls.begin(), walls.end());
   std::sort(cpus.begin(), cpus.end());
